@@ -4,7 +4,8 @@
 // read from the page's folder. Width 800 and height 600 unless given; --full paints the whole document
 // (up to kMaxRenderHeight pixels). With the fixed metrics every character is a filled box of its advance
 // and the font's cell height in the text colour, so a render is the same on every machine; form controls
-// show as sunken boxes of their size there.
+// show as sunken boxes of their fixed size there. With the installed fonts the form controls are the
+// reader's own widgets, drawn where the page puts them.
 
 #include <string>
 
@@ -23,7 +24,7 @@ struct TRenderOptions {
 };
 
 // Builds, lays out and paints the page at Path (its bytes in Document) and writes the PNG. Needs a
-// QGuiApplication. Returns the process exit status (messages go to standard error).
+// QApplication (the page's form controls are widgets). Returns the process exit status (messages go to standard error).
 int renderPage(const std::string& Path, const std::string& Document, const TRenderOptions& Options);
 
 }  // namespace lumora::viewer
