@@ -7,7 +7,7 @@
 namespace lumora::archive {
 
 bool compressFolderInto(TZipArchiver& archiver, const std::string& folder, const std::string& archive) {
-  // The folder is both the base and the mask; a relative one would be read twice relative to itself.
+  // The folder is both the base and the mask's folder; a relative one would be read twice relative to itself.
   const std::string absolute = absolutePath(folder);
   // A mistyped folder would otherwise give an archive of nothing in place of the one there.
   struct stat st {};
@@ -18,7 +18,9 @@ bool compressFolderInto(TZipArchiver& archiver, const std::string& folder, const
   archiver.Zip64Mode = TZip64Mode::zmAuto;
   archiver.Open(kZipOpenCreate);
   archiver.BaseDir = absolute;
-  const bool completed = archiver.AddMatching(absolute, ZipAttr::kAllFiles, "");
+  // What is inside the folder, not the folder itself: its own entry would carry its absolute path.
+  const std::string inside = absolute.ends_with('/') ? absolute + "*.*" : absolute + "/*.*";
+  const bool completed = archiver.AddMatching(inside, ZipAttr::kAllFiles, "");
   archiver.Close();
   return completed;
 }

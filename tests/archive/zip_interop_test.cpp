@@ -2,6 +2,9 @@
 // lumora-zip command line.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <sstream>
+
 #include "archive/zip_archiver.h"
 #include "zip_test_util.h"
 
@@ -170,14 +173,23 @@ TEST(ZipTool, CompressListTestExtractAndReportErrors) {
   const auto pub = tmp / "pub";
   testing::makeSampleTree(pub);
   const std::string zip = quoted(tmp / "p.zip");
-  auto r = runCommand(kTool + " c " + zip + " " + quoted(pub));
+  // A relative folder argument: the archive holds the folder's own relative names and nothing else.
+  auto r = runCommand("cd " + quoted(tmp.path()) + " && " + kTool + " c p.zip pub");
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(runCommand("unzip -tqq " + zip).status, 0);
+  r = runCommand("LC_ALL=C.UTF-8 unzip -Z1 " + zip);
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::istringstream listed(r.output);
+  size_t names = 0;
+  for (std::string name; std::getline(listed, name); ++names) {
+    EXPECT_FALSE(name.starts_with("/") || name.find("..") != std::string::npos) << name;
+    EXPECT_TRUE(fs::exists(pub / name)) << name;
+  }
+  EXPECT_EQ(names, static_cast<size_t>(std::distance(fs::recursive_directory_iterator(pub), {}))) << r.output;
   r = runCommand(kTool + " l " + zip);
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find(" deflated "), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("img/noise.bin"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find(pub.string().substr(1) + "/"), std::string::npos) << r.output;
   EXPECT_EQ(runCommand(kTool + " t " + zip).status, 0);
   r = runCommand(kTool + " x " + zip + " " + quoted(tmp / "out"));
   EXPECT_EQ(r.status, 0) << r.output;

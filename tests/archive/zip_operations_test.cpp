@@ -91,7 +91,7 @@ std::string rawArchive(const std::vector<RawEntry>& entries) {
   return out + central + endRecords(entries.size(), start, central.size(), false);
 }
 
-TEST(ZipCompressFolder, FolderEntryWithFullPathThenFilesThenSubFolders) {
+TEST(ZipCompressFolder, NamesRelativeToTheFolderFilesThenSubFolders) {
   TempDir tmp;
   const auto pub = tmp / "data/pub";
   writeFile(pub / "index.htm", "<p>x</p>");
@@ -102,9 +102,19 @@ TEST(ZipCompressFolder, FolderEntryWithFullPathThenFilesThenSubFolders) {
   const std::string archive = (pub / "pub.zip").string();
   TZipArchiver a;
   ASSERT_TRUE(compressFolderInto(a, pub.string(), archive));
-  const std::string top = pub.string().substr(1) + "/";
-  EXPECT_EQ(entryNames(archive), (std::vector<std::string>{top, "index.htm", "z.txt", "img/", "img/a.gif",
-                                                           "img/deeper/", "img/deeper/b.gif"}));
+  const std::vector<std::string> expected{"index.htm", "z.txt", "img/", "img/a.gif", "img/deeper/",
+                                          "img/deeper/b.gif"};
+  EXPECT_EQ(entryNames(archive), expected);
+  // A relative folder name, with a trailing separator, gives the same names (no entry for the folder itself).
+  fs::remove(archive);
+  const std::string again = (tmp / "again.zip").string();
+  const fs::path saved = fs::current_path();
+  fs::current_path(tmp.path());
+  TZipArchiver b;
+  const bool ok = compressFolderInto(b, "data/pub/", again);
+  fs::current_path(saved);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(entryNames(again), expected);
 }
 
 // The names in a folder, sorted.
