@@ -172,20 +172,32 @@ TEST_F(AudioBarTest, StatusTimerMovesTheSliderAndWritesTheText) {
   EXPECT_EQ(bar->sTrackBar1->value(), slider);
 }
 
-TEST_F(AudioBarTest, SeekSliderAt250LandsAtHalfTheLengthOnlyWhilePlaying) {
+TEST_F(AudioBarTest, SeekSliderMovesPlayingAndPausedStreamsNotStoppedOnes) {
   playFile(testing::writeWav(dir / "a.wav", 4.0));
   const HSTREAM h = playback().ChannelHandle;
   const uint64_t length = SND_ChannelGetLength(h);
   bar->sTrackBar1->setSliderPosition(250);  // as a drag does
   EXPECT_GE(SND_ChannelGetPosition(h), length / 2);
   EXPECT_LT(SND_ChannelGetPosition(h), length / 2 + length / 20);
+  // Paused: the new place is kept, and Play resumes from it without the slider jumping back.
   bar->ToolButton12->click();
   bar->sTrackBar1->setSliderPosition(50);
-  EXPECT_GE(SND_ChannelGetPosition(h), length / 2);
-  // The status timer's own moves never seek.
+  EXPECT_NEAR(static_cast<double>(SND_ChannelGetPosition(h)), static_cast<double>(length / 10), 8.0);
   bar->ToolButton11->click();
-  bar->sTrackBar1->setValue(10);
-  EXPECT_GE(SND_ChannelGetPosition(h), length / 2);
+  EXPECT_EQ(state(), kStatePlaying);
+  runFor(120);
+  EXPECT_GE(SND_ChannelGetPosition(h), length / 10 - 8);
+  EXPECT_LT(SND_ChannelGetPosition(h), length / 2);
+  EXPECT_GE(bar->sTrackBar1->value(), 50);
+  EXPECT_LT(bar->sTrackBar1->value(), 250);
+  // The status timer's own moves never seek.
+  bar->sTrackBar1->setValue(400);
+  EXPECT_LT(SND_ChannelGetPosition(h), length / 2);
+  // Stopped: moving the slider leaves the stream alone.
+  bar->ToolButton13->click();
+  const uint64_t stopped = SND_ChannelGetPosition(h);
+  bar->sTrackBar1->setSliderPosition(450);
+  EXPECT_EQ(SND_ChannelGetPosition(h), stopped);
 }
 
 TEST_F(AudioBarTest, MuteAndVolume) {

@@ -158,7 +158,9 @@ void AudioBar::ToolButton14Click() {
 
 void AudioBar::sTrackBar1UserChange(int position) {
   const HSTREAM handle = playback().ChannelHandle;
-  if (SND_ChannelIsActive(handle) != kStatePlaying) return;
+  // A paused stream takes the new place too, so Play resumes where the slider was put.
+  const uint32_t active = SND_ChannelIsActive(handle);
+  if (active != kStatePlaying && active != kStatePaused) return;
   SND_ChannelSetPosition(handle, seekBytesFor(position, SND_ChannelGetLength(handle)));
 }
 
