@@ -45,6 +45,8 @@ TsToolBar::TsToolBar(QWidget* parent) : QWidget(parent) { setAutoFillBackground(
 
 void TsToolBar::addButton(TToolButton* button) {
   button->setParent(this);
+  // A child given to a toolbar already on screen stays hidden unless shown (a plug-in's button).
+  button->show();
   items_.push_back({button, 0});
   relayout();
 }
@@ -52,6 +54,7 @@ void TsToolBar::addButton(TToolButton* button) {
 void TsToolBar::addSeparator(const QString& name, int width) {
   auto* gap = new QWidget(this);
   gap->setObjectName(name);
+  gap->show();
   items_.push_back({gap, width});
   relayout();
 }

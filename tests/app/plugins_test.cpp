@@ -109,7 +109,9 @@ TEST(Plugins, TheDemosExamplesDoWhatTheirDocumentationSays) {
   // "Thanks page" shows thanks.htm.
   item("Thanks page")->trigger();
   EXPECT_EQ(w.Form1->FrameViewer1->DocumentTitle(), "Thank you");
-  // "Thanks button" adds a "Thanks" button that shows thanks.htm after the module is gone.
+  // "Thanks button" adds a "Thanks" button to the toolbar on screen, which shows thanks.htm after the module
+  // is gone.
+  w.Form1->show();
   w.Form1->ToolButton1->click();
   EXPECT_EQ(w.Form1->FrameViewer1->DocumentTitle(), "Demo");
   item("Thanks button")->trigger();
@@ -117,6 +119,8 @@ TEST(Plugins, TheDemosExamplesDoWhatTheirDocumentationSays) {
   for (auto* b : w.Form1->sToolBar1->findChildren<skin::TToolButton*>())
     if (b->Caption() == "Thanks") thanks = b;
   ASSERT_NE(thanks, nullptr);
+  EXPECT_TRUE(thanks->isVisible());
+  EXPECT_EQ(w.Form1->sToolBar1->childAt(thanks->geometry().center()), thanks);
   thanks->click();
   EXPECT_EQ(w.Form1->FrameViewer1->DocumentTitle(), "Thank you");
   // Without the page, "Thanks page" says so in a message instead.
