@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QFileInfo>
@@ -235,7 +236,7 @@ void TPageViewer::animationTick() {
 void TPageViewer::prepareLoad() {
   animationTimer_.stop();
   images_.Cache.SetCacheLimit(kImageCacheCount);
-  document_->Clear();
+  clearDocument();
   images_.Cache.AgeAndPurge();
   document_->SetDefaults(utf8(defFontName_), utf8(defPreFontName_), marginWidth_, marginHeight_, html::kDefaultCharSet,
                          (options_ & htNoLinkUnderline) == 0, (options_ & htOverLinksActive) != 0,
@@ -369,7 +370,7 @@ void TPageViewer::Clear() {
   if (processing_) return;
   hoverTimer_.stop();
   animationTimer_.stop();
-  document_->Clear();
+  clearDocument();
   document_->SetDefaults();
   base_.clear();
   ownerBase_.clear();
@@ -748,6 +749,11 @@ void TPageViewer::copySelection() {
   if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
 }
 
+void TPageViewer::clearDocument() {
+  focusedLink_ = nullptr;
+  document_->Clear();
+}
+
 void TPageViewer::showFindBar() {
   if (!findBar_) {
     findBar_ = new QWidget(this);
@@ -758,16 +764,16 @@ void TPageViewer::showFindBar() {
     findText_ = new QLineEdit(findBar_);
     findText_->setObjectName("FindText");
     findCase_ = new QCheckBox(tr("Match case"), findBar_);
+    findStatus_ = new QLabel(findBar_);
+    findStatus_->setObjectName("FindStatus");
     auto* close = new QToolButton(findBar_);
     close->setText(QStringLiteral("\u00D7"));
     layout->addWidget(findText_, 1);
+    layout->addWidget(findStatus_);
     layout->addWidget(findCase_);
     layout->addWidget(close);
-    connect(findText_, &QLineEdit::returnPressed, this, [this] { findNext(false); });
-    connect(close, &QToolButton::clicked, this, [this] {
-      findBar_->hide();
-      setFocus();
-    });
+    connect(findText_, &QLineEdit::textEdited, findStatus_, &QLabel::clear);
+    connect(close, &QToolButton::clicked, this, &TPageViewer::hideFindBar);
     findText_->installEventFilter(this);
   }
   const int h = findBar_->sizeHint().height();
@@ -776,6 +782,12 @@ void TPageViewer::showFindBar() {
   findBar_->raise();
   findText_->setFocus();
   findText_->selectAll();
+}
+
+void TPageViewer::hideFindBar() {
+  // The focus first: hiding the focused box would pass the focus on as Tab does, to the page's first link.
+  setFocus();
+  findBar_->hide();
 }
 
 bool TPageViewer::findNext(bool Backward) {
@@ -789,7 +801,14 @@ bool TPageViewer::findNext(bool Backward) {
   } else {
     at = document_->SearchForward(selection ? document_->SelStart + 1 : 0, text, matchCase);
   }
-  if (at < 0) return false;
+  if (at < 0) {
+    // Nothing further that way: say whether the page has the text at all.
+    const bool elsewhere = selection && (Backward ? document_->SearchBackward(document_->documentLength(), text, matchCase)
+                                                  : document_->SearchForward(0, text, matchCase)) >= 0;
+    if (findStatus_) findStatus_->setText(elsewhere ? (Backward ? tr("No match above") : tr("No match below")) : tr("Not found"));
+    return false;
+  }
+  if (findStatus_) findStatus_->clear();
   document_->SelStart = at;
   document_->SelEnd = at + static_cast<int>(text.size());
   selectionAnchor_ = at;
@@ -802,11 +821,11 @@ bool TPageViewer::eventFilter(QObject* watched, QEvent* event) {
   if (watched == findText_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape) {
-      findBar_->hide();
-      setFocus();
+      hideFindBar();
       return true;
     }
-    if (key->key() == Qt::Key_F3) {
+    // Enter is taken here: a line edit passes it on, and the page would follow its focused link.
+    if (key->key() == Qt::Key_F3 || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       findNext((key->modifiers() & Qt::ShiftModifier) != 0);
       return true;
     }

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QColor>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QString>
@@ -193,6 +194,7 @@ class TPageViewer : public QWidget {
   // The find bar (Ctrl+F): the next or previous match of its text is selected and scrolled into view.
   void showFindBar();
   bool findNext(bool Backward);
+  void hideFindBar();
   // The link that has the keyboard focus, or null.
   const html::TUrlTarget* focusedLink() const { return focusedLink_; }
   // The native controls of the page's forms.
@@ -324,6 +326,9 @@ class TPageViewer : public QWidget {
   QWidget* findBar_ = nullptr;
   QLineEdit* findText_ = nullptr;
   QCheckBox* findCase_ = nullptr;
+  QLabel* findStatus_ = nullptr;  // says when the text is not on the page
+  // Empties the document; what pointed into it (the focused link) goes with it.
+  void clearDocument();
 };
 
 // The engine's colour for a Qt colour (red in the low byte).

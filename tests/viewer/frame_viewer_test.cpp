@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <filesystem>
 #include <fstream>
@@ -185,6 +187,44 @@ TEST_F(FrameViewerTest, ALinkOutOfAnOrdinaryPageReplacesTheTopLevelDocument) {
   viewer.LoadFromFile(write("blank.htm", "<title>Blank</title><p><a href=\"two.htm\" target=\"_blank\">x</a></p>"));
   clickLink(viewer.currentFrameSet()->ViewerList.front());
   EXPECT_EQ(viewer.DocumentTitle(), "Blank");
+}
+
+TEST_F(FrameViewerTest, FindWorksOnAPageTheHistoryReturnsTo) {
+  write("two.htm", "<title>Two</title><p>second</p>");
+  viewer.LoadFromFile(write("one.htm", "<title>One</title><p>A lighthouse <a href=\"two.htm\">two</a></p>"));
+  const auto page = [&] { return viewer.currentFrameSet()->ViewerList.front(); };
+  const auto press = [](QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &event);
+    QApplication::processEvents();
+  };
+  const auto find = [&](const QString& word) {
+    press(page(), Qt::Key_F, Qt::ControlModifier);
+    auto* text = page()->findChild<QLineEdit*>("FindText");
+    text->setText(word);
+    press(text, Qt::Key_Return);
+    return page()->findChild<QLabel*>("FindStatus")->text();
+  };
+  EXPECT_EQ(find("house"), "");
+  // Esc closes the find bar and leaves the page's links as they were.
+  press(page()->findChild<QLineEdit*>("FindText"), Qt::Key_Escape);
+  EXPECT_EQ(page()->focusedLink(), nullptr);
+  // The link is followed from the keyboard, and the history returns to its page.
+  press(page(), Qt::Key_Tab);
+  ASSERT_NE(page()->focusedLink(), nullptr);
+  press(page(), Qt::Key_Return);
+  ASSERT_EQ(viewer.DocumentTitle(), "Two");
+  viewer.GoBack();
+  ASSERT_EQ(viewer.DocumentTitle(), "One");
+  // Enter in the find bar finds, and neither follows a link nor reaches the page.
+  EXPECT_EQ(find("lighthouse"), "");
+  EXPECT_EQ(viewer.DocumentTitle(), "One");
+  EXPECT_EQ(page()->selectedText(), "lighthouse");
+  EXPECT_EQ(find("nowhere"), "Not found");
+  EXPECT_EQ(viewer.DocumentTitle(), "One");
+  EXPECT_EQ(page()->selectedText(), "lighthouse");
+  // A word found before, with nothing more after it.
+  EXPECT_EQ(find("lighthouse"), "No match below");
 }
 
 TEST_F(FrameViewerTest, ALinkToAMissingPageIsReportedAndTheReaderStaysWhereTheyWere) {
