@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QSlider>
 #include <QSystemTrayIcon>
@@ -189,6 +190,7 @@ void TForm1::buildWindow() {
   connect(FrameViewer1, &viewer::TFrameViewer::OnProgress, this, &TForm1::FrameViewer1Progress);
   connect(FrameViewer1, &viewer::TFrameViewer::OnProcessing, this, &TForm1::FrameViewer1Processing);
   connect(FrameViewer1, &viewer::TFrameViewer::OnParseEnd, this, &TForm1::FrameViewer1ParseEnd);
+  qApp->installEventFilter(this);
 }
 
 void TForm1::FormCreate() {
@@ -202,10 +204,8 @@ void TForm1::FormCreate() {
   tray_->setContextMenu(PopupMenu2);
   // A right click shows the context menu (the same tray menu) through the platform itself, which is
   // the only way on desktops that draw the tray's menus themselves.
-  connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::DoubleClick) TrayMessage(kTrayLeftDoubleClick);
-    if (reason == QSystemTrayIcon::Trigger) TrayMessage(kTrayLeftButtonUp);
-  });
+  connect(tray_, &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) { trayActivated(reason); });
   tray_->show();
   HideItem->setEnabled(true);
   // The settings file: the executable's path with ".ini".
@@ -275,6 +275,7 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::setToolbarCaptionsShown(bool shown) { sToolBar1->setShowCaptions(shown); }
+bool TForm1::toolbarCaptionsShown() const { return sToolBar1->showCaptions(); }
 
 void TForm1::setAudioBarShown(bool shown) {
   sToolBar2->setVisible(shown);
@@ -326,6 +327,9 @@ void TForm1::HideItemClick() {
   hiddenWithMain_.clear();
   for (QWidget* window : QApplication::topLevelWidgets()) {
     const Qt::WindowType type = window->windowType();
+    // On X11 the tray icon is itself a top-level window; hidden with the others, nothing would be left to
+    // bring them back from.
+    if (window->inherits("QSystemTrayIconSys")) continue;
     if (window != this && window->isVisible() && (type == Qt::Window || type == Qt::Dialog)) {
       hiddenWithMain_ << window;
       window->hide();
@@ -358,7 +362,43 @@ void TForm1::TrayMessage(int MouseMessage) {
   }
 }
 
+void TForm1::trayActivated(int reason) {
+  if (reason == QSystemTrayIcon::DoubleClick) TrayMessage(kTrayLeftDoubleClick);
+  if (reason != QSystemTrayIcon::Trigger) return;
+  // A click on the icon of a window hidden in the tray brings it back, as on every Linux desktop; the rest
+  // of a double click then does not open the menu over it.
+  if (RestoreItem->isEnabled()) {
+    RestoreItemClick();
+    restoredByClick_.start();
+    return;
+  }
+  if (restoredByClick_.isValid() && restoredByClick_.elapsed() < QApplication::doubleClickInterval()) return;
+  TrayMessage(kTrayLeftButtonUp);
+}
+
 void TForm1::ClosewClick() { close(); }
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // Watching the whole application, so F1 works in every window, modal dialogs included, where a shortcut
+  // of this window would be blocked. The key is taken at the first widget it reaches.
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+      helpForWindow(static_cast<QWidget*>(watched)->window());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::helpForWindow(const QWidget* window) {
+  const QString topic = window != nullptr ? window->property("HelpTopic").toString() : QString();
+  if (topic.isEmpty()) {
+    ToolButton9Click();
+  } else {
+    skin::runGuarded([&] { ShowHelpTopic(QString(), topic); });
+  }
+}
 
 void TForm1::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);

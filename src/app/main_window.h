@@ -3,6 +3,7 @@
 // reads its part of the settings file and loads the start page; its close writes the settings back.
 
 #include <QList>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -61,6 +62,7 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   // TConfigHost
   void setMainCaption(const QString& caption) override;
   void setToolbarCaptionsShown(bool shown) override;
+  bool toolbarCaptionsShown() const override;
   void setAudioBarShown(bool shown) override;
   bool audioBarShown() const override;
   void setVolumePosition(int position) override;
@@ -121,6 +123,8 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   // The tray icon's mouse messages: a button released over it opens the tray menu at the cursor, a
   // double click restores the window; anything else does nothing.
   void TrayMessage(int MouseMessage);
+  // What the desktop reports of the tray icon (QSystemTrayIcon::ActivationReason).
+  void trayActivated(int reason);
   void FrameViewer1Progress(QObject* sender, lumora::viewer::TProgressStage stage, int percentDone);
   void FrameViewer1Processing(QObject* sender, bool processingOn);
   void FrameViewer1ParseEnd(QObject* sender);
@@ -128,12 +132,16 @@ class TForm1 : public QWidget, public settings::TConfigHost {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // F1 in any of the program's windows opens the help (see helpForWindow).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildWindow();
   void FormCreate();
   void FormClose();
   void FormDestroy();
+  // The help for a window: the topic its "HelpTopic" property names, else what the toolbar's Help shows.
+  void helpForWindow(const QWidget* window);
   // "Back", "Next" and "Refresh" as the history and the page shown allow.
   void updateHistoryButtons();
   // BaseCaption + " :: " + the page's title.
@@ -144,6 +152,7 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   QString helpFile_;
   int ShowCaptionsFlag_ = 0;
   bool ChildrenReshown_ = false;
+  QElapsedTimer restoredByClick_;  // since a click on the tray icon brought the window back
   QSystemTrayIcon* tray_ = nullptr;
   std::function<bool()> trayAvailable_;
   // The program's other windows that were open when the main window hid into the tray.

@@ -16,6 +16,7 @@ class TConfigHost {
   virtual ~TConfigHost() = default;
   virtual void setMainCaption(const QString& caption) = 0;
   virtual void setToolbarCaptionsShown(bool shown) = 0;
+  virtual bool toolbarCaptionsShown() const = 0;
   // The audio bar's visibility together with the check mark of the "Audio player" menu item.
   virtual void setAudioBarShown(bool shown) = 0;
   virtual bool audioBarShown() const = 0;

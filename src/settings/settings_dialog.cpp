@@ -140,6 +140,8 @@ void TfrmConfig::buildWindow() {
 
   // Restarts looping background music; runs while the dialog is hidden too.
   Timer1 = audio::installLoopTimer(this);
+  // The topic of this dialog's Help button, which F1 opens too.
+  setProperty("HelpTopic", QStringLiteral("importskin"));
   sSkinProvider1 = new QObject(this);
   sSkinProvider1->setObjectName("sSkinProvider1");
 
@@ -148,7 +150,10 @@ void TfrmConfig::buildWindow() {
   connect(sButton3, &QPushButton::clicked, this, &TfrmConfig::sButton3Click);
   connect(sCheckBox6, &QCheckBox::clicked, this, &TfrmConfig::sCheckBox6Click);
   connect(sCheckBox7, &QCheckBox::clicked, this, &TfrmConfig::sCheckBox7Click);
-  connect(sComboBox1, qOverload<int>(&QComboBox::activated), this, &TfrmConfig::sComboBox1Change);
+  // Queued: the list also reports a choice while it opens its popup (its edit box loses the focus then), and
+  // a new skin replaces the application's style, which the opening list is still using.
+  connect(sComboBox1, qOverload<int>(&QComboBox::activated), this, &TfrmConfig::sComboBox1Change,
+          Qt::QueuedConnection);
   connect(cbLanguage, qOverload<int>(&QComboBox::activated), this, &TfrmConfig::cbLanguageChange);
 }
 
@@ -205,12 +210,15 @@ void TfrmConfig::FormCreate() {
     sComboBox1->setCurrentIndex(skins ? static_cast<int>(skinNames.indexOf(skins->SkinName())) + 1 : 0);
   }
 
-  // Caption box.
-  sEdit1->setText(fromUtf8(ini.readString(FormCaption.section, FormCaption.name, kDialogCaptionDefault)));
+  // Caption box. Without a stored caption it holds the one the main window shows, so a close writes what
+  // the reader saw rather than a caption nobody chose.
+  const std::string shownCaption = program.BaseCaption.empty() ? kDialogCaptionDefault : program.BaseCaption;
+  sEdit1->setText(fromUtf8(ini.readString(FormCaption.section, FormCaption.name, shownCaption)));
 
   // Check boxes; CD mode takes effect for this whole run.
   sCheckBox4->setChecked(ini.readBool(FormSkined.section, FormSkined.name, false));
-  sCheckBox3->setChecked(ini.readBool(FormShowCaptions.section, FormShowCaptions.name, kDialogShowCaptionsDefault));
+  // Likewise the captions box follows the toolbar when nothing readable is stored.
+  sCheckBox3->setChecked(ini.readBool(FormShowCaptions.section, FormShowCaptions.name, host_.toolbarCaptionsShown()));
   sCheckBox2->setChecked(ini.readBool(FormNoSplash.section, FormNoSplash.name, false));
   sCheckBox5->setChecked(ini.readBool(SafetyBlockConfig.section, SafetyBlockConfig.name, false));
   sCheckBox1->setChecked(ini.readBool(FormMode.section, FormMode.name, false));
@@ -330,7 +338,7 @@ void TfrmConfig::sCheckBox6Click() { sGroupBox1->setVisible(sCheckBox6->isChecke
 
 void TfrmConfig::sCheckBox7Click() { core::programValues().LoopEnabled = sCheckBox7->isChecked(); }
 
-void TfrmConfig::sButton3Click() { host_.ShowHelpTopic(QString(), QStringLiteral("importskin")); }
+void TfrmConfig::sButton3Click() { host_.ShowHelpTopic(QString(), property("HelpTopic").toString()); }
 
 QString TfrmConfig::chosenSkinName() const { return skin::TsSkinManager::nameOfListEntry(sComboBox1->currentText()); }
 

@@ -30,13 +30,15 @@ inline constexpr Key PlayerActive{"Player", "Active"};
 inline constexpr Key PlayerVolume{"Player", "Volume"};
 inline constexpr Key SafetyBlockConfig{"Safety", "BlockConfig"};
 
-// Defaults. The two readers of [Form] Caption and [Form] ShowCaptions use different ones.
+// Defaults. The main window's Caption and ShowCaptions are what the settings dialog falls back to as well,
+// so a file without them is written back as the window showed it; the dialog's own caption default serves
+// only a dialog made without a main window.
 inline constexpr const char* kMainCaptionDefault = "Безимянный";       // "untitled"
 inline constexpr const char* kDialogCaptionDefault = "Lumora версия 2.1";
-inline constexpr const char* kSkinFileDefault = "Ошибка";              // "error"
+// No skin chosen. (The old platform wrote its default "Ошибка", "error", which names no skin either.)
+inline constexpr const char* kSkinFileDefault = "";
 inline constexpr const char* kPageDefault = "index.htm";
 inline constexpr int kMainShowCaptionsDefault = 0;
-inline constexpr bool kDialogShowCaptionsDefault = true;
 inline constexpr int kDeviceDefault = -1;
 inline constexpr int kVolumeDefault = 100;
 inline constexpr bool kLoopMusicDefault = true;

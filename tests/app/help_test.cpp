@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
@@ -18,6 +19,7 @@
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "archive/archiver_window.h"
 #include "settings/settings_dialog.h"
 #include "skin/controls.h"
 #include "skin/message_box.h"
@@ -316,6 +318,37 @@ TEST_F(HelpWindowTest, SettingsHelpOpensTheSkinTopicOfTheFileTheLastHelpPressNam
   EXPECT_EQ(help->currentTopic(), "/importskin.htm");
   EXPECT_EQ(help->ContentsTree->currentItem()->text(0), "Importing a skin");
   EXPECT_EQ(help->openFileName().toStdString(), (dir / "help" / "english.chm").string());
+  w.Form1->close();
+}
+
+TEST_F(HelpWindowTest, F1OpensTheHelpOfTheWindowWithTheFocus) {
+  ProgramWindows w = start();
+  const auto pressF1 = [](QWidget* target) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+  };
+  // The main window and the archiver window, which have no topic in the help file, open the contents at
+  // the first topic; the settings dialog (wherever its focus is) opens its own topic.
+  struct Case {
+    QWidget* target;
+    const char* topic;
+  } cases[] = {{w.Form1->FrameViewer1, "/welcome.htm"},
+               {w.Form2.get(), "/welcome.htm"},
+               {w.frmConfig->sEdit1, "/importskin.htm"},
+               {w.frmConfig->sComboBox1, "/importskin.htm"}};
+  for (const Case& c : cases) {
+    pressF1(c.target);
+    ASSERT_NE(helpWindow(), nullptr) << c.topic;
+    EXPECT_TRUE(helpWindow()->isVisible());
+    EXPECT_EQ(helpWindow()->currentTopic(), c.topic);
+  }
+  // With a modifier it is another key.
+  bool handled = false;
+  emit helpWindow()->TopicViewer->OnHotSpotClick(helpWindow()->TopicViewer, "tray.htm", &handled);
+  QKeyEvent shifted(QEvent::KeyPress, Qt::Key_F1, Qt::ShiftModifier);
+  QApplication::sendEvent(w.frmConfig->sEdit1, &shifted);
+  EXPECT_EQ(helpWindow()->currentTopic(), "/tray.htm");
+  EXPECT_TRUE(messages.empty());
   w.Form1->close();
 }
 

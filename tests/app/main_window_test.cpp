@@ -3,10 +3,14 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -66,22 +70,26 @@ class MainWindowTest : public ::testing::Test {
   bool confirmAnswer = true;
 };
 
-TEST_F(MainWindowTest, FirstRunShowsTheDefaultCaptionAndWritesAllFifteenKeysAtClose) {
+TEST_F(MainWindowTest, FirstRunWritesAllFifteenKeysAsShownAndTheSecondStartLooksTheSame) {
   page(dir / "index.htm", "Demo");
-  {
-    ProgramWindows w = start();
-    EXPECT_EQ(caption(w), "Безимянный :: Demo");
-    EXPECT_EQ(core::programValues().StartPage, (dir / "index.htm").string());
-    // Captions hidden in the main window (integer default 0), while the dialog's box starts checked.
-    EXPECT_FALSE(w.Form1->sToolBar1->showCaptions());
-    EXPECT_TRUE(w.frmConfig->sCheckBox3->isChecked());
-    w.Form1->close();
+  const std::string written =
+      "[Form]\nCaption=Безимянный\nShowCaptions=0\nMode=0\nSkined=0\nSkinFile=\nNoSplash=0\n"
+      "LangID=0\n[Player]\nActive=0\nVolume=100\n[Execute]\nDevice=1\nPlayBackground=0\nBGPlay=\n"
+      "LoopMusic=1\nReadID3v=0\n[Safety]\nBlockConfig=0\n";
+  for (int run = 0; run < 2; ++run) {
+    {
+      ProgramWindows w = start();
+      EXPECT_EQ(caption(w), "Безимянный :: Demo") << run;
+      EXPECT_EQ(core::programValues().StartPage, (dir / "index.htm").string());
+      // Captions hidden in the main window (integer default 0), and the dialog's box agrees.
+      EXPECT_FALSE(w.Form1->sToolBar1->showCaptions()) << run;
+      EXPECT_FALSE(w.frmConfig->sCheckBox3->isChecked()) << run;
+      EXPECT_EQ(w.frmConfig->sEdit1->text().toStdString(), "Безимянный") << run;
+      w.Form1->close();
+    }
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(readFile(dir / "lumora.ini"), written) << run;
   }
-  EXPECT_TRUE(messages.empty());
-  EXPECT_EQ(readFile(dir / "lumora.ini"),
-            "[Form]\nCaption=Lumora версия 2.1\nShowCaptions=1\nMode=0\nSkined=0\nSkinFile=Ошибка\nNoSplash=0\n"
-            "LangID=0\n[Player]\nActive=0\nVolume=100\n[Execute]\nDevice=1\nPlayBackground=0\nBGPlay=\n"
-            "LoopMusic=1\nReadID3v=0\n[Safety]\nBlockConfig=0\n");
 }
 
 TEST_F(MainWindowTest, CdModeAtStartLeavesTheFileByteForByte) {
@@ -255,12 +263,12 @@ TEST_F(MainWindowTest, LoopPlaybackIsWrittenFromItsBoxAfterStop) {
   }
 }
 
-TEST_F(MainWindowTest, NonNumericShowCaptionsGivesEachReaderItsDefault) {
+TEST_F(MainWindowTest, NonNumericShowCaptionsHidesThemAndTheDialogAgrees) {
   page(dir / "index.htm", "Demo");
   writeFile(dir / "lumora.ini", "[Form]\nShowCaptions=yes\n");
   ProgramWindows w = start();
   EXPECT_FALSE(w.Form1->sToolBar1->showCaptions());
-  EXPECT_TRUE(w.frmConfig->sCheckBox3->isChecked());
+  EXPECT_FALSE(w.frmConfig->sCheckBox3->isChecked());
 }
 
 TEST_F(MainWindowTest, ClosingTheSettingsDialogAppliesCaptionToolbarAndSkinEvenOnCancel) {
@@ -324,7 +332,7 @@ TEST_F(MainWindowTest, AUnicodeSettingsFileIsReadAndWrittenBackInItsOwnEncoding)
   page(dir / "index.htm", "Demo");
   const std::string before = "[Form]\r\nCaption=Моя книга\r\n[Custom]\r\nKeep=1\r\n";
   const std::string after =
-      "[Form]\r\nCaption=Моя книга\r\nShowCaptions=1\r\nMode=0\r\nSkined=0\r\nSkinFile=Ошибка\r\nNoSplash=0\r\n"
+      "[Form]\r\nCaption=Моя книга\r\nShowCaptions=0\r\nMode=0\r\nSkined=0\r\nSkinFile=\r\nNoSplash=0\r\n"
       "LangID=0\r\n[Custom]\r\nKeep=1\r\n[Player]\r\nActive=0\r\nVolume=100\r\n[Execute]\r\nDevice=1\r\n"
       "PlayBackground=0\r\nBGPlay=\r\nLoopMusic=1\r\nReadID3v=0\r\n[Safety]\r\nBlockConfig=0\r\n";
   for (const int codePage : {1200, 1201}) {
@@ -517,6 +525,18 @@ TEST_F(MainWindowTest, TrayIconClicksAndMinimizingWithAndWithoutATray) {
   emit f.trayIcon()->activated(QSystemTrayIcon::DoubleClick);
   EXPECT_TRUE(f.isVisible());
   EXPECT_TRUE(f.HideItem->isEnabled());
+  // Hidden in the tray, a click on the icon brings the window back, as often as the user likes; the
+  // rest of a double click opens no menu over it.
+  for (int round = 0; round < 3; ++round) {
+    f.HideItem->trigger();
+    ASSERT_FALSE(f.isVisible());
+    emit f.trayIcon()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(f.isVisible()) << round;
+    emit f.trayIcon()->activated(QSystemTrayIcon::Trigger);
+    emit f.trayIcon()->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_FALSE(f.PopupMenu2->isVisible()) << round;
+    EXPECT_TRUE(f.HideItem->isEnabled());
+  }
 
   // With a tray, minimizing hides the window and the archiver window that was open; they come back together.
   f.setTrayAvailability([] { return true; });
@@ -642,6 +662,48 @@ TEST_F(MainWindowTest, SkinsDrawTheToolbarAndSwitchingRestylesEveryOpenWindow) {
   EXPECT_EQ(toolbarBackground(w, 10), QColor(217, 232, 237));
   EXPECT_EQ(w.frmConfig->palette().color(QPalette::Window), QColor(217, 232, 237));
   w.frmConfig->hide();
+  w.Form1->close();
+}
+
+TEST_F(MainWindowTest, EveryListOfTheSettingsDialogOpensWithTheMouseUnderASkin) {
+  page(dir / "index.htm", "Demo");
+  std::filesystem::copy(LUMORA_DEMO_DIR "/Skins", dir / "Skins", std::filesystem::copy_options::recursive);
+  writeFile(dir / "lumora.ini", "[Form]\nSkined=1\nSkinFile=Aurora\n");
+  ProgramWindows w = start();
+  w.Form1->show();
+  settings::TfrmConfig& d = *w.frmConfig;
+  d.show();
+  d.activateWindow();
+  QApplication::processEvents();
+  // A press on the arrow, as the mouse does it, with the focus in the list's own box first: opening the
+  // popup takes the focus from the skin list's edit box, which reports its text as chosen again.
+  const auto pressArrow = [](QComboBox* list) {
+    const QPoint arrow(list->width() - 6, list->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, list->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(list, &press);
+  };
+  for (QComboBox* list : {d.cbLanguage, d.sComboBox1, d.sComboBox2}) {
+    d.sPageControl1->setCurrentWidget(list->parentWidget());
+    list->setFocus();
+    if (list->lineEdit() != nullptr) list->lineEdit()->setFocus();
+    pressArrow(list);
+    QApplication::processEvents();
+    EXPECT_TRUE(list->view()->isVisible()) << list->objectName().toStdString();
+    list->hidePopup();
+  }
+  EXPECT_EQ(w.Form1->sSkinManager1->SkinName(), "Aurora");
+  // A skin picked from the open list is applied.
+  pressArrow(d.sComboBox1);
+  const int midnight = d.sComboBox1->findText("Midnight");
+  ASSERT_GT(midnight, 0);
+  d.sComboBox1->view()->setCurrentIndex(d.sComboBox1->model()->index(midnight, 0));
+  emit d.sComboBox1->activated(midnight);
+  d.sComboBox1->hidePopup();
+  QApplication::processEvents();
+  EXPECT_EQ(d.sComboBox1->currentText(), "Midnight");
+  EXPECT_EQ(w.Form1->sSkinManager1->SkinName(), "Midnight");
+  d.hide();
   w.Form1->close();
 }
 

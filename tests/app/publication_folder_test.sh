@@ -15,11 +15,11 @@ size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*
 [[ "$size" == "778 573" ]] || { echo "window size $size, expected 778 573"; exit 1; }
 
 expected='[Form]
-Caption=Lumora версия 2.1
-ShowCaptions=1
+Caption=Безимянный
+ShowCaptions=0
 Mode=0
 Skined=0
-SkinFile=Ошибка
+SkinFile=
 NoSplash=0
 LangID=0
 [Player]

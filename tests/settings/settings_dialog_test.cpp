@@ -22,6 +22,7 @@ class FakeHost : public TConfigHost {
  public:
   void setMainCaption(const QString& c) override { caption = c; }
   void setToolbarCaptionsShown(bool shown) override { toolbarCaptions = shown; }
+  bool toolbarCaptionsShown() const override { return toolbarCaptions; }
   void setAudioBarShown(bool shown) override { audioBar = shown; }
   bool audioBarShown() const override { return audioBar; }
   void setVolumePosition(int p) override { volume = p; }
@@ -58,11 +59,11 @@ TEST_F(SettingsDialogTest, DefaultsWithoutASettingsFile) {
   auto d = create("");
   EXPECT_EQ(d->windowTitle(), "Settings");
   EXPECT_EQ(d->size(), QSize(376, 331));
-  EXPECT_EQ(d->sEdit1->text().toStdString(), "Lumora версия 2.1");
-  EXPECT_TRUE(d->sCheckBox3->isChecked());
+  EXPECT_EQ(d->sEdit1->text().toStdString(), "Lumora версия 2.1");  // no main window gave its caption
+  EXPECT_FALSE(d->sCheckBox3->isChecked());                          // as the toolbar shows it
   EXPECT_FALSE(d->sCheckBox4->isChecked());
-  EXPECT_EQ(d->sComboBox1->currentText().toStdString(), "Ошибка");
-  EXPECT_EQ(host.skins.SkinName().toStdString(), "Ошибка");
+  EXPECT_EQ(d->sComboBox1->currentText().toStdString(), "");         // no skin chosen
+  EXPECT_EQ(host.skins.SkinName().toStdString(), "");
   EXPECT_TRUE(core::programValues().LoopEnabled);
   EXPECT_TRUE(d->sCheckBox7->isChecked());
   EXPECT_EQ(d->sRadioGroup1->ItemIndex(), 0);
@@ -163,6 +164,29 @@ TEST_F(SettingsDialogTest, SkinListFolderEntry) {
   // Picking a name selects that skin at once.
   d->sComboBox1Change(1);
   EXPECT_EQ(host.skins.SkinName(), "Blue");
+}
+
+TEST_F(SettingsDialogTest, UnsetCaptionAndToolbarCaptionsTakeWhatTheMainWindowShows) {
+  struct Case {
+    std::string ini;
+    bool toolbarShowsCaptions;
+    std::string caption;
+    bool captionsBox;
+  } cases[] = {
+      {"", false, "Безимянный", false},
+      {"", true, "Безимянный", true},
+      {"[Form]\nShowCaptions=abc\n", true, "Безимянный", true},  // unreadable: as the window used it
+      {"[Form]\nCaption=My book\nShowCaptions=1\n", false, "My book", true},
+      {"[Form]\nCaption=\nShowCaptions=0\n", true, "", false},  // set by the user, even to nothing
+  };
+  for (const Case& c : cases) {
+    core::programValues().BaseCaption = "Безимянный";
+    host.toolbarCaptions = c.toolbarShowsCaptions;
+    auto d = create(c.ini);
+    EXPECT_EQ(d->sEdit1->text().toStdString(), c.caption) << c.ini;
+    EXPECT_EQ(d->sCheckBox3->isChecked(), c.captionsBox) << c.ini;
+    EXPECT_EQ(d->closingValues().caption, c.caption) << c.ini;
+  }
 }
 
 TEST_F(SettingsDialogTest, HelpAsksForTheSkinTopic) {
