@@ -5,8 +5,8 @@
 // LUMORA_SCREENSHOT_HOVER=NAME the mouse first rests on the component NAME and the picture is of the whole
 // screen, hint windows included; with LUMORA_SCREENSHOT_CLICK="NAME ..." the buttons (or menu items) named
 // are clicked one after the other first, and the picture is of the whole screen. LUMORA_REPORT_COMPONENTS lists where the
-// toolbar's buttons sit on the screen once the window is shown ("lumora: component NAME X Y W H"), so a
-// script can click them.
+// named controls of every window sit on the screen, and what they hold, as it changes (component_reporter.h),
+// so a script can click them.
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,6 +29,7 @@
 #include <string_view>
 
 #include "app/application.h"
+#include "app/component_reporter.h"
 #include "app/display_check.h"
 #include "app/main_window.h"
 #include "app/startup.h"
@@ -202,16 +203,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (std::getenv("LUMORA_REPORT_COMPONENTS") != nullptr) {
-    QTimer::singleShot(500, form, [form] {
-      for (const QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
-        if (button->objectName().isEmpty() || !button->isVisible()) continue;
-        const QPoint at = button->mapToGlobal(QPoint(0, 0));
-        std::fprintf(stderr, "lumora: component %s %d %d %d %d\n", qPrintable(button->objectName()), at.x(), at.y(),
-                     button->width(), button->height());
-      }
-    });
-  }
+  if (std::getenv("LUMORA_REPORT_COMPONENTS") != nullptr) new lumora::app::ComponentReporter(form);
 
   // 8.
   return app.exec();

@@ -35,14 +35,14 @@ expectCaption() {  # expectCaption TEXT: the caption becomes TEXT within five se
   fail "caption is \"$(caption)\", expected \"$1\""
 }
 center() {  # center NAME: the screen point in the middle of the toolbar button NAME
-  awk -v n="$1" '$2 == "component" && $3 == n { print int($4 + $6 / 2), int($5 + $7 / 2) }' "$dir/err"
+  awk -v n="$1" '$2 == "component" && $3 == n { p = int($4 + $6 / 2) " " int($5 + $7 / 2) } END { print p }' "$dir/err"
 }
 click() { xdotool mousemove $1 $2 click 1; }
 # button NAME OUT: the picture of the toolbar button NAME as it is now
 button() {
   sleep 0.3
   import -window root "$dir/screen.png"
-  read -r x y w h < <(awk -v n="$1" '$2 == "component" && $3 == n { print $4, $5, $6, $7 }' "$dir/err")
+  read -r x y w h < <(awk -v n="$1" '$2 == "component" && $3 == n { p = $4 " " $5 " " $6 " " $7 } END { print p }' "$dir/err")
   convert "$dir/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$2"
 }
 same() { [[ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" == "0" ]]; }

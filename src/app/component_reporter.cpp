@@ -1,0 +1,90 @@
+#include "app/component_reporter.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace lumora::app {
+
+namespace {
+
+QString geometryOf(const QWidget* widget, QRect local) {
+  const QPoint at = widget->mapToGlobal(local.topLeft());
+  return QStringLiteral("%1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(local.width()).arg(local.height());
+}
+
+}  // namespace
+
+ComponentReporter::ComponentReporter(QObject* parent) : QObject(parent) {
+  connect(&timer_, &QTimer::timeout, this, &ComponentReporter::scan);
+  timer_.start(200);
+  QTimer::singleShot(500, this, &ComponentReporter::scan);
+}
+
+void ComponentReporter::report(const QString& key, const QString& line) {
+  seen_.insert(key);
+  auto it = printed_.find(key);
+  if (it != printed_.end() && *it == line) return;
+  printed_.insert(key, line);
+  std::fprintf(stderr, "lumora: %s\n", qPrintable(line));
+  std::fflush(stderr);
+}
+
+void ComponentReporter::scan() {
+  seen_.clear();
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible()) continue;
+    if (auto* menu = qobject_cast<QMenu*>(window)) {
+      for (QAction* item : menu->actions()) {
+        if (item->isSeparator() || !item->isVisible()) continue;
+        const QString text = item->text().remove('&');
+        report(QStringLiteral("menuitem %1 %2").arg(quintptr(menu)).arg(text),
+               QStringLiteral("menuitem %1 %2").arg(geometryOf(menu, menu->actionGeometry(item)), text));
+      }
+      continue;
+    }
+    if (window->windowType() == Qt::Popup) {
+      // A list's popup: its rows.
+      for (QAbstractItemView* list : window->findChildren<QAbstractItemView*>()) {
+        const QAbstractItemModel* model = list->model();
+        if (!list->isVisible() || model == nullptr) continue;
+        for (int row = 0; row < std::min(model->rowCount(list->rootIndex()), 200); ++row) {
+          const QModelIndex index = model->index(row, 0, list->rootIndex());
+          const QString text = index.data().toString();
+          report(QStringLiteral("listitem %1 %2").arg(quintptr(list)).arg(row),
+                 QStringLiteral("listitem %1 %2").arg(geometryOf(list->viewport(), list->visualRect(index)), text));
+        }
+      }
+      continue;
+    }
+    if (!window->windowTitle().isEmpty())
+      report(QStringLiteral("window %1").arg(quintptr(window)), QStringLiteral("window %1").arg(window->windowTitle()));
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+      const QString name = child->objectName();
+      if (name.isEmpty() || !child->isVisible()) continue;
+      QString value;
+      bool wanted = qobject_cast<QAbstractButton*>(child) != nullptr;
+      if (auto* slider = qobject_cast<QAbstractSlider*>(child)) wanted = true, value = QString::number(slider->value());
+      if (auto* combo = qobject_cast<QComboBox*>(child)) wanted = true, value = combo->currentText();
+      if (auto* edit = qobject_cast<QLineEdit*>(child)) wanted = true, value = edit->text();
+      if (auto* label = qobject_cast<QLabel*>(child)) wanted = true, value = label->text();
+      if (!wanted) continue;
+      report("component " + name, QStringLiteral("component %1 %2").arg(name, geometryOf(child, child->rect())));
+      if (!qobject_cast<QAbstractButton*>(child)) report("value " + name, QStringLiteral("value %1 %2").arg(name, value));
+    }
+  }
+  // What is no longer on show is printed again when it comes back (a menu opened a second time).
+  for (auto it = printed_.begin(); it != printed_.end();) it = seen_.contains(it.key()) ? std::next(it) : printed_.erase(it);
+}
+
+}  // namespace lumora::app
