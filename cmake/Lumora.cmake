@@ -51,7 +51,8 @@ function(lumora_executable target)
 endfunction()
 
 # lumora_test(<target> [QT] SOURCES ... [LIBS ...])
-# One GoogleTest program; its cases are registered with CTest one by one.
+# One GoogleTest program, registered with CTest as one test: its cases share one process (and one Qt
+# application), which spares a process start, a sanitizer start and a QApplication for every case.
 # Qt tests run on the offscreen platform so they need no display.
 function(lumora_test target)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
@@ -67,10 +68,8 @@ function(lumora_test target)
   endif()
   target_compile_definitions(${target} PRIVATE
     LUMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LUMORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # lumora_fuzzer(<name> SOURCES ... LIBS ...)
@@ -99,6 +98,8 @@ function(lumora_fuzzer name)
 endfunction()
 
 # lumora_bench(<target> SOURCES ... LIBS ...): a Google Benchmark program (built, not run by the tests).
+# In the sanitizer build a benchmark is only kept compiling, as cheaply as it can be: its own code without
+# instrumentation, optimisation or debug information (figures come from the release build).
 function(lumora_bench target)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
   if(ARG_QT AND NOT LUMORA_WITH_QT)
@@ -107,6 +108,9 @@ function(lumora_bench target)
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
   target_compile_options(${target} PRIVATE ${LUMORA_WARNINGS})
+  if(LUMORA_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=all -O0 -g0)
+  endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   if(ARG_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)

@@ -7,13 +7,17 @@ cd "$top"
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
-# The fuzzers need clang's libFuzzer; they cover the engine, which has no Qt, so this build is small.
+# The fuzzers need clang's libFuzzer; they cover the engine, which has no Qt, so this build is small. They run
+# seconds here, so they are built for a quick compile: line tables only, enough for a crash's stack.
 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
   -DLUMORA_LIBFUZZER=ON >/dev/null
 cmake --build build/fuzz -j"$jobs"
 
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DLUMORA_SANITIZE=ON \
-  -DLUMORA_LIBFUZZER_BIN_DIR="$top/build/fuzz/bin" >/dev/null
+# Minimal debug information (-g1: functions and line tables) is what the sanitizers' reports need; full
+# information only makes compiling and linking slower.
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
+  -DLUMORA_SANITIZE=ON -DLUMORA_LIBFUZZER_BIN_DIR="$top/build/fuzz/bin" >/dev/null
 cmake --build build/test -j"$jobs"
 cd build/test
 ctest --output-on-failure -j"$jobs" --timeout 600

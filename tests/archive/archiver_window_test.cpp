@@ -237,8 +237,9 @@ TEST(ArchiverWindow, CompressButtonAsksFolderThenArchiveAndReportsCompletion) {
   TZipArchiver r;
   r.FileName = (tmp / "pub/pub.zip").string();
   r.Open(kZipOpenRead);
-  ASSERT_EQ(r.Entries().size(), 2u);
-  EXPECT_EQ(r.Entries()[1].name, "index.htm");
+  // The folder's own names only: no entry for the folder itself.
+  ASSERT_EQ(r.Entries().size(), 1u);
+  EXPECT_EQ(r.Entries()[0].name, "index.htm");
   EXPECT_EQ(w.form.sGauge1->value(), 0);  // compression shows no progress
 }
 
@@ -273,7 +274,8 @@ TEST(CompressSwitch, RunsOnlyForTheExactSwitchAndReportsMissingArchive) {
   TZipArchiver r;
   r.FileName = (tmp / "y.zip").string();
   r.Open(kZipOpenRead);
-  EXPECT_EQ(r.Entries().size(), 2u);
+  ASSERT_EQ(r.Entries().size(), 1u);
+  EXPECT_EQ(r.Entries()[0].name, "a.txt");
   EXPECT_THROW(runCompressSwitch({"/Compress", q(tmp / "pub")}, nullptr, inform), EZipException);
   EXPECT_EQ(shown.size(), 1u);
 
