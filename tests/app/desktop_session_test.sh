@@ -50,7 +50,7 @@ noErrorBox() { ! grep -q "^Lumora Viewer: " "$dir/err" || fail "an error box: $(
 trayer --edge bottom --align right --widthtype pixel --width 60 --heighttype pixel --height 32 --SetDockType false \
   >/dev/null 2>&1 &
 tray=$!
-sleep 1
+waitFor "trayer shows no panel" 'xdotool search --classname panel >/dev/null 2>&1'
 SDL_AUDIODRIVER=dummy LUMORA_REPORT_COMPONENTS=1 "$dir/pub/lumora" /NoSplash 2>"$dir/err" &
 pid=$!
 waitFor "the program did not show its window" 'hasLine "component ToolButton3"'
@@ -187,4 +187,8 @@ xdotool search --onlyvisible --name '^Lumora Viewer help$' >/dev/null || fail "t
 echo "F1: the help window is shown"
 
 noErrorBox
+# Closed as the desktop closes it: what the sanitizers found on the way out is a failure too.
+stop
+! grep -q "ERROR: \(Leak\|Address\|UndefinedBehavior\)Sanitizer\|runtime error:" "$dir/err" ||
+  fail "the sanitizers reported: $(grep -m3 "ERROR: \|runtime error:" "$dir/err")"
 echo "desktop session: ok"

@@ -1,8 +1,9 @@
-// Leak reports from system libraries we do not own (font configuration, Qt's platform plug-ins, D-Bus) are
-// not ours to fix; every test program and sanitizer build of the program links this list.
+// Leak reports from system libraries we do not own (font configuration, D-Bus, GLib, X11) are not ours to
+// fix; every test program and sanitizer build of the program links this list. Qt is not on it: no test, nor
+// the real program driven through a session under Xvfb, leaks through Qt, and a leak of ours with a Qt frame
+// on its stack (a widget without a parent, say) must be reported.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig\n"
-         "leak:libQt6\n"
          "leak:libdbus\n"
          "leak:libglib\n"
          "leak:libX11\n"

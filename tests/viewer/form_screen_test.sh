@@ -33,13 +33,16 @@ SDL_AUDIODRIVER=dummy "$dir/pub/lumora" /NoSplash >/dev/null 2>&1 &
 pid=\$!
 trap 'kill \$pid 2>/dev/null; wait \$pid 2>/dev/null || true' EXIT
 window=\$(timeout 30 xdotool search --sync --name Demo | head -1)
-sleep 2
 eval "\$(xdotool getwindowgeometry --shell "\$window")"
-import -window root "$dir/before.png"
-# The page's heading, sought near the window's top-left corner: where the page starts.
+# The page's heading, sought near the window's top-left corner: where the page starts, once it is painted.
 convert "$dir/page.png" -crop 300x50+0+10 +repage "$dir/heading.png"
-convert "$dir/before.png" -crop 360x140+\$X+\$Y +repage "$dir/near.png"
-match=\$(compare -metric AE -subimage-search "$dir/near.png" "$dir/heading.png" "$dir/null.png" 2>&1 | head -1 || true)
+for _ in \$(seq 40); do
+  import -window root "$dir/before.png"
+  convert "$dir/before.png" -crop 360x140+\$X+\$Y +repage "$dir/near.png"
+  match=\$(compare -metric AE -subimage-search "$dir/near.png" "$dir/heading.png" "$dir/null.png" 2>&1 | head -1 || true)
+  [[ "\$match" == "0 @ "* ]] && break
+  sleep 0.25
+done
 [[ "\$match" == "0 @ "* ]] || { echo "the form page is not on the screen (\$match)"; exit 1; }
 at=\${match#0 @ }
 px=\$((X + \${at%,*})) py=\$((Y + \${at#*,} - 10))

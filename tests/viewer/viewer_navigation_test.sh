@@ -46,6 +46,16 @@ button() {
   convert "$dir/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$2"
 }
 same() { [[ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" == "0" ]]; }
+# expectButton NAME REFERENCE same|differs MESSAGE: the button comes to look like REFERENCE (or unlike it)
+# within five seconds; a busy machine may paint late.
+expectButton() {
+  for _ in $(seq 25); do
+    button "$1" "$dir/now.png"
+    if same "$2" "$dir/now.png"; then [[ "$3" == same ]] && return 0; else [[ "$3" == differs ]] && return 0; fi
+    sleep 0.2
+  done
+  fail "$4"
+}
 
 # Keyboard: the first Tab focuses the first link, Enter follows it.
 start index.htm
@@ -57,16 +67,12 @@ expectCaption "Demo :: About this publication"
 echo "Tab, Enter: $(caption)"
 
 # Mouse: Back is enabled now and goes back; then Next is enabled and goes forward again.
-button ToolButton2 "$dir/back-on.png"
-same "$dir/back-off.png" "$dir/back-on.png" && fail "Back is not enabled after following a link"
-button ToolButton3 "$dir/next.png"
-same "$dir/next-off.png" "$dir/next.png" || fail "Next is enabled with nothing ahead"
+expectButton ToolButton2 "$dir/back-off.png" differs "Back is not enabled after following a link"
+expectButton ToolButton3 "$dir/next-off.png" same "Next is enabled with nothing ahead"
 click $(center ToolButton2)
 expectCaption "Demo :: Welcome to the Lumora demo"
-button ToolButton2 "$dir/back.png"
-same "$dir/back-off.png" "$dir/back.png" || fail "Back is still enabled at the start of the history"
-button ToolButton3 "$dir/next-on.png"
-same "$dir/next-off.png" "$dir/next-on.png" && fail "Next is not enabled after going back"
+expectButton ToolButton2 "$dir/back-off.png" same "Back is still enabled at the start of the history"
+expectButton ToolButton3 "$dir/next-off.png" differs "Next is not enabled after going back"
 click $(center ToolButton3)
 expectCaption "Demo :: About this publication"
 echo "Back, Next: ok"
@@ -74,27 +80,30 @@ echo "Back, Next: ok"
 # Frames: a click on "Chapter 2" in the contents frame loads it into the text frame.
 start frames.htm
 expectCaption "Demo :: A page in frames"
-sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$win")"  # X, Y: where the window sits on the screen
 # found PICTURE AREA: where PICTURE fits best in AREA ("0 @ x,y" is a perfect match); a small area keeps it quick.
 found() { compare -metric AE -subimage-search "$2" "$1" null: 2>&1 | head -1 || true; }
-import -window "$win" "$dir/frames.png"
-convert "$dir/frames.png" -crop 300x250+0+30 +repage "$dir/left.png"
+# shown PICTURE CROP: where PICTURE is in the CROP of the window once it is painted there (within five seconds).
+shown() {
+  for _ in $(seq 20); do
+    import -window "$win" "$dir/window.png"
+    convert "$dir/window.png" -crop "$2" +repage "$dir/area.png"
+    match=$(found "$1" "$dir/area.png")
+    [[ "$match" == "0 @ "* ]] && return 0
+    sleep 0.25
+  done
+  return 1
+}
 "$html" render "$dir/pub/frames/contents.htm" -o "$dir/contents.png" --width 300 --height 200 >/dev/null 2>&1
 convert "$dir/contents.png" -crop 120x50+0+0 +repage "$dir/contents-top.png"
-match=$(found "$dir/contents-top.png" "$dir/left.png")
-[[ "$match" == "0 @ "* ]] || fail "the contents frame is not shown: $match"
+shown "$dir/contents-top.png" 300x250+0+30 || fail "the contents frame is not shown: $match"
 IFS=, read -r fx fy <<<"${match#0 @ }"
 read -r lx ly < <("$html" layout "$dir/pub/frames/contents.htm" --width 300 |
   sed -n 's/.*"x":\([0-9]*\),"y":\([0-9]*\),.*"text":"Chapter 2".*/\1 \2/p')
-click $((X + fx + lx + 20)) $((Y + 30 + fy + ly + 8))
-sleep 1
-import -window "$win" "$dir/frames2.png"
-convert "$dir/frames2.png" -crop 500x250+200+30 +repage "$dir/right.png"
 "$html" render "$dir/pub/chapters/chapter2.htm" -o "$dir/chapter.png" --width 600 --height 200 >/dev/null 2>&1
 convert "$dir/chapter.png" -crop 150x50+0+0 +repage "$dir/chapter-top.png"
-match=$(found "$dir/chapter-top.png" "$dir/right.png")
-[[ "$match" == "0 @ "* ]] || fail "the text frame does not show chapter 2: $match"
+click $((X + fx + lx + 20)) $((Y + 30 + fy + ly + 8))
+shown "$dir/chapter-top.png" 500x250+200+30 || fail "the text frame does not show chapter 2: $match"
 echo "contents frame link: chapter 2 at $match"
 
 # A missing page: the error names it, and the reader stays on the page with the link.
