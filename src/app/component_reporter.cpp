@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace lumora::app {
 
@@ -72,15 +73,15 @@ void ComponentReporter::scan() {
     for (QWidget* child : window->findChildren<QWidget*>()) {
       const QString name = child->objectName();
       if (name.isEmpty() || !child->isVisible()) continue;
-      QString value;
-      bool wanted = qobject_cast<QAbstractButton*>(child) != nullptr;
-      if (auto* slider = qobject_cast<QAbstractSlider*>(child)) wanted = true, value = QString::number(slider->value());
-      if (auto* combo = qobject_cast<QComboBox*>(child)) wanted = true, value = combo->currentText();
-      if (auto* edit = qobject_cast<QLineEdit*>(child)) wanted = true, value = edit->text();
-      if (auto* label = qobject_cast<QLabel*>(child)) wanted = true, value = label->text();
-      if (!wanted) continue;
+      // Buttons are reported by place only; the controls that hold something with what they hold.
+      std::optional<QString> value;
+      if (auto* slider = qobject_cast<QAbstractSlider*>(child)) value = QString::number(slider->value());
+      else if (auto* combo = qobject_cast<QComboBox*>(child)) value = combo->currentText();
+      else if (auto* edit = qobject_cast<QLineEdit*>(child)) value = edit->text();
+      else if (auto* label = qobject_cast<QLabel*>(child)) value = label->text();
+      else if (!qobject_cast<QAbstractButton*>(child)) continue;
       report("component " + name, QStringLiteral("component %1 %2").arg(name, geometryOf(child, child->rect())));
-      if (!qobject_cast<QAbstractButton*>(child)) report("value " + name, QStringLiteral("value %1 %2").arg(name, value));
+      if (value) report("value " + name, QStringLiteral("value %1 %2").arg(name, *value));
     }
   }
   // What is no longer on show is printed again when it comes back (a menu opened a second time).

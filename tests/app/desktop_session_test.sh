@@ -23,28 +23,11 @@ openAt "$dir"
 printf '[Form]\nCaption=Demo\nSkined=1\nSkinFile=Aurora\n' >"$dir/pub/lumora.ini"
 
 fail() { echo "$*"; cp "$dir/err" /tmp/desktop-session-err.txt 2>/dev/null || true; exit 1; }
-# What the program reports of its controls (LUMORA_REPORT_COMPONENTS), the latest line for a name.
-geometry() { awk -v n="$1" '$2 == "component" && $3 == n { p = $4 " " $5 " " $6 " " $7 } END { print p }' "$dir/err"; }
-center() { read -r x y w h < <(geometry "$1"); echo $((x + w / 2)) $((y + h / 2)); }
-value() { awk -v n="$1" '$2 == "value" && $3 == n { $1 = $2 = $3 = ""; p = substr($0, 4) } END { print p }' "$dir/err"; }
-since=0
-mark() { sleep 0.4; since=$(wc -l <"$dir/err"); }  # menu and list items count from here on (after a scan)
-menuItem() {  # the middle of the menu item TEXT shown since the mark
-  tail -n +$((since + 1)) "$dir/err" |
-    awk -v t="$1" '$2 == "menuitem" { s = $7; for (i = 8; i <= NF; ++i) s = s " " $i; if (s == t) p = int($3 + $5 / 2) " " int($4 + $6 / 2) } END { print p }'
-}
-listItem() {  # the middle of the row TEXT of a list's popup shown since the mark
-  tail -n +$((since + 1)) "$dir/err" |
-    awk -v t="$1" '$2 == "listitem" { s = $7; for (i = 8; i <= NF; ++i) s = s " " $i; if (s == t) p = int($3 + $5 / 2) " " int($4 + $6 / 2) } END { print p }'
-}
-waitFor() {  # waitFor DESCRIPTION 'COMMAND': COMMAND, evaluated anew each time, succeeds within five seconds
-  for _ in $(seq 50); do eval "$2" && return 0; sleep 0.1; done
-  fail "$1"
-}
+report=$dir/err
+source "$(dirname "$0")/../support/reported_components.sh"
 click() { xdotool mousemove "$1" "$2" click 1; }
 mainShown() { xdotool search --onlyvisible --name '^Demo' >/dev/null 2>&1; }
 mainHidden() { ! mainShown; }
-hasLine() { grep -q "$1" "$dir/err"; }
 noErrorBox() { ! grep -q "^Lumora Viewer: " "$dir/err" || fail "an error box: $(grep "^Lumora Viewer: " "$dir/err")"; }
 
 trayer --edge bottom --align right --widthtype pixel --width 60 --heighttype pixel --height 32 --SetDockType false \

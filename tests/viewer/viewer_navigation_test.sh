@@ -19,6 +19,8 @@ printf '<HTML><HEAD><TITLE>Broken</TITLE></HEAD><BODY><P><A HREF="nowhere.htm">N
   >"$dir/pub/broken.htm"
 
 fail() { echo "$*"; exit 1; }
+report=$dir/err
+source "$(dirname "$0")/../support/reported_components.sh"
 start() {  # start PAGE: the program on PAGE, its window in $win, its buttons' places in $dir/err
   stop
   openAt "$dir" "$1"
@@ -34,15 +36,12 @@ expectCaption() {  # expectCaption TEXT: the caption becomes TEXT within five se
   for _ in $(seq 50); do [[ "$(caption)" == "$1" ]] && return 0; sleep 0.1; done
   fail "caption is \"$(caption)\", expected \"$1\""
 }
-center() {  # center NAME: the screen point in the middle of the toolbar button NAME
-  awk -v n="$1" '$2 == "component" && $3 == n { p = int($4 + $6 / 2) " " int($5 + $7 / 2) } END { print p }' "$dir/err"
-}
 click() { xdotool mousemove $1 $2 click 1; }
 # button NAME OUT: the picture of the toolbar button NAME as it is now
 button() {
   sleep 0.3
   import -window root "$dir/screen.png"
-  read -r x y w h < <(awk -v n="$1" '$2 == "component" && $3 == n { p = $4 " " $5 " " $6 " " $7 } END { print p }' "$dir/err")
+  read -r x y w h < <(geometry "$1")
   convert "$dir/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$2"
 }
 same() { [[ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" == "0" ]]; }
