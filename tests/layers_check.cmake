@@ -1,21 +1,19 @@
-# The engine folders include no Qt header and nothing of the layers above them (the targets' links are
-# checked when the build is configured, by lumora_check_layers).
-set(engine core url image html help)
+# The layers, read from the folders: files in app/, viewer/ and any ui/ folder are the Qt side; every other
+# file under src/ is engine code and includes no Qt header and nothing of the Qt side. The lowest engine
+# folders also include nothing of the engine folders beside them. (The targets' links are checked when the
+# build is configured, by lumora_check_layers.)
+set(qt_side "app/|viewer/|[a-z0-9_]+/ui/")
 set(bad "")
-foreach(folder ${engine})
-  file(GLOB_RECURSE files ${SOURCE_DIR}/src/${folder}/*.h ${SOURCE_DIR}/src/${folder}/*.cpp)
-  foreach(file ${files})
-    file(STRINGS ${file} includes REGEX "^#include [<\"](Q[A-Za-z]|viewer/|app/|skin/|settings/|audio/|archive/|i18n/)")
-    if(includes)
-      list(APPEND bad "${file}: ${includes}")
-    endif()
-  endforeach()
-endforeach()
-# The skin files and the hint markup live beside the skin's Qt part but are engine code.
-file(GLOB skin_engine ${SOURCE_DIR}/src/skin/skin_format.* ${SOURCE_DIR}/src/skin/hint_markup.*
-  ${SOURCE_DIR}/src/skin/hint_geometry.* ${SOURCE_DIR}/src/skin/tool/*.cpp)
-foreach(file ${skin_engine})
-  file(STRINGS ${file} includes REGEX "^#include [<\"](Q[A-Za-z]|viewer/|app/|settings/|audio/|archive/|i18n/|skin/(skin_manager|skin_style|hint_window|controls|message_box))")
+file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+foreach(file ${files})
+  if(file MATCHES "^(${qt_side})")
+    continue()
+  endif()
+  set(forbidden "Q[A-Za-z]|${qt_side}")
+  if(file MATCHES "^(core|url|image|html|help)/")
+    set(forbidden "${forbidden}|skin/|settings/|audio/|archive/|i18n/")
+  endif()
+  file(STRINGS ${SOURCE_DIR}/src/${file} includes REGEX "^#include [<\"](${forbidden})")
   if(includes)
     list(APPEND bad "${file}: ${includes}")
   endif()

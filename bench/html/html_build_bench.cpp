@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench_measure.h"
-#include "html/html_document.h"
-#include "html/html_parser.h"
+#include "html/model/html_document.h"
+#include "html/parse/html_parser.h"
 #include "bench_pages.h"
 
 namespace {

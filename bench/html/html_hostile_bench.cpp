@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "bench_measure.h"
-#include "html/html_document.h"
-#include "html/html_dump.h"
-#include "html/html_parser.h"
+#include "html/model/html_document.h"
+#include "html/model/html_dump.h"
+#include "html/parse/html_parser.h"
 
 namespace {
 

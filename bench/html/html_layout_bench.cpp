@@ -18,9 +18,9 @@
 
 #include "bench_measure.h"
 #include "bench_pages.h"
-#include "html/html_document.h"
+#include "html/model/html_document.h"
 #include "html/html_fixed_metrics.h"
-#include "html/html_parser.h"
+#include "html/parse/html_parser.h"
 #include "viewer/qt_platform.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "html/html_lexer.h"
+#include "html/parse/html_lexer.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "app/main_window.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
-#include "archive/archiver_window.h"
-#include "settings/settings_dialog.h"
-#include "skin/message_box.h"
-#include "skin/skin_manager.h"
+#include "archive/ui/archiver_window.h"
+#include "settings/ui/settings_dialog.h"
+#include "skin/ui/message_box.h"
+#include "skin/ui/skin_manager.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "html/html_forms.h"
+#include "html/model/html_forms.h"
 #include "viewer/page_viewer.h"
 
 namespace {

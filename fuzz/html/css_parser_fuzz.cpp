@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "html/css_parser.h"
-#include "html/html_lexer.h"
-#include "html/html_style_list.h"
-#include "html/html_style_props.h"
+#include "html/style/css_parser.h"
+#include "html/parse/html_lexer.h"
+#include "html/style/html_style_list.h"
+#include "html/style/html_style_props.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lumora::html;

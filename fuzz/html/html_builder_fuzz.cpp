@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "html/html_document.h"
+#include "html/model/html_document.h"
 #include "html/html_host.h"
-#include "html/html_dump.h"
-#include "html/html_parser.h"
-#include "html/html_section.h"
+#include "html/model/html_dump.h"
+#include "html/parse/html_parser.h"
+#include "html/model/html_section.h"
 
 namespace {
 

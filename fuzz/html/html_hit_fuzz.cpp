@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "html/html_document.h"
+#include "html/model/html_document.h"
 #include "html/html_fixed_metrics.h"
-#include "html/html_parser.h"
+#include "html/parse/html_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lumora::html;

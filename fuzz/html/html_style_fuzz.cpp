@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "html/html_style_convert.h"
-#include "html/html_style_list.h"
-#include "html/html_style_props.h"
+#include "html/style/html_style_convert.h"
+#include "html/style/html_style_list.h"
+#include "html/style/html_style_props.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lumora::html;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "html/image_map.h"
+#include "html/model/image_map.h"
 
 using namespace lumora::html;
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "skin/message_box.h"
+#include "skin/ui/message_box.h"
 
 namespace lumora::app {
 

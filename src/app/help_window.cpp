@@ -23,7 +23,7 @@
 #include "help/help_sitemap.h"
 #include "html/html_host.h"
 #include "image/image_loader.h"
-#include "skin/message_box.h"
+#include "skin/ui/message_box.h"
 #include "viewer/viewer_names.h"
 
 namespace lumora::app {

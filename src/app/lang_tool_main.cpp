@@ -16,7 +16,7 @@
 #include "app/main_window.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
-#include "archive/archiver_window.h"
+#include "archive/ui/archiver_window.h"
 #include "core/file_read.h"
 #include "i18n/lang_escape.h"
 #include "i18n/lang_file.h"
@@ -24,8 +24,8 @@
 #include "i18n/language_names.h"
 #include "i18n/ui/language_controller.h"
 #include "i18n/window_tables.h"
-#include "settings/settings_dialog.h"
-#include "skin/message_box.h"
+#include "settings/ui/settings_dialog.h"
+#include "skin/ui/message_box.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "core/paths.h"
-#include "skin/message_box.h"
+#include "skin/ui/message_box.h"
 #include "viewer/qt_platform.h"
 
 namespace {

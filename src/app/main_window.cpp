@@ -19,7 +19,7 @@
 #include "app/help_dispatcher.h"
 #include "app/icons.h"
 #include "app/plugins.h"
-#include "archive/archiver_window.h"
+#include "archive/ui/archiver_window.h"
 #include "audio/sound_library.h"
 #include "audio/ui/audio_bar.h"
 #include "core/paths.h"
@@ -28,13 +28,13 @@
 #include "i18n/ui/language_controller.h"
 #include "i18n/window_tables.h"
 #include "settings/ini_file.h"
-#include "settings/settings_dialog.h"
+#include "settings/ui/settings_dialog.h"
 #include "settings/settings_keys.h"
-#include "skin/controls.h"
-#include "skin/hint_window.h"
-#include "skin/message_box.h"
-#include "skin/skin_manager.h"
-#include "skin/skin_style.h"
+#include "skin/ui/controls.h"
+#include "skin/ui/hint_window.h"
+#include "skin/ui/message_box.h"
+#include "skin/ui/skin_manager.h"
+#include "skin/ui/skin_style.h"
 
 namespace lumora::app {
 

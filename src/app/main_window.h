@@ -9,8 +9,8 @@
 
 #include <functional>
 
-#include "settings/config_host.h"
-#include "settings/settings_dialog.h"
+#include "settings/ui/config_host.h"
+#include "settings/ui/settings_dialog.h"
 #include "viewer/frame_viewer.h"
 
 class QAction;

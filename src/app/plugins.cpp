@@ -17,8 +17,8 @@
 #include "core/paths.h"
 #include "core/program_values.h"
 #include "i18n/language_constants.h"
-#include "skin/controls.h"
-#include "skin/message_box.h"
+#include "skin/ui/controls.h"
+#include "skin/ui/message_box.h"
 
 namespace lumora::app {
 

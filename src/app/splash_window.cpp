@@ -11,7 +11,7 @@
 #include "core/program_values.h"
 #include "i18n/ui/language_controller.h"
 #include "i18n/window_tables.h"
-#include "skin/controls.h"
+#include "skin/ui/controls.h"
 
 namespace lumora::app {
 

@@ -1,15 +1,15 @@
 #include "app/startup.h"
 
 #include "app/main_window.h"
-#include "archive/archiver_window.h"
+#include "archive/ui/archiver_window.h"
 #include "i18n/ui/language_controller.h"
 #include "i18n/window_tables.h"
 #include "app/splash_window.h"
 #include "core/program_values.h"
 #include "i18n/language_manager.h"
-#include "settings/settings_dialog.h"
-#include "skin/controls.h"
-#include "skin/screen_fit.h"
+#include "settings/ui/settings_dialog.h"
+#include "skin/ui/controls.h"
+#include "skin/ui/screen_fit.h"
 
 namespace lumora::app {
 

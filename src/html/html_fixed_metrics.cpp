@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "html/html_forms.h"
+#include "html/model/html_forms.h"
 
 namespace lumora::html {
 

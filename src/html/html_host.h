@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "core/geometry.h"
-#include "html/html_codepage.h"
-#include "html/html_style_convert.h"
+#include "html/parse/html_codepage.h"
+#include "html/style/html_style_convert.h"
 #include "image/image_cache.h"
 #include "image/image_types.h"
 

@@ -15,8 +15,8 @@
 #include <QTextLayout>
 #include <algorithm>
 
-#include "html/html_forms.h"
-#include "html/html_style_font.h"
+#include "html/model/html_forms.h"
+#include "html/style/html_style_font.h"
 #include "viewer/qt_platform.h"
 
 namespace lumora::viewer {

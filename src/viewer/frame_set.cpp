@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "html/html_frameset.h"
+#include "html/model/html_frameset.h"
 #include "url/url_utils.h"
 #include "viewer/viewer_names.h"
 #include "viewer/frame_viewer.h"

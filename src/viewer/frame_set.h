@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "html/html_common.h"
-#include "html/html_frameset.h"
+#include "html/parse/html_common.h"
+#include "html/model/html_frameset.h"
 #include "viewer/page_viewer.h"
 
 namespace lumora::viewer {

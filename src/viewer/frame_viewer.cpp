@@ -6,8 +6,8 @@
 #include <QResizeEvent>
 #include <algorithm>
 
-#include "html/html_section.h"
-#include "html/html_frameset.h"
+#include "html/model/html_section.h"
+#include "html/model/html_frameset.h"
 #include "url/url_utils.h"
 #include "viewer/viewer_names.h"
 

@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
-#include "html/html_document.h"
-#include "html/html_forms.h"  // Qt's meta types need the controls its signals name complete
+#include "html/model/html_document.h"
+#include "html/model/html_forms.h"  // Qt's meta types need the controls its signals name complete
 #include "viewer/qt_platform.h"
 
 namespace lumora::viewer {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "html/html_host.h"
-#include "html/html_style_font.h"
+#include "html/style/html_style_font.h"
 
 namespace lumora::viewer {
 

@@ -12,8 +12,8 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "core/program_values.h"
-#include "skin/controls.h"
-#include "skin/message_box.h"
+#include "skin/ui/controls.h"
+#include "skin/ui/message_box.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 

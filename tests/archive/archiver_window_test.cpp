@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <deque>
 
-#include "archive/archiver_window.h"
+#include "archive/ui/archiver_window.h"
 #include "archive/zip_compress_folder.h"
 #include "i18n/language_constants.h"
 #include "zip_test_util.h"

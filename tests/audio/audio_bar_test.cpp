@@ -18,7 +18,7 @@
 #include "audio_fixtures.h"
 #include "core/program_values.h"
 #include "i18n/language_constants.h"
-#include "skin/message_box.h"
+#include "skin/ui/message_box.h"
 
 namespace lumora::audio {
 namespace {

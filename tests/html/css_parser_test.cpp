@@ -1,6 +1,6 @@
 // The CSS reader: sheets into style-list keys, shorthands, at-rules, comments, STYLE elements read through the
 // lexer, and STYLE attributes.
-#include "html/css_parser.h"
+#include "html/style/css_parser.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "html/html_lexer.h"
-#include "html/html_style_list.h"
-#include "html/html_style_props.h"
+#include "html/parse/html_lexer.h"
+#include "html/style/html_style_list.h"
+#include "html/style/html_style_props.h"
 
 namespace lumora::html {
 namespace {

@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "html/html_blocks.h"
-#include "html/html_forms.h"
-#include "html/html_parser.h"
-#include "html/html_section.h"
-#include "html/html_table.h"
+#include "html/model/html_blocks.h"
+#include "html/model/html_forms.h"
+#include "html/parse/html_parser.h"
+#include "html/model/html_section.h"
+#include "html/model/html_table.h"
 #include "html_builder_support.h"
 
 namespace lumora::html {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "html/html_document.h"
-#include "html/html_dump.h"
-#include "html/html_parser.h"
+#include "html/model/html_document.h"
+#include "html/model/html_dump.h"
+#include "html/parse/html_parser.h"
 
 namespace lumora::html::testing {
 

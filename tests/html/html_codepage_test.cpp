@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "html/html_codepage.h"
+#include "html/parse/html_codepage.h"
 
 namespace lumora::html {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "html/html_frameset.h"
+#include "html/model/html_frameset.h"
 
 namespace lumora::html {
 namespace {

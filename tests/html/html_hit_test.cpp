@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "html/html_forms.h"
+#include "html/model/html_forms.h"
 #include "html/html_layout_support.h"
-#include "html/html_table.h"
+#include "html/model/html_table.h"
 
 namespace lumora::html {
 namespace {

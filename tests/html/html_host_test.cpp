@@ -6,10 +6,10 @@
 
 #include <functional>
 
-#include "html/html_blocks.h"
+#include "html/model/html_blocks.h"
 #include "html/html_builder_support.h"
-#include "html/html_forms.h"
-#include "html/html_section.h"
+#include "html/model/html_forms.h"
+#include "html/model/html_section.h"
 #include "html/support/fixed_host.h"
 
 namespace lumora::html {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "html/html_blocks.h"
-#include "html/html_codepage.h"
-#include "html/html_parser.h"
-#include "html/html_section.h"
-#include "html/html_table.h"
+#include "html/model/html_blocks.h"
+#include "html/parse/html_codepage.h"
+#include "html/parse/html_parser.h"
+#include "html/model/html_section.h"
+#include "html/model/html_table.h"
 #include "html/support/fixed_host.h"
 
 namespace lumora::html::testing {

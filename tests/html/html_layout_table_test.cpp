@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "html/html_blocks.h"
+#include "html/model/html_blocks.h"
 #include "html/html_builder_support.h"
-#include "html/html_layout_table.h"
-#include "html/html_section.h"
+#include "html/layout/html_layout_table.h"
+#include "html/model/html_section.h"
 
 namespace lumora::html {
 namespace {

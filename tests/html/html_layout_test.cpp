@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "html/html_layout_support.h"
-#include "html/html_table.h"
+#include "html/model/html_table.h"
 
 namespace lumora::html {
 namespace {

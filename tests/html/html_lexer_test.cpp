@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "html/html_lexer.h"
+#include "html/parse/html_lexer.h"
 
 namespace lumora::html {
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "html/html_blocks.h"
-#include "html/html_section.h"
+#include "html/model/html_blocks.h"
+#include "html/model/html_section.h"
 
 namespace lumora::html {
 namespace {

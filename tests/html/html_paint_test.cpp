@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "html/html_blocks.h"
-#include "html/html_document.h"
-#include "html/html_paint.h"
-#include "html/html_parser.h"
-#include "html/html_section.h"
+#include "html/model/html_blocks.h"
+#include "html/model/html_document.h"
+#include "html/paint/html_paint.h"
+#include "html/parse/html_parser.h"
+#include "html/model/html_section.h"
 #include "html/support/fixed_host.h"
 #include "html/support/recording_canvas.h"
 

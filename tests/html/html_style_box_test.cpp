@@ -1,7 +1,7 @@
 // Box values of a block converted to pixels: margins, paddings, borders, sizes, positions, backgrounds.
 #include <gtest/gtest.h>
 
-#include "html/html_style_box.h"
+#include "html/style/html_style_box.h"
 
 namespace lumora::html {
 namespace {

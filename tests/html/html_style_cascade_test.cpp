@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "html/html_style_list.h"
-#include "html/html_style_props.h"
+#include "html/style/html_style_list.h"
+#include "html/style/html_style_props.h"
 
 namespace lumora::html {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "html/html_style_convert.h"
+#include "html/style/html_style_convert.h"
 
 namespace lumora::html {
 namespace {

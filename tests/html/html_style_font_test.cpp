@@ -4,7 +4,7 @@
 #include <memory>
 #include <set>
 
-#include "html/html_style_list.h"
+#include "html/style/html_style_list.h"
 
 namespace lumora::html {
 namespace {

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "html/html_entities.h"
-#include "html/html_symbols.h"
+#include "html/parse/html_entities.h"
+#include "html/parse/html_symbols.h"
 
 namespace lumora::html {
 namespace {

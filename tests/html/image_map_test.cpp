@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "html/image_map.h"
+#include "html/model/image_map.h"
 
 namespace lumora::html {
 namespace {

@@ -1,13 +1,13 @@
-#include "settings/settings_dialog.h"
+#include "settings/ui/settings_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 #include "core/program_values.h"
-#include "settings/config_host.h"
-#include "skin/controls.h"
-#include "skin/skin_manager.h"
+#include "settings/ui/config_host.h"
+#include "skin/ui/controls.h"
+#include "skin/ui/skin_manager.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 

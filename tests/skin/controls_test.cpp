@@ -1,4 +1,4 @@
-#include "skin/controls.h"
+#include "skin/ui/controls.h"
 
 #include <gtest/gtest.h>
 

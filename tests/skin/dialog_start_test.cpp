@@ -1,4 +1,4 @@
-#include "skin/dialog_start.h"
+#include "skin/ui/dialog_start.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "skin/hint_window.h"
+#include "skin/ui/hint_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "skin/screen_fit.h"
+#include "skin/ui/screen_fit.h"
 
 #include <gtest/gtest.h>
 

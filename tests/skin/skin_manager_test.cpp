@@ -1,4 +1,4 @@
-#include "skin/skin_manager.h"
+#include "skin/ui/skin_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <QWidget>
 
 #include "core/program_values.h"
-#include "skin/message_box.h"
-#include "skin/skin_style.h"
+#include "skin/ui/message_box.h"
+#include "skin/ui/skin_style.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "skin/skin_style.h"
+#include "skin/ui/skin_style.h"
 
 #include <gtest/gtest.h>
 

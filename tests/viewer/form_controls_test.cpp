@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "html/html_forms.h"
-#include "html/html_section.h"
+#include "html/model/html_forms.h"
+#include "html/model/html_section.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "viewer/form_controls.h"

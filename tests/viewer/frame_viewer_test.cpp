@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "support/qt_app.h"
-#include "skin/message_box.h"
+#include "skin/ui/message_box.h"
 #include "support/temp_dir.h"
 #include "viewer/frame_viewer.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 #include <string>
 
-#include "html/html_section.h"
+#include "html/model/html_section.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "image/gif_image.h"

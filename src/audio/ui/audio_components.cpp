@@ -2,7 +2,7 @@
 
 #include <QFileDialog>
 
-#include "skin/dialog_start.h"
+#include "skin/ui/dialog_start.h"
 
 namespace lumora::audio {
 

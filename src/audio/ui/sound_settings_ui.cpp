@@ -6,7 +6,7 @@
 #include "audio/playback_state.h"
 #include "audio/sound_setup.h"
 #include "i18n/language_constants.h"
-#include "skin/message_box.h"
+#include "skin/ui/message_box.h"
 
 namespace lumora::audio {
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "html/html_dump.h"
-#include "html/html_parser.h"
+#include "html/model/html_dump.h"
+#include "html/parse/html_parser.h"
 
 namespace lumora::html {
 

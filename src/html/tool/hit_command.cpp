@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "html/html_document.h"
-#include "html/html_parser.h"
-#include "html/html_section.h"
+#include "html/model/html_document.h"
+#include "html/parse/html_parser.h"
+#include "html/model/html_section.h"
 
 namespace lumora::html {
 

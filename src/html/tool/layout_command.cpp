@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "html/html_blocks.h"
-#include "html/html_codepage.h"
-#include "html/html_forms.h"
-#include "html/html_parser.h"
-#include "html/html_section.h"
-#include "html/html_table.h"
+#include "html/model/html_blocks.h"
+#include "html/parse/html_codepage.h"
+#include "html/model/html_forms.h"
+#include "html/parse/html_parser.h"
+#include "html/model/html_section.h"
+#include "html/model/html_table.h"
 
 namespace lumora::html {
 namespace {

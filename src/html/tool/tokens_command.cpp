@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/paths.h"
-#include "html/html_lexer.h"
+#include "html/parse/html_lexer.h"
 
 namespace lumora::html {
 

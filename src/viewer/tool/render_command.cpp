@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "html/html_document.h"
+#include "html/model/html_document.h"
 #include "html/html_fixed_metrics.h"
-#include "html/html_forms.h"
-#include "html/html_frameset.h"
-#include "html/html_paint.h"
-#include "html/html_parser.h"
+#include "html/model/html_forms.h"
+#include "html/model/html_frameset.h"
+#include "html/paint/html_paint.h"
+#include "html/parse/html_parser.h"
 #include "viewer/form_controls.h"
 #include "viewer/qt_platform.h"
 

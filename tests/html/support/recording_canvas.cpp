@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "html/html_codepage.h"
+#include "html/parse/html_codepage.h"
 #include "html/support/fixed_host.h"
 
 namespace lumora::html::testing {
