@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "html/html_blocks.h"
-#include "html/html_codepage.h"
-#include "html/html_document.h"
-#include "html/html_forms.h"
-#include "html/html_section.h"
-#include "html/html_table.h"
-#include "html/image_map.h"
+#include "html/model/html_blocks.h"
+#include "html/parse/html_codepage.h"
+#include "html/model/html_document.h"
+#include "html/model/html_forms.h"
+#include "html/model/html_section.h"
+#include "html/model/html_table.h"
+#include "html/model/image_map.h"
 #include "image/gif_image.h"
 
 namespace lumora::html {
