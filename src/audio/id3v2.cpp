@@ -233,6 +233,105 @@ int32_t trackNumber(std::string_view text) {
   return ec == std::errc() && ptr == last && first != last ? value : 0;
 }
 
+using RawFrames = std::array<FrameText, kFrameIds.size()>;
+
+// What the tag header says about reading the frames.
+struct TagLayout {
+  uint64_t tagSize = 0;
+  uint64_t fileSize = 0;
+  bool v4 = false;
+  bool unsynchronised = false;
+};
+
+// Passes over the extended header; false when it cannot be read or passed over whole.
+bool skipExtendedHeader(TagReader& tag, bool v4) {
+  std::string bytes;
+  // Its size counts itself in version 4, not in version 3.
+  if (!tag.read(bytes, 4)) return false;
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const uint32_t extended = v4 ? syncsafe32(b) : bigEndian32(b);
+  if (v4 && extended < 4) return false;
+  return tag.skip(v4 ? extended - 4 : extended);
+}
+
+// What the format flags of a frame say: what comes before the frame's text (a group byte, a data length),
+// whether its data can be read as it is (not compressed or encrypted), and whether it is unsynchronised.
+struct FrameFormat {
+  size_t prefix = 0;
+  bool readable = true;
+  bool unsynchronised = false;
+};
+
+FrameFormat frameFormat(uint8_t format, const TagLayout& layout) {
+  FrameFormat f;
+  if (layout.v4) {
+    f.prefix = ((format & 0x40) ? 1 : 0) + ((format & 0x01) ? 4 : 0);
+    f.readable = (format & 0x0C) == 0;
+    f.unsynchronised = layout.unsynchronised || (format & 0x02) != 0;
+  } else {
+    f.prefix = (format & 0x20) ? 1 : 0;
+    f.readable = (format & 0xC0) == 0;
+  }
+  return f;
+}
+
+// The slot of a frame that is read, or kFrameIds.size() for the others.
+size_t frameSlot(std::string_view id, bool v4) {
+  size_t slot = kFrameIds.size();
+  for (size_t i = 0; i < kFrameIds.size(); ++i)
+    if (id == kFrameIds[i]) slot = i;
+  if (v4 && id == "TDRC") slot = kYear;  // version 4 keeps the year in the recording time
+  return slot;
+}
+
+// The first kFrameTextSize bytes of a frame's `dataSize` bytes of data; false when they cannot be read.
+// `bytes` is scratch space.
+bool readFrameText(TagReader& tag, uint64_t dataSize, bool unsynchronised, std::string& bytes, FrameText& text) {
+  // Unsynchronised data may take two stored bytes for one.
+  const size_t take = static_cast<size_t>(
+      std::min<uint64_t>(dataSize, unsynchronised ? 2 * TID3v2::kFrameTextSize : TID3v2::kFrameTextSize));
+  if (!tag.read(bytes, take) || !tag.skip(dataSize - take)) return false;
+  if (unsynchronised) {
+    bool afterFF = false;
+    resynchronise(bytes, text.bytes, afterFF);
+  } else {
+    text.bytes = bytes;
+  }
+  text.cut = dataSize > take || text.bytes.size() > TID3v2::kFrameTextSize;
+  if (text.bytes.size() > TID3v2::kFrameTextSize) text.bytes.resize(TID3v2::kFrameTextSize);
+  return true;
+}
+
+// One frame, kept in `raw` when it is one of ours; false when the frames end here (padding, garbage, or a
+// frame that cannot be read). `bytes` is scratch space.
+bool readFrame(TagReader& tag, const TagLayout& layout, std::string& bytes, RawFrames& raw) {
+  if (!tag.read(bytes, 10)) return false;
+  const auto* frame = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (frame[0] < 'A' || frame[0] > 'Z') return false;  // padding or garbage
+  const uint32_t frameSize = layout.v4 ? frameSizeV4(frame + 4) : bigEndian32(frame + 4);
+  if (frameSize >= 0x80000000u) return false;
+  const uint64_t fileSize = layout.fileSize;
+  if (frameSize > fileSize - std::min(fileSize, tag.position())) return false;  // leads past the end of the file
+  const std::string_view id(reinterpret_cast<const char*>(frame), 4);
+  const FrameFormat format = frameFormat(frame[9], layout);
+  const size_t slot = frameSlot(id, layout.v4);
+  if (slot == kFrameIds.size() || !format.readable || frameSize < format.prefix) return tag.skip(frameSize);
+  if (!tag.skip(format.prefix)) return false;
+  FrameText text;
+  if (!readFrameText(tag, frameSize - format.prefix, format.unsynchronised, bytes, text)) return false;
+  raw[slot] = std::move(text);  // a later frame replaces an earlier one
+  return true;
+}
+
+RawFrames readFrames(TagReader& tag, const TagLayout& layout) {
+  RawFrames raw;
+  std::string bytes;
+  while (tag.position() < layout.tagSize && tag.position() < layout.fileSize) {
+    if (!readFrame(tag, layout, bytes, raw)) break;
+  }
+  return raw;
+}
+
 }  // namespace
 
 void TID3v2::Clear() { *this = TID3v2(); }
@@ -256,67 +355,16 @@ bool TID3v2::ReadTag(ByteSource& source) {
   const uint64_t fileSize = source.size();
   TagSize = static_cast<uint64_t>(size) > fileSize ? 0 : static_cast<int32_t>(size);
   if ((MajorVersion != 3 && MajorVersion != 4) || TagSize <= 0) return true;
-  const bool v4 = MajorVersion == 4;
-  const bool tagUnsynchronised = (header[5] & kTagUnsynchronised) != 0;
+  TagLayout layout;
+  layout.tagSize = static_cast<uint64_t>(TagSize);
+  layout.fileSize = fileSize;
+  layout.v4 = MajorVersion == 4;
+  layout.unsynchronised = (header[5] & kTagUnsynchronised) != 0;
 
   // Version 3 unsynchronises the whole tag; version 4 each frame by itself.
-  TagReader tag(source, 10, tagUnsynchronised && !v4);
-  std::string bytes;
-  if ((header[5] & kTagExtendedHeader) != 0) {
-    // Its size counts itself in version 4, not in version 3.
-    if (!tag.read(bytes, 4)) return true;
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-    const uint32_t extended = v4 ? syncsafe32(b) : bigEndian32(b);
-    if ((v4 && extended < 4) || !tag.skip(v4 ? extended - 4 : extended)) return true;
-  }
-
-  std::array<FrameText, kFrameIds.size()> raw;
-  while (tag.position() < static_cast<uint64_t>(TagSize) && tag.position() < fileSize) {
-    if (!tag.read(bytes, 10)) break;
-    const auto* frame = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (frame[0] < 'A' || frame[0] > 'Z') break;  // padding or garbage
-    const uint32_t frameSize = v4 ? frameSizeV4(frame + 4) : bigEndian32(frame + 4);
-    if (frameSize >= 0x80000000u) break;
-    if (frameSize > fileSize - std::min(fileSize, tag.position())) break;  // leads past the end of the file
-    const std::string_view id(reinterpret_cast<const char*>(frame), 4);
-    const uint8_t format = frame[9];
-    // What comes before the frame's text (a group byte, a data length), and frames whose data cannot be
-    // read as it is (compressed or encrypted).
-    size_t prefix = 0;
-    bool readable = true;
-    bool unsynchronised = false;
-    if (v4) {
-      prefix = ((format & 0x40) ? 1 : 0) + ((format & 0x01) ? 4 : 0);
-      readable = (format & 0x0C) == 0;
-      unsynchronised = tagUnsynchronised || (format & 0x02) != 0;
-    } else {
-      prefix = (format & 0x20) ? 1 : 0;
-      readable = (format & 0xC0) == 0;
-    }
-    size_t slot = kFrameIds.size();
-    for (size_t i = 0; i < kFrameIds.size(); ++i)
-      if (id == kFrameIds[i]) slot = i;
-    if (v4 && id == "TDRC") slot = kYear;  // version 4 keeps the year in the recording time
-    if (slot == kFrameIds.size() || !readable || frameSize < prefix) {
-      if (!tag.skip(frameSize)) break;
-      continue;
-    }
-    if (!tag.skip(prefix)) break;
-    const uint64_t dataSize = frameSize - prefix;
-    // Unsynchronised data may take two stored bytes for one.
-    const size_t take = static_cast<size_t>(std::min<uint64_t>(dataSize, unsynchronised ? 2 * kFrameTextSize : kFrameTextSize));
-    FrameText text;
-    if (!tag.read(bytes, take) || !tag.skip(dataSize - take)) break;
-    if (unsynchronised) {
-      bool afterFF = false;
-      resynchronise(bytes, text.bytes, afterFF);
-    } else {
-      text.bytes = bytes;
-    }
-    text.cut = dataSize > take || text.bytes.size() > kFrameTextSize;
-    if (text.bytes.size() > kFrameTextSize) text.bytes.resize(kFrameTextSize);
-    raw[slot] = std::move(text);  // a later frame replaces an earlier one
-  }
+  TagReader tag(source, 10, layout.unsynchronised && !layout.v4);
+  if ((header[5] & kTagExtendedHeader) != 0 && !skipExtendedHeader(tag, layout.v4)) return true;
+  const RawFrames raw = readFrames(tag, layout);
 
   Title = trimmed(textFrameValue(raw[kTitle]));
   Artist = trimmed(textFrameValue(raw[kArtist]));

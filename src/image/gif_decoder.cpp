@@ -94,60 +94,105 @@ int readColorTable(Reader& in, int entries, std::vector<std::vector<Pixel>>& tab
   return int(tables.size() - 1);
 }
 
-// LZW codes of the concatenated sub-blocks into frame indices. Rows of the frame that fall outside its
-// visible part are decoded and dropped.
+// The `codeSize`-bit code at `bitPos`, least significant bit first; the caller keeps the code inside the data.
+int codeAt(const std::vector<uint8_t>& data, uint64_t bitPos, int codeSize) {
+  size_t byteIndex = size_t(bitPos >> 3);
+  uint32_t raw = data[byteIndex];
+  if (byteIndex + 1 < data.size()) raw |= uint32_t(data[byteIndex + 1]) << 8;
+  if (byteIndex + 2 < data.size()) raw |= uint32_t(data[byteIndex + 2]) << 16;
+  return int((raw >> (bitPos & 7)) & ((1u << codeSize) - 1));
+}
+
+// Puts decoded indices into the frame in the order the codes give them: rows in interlace order when the
+// frame is interlaced; rows of the frame that fall outside its visible part are decoded and dropped.
+class FrameWriter {
+ public:
+  FrameWriter(TGifFrameData& frame, int fullHeight)
+      : rowMap_(static_cast<size_t>(fullHeight)),
+        out_(frame.Indices.data()),
+        rowOut_(out_),
+        width_(frame.Width),
+        fullHeight_(fullHeight),
+        visW_(frame.VisibleWidth),
+        visH_(frame.VisibleHeight) {
+    if (frame.Interlaced) {
+      static constexpr int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
+      size_t n = 0;
+      for (int p = 0; p < 4; ++p)
+        for (int r = starts[p]; r < fullHeight; r += steps[p]) rowMap_[n++] = r;
+    } else {
+      for (int r = 0; r < fullHeight; ++r) rowMap_[size_t(r)] = r;
+    }
+    if (fullHeight > 0) startRow(rowMap_[0]);
+  }
+
+  // Every pixel of the frame has been given.
+  bool full() const { return rowIndex_ >= fullHeight_; }
+
+  void emit(uint8_t v) {
+    if (rowIndex_ >= fullHeight_) return;
+    if (x_ < rowVisible_) rowOut_[x_] = v;
+    if (++x_ == width_) {
+      x_ = 0;
+      if (++rowIndex_ < fullHeight_) startRow(rowMap_[size_t(rowIndex_)]);
+    }
+  }
+
+ private:
+  // Where the row's visible pixels go, and how many of them there are (none off the screen).
+  void startRow(int row) {
+    const bool visible = row < visH_;
+    rowOut_ = visible ? out_ + size_t(row) * size_t(visW_) : out_;
+    rowVisible_ = visible ? visW_ : 0;
+  }
+
+  std::vector<int> rowMap_;
+  uint8_t* const out_;
+  uint8_t* rowOut_;
+  const int width_, fullHeight_, visW_, visH_;
+  int rowVisible_ = 0;
+  int x_ = 0, rowIndex_ = 0;
+};
+
+// The string table of the codes: each entry above the roots is an earlier entry followed by one byte.
+struct LzwTable {
+  uint16_t prefix[4096];
+  uint8_t suffix[4096];
+  uint8_t stack[4097];
+};
+
+// Writes the string of `entry` (a root below `clear`), then `tail` unless it is negative; returns the first
+// byte of the string.
+uint8_t emitString(LzwTable& table, int entry, int tail, int clear, FrameWriter& writer) {
+  int sp = 0;
+  if (tail >= 0) table.stack[sp++] = uint8_t(tail);
+  while (entry >= clear) {
+    table.stack[sp++] = table.suffix[entry];
+    entry = table.prefix[entry];
+  }
+  const uint8_t first = uint8_t(entry);
+  table.stack[sp++] = first;
+  while (sp > 0) writer.emit(table.stack[--sp]);
+  return first;
+}
+
+// LZW codes of the concatenated sub-blocks into frame indices.
 void decodeLzw(const std::vector<uint8_t>& data, int minCodeSize, TGifFrameData& frame, int fullHeight) {
   if (minCodeSize + 1 > 12) throw EGifError(kGifInvalidLzwCodeSize);
-  const int width = frame.Width;
-  std::vector<int> rowMap(static_cast<size_t>(fullHeight));
-  if (frame.Interlaced) {
-    static constexpr int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
-    size_t n = 0;
-    for (int p = 0; p < 4; ++p)
-      for (int r = starts[p]; r < fullHeight; r += steps[p]) rowMap[n++] = r;
-  } else {
-    for (int r = 0; r < fullHeight; ++r) rowMap[size_t(r)] = r;
-  }
+  FrameWriter writer(frame, fullHeight);
+  static thread_local LzwTable table;
   const int clear = 1 << minCodeSize, end = clear + 1;
   const uint64_t totalBits = uint64_t(data.size()) * 8;
   uint64_t bitPos = 0;
   int codeSize = minCodeSize + 1;
   int next = clear + 2;
-  static thread_local uint16_t prefix[4096];
-  static thread_local uint8_t suffix[4096];
-  static thread_local uint8_t stack[4097];
   int old = -1;
   uint8_t firstChar = 0;
-  int x = 0, rowIndex = 0;
-  uint8_t* const out = frame.Indices.data();
-  const int visW = frame.VisibleWidth, visH = frame.VisibleHeight;
-  // Where the current row's visible pixels go, and how many of them there are (none off the screen).
-  uint8_t* rowOut = out;
-  int rowVisible = 0;
-  auto startRow = [&](int row) {
-    const bool visible = row < visH;
-    rowOut = visible ? out + size_t(row) * size_t(visW) : out;
-    rowVisible = visible ? visW : 0;
-  };
-  if (fullHeight > 0) startRow(rowMap[0]);
   bool afterClear = false;
 
-  auto emit = [&](uint8_t v) {
-    if (rowIndex >= fullHeight) return;
-    if (x < rowVisible) rowOut[x] = v;
-    if (++x == width) {
-      x = 0;
-      if (++rowIndex < fullHeight) startRow(rowMap[size_t(rowIndex)]);
-    }
-  };
-
   // Stops at the end of the data or once every pixel of the frame has been filled.
-  while (bitPos + uint64_t(codeSize) <= totalBits && rowIndex < fullHeight) {
-    size_t byteIndex = size_t(bitPos >> 3);
-    uint32_t raw = data[byteIndex];
-    if (byteIndex + 1 < data.size()) raw |= uint32_t(data[byteIndex + 1]) << 8;
-    if (byteIndex + 2 < data.size()) raw |= uint32_t(data[byteIndex + 2]) << 16;
-    int code = int((raw >> (bitPos & 7)) & ((1u << codeSize) - 1));
+  while (bitPos + uint64_t(codeSize) <= totalBits && !writer.full()) {
+    int code = codeAt(data, bitPos, codeSize);
     bitPos += uint64_t(codeSize);
 
     if (code == clear) {
@@ -165,32 +210,22 @@ void decodeLzw(const std::vector<uint8_t>& data, int minCodeSize, TGifFrameData&
       // First code after a clear: a root.
       if (code >= clear) code = 0;
       firstChar = uint8_t(code);
-      emit(firstChar);
+      writer.emit(firstChar);
       old = code;
       afterClear = false;
       continue;
     }
-    int in = code;
-    int sp = 0;
     if (code > next || (code == next && next >= 4096)) throw EGifError(kGifInvalidLzwData);
-    if (code == next) {
-      stack[sp++] = firstChar;
-      code = old;
-    }
-    while (code >= clear) {
-      stack[sp++] = suffix[code];
-      code = prefix[code];
-    }
-    firstChar = uint8_t(code);
-    stack[sp++] = firstChar;
-    while (sp > 0) emit(stack[--sp]);
+    // The code not yet in the table is the previous string followed by its own first byte.
+    firstChar = code == next ? emitString(table, old, firstChar, clear, writer)
+                             : emitString(table, code, -1, clear, writer);
     if (next < 4096) {
-      prefix[next] = uint16_t(old);
-      suffix[next] = firstChar;
+      table.prefix[next] = uint16_t(old);
+      table.suffix[next] = firstChar;
       ++next;
       if (next == (1 << codeSize) && codeSize < 12) ++codeSize;
     }
-    old = in;
+    old = code;
   }
 }
 
@@ -210,11 +245,7 @@ void checkLzw(const std::vector<uint8_t>& data, int minCodeSize, const TGifFrame
   bool afterClear = false;
 
   while (bitPos + uint64_t(codeSize) <= totalBits && counted < pixels) {
-    size_t byteIndex = size_t(bitPos >> 3);
-    uint32_t raw = data[byteIndex];
-    if (byteIndex + 1 < data.size()) raw |= uint32_t(data[byteIndex + 1]) << 8;
-    if (byteIndex + 2 < data.size()) raw |= uint32_t(data[byteIndex + 2]) << 16;
-    int code = int((raw >> (bitPos & 7)) & ((1u << codeSize) - 1));
+    int code = codeAt(data, bitPos, codeSize);
     bitPos += uint64_t(codeSize);
 
     if (code == clear) {
@@ -246,6 +277,189 @@ void checkLzw(const std::vector<uint8_t>& data, int minCodeSize, const TGifFrame
   }
 }
 
+// Reads a file's blocks one after the other into a TGifData.
+class GifParser {
+ public:
+  GifParser(const uint8_t* data, size_t size, const DecodeLimits& limits, TGifRead what)
+      : in_(data, size), limits_(limits), what_(what) {}
+
+  TGifData read() {
+    readScreen();
+    try {
+      readBlocks();
+    } catch (const EGifError&) {
+      if (gif_.Frames.empty()) throw;
+    }
+    if (tooLarge_) throw EGifError(kGifTooLarge);
+    if (gif_.Frames.empty()) throw EGifError(kGifNoImage);
+    if (gifStripBytes(gif_.ScreenWidth, gif_.ScreenHeight, gif_.Frames.size()) >
+        (gif_.Transparent ? kMaxTransparentStripBytes : kMaxStripBytes))
+      throw EGifError(kGifTooLarge);
+    return std::move(gif_);
+  }
+
+ private:
+  // The signature, the logical screen and its global colour table.
+  void readScreen() {
+    char signature[7] = {};
+    for (int i = 0; i < 6; ++i) signature[i] = char(std::toupper(in_.byte()));
+    if (std::strcmp(signature, "GIF87A") != 0 && std::strcmp(signature, "GIF89A") != 0)
+      throw EGifError(kGifInvalidSignature);
+
+    gif_.ScreenWidth = in_.word();
+    gif_.ScreenHeight = in_.word();
+    uint8_t packed = in_.byte();
+    in_.byte();  // background index
+    in_.byte();  // aspect ratio
+    hasGlobal_ = (packed & 0x80) != 0;
+    if (hasGlobal_) readColorTable(in_, 1 << ((packed & 7) + 1), gif_.ColorTables);
+  }
+
+  void readBlocks() {
+    while (!in_.atEnd()) {
+      uint8_t block = in_.byte();
+      if (block == 0 || block == 0x3B) break;
+      if (block == 0x2C) {
+        if (!readImage()) break;
+      } else if (block == 0x21) {
+        readExtension();
+      } else {
+        throw EGifError(kGifUnknownOperation);
+      }
+    }
+  }
+
+  // False when the frame would pass the limits: reading stops there.
+  bool readImage() {
+    TGifFrameData frame;
+    frame.Left = in_.word();
+    frame.Top = in_.word();
+    frame.Width = in_.word();
+    int fullHeight = in_.word();
+    frame.Height = std::min(fullHeight, gif_.ScreenHeight);
+    uint8_t flags = in_.byte();
+    frame.Interlaced = (flags & 0x40) != 0;
+    if (flags & 0x80)
+      frame.ColorTable = readColorTable(in_, 1 << ((flags & 7) + 1), gif_.ColorTables);
+    else if (hasGlobal_)
+      frame.ColorTable = 0;
+    else
+      throw EGifError(kGifNoColorTable);
+    int minCodeSize = in_.byte();
+    std::vector<uint8_t> lzw;
+    in_.subBlocks(&lzw);
+    // An empty logical screen would give an empty strip: refused like an empty frame.
+    if (frame.Width == 0 || frame.Height == 0 || gif_.ScreenWidth == 0) throw EGifError(kGifZeroSize);
+
+    const GraphicControl gce = takeGraphicControl();
+    frame.Delay = gce.delay > 0 ? gce.delay : 1;
+    frame.Disposal = gce.disposal & 3;
+    frame.TransparentIndex = gce.transparent ? gce.index : -1;
+
+    if (!frameFits(frame, fullHeight)) {
+      tooLarge_ = true;
+      return false;
+    }
+    frame.VisibleWidth = frame.Left < gif_.ScreenWidth ? std::min(frame.Width, gif_.ScreenWidth - frame.Left) : 0;
+    frame.VisibleHeight = frame.Top < gif_.ScreenHeight ? std::min(frame.Height, gif_.ScreenHeight - frame.Top) : 0;
+    if (what_ == TGifRead::Pixels) {
+      frame.Indices.assign(size_t(frame.VisibleWidth) * size_t(frame.VisibleHeight), 0);
+      decodeLzw(lzw, minCodeSize, frame, fullHeight);
+    } else {
+      checkLzw(lzw, minCodeSize, frame, fullHeight);
+    }
+    if (gce.transparent) gif_.Transparent = true;
+    gif_.Frames.push_back(std::move(frame));
+    return true;
+  }
+
+  // The first graphic control block since the last image applies to the next one.
+  GraphicControl takeGraphicControl() {
+    GraphicControl gce;
+    for (const GraphicControl& g : pending_)
+      if (g.present) {
+        gce = g;
+        break;
+      }
+    pending_.clear();
+    return gce;
+  }
+
+  // The strip must hold one more cell; refuse before anything is allocated for it. The frame's own
+  // pixels count too: decoding the ones off the screen takes as long as the others.
+  bool frameFits(const TGifFrameData& frame, int fullHeight) {
+    size_t cells = gif_.Frames.size() + 1;
+    declaredPixels_ += uint64_t(frame.Width) * uint64_t(fullHeight);
+    return !(gifStripBytes(gif_.ScreenWidth, gif_.ScreenHeight, cells) > kMaxStripBytes ||
+             uint64_t(gif_.ScreenWidth) * uint64_t(gif_.ScreenHeight) * cells > limits_.MaxPixels ||
+             declaredPixels_ > limits_.MaxPixels);
+  }
+
+  void readExtension() {
+    uint8_t label = in_.byte();
+    switch (label) {
+      case 0xF9:
+        readGraphicControl();
+        break;
+      case 0xFE:
+        in_.subBlocks(nullptr);
+        break;
+      case 0x01:
+        if (in_.byte() != 12) throw EGifError(kGifInvalidExtensionSize);
+        in_.take(12);
+        in_.subBlocks(nullptr);
+        break;
+      case 0xFF:
+        readApplication();
+        break;
+      default: {
+        char text[32];
+        std::snprintf(text, sizeof text, "unknown extension: %04X", unsigned(label));
+        throw EGifError(kGifSpecialMessage, text);
+      }
+    }
+  }
+
+  void readGraphicControl() {
+    if (in_.byte() != 4) throw EGifError(kGifInvalidExtensionSize);
+    GraphicControl g;
+    g.present = true;
+    uint8_t flags = in_.byte();
+    g.disposal = (flags >> 2) & 7;
+    g.transparent = (flags & 1) != 0;
+    g.delay = in_.word();
+    g.index = in_.byte();
+    if (in_.byte() != 0) throw EGifError(kGifInvalidTerminator);
+    pending_.push_back(g);
+  }
+
+  // Of the application extensions only NETSCAPE's loop count is used.
+  void readApplication() {
+    uint8_t blockSize = in_.byte();
+    if (blockSize == 11) {
+      const uint8_t* id = in_.take(11);
+      uint8_t n = in_.byte();
+      if (n != 0) {
+        const uint8_t* sub = in_.take(n);
+        if (std::memcmp(id, "NETSCAPE", 8) == 0 && n == 3) gif_.LoopCount = sub[1] | sub[2] << 8;
+        in_.subBlocks(nullptr);
+      }
+    } else {
+      in_.take(blockSize);
+      in_.subBlocks(nullptr);
+    }
+  }
+
+  Reader in_;
+  const DecodeLimits& limits_;
+  const TGifRead what_;
+  TGifData gif_;
+  bool hasGlobal_ = false;
+  std::vector<GraphicControl> pending_;  // graphic control blocks since the last image
+  bool tooLarge_ = false;
+  uint64_t declaredPixels_ = 0;  // of the frames read, off-screen parts included
+};
+
 }  // namespace
 
 const char* gifErrorText(int index) { return index >= 0 && index < 28 ? kGifErrorTexts[index] : ""; }
@@ -258,150 +472,8 @@ uint64_t gifStripBytes(int width, int height, size_t frames) {
 }
 
 TGifData ReadGif(const uint8_t* data, size_t size, const DecodeLimits& limits, TGifRead what) {
-  TGifData gif;
-  Reader in(data, size);
   if (size < 6) throw EGifError(kGifInvalidSignature);
-  char signature[7] = {};
-  for (int i = 0; i < 6; ++i) signature[i] = char(std::toupper(in.byte()));
-  if (std::strcmp(signature, "GIF87A") != 0 && std::strcmp(signature, "GIF89A") != 0)
-    throw EGifError(kGifInvalidSignature);
-
-  gif.ScreenWidth = in.word();
-  gif.ScreenHeight = in.word();
-  uint8_t packed = in.byte();
-  in.byte();  // background index
-  in.byte();  // aspect ratio
-  bool hasGlobal = (packed & 0x80) != 0;
-  if (hasGlobal) readColorTable(in, 1 << ((packed & 7) + 1), gif.ColorTables);
-
-  std::vector<GraphicControl> pending;  // graphic control blocks since the last image
-  bool tooLarge = false;
-  uint64_t declaredPixels = 0;  // of the frames read, off-screen parts included
-
-  auto readImage = [&] {
-    TGifFrameData frame;
-    frame.Left = in.word();
-    frame.Top = in.word();
-    frame.Width = in.word();
-    int fullHeight = in.word();
-    frame.Height = std::min(fullHeight, gif.ScreenHeight);
-    uint8_t flags = in.byte();
-    frame.Interlaced = (flags & 0x40) != 0;
-    if (flags & 0x80)
-      frame.ColorTable = readColorTable(in, 1 << ((flags & 7) + 1), gif.ColorTables);
-    else if (hasGlobal)
-      frame.ColorTable = 0;
-    else
-      throw EGifError(kGifNoColorTable);
-    int minCodeSize = in.byte();
-    std::vector<uint8_t> lzw;
-    in.subBlocks(&lzw);
-    // An empty logical screen would give an empty strip: refused like an empty frame.
-    if (frame.Width == 0 || frame.Height == 0 || gif.ScreenWidth == 0) throw EGifError(kGifZeroSize);
-
-    GraphicControl gce;
-    for (const GraphicControl& g : pending)
-      if (g.present) {
-        gce = g;
-        break;
-      }
-    pending.clear();
-    frame.Delay = gce.delay > 0 ? gce.delay : 1;
-    frame.Disposal = gce.disposal & 3;
-    frame.TransparentIndex = gce.transparent ? gce.index : -1;
-
-    // The strip must hold one more cell; refuse before anything is allocated for it. The frame's own
-    // pixels count too: decoding the ones off the screen takes as long as the others.
-    size_t cells = gif.Frames.size() + 1;
-    declaredPixels += uint64_t(frame.Width) * uint64_t(fullHeight);
-    if (gifStripBytes(gif.ScreenWidth, gif.ScreenHeight, cells) > kMaxStripBytes ||
-        uint64_t(gif.ScreenWidth) * uint64_t(gif.ScreenHeight) * cells > limits.MaxPixels ||
-        declaredPixels > limits.MaxPixels) {
-      tooLarge = true;
-      return false;
-    }
-    frame.VisibleWidth = frame.Left < gif.ScreenWidth ? std::min(frame.Width, gif.ScreenWidth - frame.Left) : 0;
-    frame.VisibleHeight = frame.Top < gif.ScreenHeight ? std::min(frame.Height, gif.ScreenHeight - frame.Top) : 0;
-    if (what == TGifRead::Pixels) {
-      frame.Indices.assign(size_t(frame.VisibleWidth) * size_t(frame.VisibleHeight), 0);
-      decodeLzw(lzw, minCodeSize, frame, fullHeight);
-    } else {
-      checkLzw(lzw, minCodeSize, frame, fullHeight);
-    }
-    if (gce.transparent) gif.Transparent = true;
-    gif.Frames.push_back(std::move(frame));
-    return true;
-  };
-
-  auto readExtension = [&] {
-    uint8_t label = in.byte();
-    switch (label) {
-      case 0xF9: {
-        if (in.byte() != 4) throw EGifError(kGifInvalidExtensionSize);
-        GraphicControl g;
-        g.present = true;
-        uint8_t flags = in.byte();
-        g.disposal = (flags >> 2) & 7;
-        g.transparent = (flags & 1) != 0;
-        g.delay = in.word();
-        g.index = in.byte();
-        if (in.byte() != 0) throw EGifError(kGifInvalidTerminator);
-        pending.push_back(g);
-        break;
-      }
-      case 0xFE:
-        in.subBlocks(nullptr);
-        break;
-      case 0x01:
-        if (in.byte() != 12) throw EGifError(kGifInvalidExtensionSize);
-        in.take(12);
-        in.subBlocks(nullptr);
-        break;
-      case 0xFF: {
-        uint8_t blockSize = in.byte();
-        if (blockSize == 11) {
-          const uint8_t* id = in.take(11);
-          uint8_t n = in.byte();
-          if (n != 0) {
-            const uint8_t* sub = in.take(n);
-            if (std::memcmp(id, "NETSCAPE", 8) == 0 && n == 3) gif.LoopCount = sub[1] | sub[2] << 8;
-            in.subBlocks(nullptr);
-          }
-        } else {
-          in.take(blockSize);
-          in.subBlocks(nullptr);
-        }
-        break;
-      }
-      default: {
-        char text[32];
-        std::snprintf(text, sizeof text, "unknown extension: %04X", unsigned(label));
-        throw EGifError(kGifSpecialMessage, text);
-      }
-    }
-  };
-
-  try {
-    while (!in.atEnd()) {
-      uint8_t block = in.byte();
-      if (block == 0 || block == 0x3B) break;
-      if (block == 0x2C) {
-        if (!readImage()) break;
-      } else if (block == 0x21) {
-        readExtension();
-      } else {
-        throw EGifError(kGifUnknownOperation);
-      }
-    }
-  } catch (const EGifError&) {
-    if (gif.Frames.empty()) throw;
-  }
-  if (tooLarge) throw EGifError(kGifTooLarge);
-  if (gif.Frames.empty()) throw EGifError(kGifNoImage);
-  if (gifStripBytes(gif.ScreenWidth, gif.ScreenHeight, gif.Frames.size()) >
-      (gif.Transparent ? kMaxTransparentStripBytes : kMaxStripBytes))
-    throw EGifError(kGifTooLarge);
-  return gif;
+  return GifParser(data, size, limits, what).read();
 }
 
 }  // namespace lumora::image

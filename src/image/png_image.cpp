@@ -81,6 +81,146 @@ void unfilter(uint8_t filter, uint8_t* cur, const uint8_t* prev, size_t n, size_
   }
 }
 
+// What turns a row's samples into pixels: the header values, and the colour of every sample value for grey
+// and palette images with gamma and tRNS applied.
+struct SampleColors {
+  int colorType = 0, bitDepth = 0;
+  bool hasGamma = false;
+  std::array<uint8_t, 256> g{};
+  std::array<Pixel, 256> lut{};
+  bool hasAlpha = false;
+  int trnsGrey16 = -1;
+  uint32_t trnsRgb[3] = {0, 0, 0};
+  bool trnsRgbSet = false;
+};
+
+void setGreyColors(SampleColors& c, const std::vector<uint8_t>& trns) {
+  int entries = c.bitDepth >= 8 ? 256 : 1 << c.bitDepth;
+  for (int k = 0; k < entries; ++k) {
+    uint8_t v = c.g[size_t(k * 255 / (entries - 1))];
+    c.lut[size_t(k)] = makePixel(v, v, v);
+  }
+  if (c.colorType == 0 && trns.size() >= 2) {
+    uint32_t t = be16(trns.data());
+    c.hasAlpha = true;
+    if (c.bitDepth == 16)
+      c.trnsGrey16 = int(t);
+    else if (t < uint32_t(entries))
+      c.lut[t] &= 0x00FFFFFFu;
+  }
+}
+
+SampleColors makeSampleColors(int colorType, int bitDepth, const std::array<uint8_t, 256>* gamma,
+                              const std::vector<uint8_t>& palette, const std::vector<uint8_t>& trns) {
+  SampleColors c;
+  c.colorType = colorType;
+  c.bitDepth = bitDepth;
+  c.hasGamma = gamma != nullptr;
+  for (int i = 0; i < 256; ++i) c.g[size_t(i)] = gamma ? (*gamma)[size_t(i)] : uint8_t(i);
+  c.lut.fill(makePixel(0, 0, 0));
+  c.hasAlpha = colorType == 4 || colorType == 6;
+  if (colorType == 0 || colorType == 4) {
+    setGreyColors(c, trns);
+  } else if (colorType == 3) {
+    size_t entries = std::min<size_t>(256, palette.size() / 3);
+    for (size_t k = 0; k < entries; ++k) {
+      uint8_t a = k < trns.size() ? trns[k] : 255;
+      c.lut[k] = makePixel(c.g[palette[3 * k]], c.g[palette[3 * k + 1]], c.g[palette[3 * k + 2]], a);
+    }
+    if (!trns.empty()) c.hasAlpha = true;
+  } else if (colorType == 2 && trns.size() >= 6) {
+    c.trnsRgb[0] = be16(trns.data());
+    c.trnsRgb[1] = be16(trns.data() + 2);
+    c.trnsRgb[2] = be16(trns.data() + 4);
+    c.trnsRgbSet = true;
+    c.hasAlpha = true;
+  }
+  return c;
+}
+
+// Grey and palette samples, looked up.
+void indexedRow(const SampleColors& c, const uint8_t* s, uint32_t pw, Pixel* out) {
+  if (c.bitDepth < 8) {
+    const int depth = c.bitDepth;
+    const unsigned mask = (1u << depth) - 1;
+    for (uint32_t i = 0; i < pw; ++i) {
+      size_t bit = size_t(i) * size_t(depth);
+      out[i] = c.lut[(s[bit >> 3] >> (8 - depth - (bit & 7))) & mask];
+    }
+  } else if (c.bitDepth == 8) {
+    for (uint32_t i = 0; i < pw; ++i) out[i] = c.lut[s[i]];
+  } else {
+    for (uint32_t i = 0; i < pw; ++i) {
+      Pixel px = c.lut[s[2 * i]];
+      if (c.trnsGrey16 >= 0 && int(be16(s + 2 * i)) == c.trnsGrey16) px &= 0x00FFFFFFu;
+      out[i] = px;
+    }
+  }
+}
+
+void greyAlphaRow(const SampleColors& c, const uint8_t* s, uint32_t pw, Pixel* out) {
+  const size_t step = c.bitDepth == 8 ? 2 : 4, alpha = c.bitDepth == 8 ? 1 : 2;
+  for (uint32_t i = 0; i < pw; ++i) out[i] = (c.lut[s[i * step]] & 0x00FFFFFFu) | (Pixel(s[i * step + alpha]) << 24);
+}
+
+void rgbRow(const SampleColors& c, const uint8_t* s, uint32_t pw, Pixel* out) {
+  const auto& g = c.g;
+  const auto& trnsRgb = c.trnsRgb;
+  if (c.bitDepth == 8 && !c.hasGamma && !c.trnsRgbSet) {
+    for (uint32_t i = 0; i < pw; ++i) {
+      const uint8_t* q = s + 3 * i;
+      out[i] = makePixel(q[0], q[1], q[2]);
+    }
+  } else if (c.bitDepth == 8) {
+    for (uint32_t i = 0; i < pw; ++i) {
+      const uint8_t* q = s + 3 * i;
+      uint8_t a = c.trnsRgbSet && q[0] == trnsRgb[0] && q[1] == trnsRgb[1] && q[2] == trnsRgb[2] ? 0 : 255;
+      out[i] = makePixel(g[q[0]], g[q[1]], g[q[2]], a);
+    }
+  } else {
+    for (uint32_t i = 0; i < pw; ++i) {
+      const uint8_t* q = s + 6 * i;
+      uint8_t a = c.trnsRgbSet && be16(q) == trnsRgb[0] && be16(q + 2) == trnsRgb[1] && be16(q + 4) == trnsRgb[2]
+                      ? 0
+                      : 255;
+      out[i] = makePixel(g[q[0]], g[q[2]], g[q[4]], a);
+    }
+  }
+}
+
+void rgbaRow(const SampleColors& c, const uint8_t* s, uint32_t pw, Pixel* out) {
+  const auto& g = c.g;
+  if (c.bitDepth == 8 && !c.hasGamma) {
+    for (uint32_t i = 0; i < pw; ++i) {
+      const uint8_t* q = s + 4 * i;
+      out[i] = makePixel(q[0], q[1], q[2], q[3]);
+    }
+  } else if (c.bitDepth == 8) {
+    for (uint32_t i = 0; i < pw; ++i) {
+      const uint8_t* q = s + 4 * i;
+      out[i] = makePixel(g[q[0]], g[q[1]], g[q[2]], q[3]);
+    }
+  } else {
+    for (uint32_t i = 0; i < pw; ++i) {
+      const uint8_t* q = s + 8 * i;
+      out[i] = makePixel(g[q[0]], g[q[2]], g[q[4]], q[6]);
+    }
+  }
+}
+
+// The `pw` pixels of one unfiltered row.
+void convertRow(const SampleColors& c, const uint8_t* s, uint32_t pw, Pixel* out) {
+  if (c.colorType == 0 || c.colorType == 3) {
+    indexedRow(c, s, pw, out);
+  } else if (c.colorType == 4) {
+    greyAlphaRow(c, s, pw, out);
+  } else if (c.colorType == 2) {
+    rgbRow(c, s, pw, out);
+  } else {
+    rgbaRow(c, s, pw, out);
+  }
+}
+
 // Feeds the joined IDAT chunks to zlib one row at a time.
 class IdatReader {
  public:
@@ -284,48 +424,11 @@ void TPNGImage::decodeImage(const std::vector<ChunkRef>& refs, size_t firstIdat)
       idatData.push_back(refs[i].data);
       idatSizes.push_back(refs[i].length);
     }
-
-  // Colour of every sample value for grey and palette images, gamma and tRNS applied.
-  std::array<uint8_t, 256> g;
-  for (int i = 0; i < 256; ++i) g[size_t(i)] = hasGamma_ ? gamma_[size_t(i)] : uint8_t(i);
-  std::array<Pixel, 256> lut;
-  lut.fill(makePixel(0, 0, 0));
-  bool hasAlpha = colorType_ == 4 || colorType_ == 6;
-  int trnsGrey16 = -1;
-  uint32_t trnsRgb[3] = {0, 0, 0};
-  bool trnsRgbSet = false;
-  if (colorType_ == 0 || colorType_ == 4) {
-    int entries = bitDepth_ >= 8 ? 256 : 1 << bitDepth_;
-    for (int k = 0; k < entries; ++k) {
-      uint8_t v = g[size_t(k * 255 / (entries - 1))];
-      lut[size_t(k)] = makePixel(v, v, v);
-    }
-    if (colorType_ == 0 && trns_.size() >= 2) {
-      uint32_t t = be16(trns_.data());
-      hasAlpha = true;
-      if (bitDepth_ == 16)
-        trnsGrey16 = int(t);
-      else if (t < uint32_t(entries))
-        lut[t] &= 0x00FFFFFFu;
-    }
-  } else if (colorType_ == 3) {
-    size_t entries = std::min<size_t>(256, palette_.size() / 3);
-    for (size_t k = 0; k < entries; ++k) {
-      uint8_t a = k < trns_.size() ? trns_[k] : 255;
-      lut[k] = makePixel(g[palette_[3 * k]], g[palette_[3 * k + 1]], g[palette_[3 * k + 2]], a);
-    }
-    if (!trns_.empty()) hasAlpha = true;
-  } else if (colorType_ == 2 && trns_.size() >= 6) {
-    trnsRgb[0] = be16(trns_.data());
-    trnsRgb[1] = be16(trns_.data() + 2);
-    trnsRgb[2] = be16(trns_.data() + 4);
-    trnsRgbSet = true;
-    hasAlpha = true;
-  }
+  const SampleColors colors = makeSampleColors(colorType_, bitDepth_, hasGamma_ ? &gamma_ : nullptr, palette_, trns_);
 
   // Every pixel is written below (interlaced passes together cover the picture).
   bitmap_ = TBitmap(int(width_), int(height_), kUninitialized);
-  bitmap_.HasAlpha = hasAlpha;
+  bitmap_.HasAlpha = colors.hasAlpha;
   IdatReader reader(idatData, idatSizes);
   const size_t maxRowBytes = (size_t(width_) * bitsPerPixel + 7) / 8;
   std::vector<uint8_t> rowA(maxRowBytes + 1), rowB(maxRowBytes + 1);
@@ -343,70 +446,9 @@ void TPNGImage::decodeImage(const std::vector<ChunkRef>& refs, size_t firstIdat)
     for (uint32_t r = 0; r < ph; ++r) {
       reader.read(cur, rowBytes + 1);
       unfilter(cur[0], cur + 1, prev + 1, rowBytes, bpp);
-      const uint8_t* s = cur + 1;
       const uint32_t y = pass.y0 + r * pass.dy;
       Pixel* out = interlace_ == 1 ? passRow.data() : &bitmap_.Pixels[size_t(y) * width_];
-
-      if (colorType_ == 0 || colorType_ == 3) {
-        if (bitDepth_ < 8) {
-          const int depth = bitDepth_;
-          const unsigned mask = (1u << depth) - 1;
-          for (uint32_t i = 0; i < pw; ++i) {
-            size_t bit = size_t(i) * size_t(depth);
-            out[i] = lut[(s[bit >> 3] >> (8 - depth - (bit & 7))) & mask];
-          }
-        } else if (bitDepth_ == 8) {
-          for (uint32_t i = 0; i < pw; ++i) out[i] = lut[s[i]];
-        } else {
-          for (uint32_t i = 0; i < pw; ++i) {
-            Pixel px = lut[s[2 * i]];
-            if (trnsGrey16 >= 0 && int(be16(s + 2 * i)) == trnsGrey16) px &= 0x00FFFFFFu;
-            out[i] = px;
-          }
-        }
-      } else if (colorType_ == 4) {
-        const size_t step = bitDepth_ == 8 ? 2 : 4, alpha = bitDepth_ == 8 ? 1 : 2;
-        for (uint32_t i = 0; i < pw; ++i)
-          out[i] = (lut[s[i * step]] & 0x00FFFFFFu) | (Pixel(s[i * step + alpha]) << 24);
-      } else if (colorType_ == 2) {
-        if (bitDepth_ == 8 && !hasGamma_ && !trnsRgbSet) {
-          for (uint32_t i = 0; i < pw; ++i) {
-            const uint8_t* q = s + 3 * i;
-            out[i] = makePixel(q[0], q[1], q[2]);
-          }
-        } else if (bitDepth_ == 8) {
-          for (uint32_t i = 0; i < pw; ++i) {
-            const uint8_t* q = s + 3 * i;
-            uint8_t a = trnsRgbSet && q[0] == trnsRgb[0] && q[1] == trnsRgb[1] && q[2] == trnsRgb[2] ? 0 : 255;
-            out[i] = makePixel(g[q[0]], g[q[1]], g[q[2]], a);
-          }
-        } else {
-          for (uint32_t i = 0; i < pw; ++i) {
-            const uint8_t* q = s + 6 * i;
-            uint8_t a = trnsRgbSet && be16(q) == trnsRgb[0] && be16(q + 2) == trnsRgb[1] && be16(q + 4) == trnsRgb[2]
-                            ? 0
-                            : 255;
-            out[i] = makePixel(g[q[0]], g[q[2]], g[q[4]], a);
-          }
-        }
-      } else {
-        if (bitDepth_ == 8 && !hasGamma_) {
-          for (uint32_t i = 0; i < pw; ++i) {
-            const uint8_t* q = s + 4 * i;
-            out[i] = makePixel(q[0], q[1], q[2], q[3]);
-          }
-        } else if (bitDepth_ == 8) {
-          for (uint32_t i = 0; i < pw; ++i) {
-            const uint8_t* q = s + 4 * i;
-            out[i] = makePixel(g[q[0]], g[q[1]], g[q[2]], q[3]);
-          }
-        } else {
-          for (uint32_t i = 0; i < pw; ++i) {
-            const uint8_t* q = s + 8 * i;
-            out[i] = makePixel(g[q[0]], g[q[2]], g[q[4]], q[6]);
-          }
-        }
-      }
+      convertRow(colors, cur + 1, pw, out);
       if (interlace_ == 1) {
         Pixel* dst = &bitmap_.Pixels[size_t(y) * width_];
         for (uint32_t i = 0; i < pw; ++i) dst[pass.x0 + i * pass.dx] = out[i];

@@ -312,174 +312,11 @@ std::optional<SkinColor> parseSkinColor(std::string_view text) {
   return value;
 }
 
-SkinReadResult parseSkinOptions(std::string_view bytes, const std::string& fileName) {
-  SkinReadResult result;
-  const auto problem = [&](int line, std::string message, bool fatal = true) {
-    result.Problems.push_back({fileName, line, std::move(message), fatal});
-  };
-  const std::string text = decodeText(bytes);
+namespace {
 
-  std::array<SectionValues, kSkinSectionCount> values{};
-  std::array<bool, kSkinSectionCount> seenSection{};
-  enum class Where { None, Skin, Section, Unknown } where = Where::None;
-  SectionValues* current = nullptr;
-  bool seenSkinSection = false;
-  std::array<bool, 3> seenSkinKey{};
-
-  size_t pos = 0;
-  int lineNumber = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string_view raw(text.data() + pos, end - pos);
-    pos = end + 1;
-    ++lineNumber;
-    if (raw.size() > kMaxLineBytes) {
-      problem(lineNumber, "line longer than " + std::to_string(kMaxLineBytes) + " bytes");
-      continue;
-    }
-    // A ";" at the start or after a space begins a comment; a font or file name may hold one elsewhere.
-    std::string_view line = trim(raw);
-    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-    if (const size_t c = line.find(" ;"); c != std::string_view::npos) line = trim(line.substr(0, c));
-    if (const size_t c = line.find("\t;"); c != std::string_view::npos) line = trim(line.substr(0, c));
-
-    if (line.front() == '[') {
-      if (line.back() != ']') {
-        problem(lineNumber, "section header without \"]\"");
-        where = Where::Unknown;
-        continue;
-      }
-      const std::string_view name = trim(line.substr(1, line.size() - 2));
-      if (core::equalsIgnoreAsciiCase(name, "SKIN")) {
-        if (seenSkinSection) problem(lineNumber, "section [SKIN] appears twice");
-        seenSkinSection = true;
-        where = Where::Skin;
-      } else if (const auto section = sectionByName(name)) {
-        const auto index = static_cast<size_t>(*section);
-        if (seenSection[index]) problem(lineNumber, "section [" + std::string(kSectionNames[index]) + "] appears twice");
-        seenSection[index] = true;
-        current = &values[index];
-        where = Where::Section;
-      } else {
-        problem(lineNumber, "unknown section [" + std::string(name) + "] (ignored)", false);
-        where = Where::Unknown;
-      }
-      continue;
-    }
-
-    const size_t eq = line.find('=');
-    if (eq == std::string_view::npos) {
-      problem(lineNumber, "expected \"Key=value\" or \"[SECTION]\"");
-      continue;
-    }
-    const std::string_view key = trim(line.substr(0, eq));
-    std::string_view value = trim(line.substr(eq + 1));
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-
-    if (where == Where::None) {
-      problem(lineNumber, "\"" + std::string(key) + "\" before the first section");
-      continue;
-    }
-    if (where == Where::Unknown) continue;
-    if (where == Where::Skin) {
-      static constexpr std::string_view skinKeys[] = {"Version", "Author", "Description"};
-      size_t k = 0;
-      while (k < 3 && !core::equalsIgnoreAsciiCase(skinKeys[k], key)) ++k;
-      if (k == 3) {
-        problem(lineNumber, "unknown key \"" + std::string(key) + "\" in [SKIN] (ignored)", false);
-        continue;
-      }
-      if (seenSkinKey[k]) problem(lineNumber, "\"" + std::string(skinKeys[k]) + "\" is given twice in [SKIN]");
-      seenSkinKey[k] = true;
-      if (k == 0) {
-        if (value != "1") problem(lineNumber, "Version " + std::string(value) + " is not known; this reader reads Version=1");
-      } else if (k == 1) {
-        result.Data.Author = std::string(value);
-      } else {
-        result.Data.Description = std::string(value);
-      }
-      continue;
-    }
-
-    size_t index = 0;
-    const KeyInfo* info = findKey(key, index);
-    if (info == nullptr) {
-      problem(lineNumber, "unknown key \"" + std::string(key) + "\" (ignored)", false);
-      continue;
-    }
-    if (current->given[index]) {
-      problem(lineNumber, "\"" + std::string(info->name) + "\" is given twice in this section");
-      continue;
-    }
-    SectionLook& look = current->look;
-    const std::string keyName(info->name);
-    switch (info->kind) {
-      case KeyKind::Color:
-      case KeyKind::OptionalColor: {
-        const bool none = info->kind == KeyKind::OptionalColor && core::equalsIgnoreAsciiCase(value, "none");
-        const auto color = parseSkinColor(value);
-        if (!none && !color) {
-          problem(lineNumber, keyName + ": \"" + std::string(value) + "\" is not a colour (write #RRGGBB)");
-          continue;
-        }
-        SkinColor c = color.value_or(0);
-        switch (index) {
-          case 0: look.Color = c; break;
-          case 1: look.HotColor = c; break;
-          case 2: look.PressedColor = c; break;
-          case 3: look.DisabledColor = c; break;
-          case 4: look.GradientColor = none ? std::nullopt : std::optional<SkinColor>(c); break;
-          case 5: look.BorderColor = c; break;
-          case 8: look.FontColor = c; break;
-          case 9: look.HotFontColor = c; break;
-          case 10: look.DisabledFontColor = c; break;
-          case 11: look.SelectionColor = c; break;
-          case 12: look.SelectionFontColor = c; break;
-        }
-        break;
-      }
-      case KeyKind::Integer: {
-        const auto n = parseInt(value);
-        if (!n || *n < info->min || *n > info->max) {
-          problem(lineNumber, keyName + ": \"" + std::string(value) + "\" is not a whole number from " +
-                                  std::to_string(info->min) + " to " + std::to_string(info->max));
-          continue;
-        }
-        if (index == 6) look.BorderWidth = *n;
-        if (index == 7) look.Radius = *n;
-        if (index == 14) look.FontSize = *n;
-        break;
-      }
-      case KeyKind::Boolean:
-        if (value != "0" && value != "1") {
-          problem(lineNumber, keyName + ": \"" + std::string(value) + "\" is neither 0 nor 1");
-          continue;
-        }
-        look.FontBold = value == "1";
-        break;
-      case KeyKind::Text:
-        if (value.size() > 64) {
-          problem(lineNumber, keyName + ": a font name of more than 64 bytes");
-          continue;
-        }
-        look.FontName = std::string(value);
-        break;
-      case KeyKind::Image:
-        if (!value.empty() && !plainFileName(value)) {
-          problem(lineNumber, keyName + ": \"" + std::string(value) + "\" must be a file name beside Options.dat");
-          continue;
-        }
-        look.Image = std::string(value);
-        break;
-    }
-    current->given[index] = true;
-    current->line[index] = lineNumber;
-  }
-  if (seenSkinSection && !seenSkinKey[0]) problem(0, "[SKIN] has no Version=1", false);
-
-  // Parents first: FORM, then the sections that start from it, then those that start from one of them.
-  const SkinData& base = builtInSkin();
+// Sections in the order their looks are settled: FORM, then the sections that start from it, then those that
+// start from one of them.
+std::vector<SkinSection> parentsFirst() {
   std::vector<SkinSection> order;
   for (int depth = 0; depth < 3; ++depth) {
     for (int i = 0; i < kSkinSectionCount; ++i) {
@@ -489,7 +326,13 @@ SkinReadResult parseSkinOptions(std::string_view bytes, const std::string& fileN
       if (d == depth) order.push_back(section);
     }
   }
-  for (const SkinSection section : order) {
+  return order;
+}
+
+// Every section's look: the keys its lines gave, the rest from its parent in this skin or the built-in one.
+void resolveLooks(const std::array<SectionValues, kSkinSectionCount>& values, SkinData& data) {
+  const SkinData& base = builtInSkin();
+  for (const SkinSection section : parentsFirst()) {
     const auto i = static_cast<size_t>(section);
     const auto parent = parentSection(section);
     SectionLook look = base.look(section);
@@ -498,12 +341,223 @@ SkinReadResult parseSkinOptions(std::string_view bytes, const std::string& fileN
         copyKey(k, values[i].look, look);
       } else if (kKeys[k].inherited && parent) {
         // A section the skin leaves out looks like its parent in this skin, not like the built-in one.
-        copyKey(k, result.Data.look(*parent), look);
+        copyKey(k, data.look(*parent), look);
       }
     }
-    result.Data.look(section) = std::move(look);
+    data.look(section) = std::move(look);
   }
-  return result;
+}
+
+// Key `index` of the table, a colour key, set to `color`; `none` clears the gradient.
+void setColor(SectionLook& look, size_t index, SkinColor color, bool none) {
+  switch (index) {
+    case 0: look.Color = color; break;
+    case 1: look.HotColor = color; break;
+    case 2: look.PressedColor = color; break;
+    case 3: look.DisabledColor = color; break;
+    case 4: look.GradientColor = none ? std::nullopt : std::optional<SkinColor>(color); break;
+    case 5: look.BorderColor = color; break;
+    case 8: look.FontColor = color; break;
+    case 9: look.HotFontColor = color; break;
+    case 10: look.DisabledFontColor = color; break;
+    case 11: look.SelectionColor = color; break;
+    case 12: look.SelectionFontColor = color; break;
+  }
+}
+
+// Reads Options.dat line by line into the values of each section, noting every problem on the way.
+class OptionsParser {
+ public:
+  explicit OptionsParser(const std::string& fileName) : fileName_(fileName) {}
+
+  SkinReadResult parse(std::string_view bytes) {
+    const std::string text = decodeText(bytes);
+    size_t pos = 0;
+    while (pos < text.size()) {
+      size_t end = text.find('\n', pos);
+      if (end == std::string::npos) end = text.size();
+      const std::string_view raw(text.data() + pos, end - pos);
+      pos = end + 1;
+      ++lineNumber_;
+      readLine(raw);
+    }
+    if (seenSkinSection_ && !seenSkinKey_[0]) problem(0, "[SKIN] has no Version=1", false);
+    resolveLooks(values_, result_.Data);
+    return std::move(result_);
+  }
+
+ private:
+  enum class Where { None, Skin, Section, Unknown };
+
+  void problem(int line, std::string message, bool fatal = true) {
+    result_.Problems.push_back({fileName_, line, std::move(message), fatal});
+  }
+
+  void readLine(std::string_view raw) {
+    if (raw.size() > kMaxLineBytes) {
+      problem(lineNumber_, "line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+      return;
+    }
+    // A ";" at the start or after a space begins a comment; a font or file name may hold one elsewhere.
+    std::string_view line = trim(raw);
+    if (line.empty() || line.front() == ';' || line.front() == '#') return;
+    if (const size_t c = line.find(" ;"); c != std::string_view::npos) line = trim(line.substr(0, c));
+    if (const size_t c = line.find("\t;"); c != std::string_view::npos) line = trim(line.substr(0, c));
+
+    if (line.front() == '[') {
+      readSectionHeader(line);
+      return;
+    }
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) {
+      problem(lineNumber_, "expected \"Key=value\" or \"[SECTION]\"");
+      return;
+    }
+    const std::string_view key = trim(line.substr(0, eq));
+    std::string_view value = trim(line.substr(eq + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+
+    if (where_ == Where::None) {
+      problem(lineNumber_, "\"" + std::string(key) + "\" before the first section");
+      return;
+    }
+    if (where_ == Where::Unknown) return;
+    if (where_ == Where::Skin) {
+      readSkinKey(key, value);
+    } else {
+      readSectionKey(key, value);
+    }
+  }
+
+  void readSectionHeader(std::string_view line) {
+    if (line.back() != ']') {
+      problem(lineNumber_, "section header without \"]\"");
+      where_ = Where::Unknown;
+      return;
+    }
+    const std::string_view name = trim(line.substr(1, line.size() - 2));
+    if (core::equalsIgnoreAsciiCase(name, "SKIN")) {
+      if (seenSkinSection_) problem(lineNumber_, "section [SKIN] appears twice");
+      seenSkinSection_ = true;
+      where_ = Where::Skin;
+    } else if (const auto section = sectionByName(name)) {
+      const auto index = static_cast<size_t>(*section);
+      if (seenSection_[index]) {
+        problem(lineNumber_, "section [" + std::string(kSectionNames[index]) + "] appears twice");
+      }
+      seenSection_[index] = true;
+      current_ = &values_[index];
+      where_ = Where::Section;
+    } else {
+      problem(lineNumber_, "unknown section [" + std::string(name) + "] (ignored)", false);
+      where_ = Where::Unknown;
+    }
+  }
+
+  void readSkinKey(std::string_view key, std::string_view value) {
+    static constexpr std::string_view skinKeys[] = {"Version", "Author", "Description"};
+    size_t k = 0;
+    while (k < 3 && !core::equalsIgnoreAsciiCase(skinKeys[k], key)) ++k;
+    if (k == 3) {
+      problem(lineNumber_, "unknown key \"" + std::string(key) + "\" in [SKIN] (ignored)", false);
+      return;
+    }
+    if (seenSkinKey_[k]) problem(lineNumber_, "\"" + std::string(skinKeys[k]) + "\" is given twice in [SKIN]");
+    seenSkinKey_[k] = true;
+    if (k == 0) {
+      if (value != "1") {
+        problem(lineNumber_, "Version " + std::string(value) + " is not known; this reader reads Version=1");
+      }
+    } else if (k == 1) {
+      result_.Data.Author = std::string(value);
+    } else {
+      result_.Data.Description = std::string(value);
+    }
+  }
+
+  void readSectionKey(std::string_view key, std::string_view value) {
+    size_t index = 0;
+    const KeyInfo* info = findKey(key, index);
+    if (info == nullptr) {
+      problem(lineNumber_, "unknown key \"" + std::string(key) + "\" (ignored)", false);
+      return;
+    }
+    if (current_->given[index]) {
+      problem(lineNumber_, "\"" + std::string(info->name) + "\" is given twice in this section");
+      return;
+    }
+    if (!storeValue(*info, index, value, current_->look)) return;
+    current_->given[index] = true;
+    current_->line[index] = lineNumber_;
+  }
+
+  // False, with the problem noted, when the value does not suit the key.
+  bool storeValue(const KeyInfo& info, size_t index, std::string_view value, SectionLook& look) {
+    const std::string keyName(info.name);
+    switch (info.kind) {
+      case KeyKind::Color:
+      case KeyKind::OptionalColor: {
+        const bool none = info.kind == KeyKind::OptionalColor && core::equalsIgnoreAsciiCase(value, "none");
+        const auto color = parseSkinColor(value);
+        if (!none && !color) {
+          problem(lineNumber_, keyName + ": \"" + std::string(value) + "\" is not a colour (write #RRGGBB)");
+          return false;
+        }
+        setColor(look, index, color.value_or(0), none);
+        return true;
+      }
+      case KeyKind::Integer: {
+        const auto n = parseInt(value);
+        if (!n || *n < info.min || *n > info.max) {
+          problem(lineNumber_, keyName + ": \"" + std::string(value) + "\" is not a whole number from " +
+                                   std::to_string(info.min) + " to " + std::to_string(info.max));
+          return false;
+        }
+        if (index == 6) look.BorderWidth = *n;
+        if (index == 7) look.Radius = *n;
+        if (index == 14) look.FontSize = *n;
+        return true;
+      }
+      case KeyKind::Boolean:
+        if (value != "0" && value != "1") {
+          problem(lineNumber_, keyName + ": \"" + std::string(value) + "\" is neither 0 nor 1");
+          return false;
+        }
+        look.FontBold = value == "1";
+        return true;
+      case KeyKind::Text:
+        if (value.size() > 64) {
+          problem(lineNumber_, keyName + ": a font name of more than 64 bytes");
+          return false;
+        }
+        look.FontName = std::string(value);
+        return true;
+      case KeyKind::Image:
+        if (!value.empty() && !plainFileName(value)) {
+          problem(lineNumber_, keyName + ": \"" + std::string(value) + "\" must be a file name beside Options.dat");
+          return false;
+        }
+        look.Image = std::string(value);
+        return true;
+    }
+    return true;
+  }
+
+  const std::string& fileName_;
+  SkinReadResult result_;
+  std::array<SectionValues, kSkinSectionCount> values_{};
+  std::array<bool, kSkinSectionCount> seenSection_{};
+  Where where_ = Where::None;
+  SectionValues* current_ = nullptr;
+  bool seenSkinSection_ = false;
+  std::array<bool, 3> seenSkinKey_{};
+  int lineNumber_ = 0;
+};
+
+}  // namespace
+
+SkinReadResult parseSkinOptions(std::string_view bytes, const std::string& fileName) {
+  return OptionsParser(fileName).parse(bytes);
 }
 
 SkinReadResult readSkinFolder(const fs::path& folder) {
