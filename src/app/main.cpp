@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -123,9 +124,8 @@ constexpr char kUsage[] =
     "The switches are read from the first argument only, exactly in this letter case.\n"
     "LUMORA_APP_FOLDER=FOLDER takes FOLDER as the publication folder (its lumora.ini included).\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the program answers before Qt starts: the exit code, or nothing when it goes on.
+std::optional<int> answerBeforeStart(int argc, char** argv) {
   // Answered without a display, and only as the first argument, like the program's other switches.
   if (argc >= 2 && std::string_view(argv[1]) == "--help") {
     std::fputs(kUsage, stdout);
@@ -141,6 +141,66 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumora: %s\n", problem.c_str());
     return 1;
   }
+  return std::nullopt;
+}
+
+// A termination request closes the window properly, so the settings are saved as on any close.
+void closeOnTermination(QApplication& app, lumora::app::TForm1* form) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+  QObject::connect(notifier, &QSocketNotifier::activated, form, [form] {
+    char byte;
+    [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
+    form->close();
+  });
+  std::signal(SIGTERM, onTerminate);
+  std::signal(SIGINT, onTerminate);
+}
+
+// Rests the mouse on the component Name, then pictures the whole screen and closes the program.
+void hoverThenShoot(lumora::app::TForm1* form, const QString& name, const QString& path) {
+  QTimer::singleShot(800, form, [form, path, name] {
+    auto* target = form->findChild<QWidget*>(name);
+    if (target == nullptr) {
+      std::fprintf(stderr, "lumora: no component %s to rest the mouse on\n", qPrintable(name));
+      form->close();
+      return;
+    }
+    form->activateWindow();
+    QCursor::setPos(target->mapToGlobal(target->rect().center()));
+    // The hint comes after its delay and fades in; the picture is taken when it is fully shown.
+    QTimer::singleShot(1500, form, [form, path] {
+      if (!form->screen()->grabWindow(0).save(path, "PNG")) {
+        std::fprintf(stderr, "lumora: cannot save %s\n", qPrintable(path));
+      }
+      form->close();
+    });
+  });
+}
+
+// The picture LUMORA_SCREENSHOT asks for, with the clicks or the mouse rest that come first.
+void scheduleScreenshot(lumora::app::TForm1* form) {
+  const char* shot = std::getenv("LUMORA_SCREENSHOT");
+  if (shot == nullptr || *shot == '\0') return;
+  const QString path = QString::fromLocal8Bit(shot);
+  const char* hover = std::getenv("LUMORA_SCREENSHOT_HOVER");
+  const char* clicks = std::getenv("LUMORA_SCREENSHOT_CLICK");
+  if (clicks != nullptr && *clicks != '\0') {
+    clickThenShoot(form, QString::fromLocal8Bit(clicks).split(' ', Qt::SkipEmptyParts), path);
+  } else if (hover != nullptr && *hover != '\0') {
+    hoverThenShoot(form, QString::fromLocal8Bit(hover), path);
+  } else {
+    QTimer::singleShot(800, form, [form, path] {
+      if (!form->grab().save(path, "PNG")) std::fprintf(stderr, "lumora: cannot save %s\n", qPrintable(path));
+      form->close();
+    });
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const std::optional<int> code = answerBeforeStart(argc, argv)) return *code;
 
   lumora::app::TApplication app(argc, argv);
   app.setHelpFile("help.chm");
@@ -158,51 +218,8 @@ int main(int argc, char** argv) {
   if (std::getenv("LUMORA_REPORT_STARTUP") != nullptr) form->installEventFilter(new StartupReporter(form));
   form->show();
 
-  // A termination request closes the window properly, so the settings are saved as on any close.
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, form, [form] {
-      char byte;
-      [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
-      form->close();
-    });
-    std::signal(SIGTERM, onTerminate);
-    std::signal(SIGINT, onTerminate);
-  }
-
-  if (const char* shot = std::getenv("LUMORA_SCREENSHOT"); shot != nullptr && *shot != '\0') {
-    const QString path = QString::fromLocal8Bit(shot);
-    const char* hover = std::getenv("LUMORA_SCREENSHOT_HOVER");
-    const char* clicks = std::getenv("LUMORA_SCREENSHOT_CLICK");
-    if (clicks != nullptr && *clicks != '\0') {
-      clickThenShoot(form, QString::fromLocal8Bit(clicks).split(' ', Qt::SkipEmptyParts), path);
-    } else if (hover != nullptr && *hover != '\0') {
-      const QString name = QString::fromLocal8Bit(hover);
-      QTimer::singleShot(800, form, [form, path, name] {
-        auto* target = form->findChild<QWidget*>(name);
-        if (target == nullptr) {
-          std::fprintf(stderr, "lumora: no component %s to rest the mouse on\n", qPrintable(name));
-          form->close();
-          return;
-        }
-        form->activateWindow();
-        QCursor::setPos(target->mapToGlobal(target->rect().center()));
-        // The hint comes after its delay and fades in; the picture is taken when it is fully shown.
-        QTimer::singleShot(1500, form, [form, path] {
-          if (!form->screen()->grabWindow(0).save(path, "PNG")) {
-            std::fprintf(stderr, "lumora: cannot save %s\n", qPrintable(path));
-          }
-          form->close();
-        });
-      });
-    } else {
-      QTimer::singleShot(800, form, [form, path] {
-        if (!form->grab().save(path, "PNG")) std::fprintf(stderr, "lumora: cannot save %s\n", qPrintable(path));
-        form->close();
-      });
-    }
-  }
-
+  closeOnTermination(app, form);
+  scheduleScreenshot(form);
   if (std::getenv("LUMORA_REPORT_COMPONENTS") != nullptr) new lumora::app::ComponentReporter(form);
 
   // 8.

@@ -86,6 +86,16 @@ void TForm1::buildWindow() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
+  buildToolBar(layout);
+  buildPageArea(layout);
+  buildStatusBar(layout);
+  buildMenus();
+  buildComponents();
+  connectControls();
+  qApp->installEventFilter(this);
+}
+
+void TForm1::buildToolBar(QVBoxLayout* layout) {
   sToolBar1 = new skin::TsToolBar(this);
   sToolBar1->setObjectName("sToolBar1");
   sToolBar1->setFixedHeight(48);
@@ -103,6 +113,7 @@ void TForm1::buildWindow() {
   sToolBar1->addSeparator("ToolButton10", 8);
   sToolBar1->addButton(ToolButton8);
 
+  // The spectrum box sits on the toolbar, right of the buttons.
   PaintFrame = new QWidget;
   PaintFrame->setObjectName("PaintFrame");
   PaintFrame->setFixedSize(161, 44);
@@ -112,7 +123,9 @@ void TForm1::buildWindow() {
   PaintFrame->setPalette(black);
   sToolBar1->placeWidget(PaintFrame, 428);
   layout->addWidget(sToolBar1);
+}
 
+void TForm1::buildPageArea(QVBoxLayout* layout) {
   FrameViewer1 = new viewer::TFrameViewer(this);
   FrameViewer1->setObjectName("FrameViewer1");
   FrameViewer1->setDefBackground(Qt::white);
@@ -121,11 +134,14 @@ void TForm1::buildWindow() {
   FrameViewer1->setHistoryMaxCount(10);
   layout->addWidget(FrameViewer1, 1);
 
+  // The audio bar's row: its controls come with the audio bar (buildComponents).
   sToolBar2 = new QToolBar(this);
   sToolBar2->setObjectName("sToolBar2");
   sToolBar2->setVisible(false);
   layout->addWidget(sToolBar2);
+}
 
+void TForm1::buildStatusBar(QVBoxLayout* layout) {
   sStatusBar1 = new skin::TsStatusBar(this);
   sStatusBar1->setObjectName("sStatusBar1");
   sStatusBar1->setFixedHeight(21);
@@ -138,7 +154,10 @@ void TForm1::buildWindow() {
   sStatusBar1->addWidget(sGauge1);
   sGauge1->setVisible(false);
   layout->addWidget(sStatusBar1);
+}
 
+void TForm1::buildMenus() {
+  // "More" on the toolbar.
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");
   N1 = new skin::TMenuItem("Audio player", "N1", PopupMenu1);
@@ -153,6 +172,7 @@ void TForm1::buildWindow() {
   ToolButton8->setPopupMode(QToolButton::MenuButtonPopup);
   ToolButton8->setMenu(PopupMenu1);
 
+  // The tray icon's menu.
   PopupMenu2 = new QMenu(this);
   PopupMenu2->setObjectName("PopupMenu2");
   RestoreItem = new skin::TMenuItem("Restore", "RestoreItem", PopupMenu2);
@@ -161,7 +181,9 @@ void TForm1::buildWindow() {
   N4 = new skin::TMenuItem("-", "N4", PopupMenu2);
   Closew = new skin::TMenuItem("Close", "Closew", PopupMenu2);
   PopupMenu2->addActions({RestoreItem, HideItem, N4, Closew});
+}
 
+void TForm1::buildComponents() {
   HelpDispatcher1 = new THelpDispatcher(this);
   sSkinManager1 = new skin::TsSkinManager(this);
   sSkinManager1->setObjectName("sSkinManager1");
@@ -174,7 +196,9 @@ void TForm1::buildWindow() {
   sTrackBar2 = AudioBar1->sTrackBar2;
   Timer1 = AudioBar1->Timer1;
   TimerRender = AudioBar1->TimerRender;
+}
 
+void TForm1::connectControls() {
   connect(ToolButton1, &QToolButton::clicked, this, &TForm1::ToolButton1Click);
   connect(ToolButton2, &QToolButton::clicked, this, &TForm1::ToolButton2Click);
   connect(ToolButton3, &QToolButton::clicked, this, &TForm1::ToolButton3Click);
@@ -190,7 +214,6 @@ void TForm1::buildWindow() {
   connect(FrameViewer1, &viewer::TFrameViewer::OnProgress, this, &TForm1::FrameViewer1Progress);
   connect(FrameViewer1, &viewer::TFrameViewer::OnProcessing, this, &TForm1::FrameViewer1Processing);
   connect(FrameViewer1, &viewer::TFrameViewer::OnParseEnd, this, &TForm1::FrameViewer1ParseEnd);
-  qApp->installEventFilter(this);
 }
 
 void TForm1::FormCreate() {

@@ -19,6 +19,7 @@ class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
 class QSlider;
+class QVBoxLayout;
 
 namespace lumora::audio {
 class AudioBar;
@@ -137,6 +138,13 @@ class TForm1 : public QWidget, public settings::TConfigHost {
 
  private:
   void buildWindow();
+  // The parts of the window, top to bottom, then its menus, its non-visual components and their handlers.
+  void buildToolBar(QVBoxLayout* layout);
+  void buildPageArea(QVBoxLayout* layout);
+  void buildStatusBar(QVBoxLayout* layout);
+  void buildMenus();
+  void buildComponents();
+  void connectControls();
   void FormCreate();
   void FormClose();
   void FormDestroy();

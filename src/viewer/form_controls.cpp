@@ -78,6 +78,86 @@ void colour(QWidget* Widget, const TFormControlObj& Control, bool Background) {
   Widget->setPalette(p);
 }
 
+QWidget* createButton(QWidget* parent, TButtonFormControlObj& button, const QFont& font) {
+  auto* w = new QPushButton(qs(button.Caption), parent);
+  w->setFont(font);
+  colour(w, button, false);
+  TButtonFormControlObj* model = &button;
+  QObject::connect(w, &QPushButton::clicked, w, [model] { model->ButtonClick(); });
+  return w;
+}
+
+QWidget* createCheckBox(QWidget* parent, TCheckBoxFormControlObj& box) {
+  auto* w = new TFormCheckBox(parent);
+  w->setChecked(box.Checked);
+  TCheckBoxFormControlObj* model = &box;
+  QObject::connect(w, &QCheckBox::clicked, w, [model](bool on) { model->SetChecked(on); });
+  return w;
+}
+
+QWidget* createRadioButton(QWidget* parent, TRadioButtonFormControlObj& radio) {
+  auto* w = new TFormRadioButton(parent);
+  w->setAutoExclusive(false);
+  w->setChecked(radio.Checked);
+  TRadioButtonFormControlObj* model = &radio;
+  QObject::connect(w, &QRadioButton::clicked, w, [model] {
+    // A click on the checked radio is a click all the same.
+    if (!model->Checked) {
+      model->SetChecked(true);
+    } else {
+      model->MyForm->UncheckOthersInGroup(*model);
+      model->ControlClick();
+    }
+  });
+  return w;
+}
+
+// Only a place for the keyboard focus: the image itself is the page's.
+QWidget* createImageFocus(QWidget* parent, TImageFormControlObj& image) {
+  auto* w = new QPushButton(parent);
+  w->setFlat(true);
+  TImageFormControlObj* model = &image;
+  QObject::connect(w, &QPushButton::clicked, w, [w, model] {
+    w->setFocus(Qt::OtherFocusReason);
+    model->ImageClick();
+  });
+  return w;
+}
+
+QWidget* createComboBox(QWidget* parent, TComboFormControlObj& combo, const QFont& font) {
+  auto* w = new TFormComboBox(parent);
+  w->setFont(font);
+  for (size_t i = 0; i < combo.TheOptions.count(); ++i) w->addItem(qs(combo.TheOptions.Text(i)));
+  w->setCurrentIndex(combo.ItemIndex);
+  colour(w, combo, true);
+  TComboFormControlObj* model = &combo;
+  w->OnDropDown = [model] { model->ControlClick(); };
+  QObject::connect(w, &QComboBox::currentIndexChanged, w, [model](int index) { model->select(index); });
+  QObject::connect(w, &QComboBox::activated, w, [model] { model->ControlClick(); });
+  return w;
+}
+
+// A text area, and the widget of any other kind (which then holds no text).
+QWidget* createTextArea(QWidget* parent, TFormControlObj& control, const QFont& font) {
+  auto* area = dynamic_cast<TTextAreaFormControlObj*>(&control);
+  auto* w = new QPlainTextEdit(parent);
+  w->setFont(font);
+  w->setTabChangesFocus(true);
+  w->document()->setDocumentMargin(kTextAreaMargin);
+  if (control.BorderDrawn) w->setFrameShape(QFrame::NoFrame);
+  const bool off = area && area->Wrap == TTextAreaFormControlObj::TWrapMode::Off;
+  w->setLineWrapMode(off ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+  w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  w->setHorizontalScrollBarPolicy(off ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  w->setReadOnly(control.ReadOnly);
+  colour(w, control, true);
+  if (area) {
+    w->setPlainText(areaText(area->Text));
+    QObject::connect(w, &QPlainTextEdit::textChanged, w, [w, area] { area->Text = modelText(w->toPlainText()); });
+  }
+  return w;
+}
+
 }  // namespace
 
 QtFormControls::QtFormControls(QWidget* Parent, std::function<QPoint()> Offset, int PixelsPerInch)
@@ -118,117 +198,64 @@ QWidget* QtFormControls::ensure(TFormControlObj& Control) {
 
 QWidget* QtFormControls::create(TFormControlObj& Control) {
   const QFont font = Control.Font.Name.empty() ? parent_->font() : toQFont(html::fontRequestOf(Control.Font));
-  if (auto* edit = dynamic_cast<TEditFormControlObj*>(&Control)) {
-    auto* w = new QLineEdit(parent_);
-    w->setFont(font);
-    w->setFrame(!Control.BorderDrawn);
-    if (edit->MaxLength > 0) w->setMaxLength(edit->MaxLength);
-    if (edit->Password) {
-      if (!passwordStyle_) passwordStyle_ = std::make_unique<TPasswordStyle>();
-      w->setStyle(passwordStyle_.get());
-      w->setEchoMode(QLineEdit::Password);
-    }
-    w->setReadOnly(Control.ReadOnly);
-    w->setText(qs(edit->Text));
-    w->setCursorPosition(0);
-    colour(w, Control, true);
-    // Every change the reader makes (typing, pasting, undo); the model's own come with signals blocked.
-    connect(w, &QLineEdit::textChanged, w, [edit](const QString& text) { edit->Text = utf8(text); });
-    return w;
-  }
-  if (auto* button = dynamic_cast<TButtonFormControlObj*>(&Control)) {
-    auto* w = new QPushButton(qs(button->Caption), parent_);
-    w->setFont(font);
-    colour(w, Control, false);
-    connect(w, &QPushButton::clicked, w, [button] { button->ButtonClick(); });
-    return w;
-  }
-  if (auto* box = dynamic_cast<TCheckBoxFormControlObj*>(&Control)) {
-    auto* w = new TFormCheckBox(parent_);
-    w->setChecked(box->Checked);
-    connect(w, &QCheckBox::clicked, w, [box](bool on) { box->SetChecked(on); });
-    return w;
-  }
-  if (auto* radio = dynamic_cast<TRadioButtonFormControlObj*>(&Control)) {
-    auto* w = new TFormRadioButton(parent_);
-    w->setAutoExclusive(false);
-    w->setChecked(radio->Checked);
-    connect(w, &QRadioButton::clicked, w, [radio] {
-      // A click on the checked radio is a click all the same.
-      if (!radio->Checked) {
-        radio->SetChecked(true);
-      } else {
-        radio->MyForm->UncheckOthersInGroup(*radio);
-        radio->ControlClick();
-      }
-    });
-    return w;
-  }
-  if (auto* image = dynamic_cast<TImageFormControlObj*>(&Control)) {
-    // Only a place for the keyboard focus: the image itself is the page's.
-    auto* w = new QPushButton(parent_);
-    w->setFlat(true);
-    connect(w, &QPushButton::clicked, w, [w, image] {
-      w->setFocus(Qt::OtherFocusReason);
-      image->ImageClick();
-    });
-    return w;
-  }
-  if (auto* combo = dynamic_cast<TComboFormControlObj*>(&Control)) {
-    auto* w = new TFormComboBox(parent_);
-    w->setFont(font);
-    for (size_t i = 0; i < combo->TheOptions.count(); ++i) w->addItem(qs(combo->TheOptions.Text(i)));
-    w->setCurrentIndex(combo->ItemIndex);
-    colour(w, Control, true);
-    w->OnDropDown = [combo] { combo->ControlClick(); };
-    connect(w, &QComboBox::currentIndexChanged, w, [combo](int index) { combo->select(index); });
-    connect(w, &QComboBox::activated, w, [combo] { combo->ControlClick(); });
-    return w;
-  }
-  if (auto* list = dynamic_cast<TListBoxFormControlObj*>(&Control)) {
-    auto* w = new QListWidget(parent_);
-    w->setFont(font);
-    w->setSelectionMode(list->Multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-    if (Control.BorderDrawn) w->setFrameShape(QFrame::NoFrame);
-    w->setUniformItemSizes(true);
-    // Rows exactly one line of the font high, so SIZE rows show SIZE options.
-    const int row = QFontMetrics(font).height();
-    for (size_t i = 0; i < list->TheOptions.count(); ++i) {
-      auto* item = new QListWidgetItem(qs(list->TheOptions.Text(i)), w);
-      item->setSizeHint(QSize(0, row));
-    }
-    colour(w, Control, true);
-    showValue(Control, w);
-    connect(w, &QListWidget::itemSelectionChanged, w, [w, list] {
-      list->SelectedItems.assign(list->TheOptions.count(), false);
-      for (int i = 0; i < w->count(); ++i)
-        if (static_cast<size_t>(i) < list->SelectedItems.size()) list->SelectedItems[static_cast<size_t>(i)] = w->item(i)->isSelected();
-      if (!list->Multiple) {
-        const QList<QListWidgetItem*> picked = w->selectedItems();
-        list->ItemIndex = picked.isEmpty() ? -1 : w->row(picked.front());
-      }
-    });
-    connect(w, &QListWidget::currentRowChanged, w, [list](int row) {
-      if (list->Multiple) list->ItemIndex = row;
-    });
-    return w;
-  }
-  auto* area = dynamic_cast<TTextAreaFormControlObj*>(&Control);
-  auto* w = new QPlainTextEdit(parent_);
+  if (auto* edit = dynamic_cast<TEditFormControlObj*>(&Control)) return createEdit(*edit, font);
+  if (auto* button = dynamic_cast<TButtonFormControlObj*>(&Control)) return createButton(parent_, *button, font);
+  if (auto* box = dynamic_cast<TCheckBoxFormControlObj*>(&Control)) return createCheckBox(parent_, *box);
+  if (auto* radio = dynamic_cast<TRadioButtonFormControlObj*>(&Control)) return createRadioButton(parent_, *radio);
+  if (auto* image = dynamic_cast<TImageFormControlObj*>(&Control)) return createImageFocus(parent_, *image);
+  if (auto* combo = dynamic_cast<TComboFormControlObj*>(&Control)) return createComboBox(parent_, *combo, font);
+  if (auto* list = dynamic_cast<TListBoxFormControlObj*>(&Control)) return createListBox(*list, font);
+  return createTextArea(parent_, Control, font);
+}
+
+QWidget* QtFormControls::createEdit(TEditFormControlObj& edit, const QFont& font) {
+  auto* w = new QLineEdit(parent_);
   w->setFont(font);
-  w->setTabChangesFocus(true);
-  w->document()->setDocumentMargin(kTextAreaMargin);
-  if (Control.BorderDrawn) w->setFrameShape(QFrame::NoFrame);
-  const bool off = area && area->Wrap == TTextAreaFormControlObj::TWrapMode::Off;
-  w->setLineWrapMode(off ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-  w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  w->setHorizontalScrollBarPolicy(off ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-  w->setReadOnly(Control.ReadOnly);
-  colour(w, Control, true);
-  if (area) {
-    w->setPlainText(areaText(area->Text));
-    connect(w, &QPlainTextEdit::textChanged, w, [w, area] { area->Text = modelText(w->toPlainText()); });
+  w->setFrame(!edit.BorderDrawn);
+  if (edit.MaxLength > 0) w->setMaxLength(edit.MaxLength);
+  if (edit.Password) {
+    if (!passwordStyle_) passwordStyle_ = std::make_unique<TPasswordStyle>();
+    w->setStyle(passwordStyle_.get());
+    w->setEchoMode(QLineEdit::Password);
   }
+  w->setReadOnly(edit.ReadOnly);
+  w->setText(qs(edit.Text));
+  w->setCursorPosition(0);
+  colour(w, edit, true);
+  // Every change the reader makes (typing, pasting, undo); the model's own come with signals blocked.
+  TEditFormControlObj* model = &edit;
+  connect(w, &QLineEdit::textChanged, w, [model](const QString& text) { model->Text = utf8(text); });
+  return w;
+}
+
+QWidget* QtFormControls::createListBox(TListBoxFormControlObj& list, const QFont& font) {
+  auto* w = new QListWidget(parent_);
+  w->setFont(font);
+  w->setSelectionMode(list.Multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+  if (list.BorderDrawn) w->setFrameShape(QFrame::NoFrame);
+  w->setUniformItemSizes(true);
+  // Rows exactly one line of the font high, so SIZE rows show SIZE options.
+  const int row = QFontMetrics(font).height();
+  for (size_t i = 0; i < list.TheOptions.count(); ++i) {
+    auto* item = new QListWidgetItem(qs(list.TheOptions.Text(i)), w);
+    item->setSizeHint(QSize(0, row));
+  }
+  colour(w, list, true);
+  showValue(list, w);
+  TListBoxFormControlObj* model = &list;
+  connect(w, &QListWidget::itemSelectionChanged, w, [w, model] {
+    model->SelectedItems.assign(model->TheOptions.count(), false);
+    for (int i = 0; i < w->count(); ++i)
+      if (static_cast<size_t>(i) < model->SelectedItems.size())
+        model->SelectedItems[static_cast<size_t>(i)] = w->item(i)->isSelected();
+    if (!model->Multiple) {
+      const QList<QListWidgetItem*> picked = w->selectedItems();
+      model->ItemIndex = picked.isEmpty() ? -1 : w->row(picked.front());
+    }
+  });
+  connect(w, &QListWidget::currentRowChanged, w, [model](int row) {
+    if (model->Multiple) model->ItemIndex = row;
+  });
   return w;
 }
 

@@ -22,7 +22,9 @@
 class QKeyEvent;
 
 namespace lumora::html {
+class TEditFormControlObj;
 class TFormControlObj;
+class TListBoxFormControlObj;
 }
 
 namespace lumora::viewer {
@@ -101,6 +103,9 @@ class QtFormControls : public QObject, public html::IFormControlHost {
   static std::string shapeKey(const html::TFormControlObj& Control);
   QWidget* ensure(html::TFormControlObj& Control);
   QWidget* create(html::TFormControlObj& Control);
+  // The kinds that need this object: edit boxes share the password style, lists show their value at once.
+  QWidget* createEdit(html::TEditFormControlObj& edit, const QFont& font);
+  QWidget* createListBox(html::TListBoxFormControlObj& list, const QFont& font);
   html::TControlSize measure(const html::TFormControlObj& Control, QWidget* Widget) const;
   void watch(QWidget* Widget, html::TFormControlObj& Control);
   void showValue(html::TFormControlObj& Control, QWidget* Widget);

@@ -76,6 +76,23 @@ void TfrmConfig::buildWindow() {
   sButton1->setDefault(true);
   placeButtons();
 
+  buildPages();
+  buildBasicPage();
+  buildInterfacePage();
+  buildSafetyPage();
+  buildSoundPage();
+
+  // Restarts looping background music; runs while the dialog is hidden too.
+  Timer1 = audio::installLoopTimer(this);
+  // The topic of this dialog's Help button, which F1 opens too.
+  setProperty("HelpTopic", QStringLiteral("importskin"));
+  sSkinProvider1 = new QObject(this);
+  sSkinProvider1->setObjectName("sSkinProvider1");
+
+  connectControls();
+}
+
+void TfrmConfig::buildPages() {
   sPageControl1 = make<skin::TsPageControl>(this, "sPageControl1", QRect(8, 8, 360, 282));
   sTabSheet1 = make<skin::TsTabSheet>(nullptr, "sTabSheet1", QRect(), QString("Basic"));
   sTabSheet2 = make<skin::TsTabSheet>(nullptr, "sTabSheet2", QRect(), QString("Interface"));
@@ -83,8 +100,9 @@ void TfrmConfig::buildWindow() {
   sTabSheet4 = make<skin::TsTabSheet>(nullptr, "sTabSheet4", QRect(), QString("Sound"));
   for (skin::TsTabSheet* sheet : {sTabSheet1, sTabSheet2, sTabSheet3, sTabSheet4}) sPageControl1->addSheet(sheet);
   sPageControl1->setCurrentIndex(0);
+}
 
-  // Basic
+void TfrmConfig::buildBasicPage() {
   sLabel1 = make<skin::TsLabel>(sTabSheet1, "sLabel1", QRect(12, 12, 320, 16), QString("Window Caption:"));
   sEdit1 = make<skin::TsEdit>(sTabSheet1, "sEdit1", QRect(12, 30, 324, 22));
   sEdit1->setText("Lumora version 2.0");
@@ -96,8 +114,9 @@ void TfrmConfig::buildWindow() {
   sCheckBox2->setToolTip("Do not display splash screen at program start-up.");
   sStickyLabel1 = make<skin::TsLabel>(sTabSheet1, "sStickyLabel1", QRect(12, 150, 320, 16), QString("Language:"));
   cbLanguage = make<skin::TsComboBox>(sTabSheet1, "cbLanguage", QRect(12, 168, 220, 22));
+}
 
-  // Interface
+void TfrmConfig::buildInterfacePage() {
   sCheckBox4 = make<skin::TsCheckBox>(sTabSheet2, "sCheckBox4", QRect(12, 12, 320, 20), QString("Active skin mode"));
   sCheckBox4->setChecked(true);
   sCheckBox4->setToolTip("Turn on customizable skined interface.");
@@ -111,8 +130,9 @@ void TfrmConfig::buildWindow() {
                           QString("You can use both internal or external skins. Also you can load skins form "
                                   "different directory."));
   sLabel2->setWordWrap(true);
+}
 
-  // Safety
+void TfrmConfig::buildSafetyPage() {
   sLabel5 = make<skin::TsLabel>(sTabSheet3, "sLabel5", QRect(12, 12, 324, 44),
                           QString("This function enables you to deny changing of settings by blocking Settings "
                                   "button."));
@@ -122,8 +142,9 @@ void TfrmConfig::buildWindow() {
       "<b>Block \"Settings\" button</b><br>If you check this box, the Settings <br>button will be greyed and "
       "disabled. <br>You can turn this mode off only by<br> changing BlockConfig value<br> back to 0 in "
       "lumora.ini file!");
+}
 
-  // Sound
+void TfrmConfig::buildSoundPage() {
   sLabelFX1 = make<skin::TsLabel>(sTabSheet4, "sLabelFX1", QRect(12, 12, 320, 16), QString("Sound card:"));
   sComboBox2 = make<skin::TsComboBox>(sTabSheet4, "sComboBox2", QRect(12, 30, 324, 22));
   sCheckBox6 = make<skin::TsCheckBox>(sTabSheet4, "sCheckBox6", QRect(12, 62, 320, 20), QString("Play background music"));
@@ -137,14 +158,9 @@ void TfrmConfig::buildWindow() {
   sRadioGroup1 = make<skin::TsRadioGroup>(sTabSheet4, "sRadioGroup1", QRect(12, 174, 324, 52), QString("Read tags:"), 2);
   sRadioGroup1->setItems("ID3v1\r\nID3v2\r\n");
   sRadioGroup1->setItemIndex(0);
+}
 
-  // Restarts looping background music; runs while the dialog is hidden too.
-  Timer1 = audio::installLoopTimer(this);
-  // The topic of this dialog's Help button, which F1 opens too.
-  setProperty("HelpTopic", QStringLiteral("importskin"));
-  sSkinProvider1 = new QObject(this);
-  sSkinProvider1->setObjectName("sSkinProvider1");
-
+void TfrmConfig::connectControls() {
   connect(sButton1, &QPushButton::clicked, this, &TfrmConfig::sButton1Click);
   connect(sButton2, &QPushButton::clicked, this, &TfrmConfig::sButton2Click);
   connect(sButton3, &QPushButton::clicked, this, &TfrmConfig::sButton3Click);
@@ -158,23 +174,7 @@ void TfrmConfig::buildWindow() {
 }
 
 void TfrmConfig::FormCreate() {
-  using namespace settings;
-  core::ProgramValues& program = core::programValues();
-
-  // Languages: the built-in one, then the language files of the publication's "Lang" folder.
-  i18n::TLanguageManager& languages = i18n::LangManager();
-  std::vector<std::string> unreadable;
-  languages.ScanLanguageFiles(program.AppFolder + "Lang/", "*.lng", false, &unreadable);
-  if (!unreadable.empty()) {
-    QStringList messages;
-    for (const std::string& message : unreadable) messages << QString::fromStdString(message);
-    skin::showErrorMessage(this, messages.join("\n"));
-  }
-  for (int i = 0; i < languages.LanguageListCount(); ++i) {
-    cbLanguage->addItem(QString::fromStdString(languages.LanguageNameAt(i)));
-  }
-  cbLanguage->setCurrentIndex(0);
-
+  fillLanguageList();
   // Sound cards: position = device number.
   sComboBox2->addItems(audio::soundCardList());
 
@@ -185,6 +185,44 @@ void TfrmConfig::FormCreate() {
   const int langId = ini.readInteger(FormLangID.section, FormLangID.name, 0);
   cbLanguage->setCurrentIndex(langId >= 0 && langId < cbLanguage->count() ? langId : -1);
 
+  fillSkinList(ini);
+  readBasicSettings(ini);
+  // Skin list text and the skin manager's skin name.
+  sComboBox1->setEditText(fromUtf8(ini.readString(FormSkinFile.section, FormSkinFile.name, kSkinFileDefault)));
+  if (skin::TsSkinManager* skins = host_.skinManager(); skins != nullptr) skins->setSkinName(chosenSkinName());
+
+  readPlayerSettings(ini);
+  // A blocked "Settings" button stays disabled until the program ends.
+  if (sCheckBox5->isChecked()) host_.setSettingsButtonEnabled(false);
+  readPlaybackSettings(ini);
+  startSound();
+
+  // The stored language; a broken language file is reported and the built-in language stays.
+  if (cbLanguage->currentIndex() >= 0) {
+    i18n::TLanguageManager& languages = i18n::LangManager();
+    skin::runGuarded([&] { languages.SetCurrentLanguage(languages.LanguageIdAt(cbLanguage->currentIndex())); });
+  }
+  // The settings file is closed with `ini`.
+}
+
+void TfrmConfig::fillLanguageList() {
+  // Languages: the built-in one, then the language files of the publication's "Lang" folder.
+  i18n::TLanguageManager& languages = i18n::LangManager();
+  std::vector<std::string> unreadable;
+  languages.ScanLanguageFiles(core::programValues().AppFolder + "Lang/", "*.lng", false, &unreadable);
+  if (!unreadable.empty()) {
+    QStringList messages;
+    for (const std::string& message : unreadable) messages << QString::fromStdString(message);
+    skin::showErrorMessage(this, messages.join("\n"));
+  }
+  for (int i = 0; i < languages.LanguageListCount(); ++i) {
+    cbLanguage->addItem(QString::fromStdString(languages.LanguageNameAt(i)));
+  }
+  cbLanguage->setCurrentIndex(0);
+}
+
+void TfrmConfig::fillSkinList(const TIniFile& ini) {
+  const core::ProgramValues& program = core::programValues();
   // Skin folder and first skin: the publication's own "Skins" folder with the stored name when started
   // with "/edit", else ".\Skins" and the first skin found.
   skin::TsSkinManager* skins = host_.skinManager();
@@ -209,7 +247,10 @@ void TfrmConfig::FormCreate() {
   } else {
     sComboBox1->setCurrentIndex(skins ? static_cast<int>(skinNames.indexOf(skins->SkinName())) + 1 : 0);
   }
+}
 
+void TfrmConfig::readBasicSettings(const TIniFile& ini) {
+  core::ProgramValues& program = core::programValues();
   // Caption box. Without a stored caption it holds the one the main window shows, so a close writes what
   // the reader saw rather than a caption nobody chose.
   const std::string shownCaption = program.BaseCaption.empty() ? kDialogCaptionDefault : program.BaseCaption;
@@ -223,11 +264,9 @@ void TfrmConfig::FormCreate() {
   sCheckBox5->setChecked(ini.readBool(SafetyBlockConfig.section, SafetyBlockConfig.name, false));
   sCheckBox1->setChecked(ini.readBool(FormMode.section, FormMode.name, false));
   if (sCheckBox1->isChecked()) program.CdModeActive = true;
+}
 
-  // Skin list text and the skin manager's skin name.
-  sComboBox1->setEditText(fromUtf8(ini.readString(FormSkinFile.section, FormSkinFile.name, kSkinFileDefault)));
-  if (skins != nullptr) skins->setSkinName(chosenSkinName());
-
+void TfrmConfig::readPlayerSettings(const TIniFile& ini) {
   // The main window's audio bar and volume slider.
   host_.setAudioBarShown(ini.readBool(PlayerActive.section, PlayerActive.name, false));
   host_.setVolumePosition(ini.readInteger(PlayerVolume.section, PlayerVolume.name, kVolumeDefault));
@@ -236,10 +275,10 @@ void TfrmConfig::FormCreate() {
   sCheckBox6->setChecked(ini.readBool(ExecutePlayBackground.section, ExecutePlayBackground.name, false));
   sGroupBox1->setVisible(sCheckBox6->isChecked());
   sFilenameEdit1->setText(fromUtf8(ini.readString(ExecuteBGPlay.section, ExecuteBGPlay.name, "")));
+}
 
-  // A blocked "Settings" button stays disabled until the program ends.
-  if (sCheckBox5->isChecked()) host_.setSettingsButtonEnabled(false);
-
+void TfrmConfig::readPlaybackSettings(const TIniFile& ini) {
+  core::ProgramValues& program = core::programValues();
   // Looping.
   program.LoopEnabled = ini.readBool(ExecuteLoopMusic.section, ExecuteLoopMusic.name, kLoopMusicDefault);
   sCheckBox7->setChecked(program.LoopEnabled);
@@ -252,7 +291,9 @@ void TfrmConfig::FormCreate() {
   const int device = ini.readInteger(ExecuteDevice.section, ExecuteDevice.name, kDeviceDefault);
   sComboBox2->setCurrentIndex(device >= 0 && device < sComboBox2->count() ? device : -1);
   if (sComboBox2->currentIndex() < 0) sComboBox2->setCurrentIndex(sComboBox2->count() > 1 ? 1 : -1);
+}
 
+void TfrmConfig::startSound() {
   // The sound library on the chosen card.
   audio::startSoundSystem(sComboBox2->currentIndex());
   // The spectrum display, as large as the spectrum box.
@@ -263,12 +304,6 @@ void TfrmConfig::FormCreate() {
   if (sCheckBox6->isChecked()) {
     audio::startBackgroundMusic(QFile::encodeName(sFilenameEdit1->text()).toStdString());
   }
-
-  // The stored language; a broken language file is reported and the built-in language stays.
-  if (cbLanguage->currentIndex() >= 0) {
-    skin::runGuarded([&] { languages.SetCurrentLanguage(languages.LanguageIdAt(cbLanguage->currentIndex())); });
-  }
-  // The settings file is closed with `ini`.
 }
 
 void TfrmConfig::placeButtons() {

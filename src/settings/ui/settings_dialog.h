@@ -30,6 +30,7 @@ class TLanguageController;
 namespace lumora::settings {
 
 class TConfigHost;
+class TIniFile;
 
 class TfrmConfig : public QDialog {
   Q_OBJECT
@@ -94,7 +95,22 @@ class TfrmConfig : public QDialog {
 
  private:
   void buildWindow();
+  // The page control and its pages, one part each; then the handlers of the controls.
+  void buildPages();
+  void buildBasicPage();
+  void buildInterfacePage();
+  void buildSafetyPage();
+  void buildSoundPage();
+  void connectControls();
   void FormCreate();
+  // The parts of the creation, in the order it runs them.
+  void fillLanguageList();
+  void fillSkinList(const TIniFile& ini);
+  void readBasicSettings(const TIniFile& ini);
+  void readPlayerSettings(const TIniFile& ini);
+  void readPlaybackSettings(const TIniFile& ini);
+  // The sound library, the spectrum, the volume and the background music, as read.
+  void startSound();
   void placeButtons();
   // The skin name the skin list's text stands for (a built-in skin's entry carries a note).
   QString chosenSkinName() const;
