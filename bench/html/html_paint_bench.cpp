@@ -67,14 +67,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 2000; ++i) {
     const int x = 10 + (i * 37) % 780;
     const int y = static_cast<int>(static_cast<long long>(height) * i / 2000);
-    TUrlTarget link;
-    TFormControlObj* control = nullptr;
-    std::string title;
-    int xr = 0, yr = 0, caretHeight = 0;
-    bool inText = false;
     const double start = threadSeconds();
-    found += document.LinkAtPoint(metrics, x, y, link, control, title) != 0;
-    found += document.PositionAtPoint(metrics, x, y, xr, yr, caretHeight, inText) >= 0;
+    found += document.LinkAtPoint(x, y).Flags != 0;
+    found += document.PositionAtPoint(x, y).Position >= 0;
     hits.push_back(threadSeconds() - start);
   }
   std::printf("book page, installed metrics: %.2f MB, %d pixels high at 800\n", page.size() / (1024.0 * 1024.0), height);

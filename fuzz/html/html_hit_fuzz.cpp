@@ -33,27 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int stepX = std::max(1, (std::max(width, scrollWidth) + 40) / 40), stepY = std::max(1, (height + 40) / 40);
     for (int y = -20; y < height + 20; y += stepY) {
       for (int x = -20; x < std::max(width, scrollWidth) + 20; x += stepX) {
-        TUrlTarget url;
-        TFormControlObj* control = nullptr;
-        std::string title;
-        doc.LinkAtPoint(metrics, x, y, url, control, title);
-        int xr = 0, yr = 0, caret = 0;
-        bool inText = false;
-        doc.PositionAtPoint(metrics, x, y, xr, yr, caret, inText);
-        TIDObject* object = nullptr;
-        int ix = 0, iy = 0;
-        doc.ObjectAtPoint(x, y, object, ix, iy);
+        doc.LinkAtPoint(x, y);
+        doc.PositionAtPoint(x, y);
+        doc.ObjectAtPoint(x, y);
       }
     }
     doc.SetLinkPressed(true);
     doc.ClearLinkStates();
     const int step = std::max(1, length / 200);
     for (int p = -1; p <= length + 1; p += step) {
-      int x = 0, y = 0;
-      doc.PositionToPoint(metrics, p, x, y);
-      char16_t ch = 0;
-      TSection* section = nullptr;
-      doc.CharAtPosition(p, ch, section);
+      doc.PositionToPoint(p);
+      doc.CharAtPosition(p);
       const int source = doc.DocToSourcePos(p);
       doc.SourceToDocPos(source, false);
       doc.SourceToDocPos(p, true);

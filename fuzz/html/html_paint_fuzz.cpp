@@ -75,13 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (canvas.depth != 0) std::abort();
       // What lies under a few points of what was just painted.
       for (const int py : {y + 10, y + 300, y + 590}) {
-        TUrlTarget link;
-        TFormControlObj* control = nullptr;
-        std::string title;
-        int xr = 0, yr = 0, caret = 0;
-        bool inText = false;
-        doc.LinkAtPoint(metrics, 50, py, link, control, title);
-        doc.PositionAtPoint(metrics, 400, py, xr, yr, caret, inText);
+        doc.LinkAtPoint(50, py);
+        doc.PositionAtPoint(400, py);
       }
     }
   }

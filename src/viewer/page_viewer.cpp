@@ -737,8 +737,9 @@ void TPageViewer::focusLink(const html::TUrlTarget* Link) {
 }
 
 void TPageViewer::scrollToPosition(int Position) {
-  int x = 0, y = 0;
-  if (!document_->PositionToPoint(metrics_, Position, x, y)) return;
+  const std::optional<html::TPoint> at = document_->PositionToPoint(Position);
+  if (!at) return;
+  const int y = at->Y;
   const int top = vScroll_->value(), height = panel_->height();
   if (y < top) ScrollTo(y);
   else if (y > top + height - 30) ScrollTo(y - height / 2);
@@ -840,9 +841,7 @@ QPoint TPageViewer::toDocument(const QPoint& PanelPoint) const {
 }
 
 int TPageViewer::positionAt(int X, int Y) {
-  int xr = 0, yr = 0, caretHeight = 0;
-  bool inText = false;
-  return document_->PositionAtPoint(metrics_, X, Y, xr, yr, caretHeight, inText);
+  return document_->PositionAtPoint(X, Y).Position;
 }
 
 void TPageViewer::extendSelection(int X, int Y) {
@@ -895,15 +894,12 @@ void TPageViewer::panelMouseMove(QMouseEvent* Event) {
     return;
   }
   const QPoint p = toDocument(Event->position().toPoint());
-  html::TUrlTarget link;
-  html::TFormControlObj* control = nullptr;
-  std::string title;
-  const html::THitFlags found = document_->LinkAtPoint(metrics_, p.x(), p.y(), link, control, title);
-  const bool overLink = (found & html::kHitLink) != 0;
-  panel_->setCursor(overLink || (found & html::kHitFormControl) ? Qt::PointingHandCursor : Qt::IBeamCursor);
-  panel_->setToolTip((found & html::kHitTitle) ? fromUtf8(title) : QString());
-  const QString newUrl = overLink ? fromUtf8(link.Url) : QString();
-  const QString newTarget = overLink ? fromUtf8(link.Target) : QString();
+  const html::TLinkHit hit = document_->LinkAtPoint(p.x(), p.y());
+  const bool overLink = (hit.Flags & html::kHitLink) != 0;
+  panel_->setCursor(overLink || (hit.Flags & html::kHitFormControl) ? Qt::PointingHandCursor : Qt::IBeamCursor);
+  panel_->setToolTip((hit.Flags & html::kHitTitle) ? fromUtf8(hit.Title) : QString());
+  const QString newUrl = overLink ? fromUtf8(hit.Url.Url) : QString();
+  const QString newTarget = overLink ? fromUtf8(hit.Url.Target) : QString();
   if (overLink || document_->ActiveLink) hoverTimer_.start();
   if (newUrl != url_ || newTarget != target_) {
     url_ = newUrl;
@@ -936,11 +932,11 @@ void TPageViewer::panelMouseUp(QMouseEvent* Event) {
   document_->SetLinkPressed(false);
   const bool click = document_->SelEnd <= document_->SelStart;
   if (!wasSelecting || !click || mouseDownPosition_ == -2) return;
-  html::TUrlTarget link;
-  html::TFormControlObj* control = nullptr;
-  std::string title;
-  const html::THitFlags found = document_->LinkAtPoint(metrics_, p.x(), p.y(), link, control, title);
-  if (auto* image = dynamic_cast<html::TImageFormControlObj*>(control); image && (found & html::kHitFormControl)) {
+  const html::TLinkHit hit = document_->LinkAtPoint(p.x(), p.y());
+  const html::THitFlags found = hit.Flags;
+  const html::TUrlTarget& link = hit.Url;
+  if (auto* image = dynamic_cast<html::TImageFormControlObj*>(hit.FormControl);
+      image && (found & html::kHitFormControl)) {
     formControls_->focusControl(*image);  // not when disabled
     image->ImageClick();
     return;
@@ -975,16 +971,20 @@ void TPageViewer::panelDoubleClick(QMouseEvent* Event) {
   const QPoint p = toDocument(Event->position().toPoint());
   if (!noSelect_) {
     const int at = positionAt(p.x(), p.y());
-    char16_t c = 0;
-    html::TSection* section = nullptr;
     const auto isWordChar = [](char16_t ch) {
       return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') || ch >= 192;
     };
-    if (at >= 0 && document_->CharAtPosition(at, c, section) && section && isWordChar(c)) {
+    const auto found = at >= 0 ? document_->CharAtPosition(at) : std::nullopt;
+    html::TSection* const section = found ? found->Section : nullptr;
+    // A word character of the same section as the one double-clicked.
+    const auto sameWord = [&](int position) {
+      const auto other = document_->CharAtPosition(position);
+      return other && other->Section == section && isWordChar(other->Char);
+    };
+    if (section && isWordChar(found->Char)) {
       int from = at, to = at;
-      html::TSection* other = nullptr;
-      while (from > section->StartCurs && document_->CharAtPosition(from - 1, c, other) && other == section && isWordChar(c)) --from;
-      while (document_->CharAtPosition(to + 1, c, other) && other == section && isWordChar(c)) ++to;
+      while (from > section->StartCurs && sameWord(from - 1)) --from;
+      while (sameWord(to + 1)) ++to;
       document_->SelStart = from;
       document_->SelEnd = to + 1;
       selectionAnchor_ = from;

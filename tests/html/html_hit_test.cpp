@@ -49,23 +49,20 @@ class THitPage : public testing::TLaidOut {
     std::string Title;
   };
   THit link(int X, int Y) {
-    THit hit;
-    hit.Flags = doc->LinkAtPoint(host.Metrics, X, Y, hit.Url, hit.Control, hit.Title);
-    return hit;
+    const TLinkHit found = doc->LinkAtPoint(X, Y);
+    return {found.Flags, found.Url, found.FormControl, found.Title};
   }
   // The character a click at (X, Y) puts the caret before, or -1.
   int positionAt(int X, int Y, bool* InText = nullptr, int* XR = nullptr) {
-    int xr = 0, yr = 0, height = 0;
-    bool inText = false;
-    const int p = doc->PositionAtPoint(host.Metrics, X, Y, xr, yr, height, inText);
-    if (InText) *InText = inText;
-    if (XR) *XR = xr;
-    return p;
+    const TPositionHit hit = doc->PositionAtPoint(X, Y);
+    if (InText) *InText = hit.InText;
+    if (XR) *XR = hit.X;
+    return hit.Position;
   }
   std::pair<int, int> pointOf(int Position) {
-    int x = -1, y = -1;
-    if (!doc->PositionToPoint(host.Metrics, Position, x, y)) return {-1, -1};
-    return {x, y};
+    const std::optional<TPoint> at = doc->PositionToPoint(Position);
+    if (!at) return {-1, -1};
+    return {at->X, at->Y};
   }
   // What a copy of [From, To) gives with a buffer of Size characters.
   std::u16string copy(int From, int To, int Size = 1000) {
@@ -168,12 +165,11 @@ TEST(HtmlHit, PositionsAndPointsRoundTrip) {
   EXPECT_EQ(page.pointOf(length), std::make_pair(lastX + 15, second.Y));
   EXPECT_EQ(page.pointOf(length + 100), std::make_pair(lastX + 15, second.Y));
   EXPECT_EQ(page.pointOf(-1), std::make_pair(-1, -1));
-  char16_t ch = 0;
-  TSection* section = nullptr;
-  EXPECT_TRUE(page.doc->CharAtPosition(page.pos(u"line"), ch, section));
-  EXPECT_EQ(ch, u'l');
-  EXPECT_EQ(section, &page.sectionWith(u"second"));
-  EXPECT_FALSE(page.doc->CharAtPosition(length, ch, section));
+  const auto found = page.doc->CharAtPosition(page.pos(u"line"));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Char, u'l');
+  EXPECT_EQ(found->Section, &page.sectionWith(u"second"));
+  EXPECT_FALSE(page.doc->CharAtPosition(length));
 }
 
 TEST(HtmlHit, JustifiedLinesWidenTheirSpaces) {
@@ -364,23 +360,18 @@ TEST(HtmlHit, PointQueriesTakeTheTopmostBlock) {
   ASSERT_EQ(page.pointOf(page.pos(u"third")), std::pair(x, y)) << "the blocks lie at one place";
   EXPECT_EQ(page.positionAt(x + 9, y + 20), page.pos(u"top") + 1);
   const TFloatingObj* top = page.images().at(1);
-  TIDObject* object = nullptr;
-  int ix = 0, iy = 0;
-  ASSERT_TRUE(page.doc->ObjectAtPoint(top->DrawX + 1, top->DrawY + 1, object, ix, iy));
-  EXPECT_EQ(object, top);
+  EXPECT_EQ(page.doc->ObjectAtPoint(top->DrawX + 1, top->DrawY + 1).Object, top);
 }
 
 TEST(HtmlHit, ImagesUnderThePoint) {
   THitPage page("<a href=map.cgi><img src=m.gif width=40 height=30 ismap></a>", 300);
   const auto* image = dynamic_cast<const TImageObj*>(page.images().at(0));
   ASSERT_NE(image, nullptr);
-  TIDObject* object = nullptr;
-  int ix = -1, iy = -1;
-  ASSERT_TRUE(page.doc->ObjectAtPoint(image->DrawX + 3, image->DrawY + 4, object, ix, iy));
-  EXPECT_EQ(object, image);
-  EXPECT_EQ(std::pair(ix, iy), std::pair(2, 3)) << "measured from inside the link border";
-  EXPECT_FALSE(page.doc->ObjectAtPoint(image->DrawX, image->DrawY, object, ix, iy)) << "on the border";
-  EXPECT_FALSE(page.doc->ObjectAtPoint(image->DrawX + 45, image->DrawY + 4, object, ix, iy));
+  const TObjectHit hit = page.doc->ObjectAtPoint(image->DrawX + 3, image->DrawY + 4);
+  EXPECT_EQ(hit.Object, image);
+  EXPECT_EQ(std::pair(hit.X, hit.Y), std::pair(2, 3)) << "measured from inside the link border";
+  EXPECT_EQ(page.doc->ObjectAtPoint(image->DrawX, image->DrawY).Object, nullptr) << "on the border";
+  EXPECT_EQ(page.doc->ObjectAtPoint(image->DrawX + 45, image->DrawY + 4).Object, nullptr);
   // The image under the mouse is the document's active image, hovered or pressed.
   page.link(image->DrawX + 3, image->DrawY + 4);
   EXPECT_EQ(page.doc->ActiveImage, image);
@@ -566,10 +557,9 @@ TEST(HtmlHit, SelectionSurvivesANewLayout) {
   page.relayOut(90);
   EXPECT_NE(page.pointOf(page.pos(u"three")), before) << "the narrower layout moved the cell";
   EXPECT_EQ(page.copy(from, to), expected);
-  char16_t ch = 0;
-  TSection* section = nullptr;
-  ASSERT_TRUE(page.doc->CharAtPosition(to - 1, ch, section));
-  EXPECT_EQ(ch, u'm');
+  const auto last = page.doc->CharAtPosition(to - 1);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->Char, u'm');
   // And the caret still finds the cell's characters where they are now drawn.
   const auto [x, y] = page.pointOf(page.pos(u"three") + 2);
   EXPECT_EQ(page.positionAt(x + 1, y + 1), page.pos(u"three") + 2);

@@ -203,29 +203,28 @@ size_t firstItemFrom(const TCellBasic& Cell, int Position) {
   return after == items.begin() ? 0 : static_cast<size_t>(after - items.begin()) - 1;
 }
 
-THitFlags cellLinkAtPoint(TCellBasic& Cell, ITextMetrics& Metrics, int X, int Y, TUrlTarget& Url,
-                          TFormControlObj*& FormControl, std::string& Title) {
+THitFlags cellLinkAtPoint(TCellBasic& Cell, int X, int Y, TLinkHit& Hit) {
   for (const auto& item : Cell.Items) {
     if (!drawnAt(*item, Y)) continue;
-    if (const THitFlags flags = item->LinkAtPoint(Metrics, X, Y, Url, FormControl, Title)) return flags;
+    if (const THitFlags flags = item->LinkAtPoint(X, Y, Hit)) return flags;
   }
   return 0;
 }
 
-bool cellObjectAtPoint(TCellBasic& Cell, int X, int Y, TIDObject*& Object, int& IX, int& IY) {
-  for (const auto& item : Cell.Items)
-    if (drawnAt(*item, Y) && item->ObjectAtPoint(X, Y, Object, IX, IY)) return true;
-  return false;
-}
-
-int cellPositionAtPoint(TCellBasic& Cell, ITextMetrics& Metrics, int X, int Y, int& XR, int& YR, int& CaretHeight,
-                        bool& InText) {
+TObjectHit cellObjectAtPoint(TCellBasic& Cell, int X, int Y) {
   for (const auto& item : Cell.Items) {
     if (!drawnAt(*item, Y)) continue;
-    const int position = item->PositionAtPoint(Metrics, X, Y, XR, YR, CaretHeight, InText);
-    if (position >= 0) return position;
+    if (const TObjectHit hit = item->ObjectAtPoint(X, Y); hit.Object) return hit;
   }
-  return -1;
+  return {};
+}
+
+TPositionHit cellPositionAtPoint(TCellBasic& Cell, int X, int Y) {
+  for (const auto& item : Cell.Items) {
+    if (!drawnAt(*item, Y)) continue;
+    if (const TPositionHit hit = item->PositionAtPoint(X, Y); hit.Position >= 0) return hit;
+  }
+  return {};
 }
 
 void cellCollectSelection(TCellBasic& Cell) {
@@ -276,14 +275,14 @@ int cellDocToSourcePos(const TCellBasic& Cell, int Position) {
   return item ? item->DocToSourcePos(Position) : -1;
 }
 
-bool cellPositionToPoint(const TCellBasic& Cell, ITextMetrics& Metrics, int Position, int& X, int& Y) {
+std::optional<TPoint> cellPositionToPoint(const TCellBasic& Cell, int Position) {
   TSectionBase* item = itemAt(Cell, Position);
-  return item && item->PositionToPoint(Metrics, Position, X, Y);
+  return item ? item->PositionToPoint(Position) : std::nullopt;
 }
 
-bool cellCharAtPosition(const TCellBasic& Cell, int Position, char16_t& Char, TIDObject*& Object) {
+std::optional<TCharHit> cellCharAtPosition(const TCellBasic& Cell, int Position) {
   TSectionBase* item = itemAt(Cell, Position);
-  return item && item->CharAtPosition(Position, Char, Object);
+  return item ? item->CharAtPosition(Position) : std::nullopt;
 }
 
 // --- Tables ---
@@ -369,8 +368,8 @@ int TChPosObj::TargetY() const {
   // laid out (or has no fonts to lay out with).
   if (!Document || !Document->Host || !Document->Host->Metrics) return 0;
   const int position = Document->SourceToDocPos(ChPos, false);
-  int x = 0, y = 0;
-  return position >= 0 && Document->PositionToPoint(*Document->Host->Metrics, position, x, y) ? y : 0;
+  const std::optional<TPoint> at = position >= 0 ? Document->PositionToPoint(position) : std::nullopt;
+  return at ? at->Y : 0;
 }
 
 // --- Sections ---
@@ -392,8 +391,7 @@ int TSection::imageBorder(const TImageObj& Image) const {
   return run && run->hasLink() && !Image.NoBorder ? std::max(Image.BorderSize, 1) : Image.BorderSize;
 }
 
-THitFlags TSection::LinkAtPoint(ITextMetrics&, int X, int Y, TUrlTarget& Url, TFormControlObj*& FormControl,
-                                std::string& Title) {
+THitFlags TSection::LinkAtPoint(int X, int Y, TLinkHit& Hit) {
   // Images first: a picture may reach above or below the line that holds it, and floats lie beside lines.
   for (const auto& object : Images) {
     auto* image = dynamic_cast<TImageObj*>(object.get());
@@ -403,12 +401,12 @@ THitFlags TSection::LinkAtPoint(ITextMetrics&, int X, int Y, TUrlTarget& Url, TF
     THitFlags flags = 0;
     const std::string hint = !image->Title.empty() ? image->Title : wideToUtf8(image->Alt);
     if (!hint.empty()) {
-      Title = hint;
+      Hit.Title = hint;
       flags |= kHitTitle;
     }
     if (image->MyFormControl) {
       // An image button: the form sends where it was clicked.
-      FormControl = image->MyFormControl;
+      Hit.FormControl = image->MyFormControl;
       if (auto* button = dynamic_cast<TImageFormControlObj*>(image->MyFormControl)) {
         button->XTmp = ix;
         button->YTmp = iy;
@@ -419,20 +417,20 @@ THitFlags TSection::LinkAtPoint(ITextMetrics&, int X, int Y, TUrlTarget& Url, TF
       std::u16string areaTitle;
       TMapLink area;
       if (map->AreaAtPoint(ix, iy, areaTitle, area)) {
-        Url.Clear();
-        Url.Url = wideToUtf8(area.Url);
-        Url.Target = wideToUtf8(area.Target);
+        Hit.Url.Clear();
+        Hit.Url.Url = wideToUtf8(area.Url);
+        Hit.Url.Target = wideToUtf8(area.Target);
         flags |= kHitLink;
         if (!areaTitle.empty()) {
-          Title = wideToUtf8(areaTitle);
+          Hit.Title = wideToUtf8(areaTitle);
           flags |= kHitTitle;
         }
       }
       return flags;
     }
     if (TFontObj* run = fontAt(image->Pos); run && run->UrlTarget) {
-      Url = *run->UrlTarget;
-      if (image->IsMap) Url.Url += "?" + std::to_string(ix) + "," + std::to_string(iy);
+      Hit.Url = *run->UrlTarget;
+      if (image->IsMap) Hit.Url.Url += "?" + std::to_string(ix) + "," + std::to_string(iy);
       Document->ActiveLink = run;
       flags |= kHitLink;
     }
@@ -452,74 +450,69 @@ THitFlags TSection::LinkAtPoint(ITextMetrics&, int X, int Y, TUrlTarget& Url, TF
   if (!run) return 0;
   THitFlags flags = 0;
   if (run->UrlTarget) {
-    Url = *run->UrlTarget;
+    Hit.Url = *run->UrlTarget;
     Document->ActiveLink = run;
     flags |= kHitLink;
   }
   if (!run->Title.empty()) {
-    Title = run->Title;
+    Hit.Title = run->Title;
     flags |= kHitTitle;
   }
   return flags;
 }
 
-bool TSection::ObjectAtPoint(int X, int Y, TIDObject*& Object, int& IX, int& IY) {
+TObjectHit TSection::ObjectAtPoint(int X, int Y) {
   for (const auto& object : Images) {
     auto* image = dynamic_cast<TImageObj*>(object.get());
-    if (image && pictureAt(*this, *image, X, Y, IX, IY)) {
-      Object = image;
-      return true;
-    }
+    int ix = 0, iy = 0;
+    if (image && pictureAt(*this, *image, X, Y, ix, iy)) return {image, ix, iy};
   }
-  return false;
+  return {};
 }
 
-int TSection::PositionAtPoint(ITextMetrics&, int X, int Y, int& XR, int& YR, int& CaretHeight, bool& InText) {
+TPositionHit TSection::PositionAtPoint(int X, int Y) {
   const auto line = lineReaching(*this, Y);
-  if (line == Lines.end()) return -1;
+  if (line == Lines.end()) return {};
   const int left = DrawX + line->LineIndent;
-  if (X > left + line->DrawWidth) return -1;
-  YR = line->Y + line->SpaceBefore;
-  CaretHeight = line->LineHt;
-  InText = true;
+  if (X > left + line->DrawWidth) return {};
+  TPositionHit hit;
+  hit.Y = line->Y + line->SpaceBefore;
+  hit.CaretHeight = line->LineHt;
   if (X < left) {
-    InText = false;
-    XR = left;
-    return StartCurs + line->Start;
+    hit.X = left;
+    hit.Position = StartCurs + line->Start;
+    return hit;
   }
   int used = 0, spaces = 0;
   int c = fitCount(*this, *line, X - left, used, spaces);
-  XR = left + used;
+  hit.X = left + used;
   const int n = lineLength(*this, *line);
   if (c < n) {
     // Past the middle of the next character the caret goes after it.
     const int w = drawnCharWidth(*this, *line, line->Start + c, spaces);
-    if (XR + w / 2 < X) {
-      XR += w;
+    if (hit.X + w / 2 < X) {
+      hit.X += w;
       ++c;
     }
   }
-  if (c >= n) InText = false;
-  return StartCurs + line->Start + c;
+  hit.InText = c < n;
+  hit.Position = StartCurs + line->Start + c;
+  return hit;
 }
 
-bool TSection::PositionToPoint(ITextMetrics&, int Position, int& X, int& Y) {
-  if (Position < StartCurs || Position >= StartCurs + Len) return false;
+std::optional<TPoint> TSection::PositionToPoint(int Position) {
+  if (Position < StartCurs || Position >= StartCurs + Len) return std::nullopt;
   const int i = Position - StartCurs;
   const auto line = std::partition_point(Lines.begin(), Lines.end(),
                                          [i](const LineRec& l) { return l.Start + std::max(0, l.Ln) <= i; });
-  if (line == Lines.end() || i < line->Start) return false;
-  X = DrawX + line->LineIndent + drawnWidth(*line, i);
-  Y = line->Y;
-  return true;
+  if (line == Lines.end() || i < line->Start) return std::nullopt;
+  return TPoint{DrawX + line->LineIndent + drawnWidth(*line, i), line->Y};
 }
 
-bool TSection::CharAtPosition(int Position, char16_t& Char, TIDObject*& Object) {
+std::optional<TCharHit> TSection::CharAtPosition(int Position) {
   const int i = Position - StartCurs;
-  if (Position < StartCurs || i >= Len || i >= static_cast<int>(Buff.size())) return false;
-  Char = Buff[static_cast<size_t>(i)];
-  Object = this;
-  return true;
+  if (Position < StartCurs || i >= Len || i >= static_cast<int>(Buff.size())) return std::nullopt;
+  return TCharHit{Buff[static_cast<size_t>(i)], this};
 }
 
 int TSection::DocToSourcePos(int Position) {
@@ -596,8 +589,7 @@ void TBlock::CollectSelection() {
   if (!DisplayNone) cellCollectSelection(*MyCell);
 }
 
-THitFlags TBlock::LinkAtPoint(ITextMetrics& Metrics, int X, int Y, TUrlTarget& Url, TFormControlObj*& FormControl,
-                              std::string& Title) {
+THitFlags TBlock::LinkAtPoint(int X, int Y, TLinkHit& Hit) {
   if (DisplayNone) return 0;
   THitFlags flags = 0;
   if (!HintTitle.empty()) {
@@ -606,30 +598,31 @@ THitFlags TBlock::LinkAtPoint(ITextMetrics& Metrics, int X, int Y, TUrlTarget& U
     if (Positioning == TPositionKind::Relative)
       box = {box.Left + LeftP, box.Top + TopP, box.Right + LeftP, box.Bottom + TopP};
     if (dynamic_cast<const TBodyBlock*>(this) || inside(box, X, Y)) {
-      Title = HintTitle;
+      Hit.Title = HintTitle;
       flags = kHitTitle;
     }
   }
-  return flags | cellLinkAtPoint(*MyCell, Metrics, X, Y, Url, FormControl, Title);
+  return flags | cellLinkAtPoint(*MyCell, X, Y, Hit);
 }
 
-bool TBlock::ObjectAtPoint(int X, int Y, TIDObject*& Object, int& IX, int& IY) {
-  if (DisplayNone) return false;
-  const std::vector<TSectionBase*> order = paintOrder(*this);
-  for (auto it = order.rbegin(); it != order.rend(); ++it)
-    if (drawnAt(**it, Y) && (*it)->ObjectAtPoint(X, Y, Object, IX, IY)) return true;
-  return false;
-}
-
-int TBlock::PositionAtPoint(ITextMetrics& Metrics, int X, int Y, int& XR, int& YR, int& CaretHeight, bool& InText) {
-  if (DisplayNone) return -1;
+TObjectHit TBlock::ObjectAtPoint(int X, int Y) {
+  if (DisplayNone) return {};
   const std::vector<TSectionBase*> order = paintOrder(*this);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     if (!drawnAt(**it, Y)) continue;
-    const int position = (*it)->PositionAtPoint(Metrics, X, Y, XR, YR, CaretHeight, InText);
-    if (position >= 0) return position;
+    if (const TObjectHit hit = (*it)->ObjectAtPoint(X, Y); hit.Object) return hit;
   }
-  return -1;
+  return {};
+}
+
+TPositionHit TBlock::PositionAtPoint(int X, int Y) {
+  if (DisplayNone) return {};
+  const std::vector<TSectionBase*> order = paintOrder(*this);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if (!drawnAt(**it, Y)) continue;
+    if (const TPositionHit hit = (*it)->PositionAtPoint(X, Y); hit.Position >= 0) return hit;
+  }
+  return {};
 }
 
 int TBlock::SearchForward(int From, std::u16string_view Text, bool MatchCase) {
@@ -657,12 +650,12 @@ int TBlock::SourceToDocPos(int SourcePosition, bool Previous) {
   return cellSourceToDocPos(*MyCell, SourcePosition, Previous);
 }
 
-bool TBlock::PositionToPoint(ITextMetrics& Metrics, int Position, int& X, int& Y) {
-  return !DisplayNone && cellPositionToPoint(*MyCell, Metrics, Position, X, Y);
+std::optional<TPoint> TBlock::PositionToPoint(int Position) {
+  return DisplayNone ? std::nullopt : cellPositionToPoint(*MyCell, Position);
 }
 
-bool TBlock::CharAtPosition(int Position, char16_t& Char, TIDObject*& Object) {
-  return !DisplayNone && cellCharAtPosition(*MyCell, Position, Char, Object);
+std::optional<TCharHit> TBlock::CharAtPosition(int Position) {
+  return DisplayNone ? std::nullopt : cellCharAtPosition(*MyCell, Position);
 }
 
 // --- Tables ---
@@ -675,37 +668,35 @@ void ThtmlTable::CollectSelection() {
   }
 }
 
-THitFlags ThtmlTable::LinkAtPoint(ITextMetrics& Metrics, int X, int Y, TUrlTarget& Url, TFormControlObj*& FormControl,
-                                  std::string& Title) {
-  const TCellAtPoint hit = cellAtPoint(*this, X, Y);
-  if (!hit.Cell) return 0;
-  TCellObjCell& content = *hit.Cell->Cell;
-  THitFlags flags = cellLinkAtPoint(content, Metrics, X, Y, Url, FormControl, Title);
-  if (inside(hit.Box, X, Y)) {
+THitFlags ThtmlTable::LinkAtPoint(int X, int Y, TLinkHit& Hit) {
+  const TCellAtPoint at = cellAtPoint(*this, X, Y);
+  if (!at.Cell) return 0;
+  TCellObjCell& content = *at.Cell->Cell;
+  THitFlags flags = cellLinkAtPoint(content, X, Y, Hit);
+  if (inside(at.Box, X, Y)) {
     // The cell's own TITLE and HREF hold where its content has none.
     if (!(flags & kHitTitle) && !content.Title.empty()) {
-      Title = content.Title;
+      Hit.Title = content.Title;
       flags |= kHitTitle;
     }
     if (!(flags & kHitLink) && !content.Url.empty()) {
-      Url.Clear();
-      Url.Url = content.Url;
-      Url.Target = content.Target;
+      Hit.Url.Clear();
+      Hit.Url.Url = content.Url;
+      Hit.Url.Target = content.Target;
       flags |= kHitLink;
     }
   }
   return flags;
 }
 
-bool ThtmlTable::ObjectAtPoint(int X, int Y, TIDObject*& Object, int& IX, int& IY) {
-  const TCellAtPoint hit = cellAtPoint(*this, X, Y);
-  return hit.Cell && cellObjectAtPoint(*hit.Cell->Cell, X, Y, Object, IX, IY);
+TObjectHit ThtmlTable::ObjectAtPoint(int X, int Y) {
+  const TCellAtPoint at = cellAtPoint(*this, X, Y);
+  return at.Cell ? cellObjectAtPoint(*at.Cell->Cell, X, Y) : TObjectHit{};
 }
 
-int ThtmlTable::PositionAtPoint(ITextMetrics& Metrics, int X, int Y, int& XR, int& YR, int& CaretHeight,
-                                bool& InText) {
-  const TCellAtPoint hit = cellAtPoint(*this, X, Y);
-  return hit.Cell ? cellPositionAtPoint(*hit.Cell->Cell, Metrics, X, Y, XR, YR, CaretHeight, InText) : -1;
+TPositionHit ThtmlTable::PositionAtPoint(int X, int Y) {
+  const TCellAtPoint at = cellAtPoint(*this, X, Y);
+  return at.Cell ? cellPositionAtPoint(*at.Cell->Cell, X, Y) : TPositionHit{};
 }
 
 int ThtmlTable::SearchForward(int From, std::u16string_view Text, bool MatchCase) {
@@ -746,28 +737,25 @@ int ThtmlTable::SourceToDocPos(int SourcePosition, bool Previous) {
   return -1;
 }
 
-bool ThtmlTable::PositionToPoint(ITextMetrics& Metrics, int Position, int& X, int& Y) {
+std::optional<TPoint> ThtmlTable::PositionToPoint(int Position) {
   const TCellObjCell* cell = contentCellAt(*this, Position);
-  return cell && cellPositionToPoint(*cell, Metrics, Position, X, Y);
+  return cell ? cellPositionToPoint(*cell, Position) : std::nullopt;
 }
 
-bool ThtmlTable::CharAtPosition(int Position, char16_t& Char, TIDObject*& Object) {
+std::optional<TCharHit> ThtmlTable::CharAtPosition(int Position) {
   const TCellObjCell* cell = contentCellAt(*this, Position);
-  return cell && cellCharAtPosition(*cell, Position, Char, Object);
+  return cell ? cellCharAtPosition(*cell, Position) : std::nullopt;
 }
 
 // --- The document ---
 
-THitFlags TSectionList::LinkAtPoint(ITextMetrics& Metrics, int X, int Y, TUrlTarget& Url,
-                                    TFormControlObj*& FormControl, std::string& Title) {
-  Url.Clear();
-  FormControl = nullptr;
-  Title.clear();
+TLinkHit TSectionList::LinkAtPoint(int X, int Y) {
+  TLinkHit hit;
   TFontObj* const oldLink = ActiveLink;
   TImageObj* const oldImage = ActiveImage;
   ActiveLink = nullptr;
   ActiveImage = nullptr;
-  const THitFlags flags = cellLinkAtPoint(*this, Metrics, X, Y, Url, FormControl, Title);
+  hit.Flags = cellLinkAtPoint(*this, X, Y, hit);
   bool changed = false;
   if (OverLinksActive && ActiveLink != oldLink) {
     // Off first: moving between two runs of one link leaves every run of it on.
@@ -782,7 +770,7 @@ THitFlags TSectionList::LinkAtPoint(ITextMetrics& Metrics, int X, int Y, TUrlTar
     changed = true;
   }
   if (changed && OnLinkStatesChanged) OnLinkStatesChanged();
-  return flags;
+  return hit;
 }
 
 void TSectionList::SetLinkPressed(bool Pressed) {
@@ -801,32 +789,23 @@ void TSectionList::ClearLinkStates() {
   if (OnLinkStatesChanged) OnLinkStatesChanged();
 }
 
-bool TSectionList::ObjectAtPoint(int X, int Y, TIDObject*& Object, int& IX, int& IY) {
-  Object = nullptr;
-  return cellObjectAtPoint(*this, X, Y, Object, IX, IY);
-}
+TObjectHit TSectionList::ObjectAtPoint(int X, int Y) { return cellObjectAtPoint(*this, X, Y); }
 
-int TSectionList::PositionAtPoint(ITextMetrics& Metrics, int X, int Y, int& XR, int& YR, int& CaretHeight,
-                                  bool& InText) {
-  InText = false;
-  return cellPositionAtPoint(*this, Metrics, X, Y, XR, YR, CaretHeight, InText);
-}
+TPositionHit TSectionList::PositionAtPoint(int X, int Y) { return cellPositionAtPoint(*this, X, Y); }
 
-bool TSectionList::PositionToPoint(ITextMetrics& Metrics, int Position, int& X, int& Y) {
+std::optional<TPoint> TSectionList::PositionToPoint(int Position) {
   const int length = documentLength();
-  if (Position < 0 || length <= 0) return false;
+  if (Position < 0 || length <= 0) return std::nullopt;
   const bool pastEnd = Position >= length;
-  if (!cellPositionToPoint(*this, Metrics, pastEnd ? length - 1 : Position, X, Y)) return false;
-  if (pastEnd) X += 15;
-  return true;
+  std::optional<TPoint> at = cellPositionToPoint(*this, pastEnd ? length - 1 : Position);
+  if (at && pastEnd) at->X += 15;
+  return at;
 }
 
-bool TSectionList::CharAtPosition(int Position, char16_t& Char, TSection*& Section) {
-  TIDObject* object = nullptr;
-  Section = nullptr;
-  if (!cellCharAtPosition(*this, Position, Char, object)) return false;
-  Section = dynamic_cast<TSection*>(object);
-  return true;
+std::optional<TSectionList::TSectionChar> TSectionList::CharAtPosition(int Position) {
+  const std::optional<TCharHit> hit = cellCharAtPosition(*this, Position);
+  if (!hit) return std::nullopt;
+  return TSectionChar{hit->Char, dynamic_cast<TSection*>(hit->Object)};
 }
 
 int TSectionList::SourceToDocPos(int SourcePosition, bool Previous) {

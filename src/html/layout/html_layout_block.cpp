@@ -26,26 +26,23 @@ int horizontalExtras(const TMarginArray& m) {
 
 // --- Cells ---
 
-int TCellBasic::DoLayout(ITextMetrics& Metrics, int X, int Y, int Width, int AvailableHeight, int BlockHeight,
-                         IndentManager& IMgr, int& CharPosition, int& MaxWidth, int& ScrollWidth) {
-  StartCurs = CharPosition;
+TLayoutResult TCellBasic::DoLayout(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) {
+  StartCurs = Pass.CharPosition;
   tcDrawTop = INT_MAX;
   tcDrawBot = INT_MIN;
-  MaxWidth = 0;
+  int maxWidth = 0;
   int y = Y;
   for (const auto& item : Items) {
-    int itemMax = 0;
-    const int h = item->LayOut(Metrics, X, Width, AvailableHeight, BlockHeight, IMgr, y, CharPosition, itemMax,
-                               ScrollWidth);
-    MaxWidth = std::max(MaxWidth, itemMax);
-    y += std::max(0, h);
+    const TLayoutResult laid = item->LayOut(Pass, Room, y);
+    maxWidth = std::max(maxWidth, laid.MaxWidth);
+    y += std::max(0, laid.Height);
     tcDrawTop = std::min(tcDrawTop, item->DrawTop);
     tcDrawBot = std::max(tcDrawBot, item->DrawBot);
   }
   if (tcDrawTop == INT_MAX) tcDrawTop = Y;
   if (tcDrawBot == INT_MIN) tcDrawBot = Y;
   tcContentBot = y;
-  return y - Y;
+  return {y - Y, maxWidth};
 }
 
 void TCellBasic::MinMaxWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) {
@@ -62,16 +59,14 @@ TCell::TCell(TSectionList* Document, TBlock* OwnerBlock) : TCellBasic(Document, 
 
 TCell::~TCell() = default;
 
-int TCell::DoLayout(ITextMetrics& Metrics, int X, int Y, int Width, int AvailableHeight, int BlockHeight,
-                    IndentManager& Given, int& CharPosition, int& MaxWidth, int& ScrollWidth) {
-  IndentManager& im = IMgr ? *IMgr : Given;
-  im.ResetEdges(X, X + Width);
-  int h = TCellBasic::DoLayout(Metrics, X, Y, Width, AvailableHeight, BlockHeight, im, CharPosition, MaxWidth,
-                               ScrollWidth);
+TLayoutResult TCell::DoLayout(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) {
+  IndentManager& im = IMgr ? *IMgr : Room.IMgr;
+  im.ResetEdges(Room.X, Room.X + Room.Width);
+  TLayoutResult laid = TCellBasic::DoLayout(Pass, {Room.X, Room.Width, Room.AvailableHeight, Room.BlockHeight, im}, Y);
   // The cell reaches down to its lowest float.
-  h = std::max(h, im.LowestFloat() - Y);
-  tcContentBot = std::max(tcContentBot, Y + h);
-  return h;
+  laid.Height = std::max(laid.Height, im.LowestFloat() - Y);
+  tcContentBot = std::max(tcContentBot, Y + laid.Height);
+  return laid;
 }
 
 // --- Blocks ---
@@ -160,27 +155,26 @@ void TBlock::buildDrawList() {
                    [](const TSectionBase* a, const TSectionBase* b) { return a->ZIndex < b->ZIndex; });
 }
 
-int TBlock::LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHeight, int BlockHeight,
-                   IndentManager& IMgr, int Y, int& CharPosition, int& MaxWidth, int& ScrollWidth) {
-  StartCurs = CharPosition;
+TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) {
+  int maxWidth = 0;
+  StartCurs = Pass.CharPosition;
   YPosition = Y;
-  MaxWidth = 0;
   if (DisplayNone) {
     SectionHeight = DrawHeight = 0;
     ContentTop = ContentBot = DrawTop = DrawBot = Y;
-    BorderBox = ContentBox = {X, Y, X, Y};
-    return 0;
+    BorderBox = ContentBox = {Room.X, Y, Room.X, Y};
+    return {0, maxWidth};
   }
   // Clear: below the floats of that side.
   ClearAddon = 0;
   if (ClearAttr != TSide::None) {
     int l = 0, r = 0;
-    IMgr.ClearBottoms(l, r);
+    Room.IMgr.ClearBottoms(l, r);
     const int bottom = ClearAttr == TSide::Left ? l : ClearAttr == TSide::Right ? r : std::max(l, r);
     ClearAddon = std::max(0, bottom - Y - 1);
   }
   int autoCount = 0;
-  ConvertBoxArray(MargArrayO, Width, AvailableHeight, EmSize, ExSize, MargArray, autoCount);
+  ConvertBoxArray(MargArrayO, Room.Width, Room.AvailableHeight, EmSize, ExSize, MargArray, autoCount);
   MargArray[MarginTop] = TopMargin;
   MargArray[MarginBottom] = BottomMargin;
   TopP = LeftP = 0;
@@ -189,24 +183,24 @@ int TBlock::LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHeight,
     LeftP = orZero(MargArray[Left]);
     if (Positioning == TPositionKind::Absolute && isAuto(MargArray[Left]) && !isAuto(MargArray[Right]) &&
         autoCount == 0) {
-      LeftP = Width - MargArray[Right] - MargArray[html::Width] - orZero(MargArray[MarginLeft]) -
+      LeftP = Room.Width - MargArray[Right] - MargArray[html::Width] - orZero(MargArray[MarginLeft]) -
               orZero(MargArray[MarginRight]) - horizontalExtras(MargArray);
     }
   }
-  int x = X, y = Y;
+  int x = Room.X, y = Y;
   if (Positioning == TPositionKind::Absolute) {
-    x = X + LeftP;
+    x = Room.X + LeftP;
     y = OwnerCell->CellTop + TopP;
   }
-  NewWidth = ResolveWidth(Metrics, Width, autoCount, AvailableHeight);
+  NewWidth = ResolveWidth(Pass.Metrics, Room.Width, autoCount, Room.AvailableHeight);
   const int ml = MargArray[MarginLeft], mr = MargArray[MarginRight];
   const int pl = orZero(MargArray[PaddingLeft]), pr = orZero(MargArray[PaddingRight]);
   const int pt = orZero(MargArray[PaddingTop]), pb = orZero(MargArray[PaddingBottom]);
   const int bl = orZero(MargArray[BorderLeftWidth]), br = orZero(MargArray[BorderRightWidth]);
   const int bt = orZero(MargArray[BorderTopWidth]), bb = orZero(MargArray[BorderBottomWidth]);
   if (MargArrayO.Text(html::Width) && MargArrayO.Text(html::Width)->find('%') != std::string::npos)
-    NewWidth = std::min(NewWidth, std::max(0, Width - ml - mr - pl - pr - bl - br));
-  IndentManager* im = &IMgr;
+    NewWidth = std::min(NewWidth, std::max(0, Room.Width - ml - mr - pl - pr - bl - br));
+  IndentManager* im = &Room.IMgr;
   if (Positioning == TPositionKind::Absolute) {
     if (!MyIMgr) MyIMgr = std::make_unique<IndentManager>();
     im = MyIMgr.get();
@@ -214,9 +208,9 @@ int TBlock::LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHeight,
   DrawTop = y + ClearAddon + std::min(0, TopMargin);
   const int yClear = y + ClearAddon;
   if (FloatLR == TSide::Left) {
-    Indent = std::max(x, IMgr.LeftEdge(yClear)) + ml + pl + bl - x;
+    Indent = std::max(x, Room.IMgr.LeftEdge(yClear)) + ml + pl + bl - x;
   } else if (FloatLR == TSide::Right) {
-    Indent = std::min(x + Width, IMgr.RightEdge(yClear)) - mr - pr - br - NewWidth - x;
+    Indent = std::min(x + Room.Width, Room.IMgr.RightEdge(yClear)) - mr - pr - br - NewWidth - x;
   } else {
     Indent = ml + pl + bl;
   }
@@ -228,12 +222,13 @@ int TBlock::LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHeight,
   im->CurrentID = this;
   const IndentManager::TEdgeMark edges = im->PushEdges(contentX, contentX + NewWidth, ContentTop);
   const int height = MargArray[html::Height];
-  const int childHeight = !isAuto(height) && height > 0 ? height : AvailableHeight;
-  int contentMax = 0;
+  const int childHeight = !isAuto(height) && height > 0 ? height : Room.AvailableHeight;
   const int relative = Positioning == TPositionKind::Relative ? TopP : 0;
+  const int relativeLeft = Positioning == TPositionKind::Relative ? LeftP : 0;
   MyCell->CellTop = ContentTop;
-  MyCell->DoLayout(Metrics, contentX + (Positioning == TPositionKind::Relative ? LeftP : 0), ContentTop + relative,
-                   NewWidth, childHeight, BlockHeight, *im, CharPosition, contentMax, ScrollWidth);
+  const int contentMax =
+      MyCell->DoLayout(Pass, {contentX + relativeLeft, NewWidth, childHeight, Room.BlockHeight, *im}, ContentTop + relative)
+          .MaxWidth;
   ContentBot = std::max(ContentTop, MyCell->tcContentBot - relative);
   if (!isAuto(height) && height > 0 &&
       ((HideOverflow && height > 3) || ContentBot - ContentTop < height)) {
@@ -243,9 +238,9 @@ int TBlock::LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHeight,
   const int blockBottom = ContentBot + pb + bb + BottomMargin;
   DrawBot = std::max(ContentBot, MyCell->tcDrawBot) + pb + bb;
   SectionHeight = blockBottom - Y;
-  MaxWidth = ml + mr + pl + pr + bl + br + contentMax;
-  if (Positioning != TPositionKind::Static) MaxWidth += LeftP - mr;
-  ScrollWidth = std::max(ScrollWidth, contentX + NewWidth + pr + br);
+  maxWidth = ml + mr + pl + pr + bl + br + contentMax;
+  if (Positioning != TPositionKind::Static) maxWidth += LeftP - mr;
+  Pass.ScrollWidth = std::max(Pass.ScrollWidth, contentX + NewWidth + pr + br);
   im->PopEdges(edges);
   im->CurrentID = savedOwner;
   BorderBox = {contentX - pl - bl, ContentTop - pt - bt, contentX + NewWidth + pr + br, ContentBot + pb + bb};
@@ -254,19 +249,19 @@ int TBlock::LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHeight,
   if (FloatLR == TSide::Left || FloatLR == TSide::Right) {
     const int fullHeight = DrawBot - Y;
     if (FloatLR == TSide::Left) {
-      IMgr.AddFloatRecord(Y, contentX + NewWidth + pr + br + mr, IndentManager::TSide::Left, fullHeight);
+      Room.IMgr.AddFloatRecord(Y, contentX + NewWidth + pr + br + mr, IndentManager::TSide::Left, fullHeight);
     } else {
-      IMgr.AddFloatRecord(Y, NewWidth + ml + mr + pl + pr + bl + br, IndentManager::TSide::Right, fullHeight);
+      Room.IMgr.AddFloatRecord(Y, NewWidth + ml + mr + pl + pr + bl + br, IndentManager::TSide::Right, fullHeight);
     }
     DrawHeight = fullHeight;
     SectionHeight = 0;
   } else if (Positioning == TPositionKind::Absolute) {
     DrawHeight = SectionHeight = 0;
   } else {
-    DrawHeight = std::max(SectionHeight, IMgr.LowestFloat() - Y);
+    DrawHeight = std::max(SectionHeight, Room.IMgr.LowestFloat() - Y);
   }
   if (DrawList.empty() && !MyCell->Items.empty()) buildDrawList();
-  return SectionHeight;
+  return {SectionHeight, maxWidth};
 }
 
 void TBlock::RegisterPositions() {
@@ -276,11 +271,11 @@ void TBlock::RegisterPositions() {
 
 // --- Body ---
 
-int TBodyBlock::LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHeight, int BlockHeight,
-                       IndentManager& IMgr, int Y, int& CharPosition, int& MaxWidth, int& ScrollWidth) {
-  StartCurs = CharPosition;
+TLayoutResult TBodyBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) {
+  int maxWidth = 0;
+  StartCurs = Pass.CharPosition;
   int autoCount = 0;
-  ConvertBoxArray(MargArrayO, Width, AvailableHeight, EmSize, ExSize, MargArray, autoCount);
+  ConvertBoxArray(MargArrayO, Room.Width, Room.AvailableHeight, EmSize, ExSize, MargArray, autoCount);
   MargArray[MarginTop] = TopMargin;
   MargArray[MarginBottom] = BottomMargin;
   const int ml = orZero(MargArray[MarginLeft]), mr = orZero(MargArray[MarginRight]);
@@ -288,23 +283,22 @@ int TBodyBlock::LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHei
   const int pt = orZero(MargArray[PaddingTop]), pb = orZero(MargArray[PaddingBottom]);
   const int bl = orZero(MargArray[BorderLeftWidth]), br = orZero(MargArray[BorderRightWidth]);
   const int bt = orZero(MargArray[BorderTopWidth]), bb = orZero(MargArray[BorderBottomWidth]);
-  NewWidth = std::max(0, Width - ml - mr - pl - pr - bl - br);
+  NewWidth = std::max(0, Room.Width - ml - mr - pl - pr - bl - br);
   Indent = ml + pl + bl;
   ContentTop = Y + TopMargin + pt + bt;
   YPosition = ContentTop;
   DrawTop = Y;
-  const int contentX = X + Indent;
-  const TBlock* savedOwner = IMgr.CurrentID;
-  IMgr.CurrentID = this;
-  const IndentManager::TEdgeMark edges = IMgr.PushEdges(contentX, contentX + NewWidth, ContentTop);
-  int contentMax = 0;
+  const int contentX = Room.X + Indent;
+  const TBlock* savedOwner = Room.IMgr.CurrentID;
+  Room.IMgr.CurrentID = this;
+  const IndentManager::TEdgeMark edges = Room.IMgr.PushEdges(contentX, contentX + NewWidth, ContentTop);
   MyCell->CellTop = ContentTop;
-  MyCell->DoLayout(Metrics, contentX, ContentTop, NewWidth, AvailableHeight, BlockHeight, IMgr, CharPosition,
-                   contentMax, ScrollWidth);
-  IMgr.PopEdges(edges);
-  IMgr.CurrentID = savedOwner;
+  const int contentMax =
+      MyCell->DoLayout(Pass, {contentX, NewWidth, Room.AvailableHeight, Room.BlockHeight, Room.IMgr}, ContentTop).MaxWidth;
+  Room.IMgr.PopEdges(edges);
+  Room.IMgr.CurrentID = savedOwner;
   ContentBot = std::max(ContentTop, MyCell->tcContentBot);
-  ContentBot = std::max(ContentBot, IMgr.LowestFloat());
+  ContentBot = std::max(ContentBot, Room.IMgr.LowestFloat());
   const int height = MargArray[html::Height];
   if (!isAuto(height) && height > 0 && ContentBot - ContentTop < height) ContentBot = ContentTop + height;
   SectionHeight = ContentBot + pb + bb + BottomMargin - Y;
@@ -313,25 +307,23 @@ int TBodyBlock::LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHei
   MyCell->tcDrawBot = 999000;
   DrawHeight = SectionHeight;
   DrawBot = Y + SectionHeight;
-  MaxWidth = std::max(Width, contentMax + ml + mr + pl + pr + bl + br);
+  maxWidth = std::max(Room.Width, contentMax + ml + mr + pl + pr + bl + br);
   BorderBox = {contentX - pl - bl, ContentTop - pt - bt, contentX + NewWidth + pr + br, ContentBot + pb + bb};
   ContentBox = {contentX, ContentTop, contentX + NewWidth, ContentBot};
   if (DrawList.empty() && !MyCell->Items.empty()) buildDrawList();
-  return SectionHeight;
+  return {SectionHeight, maxWidth};
 }
 
 // --- List items ---
 
-int TBlockLI::LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHeight, int BlockHeight,
-                     IndentManager& IMgr, int Y, int& CharPosition, int& MaxWidth, int& ScrollWidth) {
+TLayoutResult TBlockLI::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) {
   // The marker sits on the first baseline of the content.
   int* const saved = Document->FirstLineHtPtr;
   FirstLineHt = 0;
   Document->FirstLineHtPtr = &FirstLineHt;
-  const int h = TBlock::LayOut(Metrics, X, Width, AvailableHeight, BlockHeight, IMgr, Y, CharPosition, MaxWidth,
-                               ScrollWidth);
+  const TLayoutResult laid = TBlock::LayOut(Pass, Room, Y);
   Document->FirstLineHtPtr = saved;
-  return h;
+  return laid;
 }
 
 // --- Horizontal rules ---
@@ -358,16 +350,14 @@ int THRBlock::ResolveWidth(ITextMetrics&, int AvailableWidth, int, int) {
   return width;
 }
 
-int THorzLine::LayOut(ITextMetrics&, int X, int Width, int, int, IndentManager& IMgr, int Y, int& CharPosition,
-                      int& MaxWidth, int&) {
-  StartCurs = CharPosition;
+TLayoutResult THorzLine::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) {
+  StartCurs = Pass.CharPosition;
   YPosition = ContentTop = DrawTop = Y;
-  XPosition = std::max(X, IMgr.LeftEdge(Y));
-  HRWidth = std::max(0, std::min(X + Width - XPosition, IMgr.RightEdge(Y) - XPosition));
+  XPosition = std::max(Room.X, Room.IMgr.LeftEdge(Y));
+  HRWidth = std::max(0, std::min(Room.X + Room.Width - XPosition, Room.IMgr.RightEdge(Y) - XPosition));
   SectionHeight = DrawHeight = VSize;
   ContentBot = DrawBot = Y + VSize;
-  MaxWidth = HRWidth;
-  return VSize;
+  return {VSize, HRWidth};
 }
 
 // --- The document ---
@@ -377,21 +367,18 @@ int TSectionList::LayOut(ITextMetrics& Metrics, int ClientHeight, int Width, int
   TableNestLevel = 0;
   InLogic2 = false;
   FirstLineHtPtr = nullptr;
-  int charPosition = 0;
-  int maxWidth = 0;
-  ScrollWidth = 0;
   CellTop = 0;
   if (!IMgr) IMgr = std::make_unique<IndentManager>();
   // The native controls' sizes first: lines are measured with them.
   for (const auto& form : htmlFormList) form->SizeControls();
-  const int height =
-      DoLayout(Metrics, 0, 0, std::max(0, Width), ClientHeight, 0, *IMgr, charPosition, maxWidth, ScrollWidth);
-  ScrollWidth = std::max(ScrollWidth, maxWidth);
+  TLayoutPass pass{Metrics};
+  const TLayoutResult laid = DoLayout(pass, {0, std::max(0, Width), ClientHeight, 0, *IMgr}, 0);
+  ScrollWidth = std::max(pass.ScrollWidth, laid.MaxWidth);
   if (PositionList.empty())
     for (const auto& item : Items) item->RegisterPositions();
-  DocumentHeight = height;
-  DocumentMaxWidth = maxWidth;
-  return height;
+  DocumentHeight = laid.Height;
+  DocumentMaxWidth = laid.MaxWidth;
+  return laid.Height;
 }
 
 TSectionBase* TSectionList::FindItemAtY(int Y, int& Index) const {

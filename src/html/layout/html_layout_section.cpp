@@ -542,21 +542,23 @@ int TSection::layOutLines(ITextMetrics& Metrics, int X, int, IndentManager& IMgr
   return state.Y - Y;
 }
 
-int TSection::LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHeight, int, IndentManager& IMgr, int Y,
-                     int& CharPosition, int& MaxWidth, int& ScrollWidth) {
+TLayoutResult TSection::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) {
+  ITextMetrics& metrics = Pass.Metrics;
+  IndentManager& edges = Room.IMgr;
+  int maxWidth = 0;
   TMeasures& M = measures();
-  StartCurs = CharPosition;
+  StartCurs = Pass.CharPosition;
   YPosition = Y;
   ContentTop = DrawTop = Y;
-  DrawX = X;
+  DrawX = Room.X;
   const int n = static_cast<int>(Buff.size());
   // Text alone (no objects, controls or clearing, whose places depend on more than the room) in the same
   // room as before in this pass breaks into the same lines: they only move down or up.
   const bool reusable = n > 0 && Images.empty() && FormControls.Items.empty() && ClearAttr == 0 &&
-                        IMgr.EdgesSteadyBelow(Y);
-  const int left = reusable ? IMgr.LeftEdge(Y) : 0, right = reusable ? IMgr.RightEdge(Y) : 0;
+                        edges.EdgesSteadyBelow(Y);
+  const int left = reusable ? edges.LeftEdge(Y) : 0, right = reusable ? edges.RightEdge(Y) : 0;
   TMeasures::TLastLayout& last = M.Last;
-  if (reusable && last.Cycle == Document->CycleNumber && last.X == X && last.Width == Width && last.Left == left &&
+  if (reusable && last.Cycle == Document->CycleNumber && last.X == Room.X && last.Width == Room.Width && last.Left == left &&
       last.Right == right) {
     const int dy = Y - last.Y;
     for (LineRec& line : Lines) {
@@ -564,55 +566,55 @@ int TSection::LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHeigh
       line.FirstDraw = true;
     }
     last.Y = Y;
-    MaxWidth = last.MaxWidth;
-    return finishLayOut(IMgr, Y, CharPosition, MaxWidth, ScrollWidth);
+    maxWidth = last.MaxWidth;
+    return {finishLayOut(Pass, edges, Y, maxWidth), maxWidth};
   }
   last.Cycle = -1;
   Lines.clear();
   SectionHeight = 0;
-  MaxWidth = 0;
-  measureAdvances(Metrics);
+  maxWidth = 0;
+  measureAdvances(metrics);
   M.Fit.Start = -1;
   if (n == 0) {
     // An empty section only clears.
     int h = 0;
     if (ClearAttr != 0) {
       int l = 0, r = 0;
-      IMgr.ClearBottoms(l, r);
+      edges.ClearBottoms(l, r);
       const int bottom = ClearAttr == 1 ? l : ClearAttr == 2 ? r : std::max(l, r);
       h = std::max(0, bottom - Y - 1);
     }
     SectionHeight = DrawHeight = h;
     ContentBot = DrawBot = Y + h;
-    return h;
+    return {h, maxWidth};
   }
-  M.IndentPx = TextIndentPercent ? Width * std::clamp(TextIndent, 0, 90) / 100 : TextIndent;
-  MaxWidth = std::min(Width, IMgr.RightEdge(Y) - IMgr.LeftEdge(Y));
+  M.IndentPx = TextIndentPercent ? Room.Width * std::clamp(TextIndent, 0, 90) / 100 : TextIndent;
+  maxWidth = std::min(Room.Width, edges.RightEdge(Y) - edges.LeftEdge(Y));
   // Objects and controls sized for the room the section has.
   for (const auto& o : Images) {
     const TFontObj* run = fontAt(o->Pos);
-    o->sizeFor(Metrics, Width, AvailableHeight, run && run->hasLink());
-    MaxWidth = std::max(MaxWidth, o->ImageWidth + o->HSpaceL + o->HSpaceR);
+    o->sizeFor(metrics, Room.Width, Room.AvailableHeight, run && run->hasLink());
+    maxWidth = std::max(maxWidth, o->ImageWidth + o->HSpaceL + o->HSpaceR);
   }
   for (TFormControlObj* fc : FormControls.Items) {
     if (fc->PercentWidth) {
-      const int room = Width - fc->MarginLeft - fc->MarginRight;
-      fc->Width = std::max(10, std::min(Width * std::max(0, fc->StyleWidth) / 100, room));
+      const int room = Room.Width - fc->MarginLeft - fc->MarginRight;
+      fc->Width = std::max(10, std::min(Room.Width * std::max(0, fc->StyleWidth) / 100, room));
     }
-    MaxWidth = std::max(MaxWidth, fc->Width + fc->MarginLeft + fc->MarginRight);
+    maxWidth = std::max(maxWidth, fc->Width + fc->MarginLeft + fc->MarginRight);
   }
-  const int height = layOutLines(Metrics, X, Width, IMgr, Y, MaxWidth);
+  const int height = layOutLines(metrics, Room.X, Room.Width, edges, Y, maxWidth);
   (void)height;
-  if (reusable) last = {Document->CycleNumber, X, Width, left, right, Y, MaxWidth};
-  return finishLayOut(IMgr, Y, CharPosition, MaxWidth, ScrollWidth);
+  if (reusable) last = {Document->CycleNumber, Room.X, Room.Width, left, right, Y, maxWidth};
+  return {finishLayOut(Pass, edges, Y, maxWidth), maxWidth};
 }
 
-int TSection::finishLayOut(IndentManager& IMgr, int Y, int& CharPosition, int MaxWidth, int& ScrollWidth) {
-  CharPosition += Len = static_cast<int>(Buff.size());
+int TSection::finishLayOut(TLayoutPass& Pass, IndentManager& IMgr, int Y, int MaxWidth) {
+  Pass.CharPosition += Len = static_cast<int>(Buff.size());
   ContentBot = Y + SectionHeight;
   DrawHeight = std::max(SectionHeight, IMgr.LowestFloat() - Y);
   DrawBot = Y + DrawHeight;
-  ScrollWidth = std::max(ScrollWidth, MaxWidth);
+  Pass.ScrollWidth = std::max(Pass.ScrollWidth, MaxWidth);
   if (Document->FirstLineHtPtr && *Document->FirstLineHtPtr == 0 && !Lines.empty()) {
     const LineRec& first = Lines.front().Ln > 0 || Lines.size() == 1 ? Lines.front() : Lines[1];
     *Document->FirstLineHtPtr = first.Y + first.SpaceBefore + first.LineHt - first.Descent;
@@ -742,38 +744,31 @@ void TPreFormated::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxW
   MaxWidth = M.MaxWidth;
 }
 
-int TPreFormated::LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHeight, int BlockHeight,
-                         IndentManager& IMgr, int Y, int& CharPosition, int& MaxWidth, int& ScrollWidth) {
-  if (BreakWord) {
-    return TSection::LayOut(Metrics, X, Width, AvailableHeight, BlockHeight, IMgr, Y, CharPosition, MaxWidth,
-                            ScrollWidth);
-  }
+TLayoutResult TPreFormated::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) {
+  if (BreakWord) return TSection::LayOut(Pass, Room, Y);
   if (Buff.empty()) {
     // A blank line: the height of its font's line.
-    StartCurs = CharPosition;
+    StartCurs = Pass.CharPosition;
     YPosition = ContentTop = DrawTop = Y;
     Lines.clear();
     int h = 0;
     if (!Fonts.empty()) {
-      Fonts.front()->realize(Metrics);
+      Fonts.front()->realize(Pass.Metrics);
       h = Fonts.front()->FontHeight;
     }
     SectionHeight = DrawHeight = h;
     ContentBot = DrawBot = Y + h;
-    MaxWidth = 0;
-    return h;
+    return {h, 0};
   }
   // Nothing wraps: the right limit moves out of the way while the line is placed.
-  const int savedLimit = IMgr.Width;
-  IMgr.Width = 32000;
-  int ignored = 0;
-  const int h = TSection::LayOut(Metrics, X, Width, AvailableHeight, BlockHeight, IMgr, Y, CharPosition, ignored,
-                                 ScrollWidth);
-  IMgr.Width = savedLimit;
-  int minW = 0;
-  MeasureWidths(Metrics, minW, MaxWidth);
-  ScrollWidth = std::max(ScrollWidth, MaxWidth);
-  return h;
+  const int savedLimit = Room.IMgr.Width;
+  Room.IMgr.Width = 32000;
+  const int h = TSection::LayOut(Pass, Room, Y).Height;
+  Room.IMgr.Width = savedLimit;
+  int minWidth = 0, maxWidth = 0;
+  MeasureWidths(Pass.Metrics, minWidth, maxWidth);
+  Pass.ScrollWidth = std::max(Pass.ScrollWidth, maxWidth);
+  return {h, maxWidth};
 }
 
 }  // namespace lumora::html

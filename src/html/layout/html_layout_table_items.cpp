@@ -27,10 +27,12 @@ class TCellContent : public ITableCellContent {
   }
 
   int layOutContent(TCellObj& Cell, const TBox& Box) override {
-    int maxWidth = 0, scrollWidth = 0;
+    // A cell's content reaches no further than its cell: it leaves the document's scroll width alone.
+    TLayoutPass pass{metrics_, charPosition_};
     Cell.Cell->CellTop = Box.Y;
-    return Cell.Cell->DoLayout(metrics_, tableX_ + Box.X, Box.Y, Box.Width, Box.MinHeight, 0, edges_, charPosition_,
-                               maxWidth, scrollWidth);
+    const int height = Cell.Cell->DoLayout(pass, {tableX_ + Box.X, Box.Width, Box.MinHeight, 0, edges_}, Box.Y).Height;
+    charPosition_ = pass.CharPosition;
+    return height;
   }
 
  private:
@@ -45,25 +47,24 @@ class TCellContent : public ITableCellContent {
 
 // --- The table ---
 
-int ThtmlTable::LayOut(ITextMetrics& Metrics, int X, int, int, int BlockHeight, IndentManager& IMgr, int Y,
-                       int& CharPosition, int& MaxWidth, int& ScrollWidth) {
+TLayoutResult ThtmlTable::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) {
   const core::ScopedLevel nest(Document->TableNestLevel);
-  StartCurs = CharPosition;
+  StartCurs = Pass.CharPosition;
   YPosition = ContentTop = DrawTop = Y;
-  TableLeft = X;
+  TableLeft = Room.X;
   // Measuring and the row heights lay the cells out where they will not stay; their positions come from
   // the placing below.
-  int scratch = CharPosition;
-  TCellContent measuring(Metrics, X, scratch);
-  findColumnWidths(*this, measuring, IMgr.RightEdge(Y) - IMgr.LeftEdge(Y), Document->CycleNumber);
+  int scratch = Pass.CharPosition;
+  TCellContent measuring(Pass.Metrics, Room.X, scratch);
+  findColumnWidths(*this, measuring, Room.IMgr.RightEdge(Y) - Room.IMgr.LeftEdge(Y), Document->CycleNumber);
   if (rowHeightsDue(*this, Document->InLogic2, Document->TableNestLevel))
-    ComputeRowHeights(*this, measuring, BlockHeight, Y);
+    ComputeRowHeights(*this, measuring, Room.BlockHeight, Y);
   spanRows(*this);
   const std::vector<int> lefts = columnLefts(*this);
   // Nested tables are placed while the outermost table places its rows.
   const bool outermost = Document->TableNestLevel == 1;
-  int position = CharPosition;
-  TCellContent placing(Metrics, X, position);
+  int position = Pass.CharPosition;
+  TCellContent placing(Pass.Metrics, Room.X, position);
   int rowTop = Y;
   for (size_t r = 0; r < Rows.size(); ++r) {
     if (outermost) Document->InLogic2 = true;
@@ -71,14 +72,13 @@ int ThtmlTable::LayOut(ITextMetrics& Metrics, int X, int, int, int BlockHeight, 
     if (outermost) Document->InLogic2 = false;
     rowTop += Rows[r]->Height;
   }
-  CharPosition = std::max(CharPosition, position);
+  Pass.CharPosition = std::max(Pass.CharPosition, position);
   SectionHeight = TableHeight;
   ContentBot = DrawBot = Y + TableHeight;
   DrawHeight = TableHeight;
-  MaxWidth = TableWidth;
-  ScrollWidth = std::max(ScrollWidth, X + TableWidth);
+  Pass.ScrollWidth = std::max(Pass.ScrollWidth, Room.X + TableWidth);
   if (Document->FirstLineHtPtr && *Document->FirstLineHtPtr == 0) *Document->FirstLineHtPtr = Y + TableHeight;
-  return TableHeight;
+  return {TableHeight, TableWidth};
 }
 
 void ThtmlTable::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) {
@@ -162,22 +162,20 @@ void TTableBlock::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWi
   if (Table->SpecifiedWidth > 0) MinWidth = MaxWidth = std::max(MinWidth, Table->SpecifiedWidth);
 }
 
-int TTableBlock::LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHeight, int BlockHeight,
-                        IndentManager& IMgr, int Y, int& CharPosition, int& MaxWidth, int& ScrollWidth) {
-  int x = X, width = Width;
+TLayoutResult TTableBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) {
+  int x = Room.X, width = Room.Width;
   if (FloatLR == TSide::None) {
     // Floats beside the table push it right and narrow it.
-    x = std::max(X, IMgr.LeftEdge(Y));
-    width = std::min(X + Width, IMgr.RightEdge(Y)) - x;
+    x = std::max(Room.X, Room.IMgr.LeftEdge(Y));
+    width = std::min(Room.X + Room.Width, Room.IMgr.RightEdge(Y)) - x;
   }
-  HorzShift = x - X;
+  HorzShift = x - Room.X;
   // The table's rows share out the block's own height.
   TMarginArray m;
   int autoCount = 0;
-  ConvertBoxArray(MargArrayO, width, AvailableHeight, EmSize, ExSize, m, autoCount);
+  ConvertBoxArray(MargArrayO, width, Room.AvailableHeight, EmSize, ExSize, m, autoCount);
   const int height = m[html::Height] != kAutoLength && m[html::Height] > 0 ? m[html::Height] : 0;
-  (void)BlockHeight;
-  return TBlock::LayOut(Metrics, x, width, AvailableHeight, height, IMgr, Y, CharPosition, MaxWidth, ScrollWidth);
+  return TBlock::LayOut(Pass, {x, width, Room.AvailableHeight, height, Room.IMgr}, Y);
 }
 
 void TTableBlock::RegisterPositions() { Table->RegisterPositions(); }

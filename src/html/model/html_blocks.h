@@ -53,21 +53,10 @@ class TBlock : public TSectionBase {
   // --- Hit testing, selection and search (html_hit_test.cpp) ---
   // Point queries take the children topmost first (the paint list from its end); a block with display
   // none answers nothing.
-  void CollectSelection() override;
-  THitFlags LinkAtPoint(ITextMetrics& Metrics, int X, int Y, TUrlTarget& Url, TFormControlObj*& FormControl,
-                        std::string& Title) override;
-  bool ObjectAtPoint(int X, int Y, TIDObject*& Object, int& IX, int& IY) override;
-  int PositionAtPoint(ITextMetrics& Metrics, int X, int Y, int& XR, int& YR, int& CaretHeight, bool& InText) override;
-  int SearchForward(int From, std::u16string_view Text, bool MatchCase) override;
-  int SearchBackward(int From, std::u16string_view Text, bool MatchCase) override;
-  int DocToSourcePos(int Position) override;
-  int SourceToDocPos(int SourcePosition, bool Previous) override;
-  bool PositionToPoint(ITextMetrics& Metrics, int Position, int& X, int& Y) override;
-  bool CharAtPosition(int Position, char16_t& Char, TIDObject*& Object) override;
+  LUMORA_HTML_HIT_TEST_OVERRIDES
 
   // --- Layout ---
-  int LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHeight, int BlockHeight, IndentManager& IMgr,
-             int Y, int& CharPosition, int& MaxWidth, int& ScrollWidth) override;
+  TLayoutResult LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) override;
   void MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) override;
   void RegisterPositions() override;
   // The content width for AvailableWidth, given how many of width and the horizontal margins are auto;
@@ -101,8 +90,7 @@ class TBodyBlock : public TBlock {
  public:
   TBodyBlock(TCellBasic* OwnerCell, TProperties& Props, const TAttributeList* Attributes);
   const char* className() const override { return "TBodyBlock"; }
-  int LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHeight, int BlockHeight, IndentManager& IMgr,
-             int Y, int& CharPosition, int& MaxWidth, int& ScrollWidth) override;
+  TLayoutResult LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) override;
 };
 
 enum class TListKind { Ordered, Unordered, Definition, None };
@@ -127,8 +115,7 @@ class TBlockLI : public TBlock {
   int FirstLineHt = 0;  // the first baseline of the content, from the last layout
   int Paint(TPaintContext& Context) override;
 
-  int LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHeight, int BlockHeight, IndentManager& IMgr,
-             int Y, int& CharPosition, int& MaxWidth, int& ScrollWidth) override;
+  TLayoutResult LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) override;
 };
 
 // A horizontal rule.
@@ -145,8 +132,7 @@ class THorzLine : public TSectionBase {
   int XPosition = 0, HRWidth = 0;  // from the last layout
   int Paint(TPaintContext& Context) override;
 
-  int LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHeight, int BlockHeight, IndentManager& IMgr,
-             int Y, int& CharPosition, int& MaxWidth, int& ScrollWidth) override;
+  TLayoutResult LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) override;
 };
 
 // The block around a horizontal rule.
@@ -173,8 +159,7 @@ class TTableBlock : public TBlock {
   bool TableIndent = false;  // inside a caption container
   int HorzShift = 0;         // how far floats pushed it right, for painting
 
-  int LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHeight, int BlockHeight, IndentManager& IMgr,
-             int Y, int& CharPosition, int& MaxWidth, int& ScrollWidth) override;
+  TLayoutResult LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) override;
   void MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) override;
   void RegisterPositions() override;
   int ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCount, int AvailableHeight) override;

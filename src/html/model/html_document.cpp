@@ -45,28 +45,23 @@ void TIDNameList::removeObject(const TIDObject* Object) {
 
 // --- TSectionBase: the defaults of the item operations ---
 
-int TSectionBase::LayOut(ITextMetrics&, int, int, int, int, IndentManager&, int Y, int& CharPosition, int& MaxWidth,
-                         int& ScrollWidth) {
-  StartCurs = CharPosition;
+TLayoutResult TSectionBase::LayOut(TLayoutPass& Pass, const TLayoutRoom&, int Y) {
+  StartCurs = Pass.CharPosition;
   YPosition = Y;
   ContentTop = Y;
   DrawTop = Y;
   ContentBot = Y + SectionHeight;
   DrawBot = Y + SectionHeight;
-  MaxWidth = 0;
-  (void)ScrollWidth;
-  return SectionHeight;
+  return {SectionHeight, 0};
 }
 
 int TSectionBase::Paint(TPaintContext&) { return ContentTop + SectionHeight; }
 
-THitFlags TSectionBase::LinkAtPoint(ITextMetrics&, int, int, TUrlTarget&, TFormControlObj*&, std::string&) {
-  return 0;
-}
+THitFlags TSectionBase::LinkAtPoint(int, int, TLinkHit&) { return 0; }
 
-bool TSectionBase::ObjectAtPoint(int, int, TIDObject*&, int&, int&) { return false; }
+TObjectHit TSectionBase::ObjectAtPoint(int, int) { return {}; }
 
-int TSectionBase::PositionAtPoint(ITextMetrics&, int, int, int&, int&, int&, bool&) { return -1; }
+TPositionHit TSectionBase::PositionAtPoint(int, int) { return {}; }
 
 int TSectionBase::SearchForward(int, std::u16string_view, bool) { return -1; }
 
@@ -76,9 +71,9 @@ int TSectionBase::DocToSourcePos(int) { return -1; }
 
 int TSectionBase::SourceToDocPos(int, bool) { return -1; }
 
-bool TSectionBase::PositionToPoint(ITextMetrics&, int, int&, int&) { return false; }
+std::optional<TPoint> TSectionBase::PositionToPoint(int) { return std::nullopt; }
 
-bool TSectionBase::CharAtPosition(int, char16_t&, TIDObject*&) { return false; }
+std::optional<TCharHit> TSectionBase::CharAtPosition(int) { return std::nullopt; }
 
 void TSectionBase::MeasureWidths(ITextMetrics&, int& MinWidth, int& MaxWidth) {
   MinWidth = 0;

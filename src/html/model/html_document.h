@@ -34,6 +34,7 @@ class TFormControlObj;
 class TPanelObj;
 class TImageObj;
 class IndentManager;
+class TIDObject;
 struct TPaintContext;
 struct TBackgroundPicture;
 
@@ -53,6 +54,71 @@ struct TUrlTarget {
 // What LinkAtPoint found under a point, as bits: a link (in Url), a form control, a hint text (in Title).
 using THitFlags = unsigned;
 inline constexpr THitFlags kHitLink = 1, kHitFormControl = 2, kHitTitle = 4;
+
+// What is under a point for the mouse: Flags tells which of the rest hold.
+struct TLinkHit {
+  THitFlags Flags = 0;
+  TUrlTarget Url;
+  TFormControlObj* FormControl = nullptr;
+  std::string Title;
+};
+
+// The caret place a point stands for; Position is -1 when the point is on no line.
+struct TPositionHit {
+  int Position = -1;
+  int X = 0, Y = 0, CaretHeight = 0;  // where the caret is drawn and how high
+  bool InText = false;                // on a character, not before or after the line's text
+};
+
+// A picture under a point (null for none) and the point in the picture's own pixels.
+struct TObjectHit {
+  TIDObject* Object = nullptr;
+  int X = 0, Y = 0;
+};
+
+// The character at a document position and the item that holds it.
+struct TCharHit {
+  char16_t Char = 0;
+  TIDObject* Object = nullptr;
+};
+
+// The hit tests and text positions of an item, declared once for the item classes that answer them all
+// themselves (sections, blocks, tables); TSectionBase gives the defaults.
+#define LUMORA_HTML_HIT_TEST_OVERRIDES                                                 \
+  void CollectSelection() override;                                                    \
+  THitFlags LinkAtPoint(int X, int Y, TLinkHit& Hit) override;                        \
+  TObjectHit ObjectAtPoint(int X, int Y) override;                                     \
+  TPositionHit PositionAtPoint(int X, int Y) override;                                 \
+  int SearchForward(int From, std::u16string_view Text, bool MatchCase) override;      \
+  int SearchBackward(int From, std::u16string_view Text, bool MatchCase) override;     \
+  int DocToSourcePos(int Position) override;                                           \
+  int SourceToDocPos(int SourcePosition, bool Previous) override;                      \
+  std::optional<TPoint> PositionToPoint(int Position) override;                        \
+  std::optional<TCharHit> CharAtPosition(int Position) override;
+
+// What one layout pass carries from item to item: the metrics, the running character position, and the
+// furthest right the content has reached so far (the document's scroll width).
+struct TLayoutPass {
+  ITextMetrics& Metrics;
+  int CharPosition = 0;
+  int ScrollWidth = 0;
+};
+
+// The room an item is laid out in: its content starts at X and is Width wide; IMgr gives the edges (floats)
+// at each height; BlockHeight is a block height the item's rows share out (0 for none).
+struct TLayoutRoom {
+  int X = 0;
+  int Width = 0;
+  int AvailableHeight = 0;
+  int BlockHeight = 0;
+  IndentManager& IMgr;
+};
+
+// An item's layout: its height in the flow and the widest it would like to be.
+struct TLayoutResult {
+  int Height = 0;
+  int MaxWidth = 0;
+};
 
 // Anything a "#name" jump can land on.
 class TIDObject {
@@ -105,22 +171,20 @@ class TSectionBase : public TIDObject {
 
   int TargetY() const override { return YPosition; }
   virtual void CollectSelection() {}
-  // Lays the item out at Y in a cell whose content starts at X and is Width wide; IMgr gives the edges at
-  // each height. Returns the item's height; MaxWidth is the widest it would like to be.
-  virtual int LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHeight, int BlockHeight,
-                     IndentManager& IMgr, int Y, int& CharPosition, int& MaxWidth, int& ScrollWidth);
+  // Lays the item out at Y in the room given.
+  virtual TLayoutResult LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y);
   // Draws the item where the last layout put it (html_paint.h); returns its bottom.
   virtual int Paint(TPaintContext& Context);
-  virtual THitFlags LinkAtPoint(ITextMetrics& Metrics, int X, int Y, TUrlTarget& Url, TFormControlObj*& FormControl,
-                                std::string& Title);
-  virtual bool ObjectAtPoint(int X, int Y, TIDObject*& Object, int& IX, int& IY);
-  virtual int PositionAtPoint(ITextMetrics& Metrics, int X, int Y, int& XR, int& YR, int& CaretHeight, bool& InText);
+  // What lies under a point for the mouse: fills Hit's link, control and title, returns the flags found.
+  virtual THitFlags LinkAtPoint(int X, int Y, TLinkHit& Hit);
+  virtual TObjectHit ObjectAtPoint(int X, int Y);
+  virtual TPositionHit PositionAtPoint(int X, int Y);
   virtual int SearchForward(int From, std::u16string_view Text, bool MatchCase);
   virtual int SearchBackward(int From, std::u16string_view Text, bool MatchCase);
   virtual int DocToSourcePos(int Position);
   virtual int SourceToDocPos(int SourcePosition, bool Previous);
-  virtual bool PositionToPoint(ITextMetrics& Metrics, int Position, int& X, int& Y);
-  virtual bool CharAtPosition(int Position, char16_t& Char, TIDObject*& Object);
+  virtual std::optional<TPoint> PositionToPoint(int Position);
+  virtual std::optional<TCharHit> CharAtPosition(int Position);
   virtual void MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth);
   virtual void RegisterPositions();
 
@@ -158,8 +222,7 @@ class TCellBasic {
 
   // Lays the items out one below the other from Y, in the edges IMgr gives (the content starts at X and
   // is Width wide). Returns the height; tcContentBot, tcDrawTop and tcDrawBot hold the extents after.
-  virtual int DoLayout(ITextMetrics& Metrics, int X, int Y, int Width, int AvailableHeight, int BlockHeight,
-                       IndentManager& IMgr, int& CharPosition, int& MaxWidth, int& ScrollWidth);
+  virtual TLayoutResult DoLayout(TLayoutPass& Pass, const TLayoutRoom& Room, int Y);
   // The widest of the items' minimum and maximum widths.
   void MinMaxWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth);
   // Paints the items in order.
@@ -182,8 +245,7 @@ class TCell : public TCellBasic {
   // Resets its indent manager to [X, X + Width) and lays the items out in it; the height is at least the
   // bottom of its lowest float. A table cell's manager is the one its table hands it for the layout (the
   // records are only needed while the cell is laid out); the document keeps one of its own.
-  int DoLayout(ITextMetrics& Metrics, int X, int Y, int Width, int AvailableHeight, int BlockHeight,
-               IndentManager& IMgr, int& CharPosition, int& MaxWidth, int& ScrollWidth) override;
+  TLayoutResult DoLayout(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) override;
   std::unique_ptr<IndentManager> IMgr;
 };
 
@@ -243,21 +305,25 @@ class TSectionList : public TCell {
   // Positions are document character positions; X and Y document pixels (Y includes the scroll position).
   // What lies under a point: kHitLink (Url filled), kHitFormControl, kHitTitle. Tracks the link run and
   // image under the point: with OverLinksActive, every run of the hovered link gets Hover.
-  THitFlags LinkAtPoint(ITextMetrics& Metrics, int X, int Y, TUrlTarget& Url, TFormControlObj*& FormControl,
-                        std::string& Title);
+  TLinkHit LinkAtPoint(int X, int Y);
   // The image under the mouse shows its pressed (or, released, its hover) state.
   void SetLinkPressed(bool Pressed);
   // The mouse left: no link run or image is hovered any more.
   void ClearLinkStates();
   // The image under a point, with the point inside its picture.
-  bool ObjectAtPoint(int X, int Y, TIDObject*& Object, int& IX, int& IY);
-  // The caret position nearest a point, or -1; XR, YR and CaretHeight place the caret, InText tells
-  // whether the point lies over the text of its line.
-  int PositionAtPoint(ITextMetrics& Metrics, int X, int Y, int& XR, int& YR, int& CaretHeight, bool& InText);
+  TObjectHit ObjectAtPoint(int X, int Y);
+  // The caret position nearest a point (-1 for none), where the caret goes, and whether the point lies over
+  // the text of its line.
+  TPositionHit PositionAtPoint(int X, int Y);
   // Where a character is drawn (its left edge and its line's top). A position at or past the end answers
   // for the last character, 15 pixels further right.
-  bool PositionToPoint(ITextMetrics& Metrics, int Position, int& X, int& Y);
-  bool CharAtPosition(int Position, char16_t& Char, TSection*& Section);
+  std::optional<TPoint> PositionToPoint(int Position);
+  // The character at a position and the section that holds it (null when it is not text of a section).
+  struct TSectionChar {
+    char16_t Char = 0;
+    TSection* Section = nullptr;
+  };
+  std::optional<TSectionChar> CharAtPosition(int Position);
   int SourceToDocPos(int SourcePosition, bool Previous);
   int DocToSourcePos(int Position);
   // Characters a copy of [SelStart, SelEnd) may write (an upper bound).

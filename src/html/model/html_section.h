@@ -229,17 +229,7 @@ class TSection : public TSectionBase {
   std::vector<LineRec> Lines;  // as the last layout made them
 
   // --- Hit testing, selection and search (html_hit_test.cpp) ---
-  void CollectSelection() override;
-  THitFlags LinkAtPoint(ITextMetrics& Metrics, int X, int Y, TUrlTarget& Url, TFormControlObj*& FormControl,
-                        std::string& Title) override;
-  bool ObjectAtPoint(int X, int Y, TIDObject*& Object, int& IX, int& IY) override;
-  int PositionAtPoint(ITextMetrics& Metrics, int X, int Y, int& XR, int& YR, int& CaretHeight, bool& InText) override;
-  int SearchForward(int From, std::u16string_view Text, bool MatchCase) override;
-  int SearchBackward(int From, std::u16string_view Text, bool MatchCase) override;
-  int DocToSourcePos(int Position) override;
-  int SourceToDocPos(int SourcePosition, bool Previous) override;
-  bool PositionToPoint(ITextMetrics& Metrics, int Position, int& X, int& Y) override;
-  bool CharAtPosition(int Position, char16_t& Char, TIDObject*& Object) override;
+  LUMORA_HTML_HIT_TEST_OVERRIDES
   // Pixels justification gives the K-th space (from 0) of a justified line: Extra / Spaces each, one more
   // for the first Extra % Spaces of them. Spaces are codes 32 and 160 before the line's last character.
   static int justifiedSpaceExtra(const LineRec& Line, int K);
@@ -249,8 +239,7 @@ class TSection : public TSectionBase {
   int imageBorder(const TImageObj& Image) const;
 
   // --- Layout ---
-  int LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHeight, int BlockHeight, IndentManager& IMgr,
-             int Y, int& CharPosition, int& MaxWidth, int& ScrollWidth) override;
+  TLayoutResult LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) override;
   void MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) override;
   // How many characters from Start fit on the line at Y (floats met at its start are placed).
   int FitCharacters(ITextMetrics& Metrics, IndentManager& IMgr, int Y, int Start, bool FirstLine);
@@ -284,7 +273,7 @@ class TSection : public TSectionBase {
   int layOutLines(ITextMetrics& Metrics, int X, int Width, IndentManager& IMgr, int Y, int& MaxWidth);
   // What every layout ends with once the lines stand: the extents, the position count, the first line's
   // baseline and the progress report.
-  int finishLayOut(IndentManager& IMgr, int Y, int& CharPosition, int MaxWidth, int& ScrollWidth);
+  int finishLayOut(TLayoutPass& Pass, IndentManager& IMgr, int Y, int MaxWidth);
   // What measuring keeps between layouts; made at the first measurement, so a document that is only read
   // (the text tools) does not carry it.
   struct TMeasures {
@@ -325,8 +314,7 @@ class TPreFormated : public TSection {
   TPreFormated(TCellBasic* Cell, TProperties& Props, std::shared_ptr<TUrlTarget> AnURL);
   const char* className() const override { return "TPreFormated"; }
   void CloseSection(int SourcePosition) override;
-  int LayOut(ITextMetrics& Metrics, int X, int Width, int AvailableHeight, int BlockHeight, IndentManager& IMgr,
-             int Y, int& CharPosition, int& MaxWidth, int& ScrollWidth) override;
+  TLayoutResult LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) override;
   void MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) override;
 };
 
