@@ -9,6 +9,7 @@ namespace {
 
 // The ID3v1 genres with the Winamp extensions, in the order and wording of their first publication, but
 // for 133, which shows the name current tag libraries and players give it instead of the old list's slur.
+// clang-format off
 constexpr std::array<const char*, TID3v1::kGenreCount> kGenres = {
     "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz", "Metal",
     "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno", "Industrial",
@@ -34,6 +35,7 @@ std::string trimmedField(const unsigned char* bytes, size_t size) {
   while (size > 0 && bytes[size - 1] <= 32) --size;
   return std::string(reinterpret_cast<const char*>(bytes), size);
 }
+// clang-format on
 
 }  // namespace
 

@@ -12,6 +12,7 @@ struct Language {
   int codePage;
 };
 
+// clang-format off
 constexpr Language kLanguages[] = {
     {1025, "Arabic (Saudi Arabia)", 1256}, {1026, "Bulgarian", 1251},        {1027, "Catalan", 1252},
     {1028, "Chinese (Taiwan)", 950},       {1029, "Czech", 1250},            {1030, "Danish", 1252},
@@ -34,6 +35,7 @@ constexpr Language kLanguages[] = {
     {3081, "English (Australia)", 1252},   {3082, "Spanish (International Sort)", 1252},
     {3084, "French (Canada)", 1252},       {3098, "Serbian (Cyrillic)", 1251}, {4105, "English (Canada)", 1252},
 };
+// clang-format on
 
 const Language* find(int id) {
   for (const Language& l : kLanguages) {

@@ -6,6 +6,7 @@ namespace lumora::i18n {
 
 namespace {
 
+// clang-format off
 const std::vector<std::string> kCommonIgnoreList = {
     "*.CommonSections", "*.DefFontName", "*.DefPreFontName", "*.Font.Name", "*.SkinData.SkinSection", "*.Suffix",
     "HelpDispatcher1.*", "N1.Caption", "N2.Caption", "N3.Caption", "sSkinManager1.*", "sSkinProvider1.*",
@@ -19,6 +20,7 @@ std::vector<std::string> mainIgnoreList() {
   }
   return list;
 }
+// clang-format on
 
 }  // namespace
 

@@ -22,6 +22,7 @@ constexpr std::string_view kLatin1[] = {
 };
 static_assert(std::size(kLatin1) == 96);
 
+// clang-format off
 constexpr EntityEntry kOthers[] = {
     // Symbols and Greek letters.
     {"fnof", 402}, {"Alpha", 913}, {"Beta", 914}, {"Gamma", 915}, {"Delta", 916}, {"Epsilon", 917},
@@ -55,6 +56,7 @@ constexpr EntityEntry kOthers[] = {
     // Publications use it for the typographic apostrophe.
     {"apos", 8217},
 };
+// clang-format on
 
 std::vector<EntityEntry> buildTable() {
   std::vector<EntityEntry> table;

@@ -11,6 +11,7 @@ namespace {
 #define LUMORA_TAG_WITH_END(id, name) TagEntry{name, id##Sy, id##EndSy},
 #define LUMORA_TAG_WITHOUT_END(id, name) TagEntry{name, id##Sy, UnknownSy},
 
+// clang-format off
 constexpr TagEntry kTags[] = {
     LUMORA_HTML_TAGS_WITH_END(LUMORA_TAG_WITH_END) LUMORA_HTML_TAGS_WITHOUT_END(LUMORA_TAG_WITHOUT_END)};
 
@@ -41,6 +42,7 @@ constexpr AttributeEntry kAttributes[] = {
     {"BGPROPERTIES", BgPropertiesSy}, {"DISABLED", DisabledSy}, {"TOPMARGIN", TopMarginSy},
     {"LEFTMARGIN", LeftMarginSy}, {"LABEL", LabelSy}, {"READONLY", ReadOnlySy},
 };
+// clang-format on
 
 struct Index {
   std::unordered_map<std::string_view, const TagEntry*> tags;

@@ -10,6 +10,7 @@
 namespace lumora::html {
 
 // X(Identifier, "NAME") in table order.
+// clang-format off
 #define LUMORA_HTML_TAGS_WITH_END(X)                                                                      \
   X(Html, "HTML") X(Title, "TITLE") X(Body, "BODY") X(Head, "HEAD") X(B, "B") X(I, "I") X(H, "H")          \
   X(Em, "EM") X(Strong, "STRONG") X(U, "U") X(Cite, "CITE") X(Var, "VAR") X(TT, "TT") X(Code, "CODE")      \
@@ -21,14 +22,18 @@ namespace lumora::html {
   X(NoFrames, "NOFRAMES") X(Script, "SCRIPT") X(Div, "DIV") X(S, "S") X(Strike, "STRIKE") X(TR, "TR")      \
   X(NoBr, "NOBR") X(Style, "STYLE") X(Span, "SPAN") X(ColGroup, "COLGROUP") X(Label, "LABEL")              \
   X(THead, "THEAD") X(TBody, "TBODY") X(TFoot, "TFOOT") X(Object, "OBJECT")
+// clang-format on
 
+// clang-format off
 #define LUMORA_HTML_TAGS_WITHOUT_END(X)                                                                   \
   X(Li, "LI") X(Br, "BR") X(Hr, "HR") X(DD, "DD") X(DT, "DT") X(Img, "IMG") X(Base, "BASE")               \
   X(Button, "BUTTON") X(Input, "INPUT") X(Selected, "SELECTED") X(BaseFont, "BASEFONT") X(Area, "AREA")    \
   X(Frame, "FRAME") X(Page, "PAGE") X(BgSound, "BGSOUND") X(Wrap, "WRAP") X(Meta, "META")                  \
   X(Panel, "PANEL") X(Wbr, "WBR") X(Link, "LINK") X(Col, "COL") X(Param, "PARAM") X(ReadOnly, "READONLY")
+// clang-format on
 
 // Attributes that are not also tags.
+// clang-format off
 #define LUMORA_HTML_ATTRIBUTES_ONLY(X)                                                                    \
   X(Href, "HREF") X(Name, "NAME") X(Src, "SRC") X(Alt, "ALT") X(Align, "ALIGN") X(TextAttr, "TEXT")        \
   X(BgColor, "BGCOLOR") X(LinkAttr, "LINK") X(Background, "BACKGROUND") X(ColSpan, "COLSPAN")              \
@@ -47,6 +52,7 @@ namespace lumora::html {
   X(BorderColorDark, "BORDERCOLORDARK") X(CharSet, "CHARSET") X(Ratio, "RATIO") X(OnFocus, "ONFOCUS")      \
   X(OnBlur, "ONBLUR") X(OnChange, "ONCHANGE") X(TabIndex, "TABINDEX") X(BgProperties, "BGPROPERTIES")      \
   X(Disabled, "DISABLED") X(TopMargin, "TOPMARGIN") X(LeftMargin, "LEFTMARGIN")
+// clang-format on
 
 #define LUMORA_HTML_SYMBOL(id, name) id##Sy,
 #define LUMORA_HTML_END_SYMBOL(id, name) id##EndSy,

@@ -12,6 +12,7 @@ namespace {
 
 std::atomic<uint64_t> serialCounter{0};
 
+// clang-format off
 constexpr std::string_view kNames[PropCount] = {
     "font-family", "font-size", "font-style", "font-weight", "text-align", "text-decoration",
     "letter-spacing", "border-style", "color", "background-color", "border-color", "margin-top",
@@ -38,6 +39,7 @@ std::string urlInside(const std::string* s) {
     return std::string(trimAscii(v.substr(4, v.size() - 5)));
   return {};
 }
+// clang-format on
 
 }  // namespace
 
@@ -52,6 +54,7 @@ std::optional<int> propertyIndex(std::string_view name) {
 }
 
 bool propertyInherits(int i) {
+  // clang-format off
   switch (i) {
     case BorderStyle: case BackgroundColor: case BorderColor: case BackgroundImage: case BackgroundPosition:
     case BackgroundRepeat: case BackgroundAttachment: case Position: case Float: case Clear:
@@ -61,6 +64,7 @@ bool propertyInherits(int i) {
     default:
       return !isBox(i);
   }
+  // clang-format on
 }
 
 TProperties::TProperties() : serial_(++serialCounter) {

@@ -20,6 +20,7 @@ class TStyleList;
 class TPropStack;
 
 // The property index; the order is fixed (box values are copied out as a contiguous range).
+// clang-format off
 enum PropIndices : int {
   FontFamily, FontSize, FontStyle, FontWeight, TextAlign, TextDecoration, LetterSpacing, BorderStyle, Color,
   BackgroundColor, BorderColor, MarginTop, MarginRight, MarginBottom, MarginLeft, PaddingTop, PaddingRight,
@@ -31,6 +32,7 @@ enum PropIndices : int {
   PageBreakInside, TextTransform, WordWrap, FontVariant, BorderCollapse, Overflow, Display,
   PropCount
 };
+// clang-format on
 static_assert(PropCount == 60);
 
 inline constexpr int kFirstBoxProp = MarginTop;  // 11 to 36 start as the unset-length marker
