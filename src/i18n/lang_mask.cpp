@@ -20,11 +20,11 @@ TLang_MaskList::TLang_MaskList(const std::vector<std::string>& masks) {
       const char c = mask[i];
       if (c == '*') {
         if (++runs > kMaxRuns) invalid(mask, i + 1);
-        if (tokens.empty() || tokens.back().kind != Token::AnyRun) tokens.push_back({Token::AnyRun});
+        if (tokens.empty() || tokens.back().kind != Token::Kind::AnyRun) tokens.push_back({Token::Kind::AnyRun});
       } else if (c == '?') {
-        tokens.push_back({Token::AnyChar});
+        tokens.push_back({Token::Kind::AnyChar});
       } else if (c == '[') {
-        Token set{Token::Set};
+        Token set{Token::Kind::Set};
         size_t j = i + 1;
         if (j < mask.size() && mask[j] == '!') {
           set.negated = true;
@@ -49,7 +49,7 @@ TLang_MaskList::TLang_MaskList(const std::vector<std::string>& masks) {
         tokens.push_back(std::move(set));
         i = j;
       } else {
-        tokens.push_back({Token::Literal, lower(c)});
+        tokens.push_back({Token::Kind::Literal, lower(c)});
       }
     }
     masks_.push_back(std::move(tokens));
@@ -59,7 +59,7 @@ TLang_MaskList::TLang_MaskList(const std::vector<std::string>& masks) {
 bool TLang_MaskList::match(const std::vector<Token>& mask, size_t t, std::string_view s, size_t i) {
   while (t < mask.size()) {
     const Token& token = mask[t];
-    if (token.kind == Token::AnyRun) {
+    if (token.kind == Token::Kind::AnyRun) {
       for (size_t k = i; k <= s.size(); ++k) {
         if (match(mask, t + 1, s, k)) return true;
       }
@@ -67,8 +67,8 @@ bool TLang_MaskList::match(const std::vector<Token>& mask, size_t t, std::string
     }
     if (i >= s.size()) return false;
     const char c = lower(s[i]);
-    if (token.kind == Token::Literal && token.literal != c) return false;
-    if (token.kind == Token::Set) {
+    if (token.kind == Token::Kind::Literal && token.literal != c) return false;
+    if (token.kind == Token::Kind::Set) {
       bool in = false;
       for (const auto& [first, last] : token.ranges) in = in || (c >= first && c <= last);
       if (in == token.negated) return false;

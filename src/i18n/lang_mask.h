@@ -16,7 +16,7 @@ class TLang_MaskList {
 
  private:
   struct Token {
-    enum Kind { Literal, AnyChar, AnyRun, Set } kind;
+    enum class Kind { Literal, AnyChar, AnyRun, Set } kind;
     char literal = 0;
     bool negated = false;
     std::vector<std::pair<char, char>> ranges;

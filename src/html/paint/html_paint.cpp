@@ -190,15 +190,15 @@ void drawBackgroundTiles(ICanvas& Canvas, const TRect& Box, const TRect& Visible
   const auto position = [](const TBackgroundPosition& p, int room, int size) {
     int v = 0;
     switch (p.PosType) {
-      case TBackgroundPosition::Top:
-      case TBackgroundPosition::LeftSide: v = 0; break;
-      case TBackgroundPosition::Center: v = (room - size) / 2; break;
-      case TBackgroundPosition::Bottom:
-      case TBackgroundPosition::RightSide: v = room - size; break;
-      case TBackgroundPosition::Percentage:
+      case TBackgroundPosition::Kind::Top:
+      case TBackgroundPosition::Kind::LeftSide: v = 0; break;
+      case TBackgroundPosition::Kind::Center: v = (room - size) / 2; break;
+      case TBackgroundPosition::Kind::Bottom:
+      case TBackgroundPosition::Kind::RightSide: v = room - size; break;
+      case TBackgroundPosition::Kind::Percentage:
         v = static_cast<int>(static_cast<long long>(room - size) * p.Value / 100);
         break;
-      case TBackgroundPosition::Length: v = p.Value; break;
+      case TBackgroundPosition::Kind::Length: v = p.Value; break;
     }
     return std::clamp(v, -size, room);
   };

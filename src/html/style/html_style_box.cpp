@@ -231,26 +231,26 @@ void backgroundPositionOf(const TProperties& Props, double EmSize, double ExSize
       const std::string& w = words[k];
       TBackgroundPosition rec;
       if (w == "top" || w == "bottom") {
-        rec.PosType = w == "top" ? TBackgroundPosition::Top : TBackgroundPosition::Bottom;
+        rec.PosType = w == "top" ? TBackgroundPosition::Kind::Top : TBackgroundPosition::Kind::Bottom;
         Vertical = rec;
         if (k == 0) verticalFirst = true;
         continue;
       }
       if (w == "left" || w == "right") {
-        rec.PosType = w == "left" ? TBackgroundPosition::LeftSide : TBackgroundPosition::RightSide;
+        rec.PosType = w == "left" ? TBackgroundPosition::Kind::LeftSide : TBackgroundPosition::Kind::RightSide;
         if (k == 1 && !verticalFirst) Vertical = Horizontal;
         Horizontal = rec;
         continue;
       }
       if (w == "center") {
-        rec.PosType = TBackgroundPosition::Center;
+        rec.PosType = TBackgroundPosition::Kind::Center;
       } else {
-        rec.PosType = w.find('%') != std::string::npos ? TBackgroundPosition::Percentage : TBackgroundPosition::Length;
+        rec.PosType = w.find('%') != std::string::npos ? TBackgroundPosition::Kind::Percentage : TBackgroundPosition::Kind::Length;
         rec.Value = ToPixels(w, false, 100, 0, EmSize, ExSize, Props.PixelsPerInch);
       }
       ((k == 0) != verticalFirst ? Horizontal : Vertical) = rec;
     }
-    if (count == 1) (verticalFirst ? Horizontal : Vertical) = TBackgroundPosition{TBackgroundPosition::Center};
+    if (count == 1) (verticalFirst ? Horizontal : Vertical) = TBackgroundPosition{TBackgroundPosition::Kind::Center};
   }
   const std::string* rep = str(Props.prop(BackgroundRepeat));
   const std::string r = rep ? lowerAscii(trimAscii(*rep)) : std::string();

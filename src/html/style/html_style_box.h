@@ -107,8 +107,8 @@ void InlineBoxValues(const TVMarginArray& Box, int BaseWidth, double EmSize, dou
 
 // One axis of a background image's placement.
 struct TBackgroundPosition {
-  enum Kind { Top = 0, Center, Bottom, LeftSide, RightSide, Percentage, Length };
-  Kind PosType = Length;
+  enum class Kind { Top = 0, Center, Bottom, LeftSide, RightSide, Percentage, Length };
+  Kind PosType = Kind::Length;
   int Value = 0;
   bool RepeatD = true;
   bool Fixed = false;
