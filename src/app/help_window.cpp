@@ -24,6 +24,8 @@
 #include "html/html_host.h"
 #include "image/image_loader.h"
 #include "skin/ui/message_box.h"
+#include "url/link_resolver.h"
+#include "url/url_utils.h"
 #include "viewer/viewer_names.h"
 
 namespace lumora::app {
@@ -83,18 +85,27 @@ void THelpPageViewer::setHelpFile(std::shared_ptr<help::TChmFile> File) {
   file_ = std::move(File);
 }
 
-QString THelpPageViewer::ExpandName(const QString& Name) const {
-  const std::string inside = help::resolveTopicName(utf8(Name), utf8(CurrentFile()));
-  return inside.empty() ? Name : fromUtf8(inside);
+url::ResolvedLink THelpPageViewer::resolveLink(std::string_view link) const {
+  const std::string inside = help::resolveTopicName(link, utf8(CurrentFile()));
+  url::LinkParts parts = url::splitLink(inside.empty() ? link : inside);
+  url::ResolvedLink r;
+  r.sameDocument = url::splitLink(link).name.empty();
+  r.external = inside.empty();
+  r.exists = !r.external && file_ != nullptr && file_->contains(parts.name);
+  r.path = std::move(parts.name);
+  r.query = std::move(parts.query);
+  r.fragment = std::move(parts.fragment);
+  return r;
 }
 
 void THelpPageViewer::LoadFile(const QString& FileName, viewer::THtmlFileType FileType) {
-  const QString name = viewer::beforeHash(FileName);
-  const QString inside = ExpandName(name);
+  const std::string written = utf8(FileName);
+  const url::ResolvedLink link = resolveLink(written);
+  const QString inside = fromUtf8(link.path + link.query);
   const std::optional<std::string> bytes =
-      file_ != nullptr && inside.startsWith('/') ? file_->read(utf8(inside)) : std::nullopt;
-  if (!bytes) throw viewer::EPageLoadError("Can't locate file: " + utf8(name));
-  const QString reference = inside + viewer::fromHash(FileName);
+      file_ != nullptr && !link.external ? file_->read(utf8(inside)) : std::nullopt;
+  if (!bytes) throw viewer::EPageLoadError("Can't locate file: " + url::SplitAtHash(written).Name);
+  const QString reference = fromUtf8(link.full());
   if (FileType == viewer::ftImage || viewer::isImageName(inside)) {
     QString quoted = inside;
     quoted.replace('"', '\'');
@@ -179,10 +190,10 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   // Links between topics go through the window, so they join its history; a link that leads out of the
   // help file is not followed (no other program is started).
   connect(TopicViewer, &viewer::TPageViewer::OnHotSpotClick, this, [this](QObject*, const QString& url, bool* handled) {
-    if (url.startsWith('#')) return;
+    const url::ResolvedLink link = TopicViewer->resolveLink(utf8(url));
+    if (link.sameDocument) return;
     *handled = true;
-    const std::string inside = help::resolveTopicName(utf8(url), utf8(TopicViewer->CurrentFile()));
-    if (!inside.empty()) showTopic(fromUtf8(inside));
+    if (!link.external) showTopic(fromUtf8(link.full()));
   });
   updateButtons();
 }
@@ -190,7 +201,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 THelpWindow::~THelpWindow() = default;
 
 bool THelpWindow::openFile(const QString& File) {
-  const QString path = viewer::localPath(File);
+  const QString path = fromUtf8(url::localFileName(url::UrlToDosPath(utf8(File))).string());
   if (file_ != nullptr && path == fileName_) return true;
   std::shared_ptr<help::TChmFile> file;
   try {
@@ -247,7 +258,7 @@ QString THelpWindow::currentTopic() const { return index_ >= 0 ? history_[index_
 
 bool THelpWindow::loadTopic(const QString& Topic) {
   const bool loaded = skin::runGuarded([&] { TopicViewer->LoadFromFile(Topic); });
-  if (loaded) selectInContents(viewer::beforeHash(Topic));
+  if (loaded) selectInContents(fromUtf8(url::SplitAtHash(utf8(Topic)).Name));
   return loaded;
 }
 

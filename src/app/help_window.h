@@ -34,7 +34,8 @@ class THelpPageViewer : public viewer::TPageViewer {
   ~THelpPageViewer() override;
   void setHelpFile(std::shared_ptr<help::TChmFile> File);
 
-  QString ExpandName(const QString& Name) const override;
+  // Names inside the help file ("/topic.htm"); what lies outside it comes back as written, external.
+  url::ResolvedLink resolveLink(std::string_view link) const override;
   // A topic missing from the file throws EPageLoadError "Can't locate file: " + its name.
   void LoadFile(const QString& FileName, viewer::THtmlFileType FileType) override;
 

@@ -88,9 +88,12 @@ int compareIgnoreAsciiCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-fs::path resolveCaseInsensitive(const fs::path& path) {
+fs::path resolveCaseInsensitive(const fs::path& path) { return findCaseInsensitive(path).path; }
+
+FoundPath findCaseInsensitive(const fs::path& path) {
   std::error_code ec;
-  if (path.empty() || fs::exists(path, ec)) return path;
+  if (path.empty()) return {path, false};
+  if (const fs::file_status status = fs::status(path, ec); fs::exists(status)) return {path, fs::is_regular_file(status)};
   fs::path current = path.root_path();
   for (const fs::path& part : path.relative_path()) {
     const fs::path exact = current.empty() ? part : current / part;
@@ -108,9 +111,9 @@ fs::path resolveCaseInsensitive(const fs::path& path) {
         break;
       }
     }
-    if (!found) return path;
+    if (!found) return {path, false};
   }
-  return current;
+  return {current, fs::is_regular_file(current, ec)};
 }
 
 }  // namespace lumora::core

@@ -28,6 +28,13 @@ std::string toLocalSeparators(std::string_view path);
 // without regard to ASCII case; otherwise `path` unchanged.
 std::filesystem::path resolveCaseInsensitive(const std::filesystem::path& path);
 
+// What resolveCaseInsensitive finds, and whether that is a regular file, from the same walk of the disk.
+struct FoundPath {
+  std::filesystem::path path;
+  bool regularFile = false;
+};
+FoundPath findCaseInsensitive(const std::filesystem::path& path);
+
 // Case-insensitive comparison of ASCII letters; other bytes compare exactly.
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
 // Orders as above: negative, zero or positive.

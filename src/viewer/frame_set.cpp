@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "html/model/html_frameset.h"
+#include "url/link_resolver.h"
 #include "url/url_utils.h"
 #include "viewer/viewer_names.h"
 #include "viewer/frame_viewer.h"
@@ -287,9 +288,8 @@ TSubFrameSet::TSubFrameSet(TFrameSet* Master, TSubFrameSet* Parent, QWidget* Wid
     if (Released || !MasterSet) return;
     TFrameViewer* fv = MasterSet->FrameViewer;
     if (auto* frame = qobject_cast<TfvFrame*>(parentWidget()); frame && this != MasterSet) {
-      const int hash = RefreshName.indexOf('#');
-      fv->LoadFrameFile(*frame, hash < 0 ? RefreshName : RefreshName.left(hash),
-                        hash < 0 ? QString() : RefreshName.mid(hash), true, true);
+      const url::NameAndDestination parts = url::SplitAtHash(utf8(RefreshName));
+      fv->LoadFrameFile(*frame, fromUtf8(parts.Name), fromUtf8(parts.Destination), true, true);
     } else if (this == MasterSet && fv->currentFrameSet() == MasterSet) {
       fv->LoadDocument(RefreshName);
     }
@@ -323,24 +323,11 @@ TfvFrame* TSubFrameSet::AddFrame(const html::TAttributeList& Attributes, const Q
   auto* frame = new TfvFrame(MasterSet, this);
   if (const html::TAttribute* name = Attributes.find(html::NameSy)) frame->Name = fromUtf8(name->Name);
   if (const html::TAttribute* src = Attributes.find(html::SrcSy)) {
-    QString value = fromUtf8(src->Name).trimmed();
-    const int hash = value.indexOf('#');
-    if (hash >= 0) {
-      frame->Destination = value.mid(hash + 1);
-      value = value.left(hash);
-    }
-    QString n = fromUtf8(url::ServerUrlToDosPath(utf8(value), ""));
-    n.replace('\\', '/');
-    if (!n.isEmpty() && !n.contains(':')) {
-      const QString base = MasterSet->Base;
-      if (!base.isEmpty() && base.compare("DosPath", Qt::CaseInsensitive) != 0) {
-        n = baseFolder(base) + "/" + n;
-      } else if (base.isEmpty() && !n.startsWith('/')) {
-        n = QFileInfo(DocumentName).path() + "/" + n;
-      }
-      n = localPath(QFileInfo(n).absoluteFilePath());
-    }
-    frame->Source = frame->OrigSource = n;
+    const url::ResolvedLink link =
+        url::resolveLink(url::trimName(src->Name), {utf8(MasterSet->Base), utf8(DocumentName), {}, {}});
+    frame->Destination = fromUtf8(link.anchor());
+    // A frame without a name stays empty rather than showing its own frameset again.
+    frame->Source = frame->OrigSource = link.sameDocument ? QString() : fromUtf8(link.path + link.query);
   }
   frame->NoResize = Attributes.find(html::NoResizeSy) != nullptr;
   if (const html::TAttribute* s = Attributes.find(html::ScrollingSy)) frame->NoScroll = fromUtf8(s->Name).trimmed().compare("NO", Qt::CaseInsensitive) == 0;
@@ -606,9 +593,10 @@ html::TFrameSetDocument buildFrameSet(TSubFrameSet& Set, const std::string& Text
   if (Set.List.empty()) Set.FinishFrameSet();
   // The refresh target of a frameset, as a file; without one it reloads itself.
   if (Set.RefreshSeconds > 0) {
-    Set.RefreshName = Set.RefreshName.isEmpty() ? FileName
-                                                : localPathIn(QFileInfo(FileName).path(), Set.RefreshName);
-    if (!QFileInfo(Set.RefreshName).isFile()) Set.RefreshSeconds = 0;
+    const std::string target = utf8(Set.RefreshName.isEmpty() ? FileName : Set.RefreshName);
+    const url::ResolvedLink link = url::resolveLink(target, {{}, utf8(FileName), {}, {}});
+    Set.RefreshName = fromUtf8(link.full());
+    if (!link.exists) Set.RefreshSeconds = 0;
   }
   return doc;
 }

@@ -8,6 +8,7 @@
 
 #include "html/model/html_section.h"
 #include "html/model/html_frameset.h"
+#include "url/link_resolver.h"
 #include "url/url_utils.h"
 #include "viewer/viewer_names.h"
 
@@ -89,33 +90,30 @@ void TFrameViewer::viewerProcessing(TPageViewer* Viewer, bool On) {
   if (busy() != before) emit OnProcessing(this, busy());
 }
 
-QString TFrameViewer::ExpandName(const QString& Name) const {
-  QString n = fromUtf8(url::ServerUrlToDosPath(utf8(Name.trimmed()), ""));
-  n.replace('\\', '/');
-  if (n.startsWith('/')) return localPath(n);
+QString TFrameViewer::ExpandName(const QString& Name) const { return fromUtf8(resolveLink(utf8(Name)).full()); }
+
+url::ResolvedLink TFrameViewer::resolveLink(std::string_view link) const {
   TPageViewer* focused = FocusedViewer();
-  QString base = focused ? focused->Base() : QString();
-  if (base.isEmpty()) base = current_->Base;
-  if (base.compare("DosPath", Qt::CaseInsensitive) == 0) return n;
-  if (!base.isEmpty()) return localPathIn(baseFolder(base), n);
-  if (focused && !focused->CurrentFile().isEmpty()) return focused->ExpandName(n);
-  const QString folder = current_->CurrentFile.isEmpty() ? QFileInfo(".").absoluteFilePath() : QFileInfo(current_->CurrentFile).path();
-  return localPathIn(folder, n);
+  url::LinkBase base;
+  base.base = utf8(focused && !focused->Base().isEmpty() ? focused->Base() : current_->Base);
+  base.currentFile = utf8(focused && !focused->CurrentFile().isEmpty() ? focused->CurrentFile() : current_->CurrentFile);
+  return url::resolveLink(link, base);
 }
 
 // --- Top-level documents ---
 
 void TFrameViewer::LoadFromFile(const QString& FileName) {
   if (busy()) return;
-  const QString file = beforeHash(FileName);
-  if (!QFileInfo(localPath(file)).isFile()) throw EfvLoadError("Can't locate file: " + utf8(file));
+  const std::string written = utf8(FileName);
+  if (!url::resolveLink(written, {}).exists) throw EfvLoadError("Can't locate file: " + url::SplitAtHash(written).Name);
   LoadDocument(FileName);
 }
 
 void TFrameViewer::LoadDocument(const QString& FileName) {
   setOwnBusy(true);
   busyViewers_.clear();
-  const QString file = beforeHash(FileName), destination = fromHash(FileName);
+  const url::NameAndDestination parts = url::SplitAtHash(utf8(FileName));
+  const QString file = fromUtf8(parts.Name), destination = fromUtf8(parts.Destination);
   const QString oldFile = current_->CurrentFile;
   const int oldPosition = current_->ViewerList.size() == 1 ? current_->ViewerList.front()->DocPosition() : 0;
   try {
@@ -359,8 +357,10 @@ void TFrameViewer::setUpViewer(TPageViewer& Viewer, TfvFrame& Frame) {
   relayFormSubmit(*v);
   connect(v, &TPageViewer::OnMetaRefresh, this, [this, frame](QObject*, int delay, const QString& target) {
     if (!(options_ & fvMetaRefresh)) return;
-    frame->RefreshName = target.isEmpty() ? frame->Source : frame->Viewer->ExpandName(target);
-    if (QFileInfo(localPath(frame->RefreshName)).isFile()) frame->RefreshTimer.start(delay * 1000);
+    const url::ResolvedLink link =
+        target.isEmpty() ? url::resolveLink(utf8(frame->Source), {}) : frame->Viewer->resolveLink(utf8(target));
+    frame->RefreshName = target.isEmpty() ? frame->Source : fromUtf8(link.full());
+    if (link.exists) frame->RefreshTimer.start(delay * 1000);
   });
 }
 
@@ -394,13 +394,9 @@ void TFrameViewer::hotSpotClick(TPageViewer* Viewer, const QString& Url, bool* H
   bool handled = false;
   emit OnHotSpotTargetClick(this, target_, url_, &handled);
   if (handled) return;
-  QString name = Url;
-  const QString destination = fromHash(name);
-  name = beforeHash(name);
-  const int q = name.indexOf('?');
-  const QString query = q < 0 ? QString() : name.mid(q);
-  if (q >= 0) name = name.left(q);
-  if (!name.isEmpty()) name = Viewer->ExpandName(name);
+  const url::ResolvedLink link = Viewer->resolveLink(utf8(Url));
+  const QString destination = fromUtf8(link.fragment), query = fromUtf8(link.query);
+  const QString name = link.sameDocument ? QString() : fromUtf8(link.path);
   auto* frame = qobject_cast<TfvFrame*>(Viewer->parentWidget());
   TfvFrame* placeFrame = nullptr;
   bool top = false;
@@ -614,9 +610,7 @@ void TFrameViewer::moveInFrame(TfvFrame& Frame, int Index) {
 
 bool TFrameViewer::linkMatches(TPageViewer& Viewer, const QString& LinkUrl, const QString& Entry) const {
   if (LinkUrl.isEmpty()) return false;
-  const QString expanded = LinkUrl.startsWith('#') ? Viewer.CurrentFile() + LinkUrl
-                                                   : Viewer.ExpandName(beforeHash(LinkUrl)) + fromHash(LinkUrl);
-  return expanded.compare(Entry, Qt::CaseInsensitive) == 0;
+  return fromUtf8(Viewer.resolveLink(utf8(LinkUrl)).full()).compare(Entry, Qt::CaseInsensitive) == 0;
 }
 
 void TFrameViewer::AddVisitedLink(const QString& Link) {

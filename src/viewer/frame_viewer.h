@@ -53,6 +53,8 @@ class TFrameViewer : public QWidget {
   void ReloadCurrent();
   void ClearHistory();
   QString ExpandName(const QString& Name) const;
+  // A name resolved against the focused frame's page (its base, else its folder), else the frameset's.
+  url::ResolvedLink resolveLink(std::string_view link) const;
 
   int HistoryIndex() const { return historyIndex_; }
   // Top-level document names and titles, newest first.

@@ -127,7 +127,7 @@ TPageViewer::TPageViewer(QWidget* parent)
     emit OnFileBrowse(this, &control, &text);
     s = utf8(text);
   };
-  events.OnExpandName = [this](const std::string& name) { return utf8(ExpandName(fromUtf8(name))); };
+  events.OnExpandName = [this](const std::string& name) { return resolveLink(name).full(); };
   events.OnMeta = [this](const std::string& httpEq, const std::string& name, const std::string& content) {
     emit OnMeta(this, fromUtf8(httpEq), fromUtf8(name), fromUtf8(content));
     if (QString::fromStdString(httpEq).compare("refresh", Qt::CaseInsensitive) != 0) return;
@@ -270,22 +270,21 @@ void TPageViewer::parseDocument(THtmlFileType Type, const QString& Name) {
 void TPageViewer::LoadFile(const QString& FileName, THtmlFileType FileType) { loadFile(FileName, FileType, std::nullopt); }
 
 void TPageViewer::loadFile(const QString& FileName, THtmlFileType FileType, std::optional<std::string> Given) {
-  const int hash = FileName.indexOf('#');
-  const QString name = hash < 0 ? FileName : FileName.left(hash);
-  const QString destination = hash < 0 ? QString() : FileName.mid(hash + 1);
+  const std::string written = utf8(FileName);
+  const url::ResolvedLink link = resolveLink(written);
+  const QString destination = fromUtf8(link.anchor());
   refreshDelay_ = 0;
   refreshUrl_.clear();
-  const QString full = ExpandName(name);
   std::string text;
   if (Given) {
     text = std::move(*Given);
   } else if (FileType != ftImage) {
     std::string error;
-    std::optional<std::string> read = core::readRegularFile(utf8(localPath(full)), core::kMaxPageBytes, &error);
-    if (!read) throw EPageLoadError("Can't locate file: " + utf8(name));
+    std::optional<std::string> read = core::readRegularFile(link.path, core::kMaxPageBytes, &error);
+    if (!read) throw EPageLoadError("Can't locate file: " + url::SplitAtHash(written).Name);
     text = std::move(*read);
-  } else if (!QFileInfo(localPath(full)).isFile()) {
-    throw EPageLoadError("Can't locate file: " + utf8(name));
+  } else if (!link.exists) {
+    throw EPageLoadError("Can't locate file: " + url::SplitAtHash(written).Name);
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   setProcessing(true);
@@ -294,7 +293,7 @@ void TPageViewer::loadFile(const QString& FileName, THtmlFileType FileType, std:
     emit OnProgress(this, psStarting, 0);
     setUpdatesEnabled(false);
     prepareLoad();
-    currentFile_ = localPath(full);
+    currentFile_ = fromUtf8(link.path);
     fileType_ = FileType;
     documentSource_ = std::move(text);
     emit OnParseBegin(this);
@@ -327,15 +326,14 @@ void TPageViewer::loadFile(const QString& FileName, THtmlFileType FileType, std:
 
 void TPageViewer::LoadFromString(const std::string& Source, const QString& Reference) {
   if (processing_) return;
-  const int hash = Reference.indexOf('#');
-  const QString name = hash < 0 ? Reference : Reference.left(hash);
-  const QString destination = hash < 0 ? QString() : Reference.mid(hash + 1);
+  const url::ResolvedLink link = resolveLink(utf8(Reference));
+  const QString destination = fromUtf8(link.anchor());
   refreshDelay_ = 0;
   setProcessing(true);
   emit OnProgress(this, psStarting, 0);
   prepareLoad();
   const QString oldFile = currentFile_;
-  currentFile_ = name.isEmpty() ? QString() : ExpandName(name);
+  currentFile_ = link.sameDocument ? QString() : fromUtf8(link.path + link.query);
   fileType_ = ftHTML;
   documentSource_ = Source;
   emit OnParseBegin(this);
@@ -388,22 +386,10 @@ void TPageViewer::Clear() {
   panel_->update();
 }
 
-QString TPageViewer::ExpandName(const QString& Name) const {
-  const int scheme = Name.indexOf("://");
-  if (scheme > 0 && !Name.contains("file://", Qt::CaseInsensitive)) return Name;
-  QString n = fromUtf8(url::ServerUrlToDosPath(utf8(Name.trimmed()), utf8(serverRoot_)));
-  n.replace('\\', '/');
-  if (n.startsWith('/')) return localPath(n);
-  if (base_.compare("DosPath", Qt::CaseInsensitive) == 0) return n;
-  QString folder;
-  if (!base_.isEmpty()) {
-    folder = baseFolder(base_);
-  } else if (!currentFile_.isEmpty()) {
-    folder = QFileInfo(currentFile_).path();
-  } else {
-    folder = QFileInfo(QStringLiteral(".")).absoluteFilePath();
-  }
-  return localPathIn(folder, n);
+QString TPageViewer::ExpandName(const QString& Name) const { return fromUtf8(resolveLink(utf8(Name)).full()); }
+
+url::ResolvedLink TPageViewer::resolveLink(std::string_view link) const {
+  return url::resolveLink(link, {utf8(base_), utf8(currentFile_), utf8(serverRoot_), {}});
 }
 
 // --- Layout and scroll bars ---
@@ -1024,17 +1010,17 @@ void TPageViewer::FollowLink() {
   emit OnHotSpotClick(this, url_, &handled);
   if (handled || frameOwned_) return;
   const int oldPosition = DocPosition();
-  const QString s = url_;
-  if (s.startsWith('#')) {
-    if (ScrollToAnchor(s)) {
+  const url::ResolvedLink link = resolveLink(utf8(url_));
+  const QString destination = fromUtf8(link.fragment);
+  if (link.sameDocument) {
+    if (ScrollToAnchor(destination)) {
       AddHistoryEntry(currentFile_, documentTitle_, fileType_, {}, oldPosition);
-      AddVisitedLink(currentFile_ + s);
+      AddVisitedLink(fromUtf8(link.full()));
     }
     return;
   }
-  const int hash = s.indexOf('#');
-  const QString destination = hash < 0 ? QString() : s.mid(hash);
-  const QString name = ExpandName(hash < 0 ? s : s.left(hash));
+  // A name with a "?" part is no page of the publication: it is not opened.
+  const QString name = fromUtf8(link.path + link.query);
   const QString ext = extensionOf(name);
   if (ext == ".htm" || ext == ".html") {
     if (name != currentFile_) {
@@ -1128,13 +1114,8 @@ void TPageViewer::ClearHistory() {
 // --- Visited links ---
 
 bool TPageViewer::linkTargetMatches(const html::TUrlTarget& Url, const QString& Link) const {
-  const QString target = fromUtf8(Url.Url);
-  if (target.isEmpty()) return false;
-  const QString expanded = target.startsWith('#') ? currentFile_ + target : [&] {
-    const int hash = target.indexOf('#');
-    return ExpandName(hash < 0 ? target : target.left(hash)) + (hash < 0 ? QString() : target.mid(hash));
-  }();
-  return expanded.compare(Link, Qt::CaseInsensitive) == 0;
+  if (Url.Url.empty()) return false;
+  return fromUtf8(resolveLink(Url.Url).full()).compare(Link, Qt::CaseInsensitive) == 0;
 }
 
 void TPageViewer::AddVisitedLink(const QString& Link) {

@@ -16,9 +16,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "html/model/html_document.h"
 #include "html/model/html_forms.h"  // Qt's meta types need the controls its signals name complete
+#include "url/link_resolver.h"
 #include "viewer/qt_platform.h"
 
 namespace lumora::viewer {
@@ -91,7 +93,11 @@ class TPageViewer : public QWidget {
   // HTML text given directly; Reference stands for its file name (its base and its "#" part).
   void LoadFromString(const std::string& Source, const QString& Reference);
   virtual void LoadFile(const QString& FileName, THtmlFileType FileType);
-  virtual QString ExpandName(const QString& Name) const;
+  // A link's name made the file it stands for (and its "?" and "#" parts put back).
+  QString ExpandName(const QString& Name) const;
+  // The one way a link of this page is resolved (UTF-8 in, see url/link_resolver.h); the help viewer resolves
+  // inside its help file instead.
+  virtual url::ResolvedLink resolveLink(std::string_view link) const;
   virtual void Clear();
 
   // --- Position ---

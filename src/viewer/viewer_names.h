@@ -1,8 +1,7 @@
 #pragma once
-// Names as the viewer side handles them: conversions at the Qt boundary, publication names made local
-// paths ("\" or "/", any letter case), the "#" part of a name, and the kinds of documents told by extension.
+// Names as the viewer side handles them: conversions at the Qt boundary, reading a resolved page, and the
+// kinds of documents told by extension. Links are resolved by url/link_resolver.h.
 
-#include <QFileInfo>
 #include <QString>
 #include <algorithm>
 #include <optional>
@@ -16,33 +15,10 @@ namespace lumora::viewer {
 inline std::string utf8(const QString& s) { return s.toStdString(); }
 inline QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
-// A name as a local path: "\" and "/" both separate, a name that does not exist exactly is looked up
-// without regard to case.
-inline QString localPath(const QString& name) {
-  return QString::fromStdString(url::localFileName(url::UrlToDosPath(utf8(name))).string());
-}
-// Name (relative) inside Folder, as a local path.
-inline QString localPathIn(const QString& folder, const QString& name) {
-  return localPath(QFileInfo(folder + "/" + name).absoluteFilePath());
-}
-// The folder a base address (BASE HREF) stands for.
-inline QString baseFolder(const QString& base) {
-  return QFileInfo(fromUtf8(url::UrlToDosPath(utf8(base))).replace('\\', '/')).path();
-}
-
-// A page's bytes, read once: nothing when it is not a regular file or passes the page limit.
+// A page's bytes, read once: nothing when it is not a regular file or passes the page limit. Name is a
+// resolved link (url/link_resolver.h); only its letter case is looked up again, for names kept as written.
 inline std::optional<std::string> readPageFile(const QString& name) {
-  return core::readRegularFile(utf8(localPath(name)), core::kMaxPageBytes, nullptr);
-}
-
-inline QString beforeHash(const QString& name) {
-  const qsizetype hash = name.indexOf('#');
-  return hash < 0 ? name : name.left(hash);
-}
-// The "#" part, "#" included; empty when there is none.
-inline QString fromHash(const QString& name) {
-  const qsizetype hash = name.indexOf('#');
-  return hash < 0 ? QString() : name.mid(hash);
+  return core::readRegularFile(url::localFileName(utf8(name)), core::kMaxPageBytes, nullptr);
 }
 
 // The extension, lower-cased, of at most five characters with its dot (".html" of ".htmlx").
