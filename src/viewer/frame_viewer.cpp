@@ -447,19 +447,24 @@ void TFrameViewer::hotSpotClick(TPageViewer* Viewer, const QString& Url, bool* H
   setOwnBusy(false);
 }
 
+namespace {
+
+// A page read to tell whether it is a frameset is handed on, not read again.
+void loadFramePage(TPageViewer& viewer, const QString& name, std::optional<std::string>& text) {
+  if (text) viewer.LoadFromFile(name, std::move(*text));
+  else viewer.LoadFromFile(name);
+  text.reset();
+}
+
+}  // namespace
+
 void TFrameViewer::LoadFrameFile(TfvFrame& Frame, QString Name, const QString& Destination, bool Refresh, bool AddHistory) {
   Frame.RefreshTimer.stop();
   const QString oldSource = Frame.Source;
   if (Name.isEmpty()) Name = oldSource;
   const QString dest = Destination.startsWith('#') ? Destination.mid(1) : Destination;
+  const QString withDest = Name + (dest.isEmpty() ? QString() : "#" + dest);
   Frame.Source = Name;
-  // A page read to tell whether it is a frameset is handed on, not read again.
-  const auto loadPage = [&](TPageViewer& Viewer, std::optional<std::string>& Text) {
-    const QString name = Name + (dest.isEmpty() ? QString() : "#" + dest);
-    if (Text) Viewer.LoadFromFile(name, std::move(*Text));
-    else Viewer.LoadFromFile(name);
-    Text.reset();
-  };
   try {
     const bool different = Name.compare(oldSource, Qt::CaseInsensitive) != 0;
     std::optional<std::string> text;
@@ -469,62 +474,14 @@ void TFrameViewer::LoadFrameFile(TfvFrame& Frame, QString Name, const QString& D
       isFrameset = text && html::IsFramesetText(*text);
     }
     if (different && (Frame.FrameSet || isFrameset)) {
-      TPageViewer* oldViewer = Frame.Viewer;
-      TSubFrameSet* oldSet = Frame.FrameSet;
-      const int oldPosition = oldViewer ? oldViewer->DocPosition() : 0;
-      html::TSectionList::TFormValues oldForms = oldViewer ? oldViewer->document().SaveFormValues()
-                                                           : html::TSectionList::TFormValues();
-      Frame.Viewer = nullptr;
-      Frame.FrameSet = nullptr;
-      if (oldSet) {
-        current_->removeNames(*oldSet);
-        oldSet->ReleaseFrames();
-        oldSet->hide();
-      }
-      if (oldViewer) {
-        current_->forgetViewer(oldViewer);
-        oldViewer->deleteLater();
-        oldViewer->hide();
-      }
-      if (!isFrameset) {
-        loadPage(*Frame.MakeViewer(), text);
-        AddVisitedLink(Name + Destination);
-        AddFrameHistory(Frame, Name, Frame.Viewer->DocPosition(), std::move(oldForms), oldPosition);
-      } else {
-        Frame.FrameSet = new TSubFrameSet(current_, Frame.ParentSet, &Frame);
-        buildFrameSet(*Frame.FrameSet, text ? *text : std::string(), Name);
-        Frame.FrameSet->show();
-        AddVisitedLink(Name);
-        for (TFrameBase* child : Frame.FrameSet->List) child->LoadFrames();
-        bool first = false, last = false;
-        Frame.FrameSet->MarkFixedBorders(first, last);
-        AddFrameHistory(Frame, Name, 0, std::move(oldForms), oldPosition);
-      }
-      Frame.arrange();
-      Frame.update();
+      replaceFrameContent(Frame, Name, Destination, withDest, text, isFrameset);
     } else if (different) {
-      TPageViewer* v = Frame.MakeViewer();
-      const int keptPosition = v->DocPosition();
-      const QString keptTitle = v->DocumentTitle();
-      html::TSectionList::TFormValues keptForms = v->document().SaveFormValues();
-      if (isImageName(Name)) v->LoadImageDocument(Name);
-      else if (isTextName(Name)) v->LoadTextDocument(Name + Destination);
-      else loadPage(*v, text);
-      AddVisitedLink(Name + Destination);
-      if (current_->ViewerList.size() >= 2 && AddHistory)
-        AddFrameHistory(Frame, Name, v->DocPosition(), std::move(keptForms), keptPosition);
-      if (current_->ViewerList.size() == 1 && AddHistory) {
-        current_->CurrentFile = v->CurrentFile();
-        current_->DocumentTitle = v->DocumentTitle();
-        current_->Base = v->Base();
-        current_->BaseTarget = v->BaseTarget();
-        AddHistoryEntry(THistoryKind::InOnlyFrame, nullptr, oldSource, keptTitle, keptPosition);
-      }
+      loadIntoFrameViewer(Frame, Name, Destination, withDest, text, oldSource, AddHistory);
     } else if (Frame.Viewer) {
       TPageViewer* v = Frame.Viewer;
       const int keptPosition = v->DocPosition();
       if (Refresh) {
-        v->LoadFromFile(Name + (dest.isEmpty() ? QString() : "#" + dest));
+        v->LoadFromFile(withDest);
         v->setDocPosition(keptPosition);
       } else {
         v->ScrollToAnchor(dest);
@@ -542,6 +499,68 @@ void TFrameViewer::LoadFrameFile(TfvFrame& Frame, QString Name, const QString& D
     throw;
   }
   current_->RebuildFrameList();
+}
+
+// A frame whose page becomes a frameset, or whose frameset becomes a page: the old content goes, the new
+// is built in its place.
+void TFrameViewer::replaceFrameContent(TfvFrame& frame, const QString& name, const QString& destination,
+                                       const QString& withDest, std::optional<std::string>& text, bool isFrameset) {
+  TPageViewer* oldViewer = frame.Viewer;
+  TSubFrameSet* oldSet = frame.FrameSet;
+  const int oldPosition = oldViewer ? oldViewer->DocPosition() : 0;
+  html::TSectionList::TFormValues oldForms = oldViewer ? oldViewer->document().SaveFormValues()
+                                                       : html::TSectionList::TFormValues();
+  frame.Viewer = nullptr;
+  frame.FrameSet = nullptr;
+  if (oldSet) {
+    current_->removeNames(*oldSet);
+    oldSet->ReleaseFrames();
+    oldSet->hide();
+  }
+  if (oldViewer) {
+    current_->forgetViewer(oldViewer);
+    oldViewer->deleteLater();
+    oldViewer->hide();
+  }
+  if (!isFrameset) {
+    loadFramePage(*frame.MakeViewer(), withDest, text);
+    AddVisitedLink(name + destination);
+    AddFrameHistory(frame, name, frame.Viewer->DocPosition(), std::move(oldForms), oldPosition);
+  } else {
+    frame.FrameSet = new TSubFrameSet(current_, frame.ParentSet, &frame);
+    buildFrameSet(*frame.FrameSet, text ? *text : std::string(), name);
+    frame.FrameSet->show();
+    AddVisitedLink(name);
+    for (TFrameBase* child : frame.FrameSet->List) child->LoadFrames();
+    bool first = false, last = false;
+    frame.FrameSet->MarkFixedBorders(first, last);
+    AddFrameHistory(frame, name, 0, std::move(oldForms), oldPosition);
+  }
+  frame.arrange();
+  frame.update();
+}
+
+// Another page in a frame's own viewer; the only frame of a set keeps the main history instead.
+void TFrameViewer::loadIntoFrameViewer(TfvFrame& frame, const QString& name, const QString& destination,
+                                       const QString& withDest, std::optional<std::string>& text,
+                                       const QString& oldSource, bool addHistory) {
+  TPageViewer* v = frame.MakeViewer();
+  const int keptPosition = v->DocPosition();
+  const QString keptTitle = v->DocumentTitle();
+  html::TSectionList::TFormValues keptForms = v->document().SaveFormValues();
+  if (isImageName(name)) v->LoadImageDocument(name);
+  else if (isTextName(name)) v->LoadTextDocument(name + destination);
+  else loadFramePage(*v, withDest, text);
+  AddVisitedLink(name + destination);
+  if (current_->ViewerList.size() >= 2 && addHistory)
+    AddFrameHistory(frame, name, v->DocPosition(), std::move(keptForms), keptPosition);
+  if (current_->ViewerList.size() == 1 && addHistory) {
+    current_->CurrentFile = v->CurrentFile();
+    current_->DocumentTitle = v->DocumentTitle();
+    current_->Base = v->Base();
+    current_->BaseTarget = v->BaseTarget();
+    AddHistoryEntry(THistoryKind::InOnlyFrame, nullptr, oldSource, keptTitle, keptPosition);
+  }
 }
 
 void TFrameViewer::AddFrameHistory(TfvFrame& Frame, const QString& NewName, int NewPosition,

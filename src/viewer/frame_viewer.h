@@ -9,7 +9,9 @@
 #include <QVector>
 #include <QWidget>
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "viewer/frame_set.h"
 #include "viewer/page_viewer.h"
@@ -127,6 +129,11 @@ class TFrameViewer : public QWidget {
   void connectNotify(const QMetaMethod& signal) override;
 
  private:
+  void replaceFrameContent(TfvFrame& frame, const QString& name, const QString& destination,
+                           const QString& withDest, std::optional<std::string>& text, bool isFrameset);
+  void loadIntoFrameViewer(TfvFrame& frame, const QString& name, const QString& destination,
+                           const QString& withDest, std::optional<std::string>& text, const QString& oldSource,
+                           bool addHistory);
   struct TMainEntry {
     QString File;
     TFrameSet* FrameSet = nullptr;

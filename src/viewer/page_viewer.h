@@ -252,6 +252,7 @@ class TPageViewer : public QWidget {
   // A load that records the page left in the history when the file or its kind changed.
   void loadWithHistory(const QString& FileName, THtmlFileType FileType, std::optional<std::string> Text);
   void loadFile(const QString& FileName, THtmlFileType FileType, std::optional<std::string> Text);
+  void connectDocumentEvents();
   void prepareLoad();
   void parseDocument(THtmlFileType Type, const QString& Name);
   void finishParse();

@@ -1,0 +1,145 @@
+// The page viewer's history and its visited links.
+#include "viewer/page_viewer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMetaMethod>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QStyle>
+#include <QWheelEvent>
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+
+#include "core/file_read.h"
+#include "html/model/html_blocks.h"
+#include "html/parse/html_codepage.h"
+#include "html/model/html_forms.h"
+#include "html/parse/html_parser.h"
+#include "html/model/html_section.h"
+#include "image/gif_image.h"
+#include "skin/ui/message_box.h"
+#include "url/url_utils.h"
+#include "viewer/form_controls.h"
+#include "viewer/viewer_names.h"
+#include "viewer/page_viewer_steps.h"
+
+namespace lumora::viewer {
+
+// --- History ---
+
+void TPageViewer::AddHistoryEntry(const QString& OldFile, const QString& OldTitle, THtmlFileType OldType,
+                                  html::TSectionList::TFormValues Forms, int OldPosition) {
+  if (historyMaxCount_ < 1 || currentFile_.isEmpty() ||
+      (OldFile == currentFile_ && OldType == fileType_ && OldPosition == DocPosition()))
+    return;
+  if (!history_.isEmpty() && !OldFile.isEmpty()) {
+    history_[historyIndex_] = OldFile;
+    titleHistory_[historyIndex_] = OldTitle;
+    positionHistory_[historyIndex_] = {OldPosition, OldType, OldFile != currentFile_ ? std::move(Forms) : html::TSectionList::TFormValues()};
+    history_.erase(history_.begin(), history_.begin() + historyIndex_);
+    titleHistory_.erase(titleHistory_.begin(), titleHistory_.begin() + historyIndex_);
+    positionHistory_.erase(positionHistory_.begin(), positionHistory_.begin() + historyIndex_);
+  }
+  historyIndex_ = 0;
+  history_.prepend(currentFile_);
+  positionHistory_.prepend({DocPosition(), fileType_, {}});
+  titleHistory_.prepend(documentTitle_);
+  if (history_.size() > historyMaxCount_) {
+    history_.removeAt(historyMaxCount_);
+    titleHistory_.removeAt(historyMaxCount_);
+    positionHistory_.removeAt(historyMaxCount_);
+  }
+  emit OnHistoryChange(this);
+}
+
+void TPageViewer::setHistoryIndex(int Index) {
+  if (processing_ || Index == historyIndex_ || Index < 0 || Index >= history_.size()) return;
+  if (!currentFile_.isEmpty() && historyIndex_ < history_.size()) {
+    positionHistory_[historyIndex_] = {DocPosition(), fileType_, document_->SaveFormValues()};
+    titleHistory_[historyIndex_] = documentTitle_;
+  }
+  const PositionObj target = positionHistory_[Index];
+  if (history_[Index] != currentFile_ || target.FileType != fileType_) {
+    LoadFile(history_[Index], target.FileType);
+    document_->RestoreFormValues(target.FormValues);
+  }
+  setDocPosition(target.Position);
+  historyIndex_ = Index;
+  emit OnHistoryChange(this);
+}
+
+void TPageViewer::setHistoryMaxCount(int Count) {
+  if (Count < 0 || Count == historyMaxCount_) return;
+  if (Count < historyMaxCount_) ClearHistory();
+  historyMaxCount_ = Count;
+}
+
+void TPageViewer::ClearHistory() {
+  const bool had = !history_.isEmpty();
+  history_.clear();
+  titleHistory_.clear();
+  positionHistory_.clear();
+  historyIndex_ = 0;
+  currentFile_.clear();
+  if (had) emit OnHistoryChange(this);
+}
+
+// --- Visited links ---
+
+bool TPageViewer::linkTargetMatches(const html::TUrlTarget& Url, const QString& Link) const {
+  if (Url.Url.empty()) return false;
+  return fromUtf8(resolveLink(Url.Url).full()).compare(Link, Qt::CaseInsensitive) == 0;
+}
+
+void TPageViewer::AddVisitedLink(const QString& Link) {
+  if (frameOwned_ || visitedMaxCount_ <= 0) return;
+  if (!visitedLinks_.isEmpty() && visitedLinks_.front() == Link) return;
+  const qsizetype at = visitedLinks_.indexOf(Link);
+  if (at > 0) {
+    visitedLinks_.move(at, 0);
+  } else {
+    for (html::TFontObj* run : document_->LinkList)
+      if (run->UrlTarget && linkTargetMatches(*run->UrlTarget, Link)) run->Visited = true;
+    visitedLinks_.prepend(Link);
+    panel_->update();
+  }
+  while (visitedLinks_.size() > visitedMaxCount_) visitedLinks_.removeLast();
+}
+
+void TPageViewer::MarkVisitedLinks() {
+  if (visitedLinks_.isEmpty()) return;
+  for (html::TFontObj* run : document_->LinkList) {
+    if (!run->UrlTarget) continue;
+    for (const QString& link : visitedLinks_) {
+      if (linkTargetMatches(*run->UrlTarget, link)) {
+        run->Visited = true;
+        break;
+      }
+    }
+  }
+}
+
+void TPageViewer::setVisitedMaxCount(int Count) {
+  Count = std::max(0, Count);
+  visitedMaxCount_ = Count;
+  if (Count > 0) {
+    while (visitedLinks_.size() > Count) visitedLinks_.removeLast();
+    return;
+  }
+  visitedLinks_.clear();
+  for (html::TFontObj* run : document_->LinkList) run->Visited = false;
+  panel_->update();
+}
+
+}  // namespace lumora::viewer

@@ -1,0 +1,503 @@
+// The page viewer's input: keys and wheel, keyboard focus on links, the find bar, the mouse on links and the selection.
+#include "viewer/page_viewer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMetaMethod>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QStyle>
+#include <QWheelEvent>
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+
+#include "core/file_read.h"
+#include "html/model/html_blocks.h"
+#include "html/parse/html_codepage.h"
+#include "html/model/html_forms.h"
+#include "html/parse/html_parser.h"
+#include "html/model/html_section.h"
+#include "image/gif_image.h"
+#include "skin/ui/message_box.h"
+#include "url/url_utils.h"
+#include "viewer/form_controls.h"
+#include "viewer/viewer_names.h"
+#include "viewer/page_viewer_steps.h"
+
+namespace lumora::viewer {
+
+// --- Keys and wheel ---
+
+void TPageViewer::keyPressEvent(QKeyEvent* event) {
+  if (panning_) {
+    panning_ = false;
+    panTimer_.stop();
+    panel_->setCursor(Qt::IBeamCursor);
+  }
+  // What readers of any document viewer expect, beside the keys below.
+  if (event->matches(QKeySequence::SelectAll)) {
+    selectAll();
+    return;
+  }
+  if (event->matches(QKeySequence::Copy)) {
+    copySelection();
+    return;
+  }
+  if (event->matches(QKeySequence::Find)) {
+    showFindBar();
+    return;
+  }
+  if (event->key() == Qt::Key_F3 && findText_ && !findText_->text().isEmpty()) {
+    findNext((event->modifiers() & Qt::ShiftModifier) != 0);
+    return;
+  }
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusedLink_) {
+    url_ = fromUtf8(focusedLink_->Url);
+    target_ = fromUtf8(focusedLink_->Target);
+    followLinkLater();
+    return;
+  }
+  if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const int page = vScroll_->pageStep();
+  switch (event->key()) {
+    case Qt::Key_PageUp: scrollBy(-page); break;
+    case Qt::Key_PageDown: scrollBy(page); break;
+    case Qt::Key_Home: ScrollTo(0); break;
+    case Qt::Key_End: ScrollTo(scrollHeight_); break;
+    case Qt::Key_Up: scrollBy(-kLineStep); break;
+    case Qt::Key_Down: scrollBy(kLineStep); break;
+    case Qt::Key_Left: setHorizontal(hScroll_->value() - kHorizontalStep); break;
+    case Qt::Key_Right: setHorizontal(hScroll_->value() + kHorizontalStep); break;
+    default: QWidget::keyPressEvent(event); return;
+  }
+  event->accept();
+}
+
+void TPageViewer::wheelEvent(QWheelEvent* event) {
+  if (options_ & htNoWheelMouse) {
+    QWidget::wheelEvent(event);
+    return;
+  }
+  const int lines = QApplication::wheelScrollLines();
+  const int delta = event->angleDelta().y();
+  if (delta == 0) return;
+  if (lines > 0) scrollBy(delta > 0 ? -kLineStep * lines : kLineStep * lines);
+  else scrollBy(-(delta / 2));
+  event->accept();
+}
+
+// --- Keyboard: links, copy, find ---
+
+bool TPageViewer::focusNextPrevChild(bool next) {
+  // The keyboard order of links and controls: those with a TABINDEX first (in its order), then the rest
+  // as the page has them.
+  struct TStop {
+    const html::TUrlTarget* Link = nullptr;
+    html::TFormControlObj* Control = nullptr;
+    int Position = 0;
+  };
+  std::vector<TStop> ordered, rest;
+  const auto usable = [this](const html::TFormControlObj* c) {
+    return c && c->isTabStop() && formControls_->laidOut(*c);
+  };
+  for (const auto& [key, stop] : document_->TabOrderList) {
+    if (stop.LinkRun && stop.LinkRun->UrlTarget) ordered.push_back({stop.LinkRun->UrlTarget.get(), nullptr, 0});
+    else if (auto* c = dynamic_cast<html::TFormControlObj*>(stop.Control); usable(c)) ordered.push_back({nullptr, c, 0});
+  }
+  const auto listed = [&ordered](const TStop& s) {
+    return std::any_of(ordered.begin(), ordered.end(), [&s](const TStop& o) { return o.Link == s.Link && o.Control == s.Control; });
+  };
+  if (!document_->TooManyLinks)
+    for (const html::TFontObj* run : document_->LinkList)
+      if (run->UrlTarget && run->Section) rest.push_back({run->UrlTarget.get(), nullptr, run->Section->StartCurs + run->Pos});
+  for (html::TFormControlObj* c : document_->FormControlList) {
+    if (!usable(c)) continue;
+    rest.push_back({nullptr, c, c->MySection ? c->MySection->StartCurs + c->Pos : 0});
+  }
+  std::stable_sort(rest.begin(), rest.end(), [](const TStop& a, const TStop& b) { return a.Position < b.Position; });
+  std::vector<TStop> stops = ordered;
+  for (const TStop& s : rest) {
+    // A link of several runs is one stop.
+    if (s.Link && std::any_of(stops.begin(), stops.end(), [&s](const TStop& o) { return o.Link == s.Link; })) continue;
+    if (!listed(s)) stops.push_back(s);
+  }
+  html::TFormControlObj* focusedControl = formControls_->controlOf(QApplication::focusWidget());
+  const auto at = std::find_if(stops.begin(), stops.end(), [&](const TStop& s) {
+    return focusedControl ? s.Control == focusedControl : (s.Link && s.Link == focusedLink_);
+  });
+  const auto go = [this](const TStop& s) {
+    if (s.Control) {
+      focusLink(nullptr);
+      formControls_->focusControl(*s.Control);
+    } else {
+      if (!hasFocus()) setFocus(Qt::TabFocusReason);
+      focusLink(s.Link);
+    }
+    return true;
+  };
+  if (stops.empty()) return QWidget::focusNextPrevChild(next);
+  if (at == stops.end()) return go(next ? stops.front() : stops.back());
+  if (next ? at + 1 == stops.end() : at == stops.begin()) {
+    focusLink(nullptr);
+    // Out of the page: Qt's order from the viewer itself (the controls are not in it).
+    if (focusedControl) setFocus(Qt::TabFocusReason);
+    return QWidget::focusNextPrevChild(next);
+  }
+  return go(next ? *(at + 1) : *(at - 1));
+}
+
+void TPageViewer::focusLink(const html::TUrlTarget* Link) {
+  focusedLink_ = Link;
+  int start = -1;
+  for (html::TFontObj* run : document_->LinkList) {
+    run->Focused = Link && run->UrlTarget.get() == Link;
+    if (run->Focused && start < 0 && run->Section) start = run->Section->StartCurs + run->Pos;
+  }
+  if (start >= 0) scrollToPosition(start);
+  panel_->update();
+}
+
+void TPageViewer::scrollToPosition(int Position) {
+  const std::optional<html::TPoint> at = document_->PositionToPoint(Position);
+  if (!at) return;
+  const int y = at->Y;
+  const int top = vScroll_->value(), height = panel_->height();
+  if (y < top) ScrollTo(y);
+  else if (y > top + height - 30) ScrollTo(y - height / 2);
+}
+
+void TPageViewer::copySelection() {
+  const QString text = selectedText();
+  if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+void TPageViewer::clearDocument() {
+  focusedLink_ = nullptr;
+  document_->Clear();
+}
+
+void TPageViewer::showFindBar() {
+  if (!findBar_) {
+    findBar_ = new QWidget(this);
+    findBar_->setObjectName("FindBar");
+    findBar_->setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(findBar_);
+    layout->setContentsMargins(4, 2, 4, 2);
+    findText_ = new QLineEdit(findBar_);
+    findText_->setObjectName("FindText");
+    findCase_ = new QCheckBox(tr("Match case"), findBar_);
+    findStatus_ = new QLabel(findBar_);
+    findStatus_->setObjectName("FindStatus");
+    auto* close = new QToolButton(findBar_);
+    close->setText(QStringLiteral("\u00D7"));
+    layout->addWidget(findText_, 1);
+    layout->addWidget(findStatus_);
+    layout->addWidget(findCase_);
+    layout->addWidget(close);
+    connect(findText_, &QLineEdit::textEdited, findStatus_, &QLabel::clear);
+    connect(close, &QToolButton::clicked, this, &TPageViewer::hideFindBar);
+    findText_->installEventFilter(this);
+  }
+  const int h = findBar_->sizeHint().height();
+  findBar_->setGeometry(0, height() - h, panel_->width(), h);
+  findBar_->show();
+  findBar_->raise();
+  findText_->setFocus();
+  findText_->selectAll();
+}
+
+void TPageViewer::hideFindBar() {
+  // The focus first: hiding the focused box would pass the focus on as Tab does, to the page's first link.
+  setFocus();
+  findBar_->hide();
+}
+
+bool TPageViewer::findNext(bool Backward) {
+  if (!findText_ || findText_->text().isEmpty()) return false;
+  const std::u16string text = findText_->text().toStdU16String();
+  const bool matchCase = findCase_ && findCase_->isChecked();
+  const bool selection = document_->SelEnd > document_->SelStart;
+  int at;
+  if (Backward) {
+    at = document_->SearchBackward(selection ? document_->SelStart : document_->documentLength(), text, matchCase);
+  } else {
+    at = document_->SearchForward(selection ? document_->SelStart + 1 : 0, text, matchCase);
+  }
+  if (at < 0) {
+    // Nothing further that way: say whether the page has the text at all.
+    const bool elsewhere = selection && (Backward ? document_->SearchBackward(document_->documentLength(), text, matchCase)
+                                                  : document_->SearchForward(0, text, matchCase)) >= 0;
+    if (findStatus_) findStatus_->setText(elsewhere ? (Backward ? tr("No match above") : tr("No match below")) : tr("Not found"));
+    return false;
+  }
+  if (findStatus_) findStatus_->clear();
+  document_->SelStart = at;
+  document_->SelEnd = at + static_cast<int>(text.size());
+  selectionAnchor_ = at;
+  scrollToPosition(at);
+  panel_->update();
+  return true;
+}
+
+bool TPageViewer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == findText_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape) {
+      hideFindBar();
+      return true;
+    }
+    // Enter is taken here: a line edit passes it on, and the page would follow its focused link.
+    if (key->key() == Qt::Key_F3 || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      findNext((key->modifiers() & Qt::ShiftModifier) != 0);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// --- Mouse, links and selection ---
+
+QPoint TPageViewer::toDocument(const QPoint& PanelPoint) const {
+  return {PanelPoint.x() + (hScroll_->isVisible() ? hScroll_->value() : 0), PanelPoint.y() + vScroll_->value()};
+}
+
+int TPageViewer::positionAt(int X, int Y) {
+  return document_->PositionAtPoint(X, Y).Position;
+}
+
+void TPageViewer::extendSelection(int X, int Y) {
+  if (noSelect_) return;
+  const int at = positionAt(X, Y);
+  if (at < 0) return;
+  document_->SelStart = std::min(selectionAnchor_, at);
+  document_->SelEnd = std::max(selectionAnchor_, at);
+  panel_->update();
+}
+
+void TPageViewer::panelMouseDown(QMouseEvent* Event) {
+  setFocus(Qt::MouseFocusReason);
+  linkJustFollowed_ = false;
+  if (panning_) {
+    panning_ = false;
+    panTimer_.stop();
+    panel_->setCursor(Qt::IBeamCursor);
+    return;
+  }
+  const QPoint p = toDocument(Event->position().toPoint());
+  if (Event->button() == Qt::MiddleButton && !(options_ & htNoWheelMouse)) {
+    panning_ = true;
+    panStartY_ = panY_ = Event->position().toPoint().y();
+    panel_->setCursor(Qt::SizeVerCursor);
+    panTimer_.start();
+    return;
+  }
+  if (Event->button() != Qt::LeftButton) return;
+  selecting_ = true;
+  document_->LeftButtonDown = true;
+  const int at = positionAt(p.x(), p.y());
+  mouseDownPosition_ = at;
+  if (at >= 0 && !noSelect_) {
+    if (Event->modifiers() & Qt::ShiftModifier) {
+      document_->SelStart = std::min(selectionAnchor_, at);
+      document_->SelEnd = std::max(selectionAnchor_, at);
+    } else {
+      selectionAnchor_ = at;
+      document_->SelStart = document_->SelEnd = at;
+    }
+    panel_->update();
+  }
+  document_->SetLinkPressed(true);
+}
+
+void TPageViewer::panelMouseMove(QMouseEvent* Event) {
+  if (panning_) {
+    panY_ = Event->position().toPoint().y();
+    return;
+  }
+  const QPoint p = toDocument(Event->position().toPoint());
+  const html::TLinkHit hit = document_->LinkAtPoint(p.x(), p.y());
+  const bool overLink = (hit.Flags & html::kHitLink) != 0;
+  panel_->setCursor(overLink || (hit.Flags & html::kHitFormControl) ? Qt::PointingHandCursor : Qt::IBeamCursor);
+  panel_->setToolTip((hit.Flags & html::kHitTitle) ? fromUtf8(hit.Title) : QString());
+  const QString newUrl = overLink ? fromUtf8(hit.Url.Url) : QString();
+  const QString newTarget = overLink ? fromUtf8(hit.Url.Target) : QString();
+  if (overLink || document_->ActiveLink) hoverTimer_.start();
+  if (newUrl != url_ || newTarget != target_) {
+    url_ = newUrl;
+    target_ = newTarget;
+    emit OnHotSpotCovered(this, url_);
+  }
+  if ((Event->buttons() & Qt::LeftButton) && selecting_) {
+    const int y = Event->position().toPoint().y();
+    if (y < 0) scrollBy(-kLineStep);
+    else if (y > panel_->height()) scrollBy(kLineStep);
+    extendSelection(p.x(), p.y());
+  }
+}
+
+void TPageViewer::panelMouseUp(QMouseEvent* Event) {
+  if (panning_) {
+    if (Event->button() == Qt::MiddleButton && Event->position().toPoint().y() != panStartY_) {
+      panning_ = false;
+      panTimer_.stop();
+      panel_->setCursor(Qt::IBeamCursor);
+    }
+    return;
+  }
+  if (Event->button() != Qt::LeftButton) return;
+  const QPoint p = toDocument(Event->position().toPoint());
+  const bool wasSelecting = selecting_;
+  if (selecting_ && !(Event->modifiers() & Qt::ShiftModifier)) extendSelection(p.x(), p.y());
+  selecting_ = false;
+  document_->LeftButtonDown = false;
+  document_->SetLinkPressed(false);
+  const bool click = document_->SelEnd <= document_->SelStart;
+  if (!wasSelecting || !click || mouseDownPosition_ == -2) return;
+  const html::TLinkHit hit = document_->LinkAtPoint(p.x(), p.y());
+  const html::THitFlags found = hit.Flags;
+  const html::TUrlTarget& link = hit.Url;
+  if (auto* image = dynamic_cast<html::TImageFormControlObj*>(hit.FormControl);
+      image && (found & html::kHitFormControl)) {
+    formControls_->focusControl(*image);  // not when disabled
+    image->ImageClick();
+    return;
+  }
+  if (!(found & html::kHitLink)) return;
+  url_ = fromUtf8(link.Url);
+  target_ = fromUtf8(link.Target);
+  linkText_.clear();
+  if (link.Start >= 0 && link.last > link.Start) {
+    const int from = document_->SourceToDocPos(link.Start, false), to = document_->SourceToDocPos(link.last, true);
+    if (from >= 0 && to > from) {
+      const int selStart = document_->SelStart, selEnd = document_->SelEnd;
+      document_->SelStart = from;
+      document_->SelEnd = to + 1;
+      linkText_ = selectedText();
+      document_->SelStart = selStart;
+      document_->SelEnd = selEnd;
+    }
+  }
+  linkJustFollowed_ = true;
+  followLinkLater();
+}
+
+void TPageViewer::followLinkLater() {
+  // After the input handling has returned: following the link may replace this viewer. A page that
+  // cannot be shown is reported as any failed command is, and the reader stays where they were.
+  QMetaObject::invokeMethod(this, [this] { skin::runGuarded([this] { FollowLink(); }); }, Qt::QueuedConnection);
+}
+
+void TPageViewer::panelDoubleClick(QMouseEvent* Event) {
+  if (processing_ || linkJustFollowed_) return;
+  const QPoint p = toDocument(Event->position().toPoint());
+  if (!noSelect_) {
+    const int at = positionAt(p.x(), p.y());
+    const auto isWordChar = [](char16_t ch) {
+      return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') || ch >= 192;
+    };
+    const auto found = at >= 0 ? document_->CharAtPosition(at) : std::nullopt;
+    html::TSection* const section = found ? found->Section : nullptr;
+    // A word character of the same section as the one double-clicked.
+    const auto sameWord = [&](int position) {
+      const auto other = document_->CharAtPosition(position);
+      return other && other->Section == section && isWordChar(other->Char);
+    };
+    if (section && isWordChar(found->Char)) {
+      int from = at, to = at;
+      while (from > section->StartCurs && sameWord(from - 1)) --from;
+      while (sameWord(to + 1)) ++to;
+      document_->SelStart = from;
+      document_->SelEnd = to + 1;
+      selectionAnchor_ = from;
+      panel_->update();
+    }
+  }
+  mouseDownPosition_ = -2;  // the release that ends a double click follows no link
+  emit OnMouseDouble(this, Event->button(), Event->modifiers(), Event->position().toPoint().x(),
+                     Event->position().toPoint().y());
+}
+
+void TPageViewer::hoverTimerTick() {
+  if (panel_->underMouse()) return;
+  document_->ClearLinkStates();
+  hoverTimer_.stop();
+  if (!url_.isEmpty()) {
+    url_.clear();
+    target_.clear();
+    emit OnHotSpotCovered(this, QString());
+  }
+}
+
+void TPageViewer::panStep() {
+  const int d = panY_ - panStartY_;
+  int step = 0;
+  if (d < -60) step = -32;
+  else if (d < -20) step = -8;
+  else if (d > 60) step = 32;
+  else if (d > 20) step = 8;
+  // Up only, or both ways (Qt has no down-only cursor).
+  panel_->setCursor(step < 0 ? Qt::UpArrowCursor : Qt::SizeVerCursor);
+  if (step != 0) scrollBy(step);
+}
+
+void TPageViewer::FollowLink() {
+  bool handled = false;
+  emit OnHotSpotClick(this, url_, &handled);
+  if (handled || frameOwned_) return;
+  const int oldPosition = DocPosition();
+  const url::ResolvedLink link = resolveLink(utf8(url_));
+  const QString destination = fromUtf8(link.fragment);
+  if (link.sameDocument) {
+    if (ScrollToAnchor(destination)) {
+      AddHistoryEntry(currentFile_, documentTitle_, fileType_, {}, oldPosition);
+      AddVisitedLink(fromUtf8(link.full()));
+    }
+    return;
+  }
+  // A name with a "?" part is no page of the publication: it is not opened.
+  const QString name = fromUtf8(link.path + link.query);
+  const QString ext = extensionOf(name);
+  if (ext == ".htm" || ext == ".html") {
+    if (name != currentFile_) {
+      LoadFromFile(name + destination);
+      AddVisitedLink(name + destination);
+    } else if (ScrollToAnchor(destination)) {
+      AddHistoryEntry(currentFile_, documentTitle_, ftHTML, {}, oldPosition);
+      AddVisitedLink(name + destination);
+    }
+  } else if (isImageName(name)) {
+    LoadImageDocument(name);
+  }
+  // Anything else is not a page: no program is started for it.
+}
+
+QString TPageViewer::selectedText() {
+  const int length = document_->SelectionLength();
+  if (length <= 0) return {};
+  std::u16string buffer(static_cast<size_t>(length) + 1, u'\0');
+  const int written = document_->CopySelectionToBuffer(buffer.data(), length + 1);
+  buffer.resize(static_cast<size_t>(std::max(0, written - 1)));
+  return QString::fromStdU16String(buffer);
+}
+
+void TPageViewer::selectAll() {
+  if (noSelect_) return;
+  document_->SelStart = 0;
+  document_->SelEnd = document_->documentLength();
+  panel_->update();
+}
+
+}  // namespace lumora::viewer

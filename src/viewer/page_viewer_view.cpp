@@ -1,0 +1,254 @@
+// The page viewer on screen: the paint panel, layout at the viewer's width, scroll bars and painting.
+#include "viewer/page_viewer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMetaMethod>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QStyle>
+#include <QWheelEvent>
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+
+#include "core/file_read.h"
+#include "html/model/html_blocks.h"
+#include "html/parse/html_codepage.h"
+#include "html/model/html_forms.h"
+#include "html/parse/html_parser.h"
+#include "html/model/html_section.h"
+#include "image/gif_image.h"
+#include "skin/ui/message_box.h"
+#include "url/url_utils.h"
+#include "viewer/form_controls.h"
+#include "viewer/viewer_names.h"
+#include "viewer/page_viewer_steps.h"
+
+namespace lumora::viewer {
+
+// --- The paint panel ---
+
+TPaintPanel::TPaintPanel(TPageViewer* viewer) : QWidget(viewer), viewer_(viewer) {
+  // The viewer paints every pixel itself: nothing is erased first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setCursor(Qt::IBeamCursor);
+}
+
+void TPaintPanel::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  viewer_->paintPanelArea(painter, event->rect());
+}
+
+void TPaintPanel::mousePressEvent(QMouseEvent* event) { viewer_->panelMouseDown(event); }
+void TPaintPanel::mouseMoveEvent(QMouseEvent* event) { viewer_->panelMouseMove(event); }
+void TPaintPanel::mouseReleaseEvent(QMouseEvent* event) { viewer_->panelMouseUp(event); }
+void TPaintPanel::mouseDoubleClickEvent(QMouseEvent* event) { viewer_->panelDoubleClick(event); }
+
+// --- Layout and scroll bars ---
+
+int TPageViewer::layOutAt(int Width) {
+  const int b = borderStyle_ == htNone ? 0 : 2;
+  int scrollWidth = 0;
+  scrollHeight_ = document_->LayOut(metrics_, std::max(0, height() - b), std::max(0, Width), scrollWidth);
+  maxWidth_ = std::max(scrollWidth, document_->DocumentMaxWidth);
+  return scrollHeight_;
+}
+
+void TPageViewer::LayoutDocument() {
+  const int b = borderStyle_ == htNone ? 0 : 2;
+  const int thickness = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int w = width() - b;
+  if (scrollBars_ == ssNone || scrollBars_ == ssHorizontal) {
+    layOutAt(w);
+  } else if ((options_ & htShowVScroll) || documentSource_.size() >= kTrialLayoutLimit) {
+    layOutAt(w - thickness);
+  } else {
+    // A trial without the bar; the bar's room is taken only when the page needs it.
+    const auto needed = [&](int room) {
+      const int h = height() - b;
+      if (h >= scrollHeight_) {
+        if (scrollBars_ != ssHorizontal && scrollBars_ != ssBoth) return false;
+        if (scrollHeight_ < h - thickness || room >= maxWidth_) return false;
+      }
+      return true;
+    };
+    layOutAt(w);
+    if (needed(width() - thickness - b)) {
+      layOutAt(w - thickness);
+      if (!needed(width() - b)) layOutAt(w);
+    }
+  }
+  laidOutSize_ = size();
+  ArrangeScrollBars();
+}
+
+void TPageViewer::ArrangeScrollBars() {
+  maxWidth_ = std::min(maxWidth_, kMaxScrollWidth);
+  const int b = borderStyle_ == htNone ? 0 : 2;
+  const int thickness = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const bool showV = (options_ & htShowVScroll) != 0;
+  const int W = width(), H = height();
+  bool vertical = false, horizontal = false;
+  if (scrollBars_ == ssNone || (!showV && H - b >= scrollHeight_ && W - b >= maxWidth_)) {
+    // no bars
+  } else if (scrollBars_ == ssHorizontal) {
+    horizontal = W - b < maxWidth_;
+  } else {
+    const bool both = scrollBars_ == ssBoth;
+    vertical = scrollHeight_ >= H - b || (both && scrollHeight_ >= H - b - thickness && W - thickness - b < maxWidth_);
+    horizontal = both && (W - b < maxWidth_ || ((vertical || showV) && W - thickness - b < maxWidth_));
+  }
+  const bool vShown = vertical || (showV && (scrollBars_ == ssVertical || scrollBars_ == ssBoth));
+  const int p = vShown ? W - thickness : W;
+  const int offset = b / 2;
+  const int panelHeight = std::max(0, H - b - (horizontal ? thickness : 0));
+  panel_->setGeometry(offset, offset, std::max(0, p - b), panelHeight);
+  borderPanel_->setGeometry(0, 0, W, H);
+  hScroll_->setVisible(horizontal);
+  hScroll_->setGeometry(offset, H - offset - thickness, std::max(0, p - b), thickness);
+  hScroll_->setPageStep(std::max(1, p - 20));
+  hScroll_->setRange(0, std::max(0, std::max(maxWidth_, p - b) - (p - b)));
+  vScroll_->setVisible(vShown);
+  vScroll_->setEnabled(vertical);
+  vScroll_->setGeometry(W - offset - thickness, offset, thickness, panelHeight);
+  vScroll_->setPageStep(std::max(1, panelHeight - kLineStep));
+  const int position = vScroll_->value();
+  vScroll_->blockSignals(true);
+  vScroll_->setRange(0, std::max(0, scrollHeight_ - panelHeight));
+  vScroll_->setValue(std::min(position, vScroll_->maximum()));
+  vScroll_->blockSignals(false);
+  updateBorder();
+}
+
+void TPageViewer::Relayout() {
+  if (processing_) return;
+  setProcessing(true);
+  const int position = DocPosition();
+  emit OnProgress(this, psStarting, 0);
+  LayoutDocument();
+  setDocPosition(position);
+  emit OnProgress(this, psEnding, 100);
+  setProcessing(false);
+  panel_->update();
+}
+
+void TPageViewer::resizeEvent(QResizeEvent*) {
+  // A resize that Qt delivers late (a widget shown at the size it was laid out at) changes nothing.
+  if (processing_ || size() == laidOutSize_) {
+    ArrangeScrollBars();
+    return;
+  }
+  Relayout();
+  if (scrollHeight_ < panel_->height()) ScrollTo(0);
+  else ScrollTo(vScroll_->value());
+  setHorizontal(hScroll_->value());
+}
+
+int TPageViewer::clampedTop(int Y) const { return std::clamp(Y, 0, std::max(0, scrollHeight_ - panel_->height())); }
+
+void TPageViewer::setScrollTop(int Y) {
+  Y = clampedTop(Y);
+  const int old = lastPaintedTop_;
+  if (vScroll_->value() != Y) {
+    vScroll_->blockSignals(true);
+    vScroll_->setValue(Y);
+    vScroll_->blockSignals(false);
+  }
+  // A short move shifts what is on the screen and paints only the strip it uncovers; a fixed background
+  // or a long move paints everything again.
+  const bool fixed = document_->BackgroundPosH.Fixed || document_->BackgroundPosV.Fixed;
+  const int dy = old - Y;
+  if (dy != 0 && !fixed && std::abs(dy) < panel_->height() / 2 && panel_->isVisible()) {
+    // Only the pixels: Qt would move every control of the page along, shown or not, which on a long
+    // form page costs more than the scroll; the ones on show are moved here.
+    panel_->scroll(0, dy, panel_->rect());
+    formControls_->scrollShown(dy);
+  } else {
+    panel_->update();
+  }
+  lastPaintedTop_ = Y;
+}
+
+void TPageViewer::ScrollTo(int Y) { setScrollTop(Y); }
+
+void TPageViewer::scrollBy(int DY) { setScrollTop(vScroll_->value() + DY); }
+
+void TPageViewer::setHorizontal(int X) {
+  hScroll_->setValue(std::clamp(X, 0, hScroll_->maximum()));
+  panel_->update();
+}
+
+int TPageViewer::DocPosition() const {
+  const int top = vScroll_->value();
+  int index = -1;
+  const html::TSectionBase* item = document_->FindItemAtY(top, index);
+  if (!item || index < 0) return top;
+  return ((index + 1) << 16) + std::clamp(top - item->YPosition, 0, 0xFFFF);
+}
+
+void TPageViewer::setDocPosition(int Position) {
+  const int high = (Position >> 16) & 0xFFFF;
+  if (high == 0) {
+    ScrollTo(Position);
+    return;
+  }
+  const auto& list = document_->PositionList;
+  if (static_cast<size_t>(high - 1) >= list.size()) return;
+  ScrollTo(list[static_cast<size_t>(high - 1)]->YPosition + (Position & 0xFFFF));
+}
+
+bool TPageViewer::ScrollToAnchor(QString Name) {
+  if (Name.startsWith('#')) Name = Name.mid(1);
+  if (Name.isEmpty()) return false;
+  html::TIDObject* object = document_->IDNameList.find(utf8(Name.toUpper()));
+  if (!object) return false;
+  ScrollTo(object->TargetY());
+  setHorizontal(0);
+  AddVisitedLink(currentFile_ + "#" + Name);
+  return true;
+}
+
+// --- Painting ---
+
+void TPageViewer::paintPanelArea(QPainter& Painter, const QRect& Clip) {
+  QtCanvas canvas(Painter, metrics_);
+  const html::TRect clip{Clip.left(), Clip.top(), Clip.right() + 1, Clip.bottom() + 1};
+  const int x = hScroll_->isVisible() ? hScroll_->value() : 0;
+  const int y = vScroll_->value();
+  lastPaintedTop_ = y;
+  document_->paintBackground(canvas, clip, x, y);
+  document_->Paint(canvas, metrics_, clip, x, y);
+}
+
+void TPageViewer::updateBorder() {
+  const bool border = borderStyle_ == htSingle || (borderStyle_ == htFocused && hasFocus());
+  QPalette p = borderPanel_->palette();
+  p.setColor(QPalette::Window, border ? palette().color(QPalette::Shadow) : palette().color(QPalette::Window));
+  borderPanel_->setPalette(p);
+  borderPanel_->setAutoFillBackground(borderStyle_ != htNone);
+  borderPanel_->setVisible(borderStyle_ != htNone);
+}
+
+void TPageViewer::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  updateBorder();
+  emit OnEnter(this);
+}
+
+void TPageViewer::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  updateBorder();
+}
+
+}  // namespace lumora::viewer
