@@ -7,6 +7,7 @@
 #include "help/chm_system.h"
 #include "help/help_names.h"
 #include "help/help_sitemap.h"
+#include "url/url_utils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lumora::help;
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string name = resolveTopicName(reference, current);
   if (!name.empty()) {
     if (name[0] != '/') __builtin_trap();
-    const std::string path = withoutFragment(name);
+    const std::string path = url::SplitAtHash(name).Name;
     if (path.find("/../") != std::string::npos || path.find("//") != std::string::npos || path.find('\\') != std::string::npos)
       __builtin_trap();
   }

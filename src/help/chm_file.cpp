@@ -15,6 +15,7 @@
 
 #include "core/file_read.h"
 #include "help/help_names.h"
+#include "url/url_utils.h"
 
 namespace lumora::help {
 
@@ -129,12 +130,12 @@ TChmFile::TChmFile(const std::string& Path) : path_(Path) {
 TChmFile::~TChmFile() = default;
 
 bool TChmFile::contains(std::string_view Name) const {
-  const std::string name = withoutFragment(Name);
+  const std::string name = url::SplitAtHash(Name).Name;
   return folded_.count(foldedName(name)) != 0;
 }
 
 std::optional<std::string> TChmFile::read(std::string_view Name) const {
-  std::string name = withoutFragment(Name);
+  std::string name = url::SplitAtHash(Name).Name;
   if (name.empty() || name.size() > CHM_MAX_PATHLEN) return std::nullopt;
   if (name.front() != '/') name.insert(name.begin(), '/');
   const auto found = folded_.find(foldedName(name));

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "url/url_utils.h"
+
 namespace lumora::help {
 
 namespace {
@@ -35,16 +37,6 @@ std::string foldedName(std::string_view Name) {
   return out;
 }
 
-std::string withoutFragment(std::string_view Name) {
-  const size_t hash = Name.find('#');
-  return std::string(hash == std::string_view::npos ? Name : Name.substr(0, hash));
-}
-
-std::string fragmentOf(std::string_view Name) {
-  const size_t hash = Name.find('#');
-  return hash == std::string_view::npos ? std::string() : std::string(Name.substr(hash));
-}
-
 std::string resolveTopicName(std::string_view Reference, std::string_view CurrentTopic) {
   std::string_view ref = Reference;
   while (!ref.empty() && (ref.front() == ' ' || ref.front() == '\t')) ref.remove_prefix(1);
@@ -59,19 +51,20 @@ std::string resolveTopicName(std::string_view Reference, std::string_view Curren
   } else if (startsWithFolded(ref, "file:") || hasScheme(ref)) {
     return {};
   }
-  const std::string fragment = fragmentOf(ref);
-  std::string path = (fromRoot ? "/" : "") + withoutFragment(ref);
+  url::NameAndDestination parts = url::SplitAtHash(ref);
+  const std::string fragment = std::move(parts.Destination);
+  std::string path = (fromRoot ? "/" : "") + parts.Name;
   for (char& c : path)
     if (c == '\\') c = '/';
   if (path.empty()) {
     // A bare "#part" stays on the current topic.
-    path = "/" + withoutFragment(CurrentTopic);
+    path = "/" + url::SplitAtHash(CurrentTopic).Name;
   }
   std::string joined;
   if (path.front() == '/') {
     joined = path;
   } else {
-    const std::string current = withoutFragment(CurrentTopic);
+    const std::string current = url::SplitAtHash(CurrentTopic).Name;
     const size_t slash = current.rfind('/');
     joined = (slash == std::string::npos ? std::string("/") : current.substr(0, slash + 1)) + path;
   }

@@ -15,10 +15,6 @@ namespace lumora::help {
 // with a scheme such as "http:" or "mailto:", or an empty reference).
 std::string resolveTopicName(std::string_view Reference, std::string_view CurrentTopic);
 
-// The name without its "#" part, and the "#" part alone ("#" included, empty when there is none).
-std::string withoutFragment(std::string_view Name);
-std::string fragmentOf(std::string_view Name);
-
 // Name in lower case (ASCII), as help files match names regardless of case.
 std::string foldedName(std::string_view Name);
 
