@@ -146,8 +146,18 @@ class TZipBaseArchiver {
                                     const std::string& exclusion) const;
   bool runEntries(TZipProcessOperation op, const std::vector<size_t>& selected);
   struct FolderCache;
+  struct FileTarget;
   bool extractOne(const TZipEntry& e, TZipProcessOperation op, size_t done, size_t total, bool& cancelled,
                   FolderCache& folders);
+  // Progress of entry `done` of `total` goes to both progress events; `name` must outlive the options.
+  ZipDecodeOptions decodeOptions(const std::string& name, TZipProcessOperation op, size_t done, size_t total);
+  bool testOne(const TZipEntry& e, const std::string& name, TZipProcessOperation op, const ZipDecodeOptions& decode,
+               bool& cancelled);
+  // Decodes the entry into the open file `out`; false when cancelled.
+  bool decodeInto(int out, const TZipEntry& e, const std::string& path, const ZipDecodeOptions& decode);
+  // Writes the entry's file, replacing the existing one when `replacing`; false when cancelled.
+  bool writeFile(const TZipEntry& e, const FileTarget& target, bool replacing, std::time_t stored, uint32_t attributes,
+                 const ZipDecodeOptions& decode);
   bool ensurePassword(const TZipEntry& e, bool& skip);
   // Whether `incoming` (time `incomingTime`) replaces `existing` (time `existingTime`) under the overwrite mode,
   // asking the confirmation event or the overwrite dialog in prompt mode.

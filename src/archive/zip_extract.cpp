@@ -95,6 +95,61 @@ std::string temporaryName(const std::string& leaf) {
   return name;
 }
 
+// Walks (and creates) the first `count` folders of `parts` below `base` without following links, so nothing
+// lands outside the target.
+Fd openFolders(const std::string& base, const std::vector<std::string>& parts, size_t count,
+               const std::string& name) {
+  Fd dir(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) throw EZipException(ZipErr::kCannotCreateDir, {base});
+  for (size_t i = 0; i < count; ++i) {
+    Fd next(::openat(dir.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (next.get() < 0 && errno == ENOENT) {
+      if (::mkdirat(dir.get(), parts[i].c_str(), 0777) != 0 && errno != EEXIST)
+        throw EZipException(ZipErr::kCannotCreateDir, {joinParts(base, parts, i + 1)});
+      next = Fd(::openat(dir.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    if (next.get() < 0) {
+      struct stat link {};
+      if (::fstatat(dir.get(), parts[i].c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
+        throw EZipException(ZipErr::kUnsafeName,
+                            {printable(name)});  // a link in the target folder could lead anywhere
+      throw EZipException(ZipErr::kCannotCreateDir, {joinParts(base, parts, i + 1)});
+    }
+    dir = std::move(next);
+  }
+  return dir;
+}
+
+// Writes out and empties `buffer`.
+void writeAll(int fd, std::string& buffer, const std::string& path) {
+  size_t off = 0;
+  while (off < buffer.size()) {
+    const ssize_t put = ::write(fd, buffer.data() + off, buffer.size() - off);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) throw EZipException(ZipErr::kCannotCreateFile, {path});
+    off += static_cast<size_t>(put);
+  }
+  buffer.clear();
+}
+
+// Gives a written file the entry's time and, when asked for, its read-only flag.
+void stampFile(int fd, std::time_t stored, bool readOnly) {
+  const struct timespec times[2] = {{stored, 0}, {stored, 0}};
+  ::futimens(fd, times);
+  if (readOnly) {
+    struct stat own {};
+    if (::fstat(fd, &own) == 0) ::fchmod(fd, own.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
+  }
+}
+
+// Puts the complete `temp` in place of `leaf`.
+void replaceFile(int dir, const std::string& temp, const std::string& leaf, const std::string& path) {
+  // Removing the old file first, rather than renaming over it, spares the file system's forced
+  // write-back of the new data that a replacing rename triggers.
+  if (::unlinkat(dir, leaf.c_str(), 0) != 0 && errno != ENOENT) throw EZipException(ZipErr::kCannotCreateFile, {path});
+  if (::renameat(dir, temp.c_str(), dir, leaf.c_str()) != 0) throw EZipException(ZipErr::kCannotCreateFile, {path});
+}
+
 }  // namespace
 
 // The folder the previous entry went to, kept open: entries come folder by folder, so most of them need no
@@ -104,6 +159,35 @@ struct TZipBaseArchiver::FolderCache {
   bool baseReady = false;
   std::vector<std::string> parts;
   Fd dir;
+
+  // Starts over when the target folder changed, creating it if need be.
+  void useBase(const std::string& newBase) {
+    if (baseReady && base == newBase) return;
+    std::error_code ec;
+    std::filesystem::create_directories(newBase, ec);
+    base = newBase;
+    baseReady = true;
+    parts.clear();
+    dir.reset();
+  }
+
+  // Makes `dir` the folder of the first `count` of the entry's parts, unless it is that already.
+  void enter(const std::vector<std::string>& entryParts, size_t count, const std::string& name) {
+    const std::vector<std::string> wanted(entryParts.begin(),
+                                          entryParts.begin() + static_cast<std::ptrdiff_t>(count));
+    if (dir.get() >= 0 && parts == wanted) return;
+    dir.reset();
+    parts.clear();
+    dir = openFolders(base, entryParts, count, name);
+    parts = wanted;
+  }
+};
+
+// The place one file is written to.
+struct TZipBaseArchiver::FileTarget {
+  int dir;           // its folder, reached without following links
+  std::string leaf;  // its name in that folder
+  std::string path;  // the whole path, for messages
 };
 
 std::vector<size_t> TZipBaseArchiver::selectEntries(const std::string& fileMask, uint32_t searchAttr,
@@ -186,6 +270,72 @@ bool TZipBaseArchiver::ensurePassword(const TZipEntry& e, bool& skip) {
   return true;
 }
 
+ZipDecodeOptions TZipBaseArchiver::decodeOptions(const std::string& name, TZipProcessOperation op, size_t done,
+                                                 size_t total) {
+  ZipDecodeOptions decode;
+  decode.ignoreChecks = ExtractCorruptedFiles;
+  decode.password = &Password;
+  decode.progress = [this, &name, op, done, total](uint64_t doneBytes, uint64_t totalBytes) {
+    const double share = totalBytes ? static_cast<double>(doneBytes) / static_cast<double>(totalBytes) : 0.0;
+    if (!fileProgress(name, share * 100.0, op, TZipProgressPhase::ppProcess)) return false;
+    return overallProgress((share + static_cast<double>(done)) / static_cast<double>(total) * 100.0, op,
+                           TZipProgressPhase::ppProcess);
+  };
+  return decode;
+}
+
+bool TZipBaseArchiver::testOne(const TZipEntry& entry, const std::string& name, TZipProcessOperation op,
+                               const ZipDecodeOptions& decode, bool& cancelled) {
+  if (!entry.isFolder()) {
+    bool skip = false;
+    if (entry.encrypted() && !ensurePassword(entry, skip)) return true;
+    if (!decodeZipEntry(
+            file_, dir_, entry, [](const char*, size_t) {}, decode))
+      return cancelled = true, false;
+  }
+  return fileProgress(name, 100, op, TZipProgressPhase::ppEnd) || (cancelled = true, false);
+}
+
+bool TZipBaseArchiver::decodeInto(int out, const TZipEntry& entry, const std::string& path,
+                                  const ZipDecodeOptions& decode) {
+  std::string buffer;
+  const bool finished = decodeZipEntry(
+      file_, dir_, entry,
+      [&](const char* p, size_t n) {
+        buffer.append(p, n);
+        if (buffer.size() >= (1 << 20)) writeAll(out, buffer, path);
+      },
+      decode);
+  if (finished) writeAll(out, buffer, path);
+  return finished;
+}
+
+bool TZipBaseArchiver::writeFile(const TZipEntry& entry, const FileTarget& target, bool replacing,
+                                 std::time_t stored, uint32_t attributes, const ZipDecodeOptions& decode) {
+  // A new file is written under its own name and removed again if it fails; an existing one is replaced
+  // only once its successor is complete, so a failure never costs the earlier copy.
+  const std::string temp = replacing ? temporaryName(target.leaf) : target.leaf;
+  Fd out(::openat(target.dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (out.get() < 0) throw EZipException(ZipErr::kCannotCreateFile, {target.path});
+  bool kept = false;
+  try {
+    kept = decodeInto(out.get(), entry, target.path, decode);
+    if (kept) {
+      stampFile(out.get(), stored, Options.SetAttributes && (attributes & ZipAttr::kReadOnly));
+      out.reset();
+      if (replacing) replaceFile(target.dir, temp, target.leaf, target.path);
+    }
+  } catch (...) {
+    ::unlinkat(target.dir, temp.c_str(), 0);
+    throw;
+  }
+  if (!kept) {
+    ::unlinkat(target.dir, temp.c_str(), 0);
+    return false;
+  }
+  return true;
+}
+
 bool TZipBaseArchiver::extractOne(const TZipEntry& entry, TZipProcessOperation op, size_t done, size_t total,
                                   bool& cancelled, FolderCache& folders) {
   std::string name = entry.name;
@@ -198,26 +348,8 @@ bool TZipBaseArchiver::extractOne(const TZipEntry& entry, TZipProcessOperation o
   }
   if (!fileProgress(name, 0, op, TZipProgressPhase::ppStart)) return cancelled = true, false;
 
-  ZipDecodeOptions decode;
-  decode.ignoreChecks = ExtractCorruptedFiles;
-  decode.password = &Password;
-  decode.progress = [&](uint64_t doneBytes, uint64_t totalBytes) {
-    const double share = totalBytes ? static_cast<double>(doneBytes) / static_cast<double>(totalBytes) : 0.0;
-    if (!fileProgress(name, share * 100.0, op, TZipProgressPhase::ppProcess)) return false;
-    return overallProgress((share + static_cast<double>(done)) / static_cast<double>(total) * 100.0, op,
-                           TZipProgressPhase::ppProcess);
-  };
-
-  if (op == TZipProcessOperation::poTest) {
-    if (!entry.isFolder()) {
-      bool skip = false;
-      if (entry.encrypted() && !ensurePassword(entry, skip)) return true;
-      if (!decodeZipEntry(
-              file_, dir_, entry, [](const char*, size_t) {}, decode))
-        return cancelled = true, false;
-    }
-    return fileProgress(name, 100, op, TZipProgressPhase::ppEnd) || (cancelled = true, false);
-  }
+  const ZipDecodeOptions decode = decodeOptions(name, op, done, total);
+  if (op == TZipProcessOperation::poTest) return testOne(entry, name, op, decode, cancelled);
 
   std::vector<std::string> parts;
   if (!safeComponents(name, parts)) throw EZipException(ZipErr::kUnsafeName, {printable(name)});
@@ -225,111 +357,26 @@ bool TZipBaseArchiver::extractOne(const TZipEntry& entry, TZipProcessOperation o
   if (parts.empty()) return true;  // "./" and the like: the target folder itself
 
   const std::string base = BaseDir.empty() ? "." : BaseDir;
-  if (!folders.baseReady || folders.base != base) {
-    std::error_code ec;
-    std::filesystem::create_directories(base, ec);
-    folders.base = base;
-    folders.baseReady = true;
-    folders.parts.clear();
-    folders.dir.reset();
-  }
-  // walk (and create) the entry's folders without following links, so nothing lands outside the target.
+  folders.useBase(base);
   const size_t folderCount = Options.CreateDirs ? (folderEntry ? parts.size() : parts.size() - 1) : 0;
-  const std::vector<std::string> wanted(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(folderCount));
-  if (folders.dir.get() < 0 || folders.parts != wanted) {
-    folders.dir.reset();
-    folders.parts.clear();
-    Fd dir(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) throw EZipException(ZipErr::kCannotCreateDir, {base});
-    for (size_t i = 0; i < folderCount; ++i) {
-      Fd next(::openat(dir.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (next.get() < 0 && errno == ENOENT) {
-        if (::mkdirat(dir.get(), parts[i].c_str(), 0777) != 0 && errno != EEXIST)
-          throw EZipException(ZipErr::kCannotCreateDir, {joinParts(base, parts, i + 1)});
-        next = Fd(::openat(dir.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      }
-      if (next.get() < 0) {
-        struct stat link {};
-        if (::fstatat(dir.get(), parts[i].c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
-          throw EZipException(ZipErr::kUnsafeName,
-                              {printable(name)});  // a link in the target folder could lead anywhere
-        throw EZipException(ZipErr::kCannotCreateDir, {joinParts(base, parts, i + 1)});
-      }
-      dir = std::move(next);
-    }
-    folders.dir = std::move(dir);
-    folders.parts = wanted;
-  }
-  Fd& dir = folders.dir;
+  folders.enter(parts, folderCount, name);
   if (folderEntry) return fileProgress(name, 100, op, TZipProgressPhase::ppEnd) || (cancelled = true, false);
-  const std::string leaf = parts.back();
-  const std::string target = Options.CreateDirs ? joinParts(base, parts, parts.size()) : base + "/" + leaf;
+  const FileTarget target{folders.dir.get(), parts.back(),
+                          Options.CreateDirs ? joinParts(base, parts, parts.size()) : base + "/" + parts.back()};
 
   const std::time_t stored = fromDosDateTime(entry.time, entry.date);
   struct stat st {};
-  const bool exists = ::fstatat(dir.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  const bool exists = ::fstatat(target.dir, target.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists) {
-    if (S_ISDIR(st.st_mode)) throw EZipException(ZipErr::kCannotCreateFile, {target});
+    if (S_ISDIR(st.st_mode)) throw EZipException(ZipErr::kCannotCreateFile, {target.path});
     if ((st.st_mode & S_IWUSR) == 0 && !S_ISLNK(st.st_mode) && !Options.ReplaceReadOnly) return true;
-    const bool replace = decideOverwrite(stored, st.st_mtime, name, target);
+    const bool replace = decideOverwrite(stored, st.st_mtime, name, target.path);
     if (!replace) return true;
   }
   bool skip = false;
   if (entry.encrypted() && !ensurePassword(entry, skip)) return true;
 
-  // A new file is written under its own name and removed again if it fails; an existing one is replaced
-  // only once its successor is complete, so a failure never costs the earlier copy.
-  const bool replacing = exists;
-  const std::string temp = replacing ? temporaryName(leaf) : leaf;
-  Fd out(::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (out.get() < 0) throw EZipException(ZipErr::kCannotCreateFile, {target});
-  bool kept = false;
-  try {
-    std::string buffer;
-    auto flushBuffer = [&] {
-      size_t off = 0;
-      while (off < buffer.size()) {
-        const ssize_t put = ::write(out.get(), buffer.data() + off, buffer.size() - off);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) throw EZipException(ZipErr::kCannotCreateFile, {target});
-        off += static_cast<size_t>(put);
-      }
-      buffer.clear();
-    };
-    const bool finished = decodeZipEntry(
-        file_, dir_, entry,
-        [&](const char* p, size_t n) {
-          buffer.append(p, n);
-          if (buffer.size() >= (1 << 20)) flushBuffer();
-        },
-        decode);
-    if (!finished) {
-      cancelled = true;
-    } else {
-      flushBuffer();
-      const struct timespec times[2] = {{stored, 0}, {stored, 0}};
-      ::futimens(out.get(), times);
-      if (Options.SetAttributes && (attributes & ZipAttr::kReadOnly)) {
-        struct stat own {};
-        if (::fstat(out.get(), &own) == 0) ::fchmod(out.get(), own.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
-      }
-      out.reset();
-      // Removing the old file first, rather than renaming over it, spares the file system's forced
-      // write-back of the new data that a replacing rename triggers.
-      if (replacing && (::unlinkat(dir.get(), leaf.c_str(), 0) != 0 && errno != ENOENT))
-        throw EZipException(ZipErr::kCannotCreateFile, {target});
-      if (replacing && ::renameat(dir.get(), temp.c_str(), dir.get(), leaf.c_str()) != 0)
-        throw EZipException(ZipErr::kCannotCreateFile, {target});
-      kept = true;
-    }
-  } catch (...) {
-    ::unlinkat(dir.get(), temp.c_str(), 0);
-    throw;
-  }
-  if (!kept) {
-    ::unlinkat(dir.get(), temp.c_str(), 0);
-    return false;
-  }
+  if (!writeFile(entry, target, exists, stored, attributes, decode)) return cancelled = true, false;
   return fileProgress(name, 100, op, TZipProgressPhase::ppEnd) || (cancelled = true, false);
 }
 

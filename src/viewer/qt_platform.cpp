@@ -62,6 +62,12 @@ QColor systemColor(int Index, const QPalette& Palette) {
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+int runWidth(std::u16string_view Text, const int* Advances) {
+  int width = 0;
+  for (size_t i = 0; i < Text.size(); ++i) width += Advances[i];
+  return width;
+}
+
 // What a bitmap looks like to the painter, made on its first draw and kept with it.
 struct QtImageEntry : image::THostImageCache::TEntry {
   QImage image;  // premultiplied when the bitmap has alpha
@@ -281,53 +287,23 @@ void QtCanvas::drawEllipse(const html::TRect& Box, html::TColor Fill, html::TCol
   painter_.setBrush(Qt::NoBrush);
 }
 
-void QtCanvas::drawText(int X, int Y, html::TFontHandle Font, html::TColor Color, std::u16string_view Text,
-                        const int* Advances, html::TColor Background) {
-  if (Text.empty()) return;
-  std::vector<int> measured;
-  if (!Advances) {
-    measured.resize(Text.size());
-    metrics_.textAdvances(Font, Text, measured.data());
-    Advances = measured.data();
-  }
-  const html::TRealizedFont& m = metrics_.fontMetrics(Font);
-  if (Background != html::kColorNone) {
-    int width = 0;
-    for (size_t i = 0; i < Text.size(); ++i) width += Advances[i];
-    painter_.fillRect(QRect(X, Y, width, m.CellHeight), toQColor(Background));
-  }
-  if (!fonts_) {
-    if (Color == html::kColorNone) return;
-    const QColor color = toQColor(Color);
-    int x = X;
-    for (size_t i = 0; i < Text.size(); ++i) {
-      if (Text[i] != u' ' && Text[i] != u'\u00A0' && Advances[i] > 0)
-        painter_.fillRect(QRect(x, Y, Advances[i], m.CellHeight), color);
-      x += Advances[i];
-    }
-    return;
-  }
-  // Underline and strike-out are drawn here as lines over the whole run: Qt's own decoration of glyph runs
-  // lands in the wrong place once the painter is translated (a child widget, a grab).
-  QFont font = fonts_->qtFont(Font);
-  const bool underline = font.underline(), strikeOut = font.strikeOut();
-  font.setUnderline(false);
-  font.setStrikeOut(false);
-  const QRawFont& raw = fonts_->rawFont(Font);
-  const int baseline = Y + m.CellHeight - m.Descent;
+void QtCanvas::drawTextBoxes(int X, int Y, int CellHeight, html::TColor Color, std::u16string_view Text,
+                             const int* Advances) {
+  if (Color == html::kColorNone) return;
   const QColor color = toQColor(Color);
-  painter_.setPen(color);
-  if (underline || strikeOut) {
-    int width = 0;
-    for (size_t i = 0; i < Text.size(); ++i) width += Advances[i];
-    const QFontMetrics fm(fonts_->qtFont(Font));
-    const int thickness = std::max(1, fm.lineWidth());
-    if (underline) painter_.fillRect(QRect(X, baseline + std::max(1, fm.underlinePos()), width, thickness), color);
-    if (strikeOut) painter_.fillRect(QRect(X, baseline - fm.strikeOutPos(), width, thickness), color);
+  int x = X;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] != u' ' && Text[i] != u'\u00A0' && Advances[i] > 0)
+      painter_.fillRect(QRect(x, Y, Advances[i], CellHeight), color);
+    x += Advances[i];
   }
+}
 
+void QtCanvas::drawGlyphs(int X, int Baseline, html::TFontHandle Font, const QFont& Fallback,
+                          std::u16string_view Text, const int* Advances) {
   // Every character the font has goes into one glyph run at its own position; characters the font lacks
   // are left to Qt's font fallback one by one.
+  const QRawFont& raw = fonts_->rawFont(Font);
   const int count = static_cast<int>(Text.size());
   std::vector<quint32> found(Text.size(), 0);
   int foundCount = count;
@@ -348,8 +324,8 @@ void QtCanvas::drawText(int X, int Y, html::TFontHandle Font, html::TColor Color
       glyphs.push_back(glyph);
       positions.push_back(QPointF(x - X, 0));
     } else if (Text[i] != u' ') {
-      painter_.setFont(font);
-      painter_.drawText(QPoint(x, baseline), QString(reinterpret_cast<const QChar*>(Text.data() + i), pair ? 2 : 1));
+      painter_.setFont(Fallback);
+      painter_.drawText(QPoint(x, Baseline), QString(reinterpret_cast<const QChar*>(Text.data() + i), pair ? 2 : 1));
     }
     x += Advances[i];
     if (pair) x += Advances[++i];
@@ -360,7 +336,39 @@ void QtCanvas::drawText(int X, int Y, html::TFontHandle Font, html::TColor Color
   run.setGlyphIndexes(glyphs);
   run.setPositions(positions);
   // Positions are taken from the run's origin: Qt draws underline and strike-out from there.
-  painter_.drawGlyphRun(QPointF(X, baseline), run);
+  painter_.drawGlyphRun(QPointF(X, Baseline), run);
+}
+
+void QtCanvas::drawText(int X, int Y, html::TFontHandle Font, html::TColor Color, std::u16string_view Text,
+                        const int* Advances, html::TColor Background) {
+  if (Text.empty()) return;
+  std::vector<int> measured;
+  if (!Advances) {
+    measured.resize(Text.size());
+    metrics_.textAdvances(Font, Text, measured.data());
+    Advances = measured.data();
+  }
+  const html::TRealizedFont& m = metrics_.fontMetrics(Font);
+  if (Background != html::kColorNone)
+    painter_.fillRect(QRect(X, Y, runWidth(Text, Advances), m.CellHeight), toQColor(Background));
+  if (!fonts_) return drawTextBoxes(X, Y, m.CellHeight, Color, Text, Advances);
+  // Underline and strike-out are drawn here as lines over the whole run: Qt's own decoration of glyph runs
+  // lands in the wrong place once the painter is translated (a child widget, a grab).
+  QFont font = fonts_->qtFont(Font);
+  const bool underline = font.underline(), strikeOut = font.strikeOut();
+  font.setUnderline(false);
+  font.setStrikeOut(false);
+  const int baseline = Y + m.CellHeight - m.Descent;
+  const QColor color = toQColor(Color);
+  painter_.setPen(color);
+  if (underline || strikeOut) {
+    const int width = runWidth(Text, Advances);
+    const QFontMetrics fm(fonts_->qtFont(Font));
+    const int thickness = std::max(1, fm.lineWidth());
+    if (underline) painter_.fillRect(QRect(X, baseline + std::max(1, fm.underlinePos()), width, thickness), color);
+    if (strikeOut) painter_.fillRect(QRect(X, baseline - fm.strikeOutPos(), width, thickness), color);
+  }
+  drawGlyphs(X, baseline, Font, font, Text, Advances);
 }
 
 void QtCanvas::drawImage(const image::TBitmap& Image, const image::TMask* Mask, const html::TRect& Source,

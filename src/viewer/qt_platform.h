@@ -90,6 +90,12 @@ class QtCanvas : public html::ICanvas {
 
  private:
   void setPenAndBrush(html::TColor Fill, html::TColor Outline);
+  // Text as one box a character, for fonts this canvas cannot draw.
+  void drawTextBoxes(int X, int Y, int CellHeight, html::TColor Color, std::u16string_view Text,
+                     const int* Advances);
+  // The characters themselves, `Fallback` for those the font lacks.
+  void drawGlyphs(int X, int Baseline, html::TFontHandle Font, const QFont& Fallback, std::u16string_view Text,
+                  const int* Advances);
 
   QPainter& painter_;
   html::ITextMetrics& metrics_;

@@ -51,6 +51,26 @@ bool isHot(const QStyleOption* o) {
 }
 bool isEnabled(const QStyleOption* o) { return (o->state & QStyle::State_Enabled) != 0; }
 
+// The mark of a checked box (a tick) or radio button (a dot) inside `box`.
+void drawCheckMark(QPainter* painter, const QRectF& box, const QColor& mark, bool radio) {
+  if (radio) {
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(mark);
+    painter->drawEllipse(
+        box.adjusted(box.width() * 0.28, box.height() * 0.28, -box.width() * 0.28, -box.height() * 0.28));
+    return;
+  }
+  QPen pen(mark, std::max(1.5, box.width() / 7.0));
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  painter->setPen(pen);
+  painter->setBrush(Qt::NoBrush);
+  const QPointF a(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52);
+  const QPointF b(box.left() + box.width() * 0.42, box.top() + box.height() * 0.72);
+  const QPointF c(box.left() + box.width() * 0.78, box.top() + box.height() * 0.28);
+  painter->drawPolyline(QPolygonF({a, b, c}));
+}
+
 }  // namespace
 
 QColor skinColor(SkinColor color) { return QColor::fromRgb(color); }
@@ -215,92 +235,92 @@ void TSkinStyle::drawFace(QPainter* p, const QRectF& rect, SkinSection section, 
   p->restore();
 }
 
-void TSkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                               const QWidget* widget) const {
-  if (!skin_) return QProxyStyle::drawPrimitive(element, option, painter, widget);
+void TSkinStyle::drawButtonPanel(PrimitiveElement element, const QStyleOption* option, QPainter* painter) const {
+  const QRectF rect = QRectF(option->rect).adjusted(0, 0, -1, -1);
+  if (element == PE_PanelButtonTool) {
+    const SectionLook& s = look(SkinSection::SpeedButton);
+    const QColor face = isSunken(option) ? skinColor(s.PressedColor)
+                        : isHot(option)  ? skinColor(s.HotColor)
+                                         : skinColor(s.Color);
+    drawFace(painter, rect, SkinSection::SpeedButton, face, true);
+    return;
+  }
+  const SectionLook& s = look(SkinSection::Button);
+  const QColor face = !isEnabled(option) ? skinColor(s.DisabledColor)
+                      : isSunken(option) ? skinColor(s.PressedColor)
+                      : isHot(option)    ? skinColor(s.HotColor)
+                                         : skinColor(s.Color);
+  drawFace(painter, rect, SkinSection::Button, face, true);
+}
+
+void TSkinStyle::drawLineEdit(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                              const QWidget* widget) const {
+  const QRectF rect = QRectF(option->rect).adjusted(0, 0, -1, -1);
+  const bool inCombo = widget && qobject_cast<const QComboBox*>(widget->parentWidget());
+  const SkinSection section = inCombo ? SkinSection::ComboBox : SkinSection::Edit;
+  const SectionLook& s = look(section);
+  const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+  const bool border = element == PE_FrameLineEdit || (frame && frame->lineWidth > 0);
+  const QColor face = isEnabled(option) ? skinColor(s.Color) : skinColor(s.DisabledColor);
+  if (inCombo) {
+    painter->fillRect(option->rect, face);  // the combo box draws the frame around it
+    return;
+  }
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, s.Radius > 0);
+  painter->setBrush(element == PE_PanelLineEdit ? QBrush(face) : QBrush(Qt::NoBrush));
+  const bool focused = (option->state & State_HasFocus) != 0;
+  painter->setPen(border && s.BorderWidth > 0
+                      ? QPen(skinColor(focused ? s.SelectionColor : s.BorderColor), s.BorderWidth)
+                      : QPen(Qt::NoPen));
+  painter->drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), s.Radius, s.Radius);
+  painter->restore();
+}
+
+void TSkinStyle::drawIndicator(PrimitiveElement element, const QStyleOption* option, QPainter* painter) const {
+  const QRectF rect = QRectF(option->rect).adjusted(0, 0, -1, -1);
+  const SectionLook& s = look(SkinSection::CheckBox);
+  const QColor face = !isEnabled(option) ? skinColor(s.DisabledColor)
+                      : isHot(option)    ? skinColor(s.HotColor)
+                                         : skinColor(s.Color);
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setBrush(face);
+  painter->setPen(QPen(skinColor(s.BorderColor), std::max(1, s.BorderWidth)));
+  const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+  const bool radio = element == PE_IndicatorRadioButton;
+  if (radio) {
+    painter->drawEllipse(box);
+  } else {
+    painter->drawRoundedRect(box, s.Radius, s.Radius);
+  }
+  const QColor mark = skinColor(isEnabled(option) ? s.SelectionColor : s.DisabledFontColor);
+  if (option->state & State_On) {
+    drawCheckMark(painter, box, mark, radio);
+  } else if (option->state & State_NoChange) {
+    painter->fillRect(box.adjusted(3, box.height() / 2 - 1, -3, -box.height() / 2 + 1), mark);
+  }
+  painter->restore();
+}
+
+void TSkinStyle::drawBarPanel(PrimitiveElement element, const QStyleOption* option, QPainter* painter) const {
+  if (element == PE_PanelStatusBar) {
+    drawFace(painter, option->rect, SkinSection::StatusBar, skinColor(look(SkinSection::StatusBar).Color), false);
+    painter->setPen(skinColor(look(SkinSection::StatusBar).BorderColor));
+    painter->drawLine(option->rect.topLeft(), option->rect.topRight());
+    return;
+  }
+  const SectionLook& s = look(SkinSection::ToolBar);
+  drawFace(painter, option->rect, SkinSection::ToolBar, skinColor(s.Color), false);
+  if (s.BorderWidth > 0) {
+    painter->setPen(skinColor(s.BorderColor));
+    painter->drawLine(option->rect.bottomLeft(), option->rect.bottomRight());
+  }
+}
+
+void TSkinStyle::drawFrame(PrimitiveElement element, const QStyleOption* option, QPainter* painter) const {
   const QRectF rect = QRectF(option->rect).adjusted(0, 0, -1, -1);
   switch (element) {
-    case PE_PanelButtonCommand:
-    case PE_PanelButtonBevel: {
-      const SectionLook& s = look(SkinSection::Button);
-      const QColor face = !isEnabled(option) ? skinColor(s.DisabledColor)
-                          : isSunken(option) ? skinColor(s.PressedColor)
-                          : isHot(option)    ? skinColor(s.HotColor)
-                                             : skinColor(s.Color);
-      drawFace(painter, rect, SkinSection::Button, face, true);
-      return;
-    }
-    case PE_PanelButtonTool: {
-      const SectionLook& s = look(SkinSection::SpeedButton);
-      const QColor face = isSunken(option) ? skinColor(s.PressedColor)
-                          : isHot(option)  ? skinColor(s.HotColor)
-                                           : skinColor(s.Color);
-      drawFace(painter, rect, SkinSection::SpeedButton, face, true);
-      return;
-    }
-    case PE_FrameLineEdit:
-    case PE_PanelLineEdit: {
-      const bool inCombo = widget && qobject_cast<const QComboBox*>(widget->parentWidget());
-      const SkinSection section = inCombo ? SkinSection::ComboBox : SkinSection::Edit;
-      const SectionLook& s = look(section);
-      const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
-      const bool border = element == PE_FrameLineEdit || (frame && frame->lineWidth > 0);
-      const QColor face = isEnabled(option) ? skinColor(s.Color) : skinColor(s.DisabledColor);
-      if (inCombo) {
-        painter->fillRect(option->rect, face);  // the combo box draws the frame around it
-        return;
-      }
-      painter->save();
-      painter->setRenderHint(QPainter::Antialiasing, s.Radius > 0);
-      painter->setBrush(element == PE_PanelLineEdit ? QBrush(face) : QBrush(Qt::NoBrush));
-      const bool focused = (option->state & State_HasFocus) != 0;
-      painter->setPen(border && s.BorderWidth > 0
-                          ? QPen(skinColor(focused ? s.SelectionColor : s.BorderColor), s.BorderWidth)
-                          : QPen(Qt::NoPen));
-      painter->drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), s.Radius, s.Radius);
-      painter->restore();
-      return;
-    }
-    case PE_IndicatorCheckBox:
-    case PE_IndicatorRadioButton: {
-      const SectionLook& s = look(SkinSection::CheckBox);
-      const QColor face = !isEnabled(option) ? skinColor(s.DisabledColor)
-                          : isHot(option)    ? skinColor(s.HotColor)
-                                             : skinColor(s.Color);
-      painter->save();
-      painter->setRenderHint(QPainter::Antialiasing);
-      painter->setBrush(face);
-      painter->setPen(QPen(skinColor(s.BorderColor), std::max(1, s.BorderWidth)));
-      const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
-      if (element == PE_IndicatorRadioButton) {
-        painter->drawEllipse(box);
-      } else {
-        painter->drawRoundedRect(box, s.Radius, s.Radius);
-      }
-      const QColor mark = skinColor(isEnabled(option) ? s.SelectionColor : s.DisabledFontColor);
-      if (option->state & State_On) {
-        if (element == PE_IndicatorRadioButton) {
-          painter->setPen(Qt::NoPen);
-          painter->setBrush(mark);
-          painter->drawEllipse(box.adjusted(box.width() * 0.28, box.height() * 0.28, -box.width() * 0.28,
-                                            -box.height() * 0.28));
-        } else {
-          QPen pen(mark, std::max(1.5, box.width() / 7.0));
-          pen.setCapStyle(Qt::RoundCap);
-          pen.setJoinStyle(Qt::RoundJoin);
-          painter->setPen(pen);
-          painter->setBrush(Qt::NoBrush);
-          const QPointF a(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52);
-          const QPointF b(box.left() + box.width() * 0.42, box.top() + box.height() * 0.72);
-          const QPointF c(box.left() + box.width() * 0.78, box.top() + box.height() * 0.28);
-          painter->drawPolyline(QPolygonF({a, b, c}));
-        }
-      } else if (option->state & State_NoChange) {
-        painter->fillRect(box.adjusted(3, box.height() / 2 - 1, -3, -box.height() / 2 + 1), mark);
-      }
-      painter->restore();
-      return;
-    }
     case PE_FrameGroupBox: {
       const SectionLook& s = look(SkinSection::GroupBox);
       painter->save();
@@ -313,21 +333,6 @@ void TSkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
     }
     case PE_FrameTabWidget: {
       drawFace(painter, rect, SkinSection::TabSheet, skinColor(look(SkinSection::TabSheet).Color), true);
-      return;
-    }
-    case PE_PanelStatusBar: {
-      drawFace(painter, option->rect, SkinSection::StatusBar, skinColor(look(SkinSection::StatusBar).Color), false);
-      painter->setPen(skinColor(look(SkinSection::StatusBar).BorderColor));
-      painter->drawLine(option->rect.topLeft(), option->rect.topRight());
-      return;
-    }
-    case PE_PanelToolBar: {
-      const SectionLook& s = look(SkinSection::ToolBar);
-      drawFace(painter, option->rect, SkinSection::ToolBar, skinColor(s.Color), false);
-      if (s.BorderWidth > 0) {
-        painter->setPen(skinColor(s.BorderColor));
-        painter->drawLine(option->rect.bottomLeft(), option->rect.bottomRight());
-      }
       return;
     }
     case PE_PanelMenu:
@@ -355,6 +360,29 @@ void TSkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
       painter->restore();
       return;
     }
+    default: return;
+  }
+}
+
+void TSkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const {
+  if (!skin_) return QProxyStyle::drawPrimitive(element, option, painter, widget);
+  switch (element) {
+    case PE_PanelButtonCommand:
+    case PE_PanelButtonBevel:
+    case PE_PanelButtonTool: return drawButtonPanel(element, option, painter);
+    case PE_FrameLineEdit:
+    case PE_PanelLineEdit: return drawLineEdit(element, option, painter, widget);
+    case PE_IndicatorCheckBox:
+    case PE_IndicatorRadioButton: return drawIndicator(element, option, painter);
+    case PE_PanelStatusBar:
+    case PE_PanelToolBar: return drawBarPanel(element, option, painter);
+    case PE_FrameGroupBox:
+    case PE_FrameTabWidget:
+    case PE_PanelMenu:
+    case PE_FrameMenu:
+    case PE_PanelTipLabel:
+    case PE_FrameFocusRect: return drawFrame(element, option, painter);
     default: break;
   }
   QProxyStyle::drawPrimitive(element, option, painter, widget);

@@ -50,6 +50,13 @@ class TSkinStyle : public QProxyStyle {
   const SectionLook& look(SkinSection s) const { return skin_->Data.look(s); }
   // A face: gradient or colour, or the section's picture, inside a rounded border.
   void drawFace(QPainter* p, const QRectF& rect, SkinSection section, const QColor& face, bool border) const;
+  // Primitive elements, a group each.
+  void drawButtonPanel(PrimitiveElement element, const QStyleOption* option, QPainter* painter) const;
+  void drawLineEdit(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                    const QWidget* widget) const;
+  void drawIndicator(PrimitiveElement element, const QStyleOption* option, QPainter* painter) const;
+  void drawBarPanel(PrimitiveElement element, const QStyleOption* option, QPainter* painter) const;
+  void drawFrame(PrimitiveElement element, const QStyleOption* option, QPainter* painter) const;
   void drawMenuItem(const QStyleOption* option, QPainter* p) const;
   void drawSlider(const QStyleOptionComplex* option, QPainter* p, const QWidget* widget) const;
   void drawComboBox(const QStyleOptionComplex* option, QPainter* p, const QWidget* widget) const;
