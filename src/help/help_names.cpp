@@ -51,9 +51,9 @@ std::string resolveTopicName(std::string_view Reference, std::string_view Curren
   } else if (startsWithFolded(ref, "file:") || hasScheme(ref)) {
     return {};
   }
-  url::NameAndDestination parts = url::SplitAtHash(ref);
-  const std::string fragment = std::move(parts.Destination);
-  std::string path = (fromRoot ? "/" : "") + parts.Name;
+  url::NameAndDestination split = url::SplitAtHash(ref);
+  const std::string fragment = std::move(split.Destination);
+  std::string path = (fromRoot ? "/" : "") + split.Name;
   for (char& c : path)
     if (c == '\\') c = '/';
   if (path.empty()) {
