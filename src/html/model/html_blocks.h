@@ -50,7 +50,7 @@ class TBlock : public TSectionBase {
   std::string TextAlign;  // the element's text-align as given
   int Justify = 0;        // placement of the block itself: 0 normal, 2 centre, 3 right
 
-  // --- Hit testing, selection and search (html_hit_test.cpp) ---
+  // --- Hit testing, selection and search (hit/html_hit_test.cpp, hit/html_hit_positions.cpp) ---
   // Point queries take the children topmost first (the paint list from its end); a block with display
   // none answers nothing.
   LUMORA_HTML_HIT_TEST_OVERRIDES

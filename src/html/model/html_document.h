@@ -301,7 +301,7 @@ class TSectionList : public TCell {
   std::optional<std::string> readResource(const std::string& Url, TResourceKind Kind);
   void imageArrived(const std::string& Source, const TImageAnswer& Answer);
 
-  // --- Hit testing, selection and search (html_hit_test.cpp) ---
+  // --- Hit testing, selection and search (hit/html_hit_test.cpp, hit/html_hit_positions.cpp) ---
   // Positions are document character positions; X and Y document pixels (Y includes the scroll position).
   // What lies under a point: kHitLink (Url filled), kHitFormControl, kHitTitle. Tracks the link run and
   // image under the point: with OverLinksActive, every run of the hovered link gets Hover.

@@ -228,7 +228,7 @@ class TSection : public TSectionBase {
   int SectionNumber = 0;
   std::vector<LineRec> Lines;  // as the last layout made them
 
-  // --- Hit testing, selection and search (html_hit_test.cpp) ---
+  // --- Hit testing, selection and search (hit/html_hit_test.cpp, hit/html_hit_positions.cpp) ---
   LUMORA_HTML_HIT_TEST_OVERRIDES
   // Pixels justification gives the K-th space (from 0) of a justified line: Extra / Spaces each, one more
   // for the first Extra % Spaces of them. Spaces are codes 32 and 160 before the line's last character.

@@ -135,7 +135,7 @@ class ThtmlTable : public TSectionBase {
   int TableWidth = 0, TableHeight = 0;  // cell spacing + the widths; cell spacing + the row heights
   int TableLeft = 0;                    // X of the table's left edge in the last layout
 
-  // --- Hit testing, selection and search (html_hit_test.cpp) ---
+  // --- Hit testing, selection and search (hit/html_hit_test.cpp, hit/html_hit_positions.cpp) ---
   // Point queries go to the cell under the point; the others to the cells in row order.
   LUMORA_HTML_HIT_TEST_OVERRIDES
 

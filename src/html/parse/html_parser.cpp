@@ -335,59 +335,56 @@ void THtmlParser::doBodyTag() {
   newSection();
 }
 
-void THtmlParser::doP(const TSymbSet& Term) {
-  if (Term[PSy]) return;
-  if (BlockCount >= BlockLimit) return skipBlockTag();
-  sectionClose();
-  TAttributeList a = attrs();
-  Next();
-  skipSpaces();
-  while (L.Sy == PSy || L.Sy == PEndSy) {
-    if (L.Sy == PSy) a = attrs();
-    Next();
-    skipSpaces();
-  }
-  const bool pushed = push("p", &a);
-  if (pushed) Hint(a);
-  TCellBasic* parent = SectionList;
-  TBlock* b = enterBlock(&a);
-  newSection();
-  TSymbSet term = Term;
-  term.set(PSy);
-  while (L.Sy != EofSy && inlineGroup()[L.Sy] && !Term[L.Sy]) {
-    const uint64_t before = tokens_;
-    if (L.Sy == UnknownSy) Next();
-    else doInline(term);
-    if (tokens_ == before) break;
-  }
-  if (L.Sy == TableSy) {
-    b->BottomMargin = 0;
-    b->BottomIsParagraph = false;
-  }
-  sectionClose();
-  if (pushed) popAProp("p");
-  SectionList = parent;
-  if (L.Sy == PEndSy) Next();
-}
-
 // --- Inline content ---
 
-void THtmlParser::doInline(const TSymbSet& Term) {
-  const Symb sy = L.Sy;
+// A start or end tag of an inline element that only pushes or pops its property set; false for any other symbol.
+bool THtmlParser::doSimpleInline(Symb sy) {
   if (isSimpleInline(sy)) {
     if (sy == SubSy || sy == SupSy || sy == BigSy || sy == SmallSy) ensureSection();
     const TAttributeList a = attrs();
     push(tagLower(sy), &a, {}, true);
     changeFont();
     advance();
-    return;
+    return true;
   }
   if (isEndTag(sy) && isSimpleInline(startOf(sy))) {
     popAProp(tagLower(sy));
     changeFont();
     advance();
-    return;
+    return true;
   }
+  return false;
+}
+
+// PRE with WRAP is only a property set around ordinary text; without it the content is read as PRE.
+void THtmlParser::doPreStart() {
+  if (L.Attributes.find(WrapSy)) {
+    const TAttributeList a = attrs();
+    push("pre", &a);
+    changeFont();
+    Next();
+  } else {
+    doPre();
+  }
+}
+
+void THtmlParser::doImageOrPanel(Symb sy) {
+  ensureSection();
+  const TAttributeList a = attrs();
+  const bool pushed = push(tagLower(sy), &a, {}, true);
+  if (sy == ImgSy) {
+    Section->InsertImage(a, Top(), L.TagPos);
+  } else {
+    auto panel = std::make_unique<TPanelObj>(&Doc, 0, a, false);
+    Section->InsertPanel(std::move(panel), Top(), L.TagPos);
+  }
+  if (pushed) popAProp(tagLower(sy));
+  advance();
+}
+
+void THtmlParser::doInline(const TSymbSet& Term) {
+  const Symb sy = L.Sy;
+  if (doSimpleInline(sy)) return;
   switch (sy) {
     case FontSy:
     case BaseFontSy: doFontTag(false); break;
@@ -399,36 +396,14 @@ void THtmlParser::doInline(const TSymbSet& Term) {
     case BrSy: doBr(); break;
     case HSy: doHeading(Term); break;
     case HrSy: doHr(); break;
-    case PreSy:
-      if (L.Attributes.find(WrapSy)) {
-        const TAttributeList a = attrs();
-        push("pre", &a);
-        changeFont();
-        Next();
-      } else {
-        doPre();
-      }
-      break;
+    case PreSy: doPreStart(); break;
     case PreEndSy:
       popAProp("pre");
       changeFont();
       Next();
       break;
     case ImgSy:
-    case PanelSy: {
-      ensureSection();
-      const TAttributeList a = attrs();
-      const bool pushed = push(tagLower(sy), &a, {}, true);
-      if (sy == ImgSy) {
-        Section->InsertImage(a, Top(), L.TagPos);
-      } else {
-        auto panel = std::make_unique<TPanelObj>(&Doc, 0, a, false);
-        Section->InsertPanel(std::move(panel), Top(), L.TagPos);
-      }
-      if (pushed) popAProp(tagLower(sy));
-      advance();
-      break;
-    }
+    case PanelSy: doImageOrPanel(sy); break;
     case ASy: doAnchor(); break;
     case AEndSy:
       endLink();
@@ -466,44 +441,6 @@ void THtmlParser::doInline(const TSymbSet& Term) {
   }
 }
 
-void THtmlParser::doHeading(const TSymbSet& Term) {
-  const int level = L.HeadingLevel;
-  if (level < 1 || level > 6 || Depth.Block >= kMaxBlockNesting) {
-    Next();
-    return;
-  }
-  if (BlockCount >= BlockLimit) return skipBlockTag();
-  const TNesting nesting(Depth.Block);
-  sectionClose();
-  const TAttributeList a = attrs();
-  const std::string tag = "h" + std::to_string(level);
-  const bool pushed = push(tag, &a);
-  if (pushed) Hint(a);
-  Next();
-  skipSpaces();
-  if (L.Sy == CenterSy) {
-    if (pushed) Top().setProp(TextAlign, std::string("center"));
-    Next();
-  }
-  TCellBasic* parent = SectionList;
-  enterBlock(&a);
-  newSection();
-  while (L.Sy != EofSy && !Term[L.Sy]) {
-    const uint64_t before = tokens_;
-    const Symb sy = L.Sy;
-    if (sy == PSy) doP(Term);
-    else if (sy == UnknownSy) Next();
-    else if (sy == DivSy) doDivision(Term);
-    else if ((inlineGroup()[sy] && sy != MapSy && sy != PageSy) || sy == HrSy) doInline(Term);
-    else break;
-    if (tokens_ == before) break;
-  }
-  sectionClose();
-  if (pushed) popAProp(tag);
-  SectionList = parent;
-  if (L.Sy == HEndSy) Next();
-}
-
 void THtmlParser::doBr() {
   const TAttributeList a = attrs();
   const auto pageBreak = [&] {
@@ -538,217 +475,6 @@ void THtmlParser::doBr() {
     newSection(nullptr, false);
   }
   advance();
-}
-
-void THtmlParser::doHr() {
-  if (BlockCount >= BlockLimit) return skipBlockTag();
-  ++BlockCount;
-  sectionClose();
-  const TAttributeList a = attrs();
-  if (push("hr", &a)) {
-    if (const TAttribute* size = a.find(SizeSy); size && size->Value >= 1 && size->Value <= 20)
-      Top().AssignHint(size->Value, Height);
-    auto block = std::make_unique<THRBlock>(SectionList, Top(), &a);
-    auto line = std::make_unique<THorzLine>(&Doc, a, Top());
-    block->Align = line->Align;
-    block->MyCell->Items.push_back(std::move(line));
-    addBlock(std::move(block));
-    pop();
-  }
-  advance();
-}
-
-// --- Lists ---
-
-void THtmlParser::doLists(const TSymbSet& Term) {
-  const Symb sy = L.Sy;
-  if (Depth.Block >= kMaxBlockNesting) {
-    Next();
-    return;
-  }
-  if (BlockCount >= BlockLimit) return skipBlockTag();
-  const TNesting nesting(Depth.Block);
-  const TAttributeList a = attrs();
-  int start = 1;
-  char type = '1';
-  bool plain = false;
-  if (sy == OLSy) {
-    if (const TAttribute* s = a.find(StartSy); s && s->Value >= 0) start = s->Value;
-    if (const TAttribute* t = a.find(TypeSy); t && !t->Name.empty()) type = t->Name[0];
-  } else if (sy == ULSy) {
-    const TAttribute* t = a.find(TypeSy);
-    const std::string tv = t ? lowerAscii(t->Name) : std::string();
-    plain = a.find(PlainSy) != nullptr || tv == "none" || tv == "plain";
-  }
-  sectionClose();
-  const std::string tag = tagLower(sy);
-  const bool pushed = push(tag, &a);
-  TCellBasic* parent = SectionList;
-  TBlock* b = enterBlock(&a);
-  Next();
-  static const TSymbSet kListEnds = syms({OLEndSy, ULEndSy, DirEndSy, MenuEndSy, DLEndSy, BlockQuoteEndSy});
-  if (kListEnds[L.Sy]) {
-    if (pushed) popAProp(tag);
-    SectionList = parent;
-    return;
-  }
-  const bool counts = sy == OLSy || sy == ULSy || sy == DirSy || sy == MenuSy;
-  const TKeep keepLevel(Mode.ListLevel);
-  if (counts) ++Mode.ListLevel;
-  const Symb endSy = endOf(sy);
-  // The list takes item tags as its own, whatever an enclosing item was waiting for.
-  TSymbSet term = Term;
-  term.reset(LiSy);
-  term.reset(DDSy);
-  term.reset(DTSy);
-  term.set(endSy);
-  const TListKind kind = sy == OLSy ? TListKind::Ordered
-                         : (sy == ULSy || sy == DirSy || sy == MenuSy) ? TListKind::Unordered
-                         : sy == DLSy ? TListKind::Definition
-                                      : TListKind::None;
-  static const TSymbSet kItemEnds = syms({OLEndSy, LiSy, ULEndSy, DirEndSy, MenuEndSy, DLEndSy, DDSy, DTSy});
-  int number = start;
-  while (L.Sy != EofSy && !term[L.Sy]) {
-    const uint64_t before = tokens_;
-    const Symb s = L.Sy;
-    if (s == PSy) {
-      doP(term);
-    } else if (flowGroup()[s]) {
-      doInline(term);
-    } else if (listGroup()[s]) {
-      doLists(term);
-      if (L.Sy == endOf(s)) Next();
-    } else if (s == LiSy || s == DDSy || s == DTSy) {
-      if (s == LiSy) {
-        if (const TAttribute* v = L.Attributes.find(ValueSy); v && v->Value != 0) number = v->Value;
-      }
-      doListItem(kind, number, plain, type, term);
-      if (number < std::numeric_limits<int>::max()) ++number;
-    } else if (s == AddressSy || s == BlockQuoteSy) {
-      doDivision(term);
-    } else if (s == CenterSy || s == FormSy || s == DivSy) {
-      doDivision(term | kItemEnds);
-    } else {
-      Next();
-    }
-    if (tokens_ == before && L.Sy != EofSy && !term[L.Sy]) Next();
-  }
-  sectionClose();
-  b->takeTrailingParagraphMargin();
-  if (pushed) popAProp(tag);
-  SectionList = parent;
-}
-
-void THtmlParser::doListItem(TListKind Kind, int Number, bool Plain, char Type, const TSymbSet& Term) {
-  const Symb sy = L.Sy;
-  if (Depth.Block >= kMaxBlockNesting) {
-    Next();
-    return;
-  }
-  if (BlockCount >= BlockLimit) return skipBlockTag();
-  const TNesting nesting(Depth.Block);
-  sectionClose();
-  const TAttributeList a = attrs();
-  const std::string tag = tagLower(sy);
-  const bool pushed = push(tag, &a);
-  TCellBasic* parent = SectionList;
-  TBlockLI* b = enterBlock<TBlockLI>(&a, Kind, tag, Mode.ListLevel, Number, Plain, Type);
-  newSection();
-  Next();
-  skipSpaces();
-  static const TSymbSet kItemTerm = syms({LiSy, DDSy, DTSy});
-  const TSymbSet term = Term | kItemTerm;
-  while (L.Sy != EofSy && !Term[L.Sy]) {
-    const uint64_t before = tokens_;
-    const Symb s = L.Sy;
-    if (s == PSy && Kind != TListKind::None) doP(term);
-    else if (s == PEndSy || s == UnknownSy) Next();
-    else if (flowGroup()[s] && s != HEndSy && s != HrSy && s != PreSy) doInline(term);
-    else if (listGroup()[s]) {
-      doLists(term);
-      if (L.Sy == endOf(s)) Next();
-    } else if (divisionGroup()[s]) doDivision(term);
-    else break;
-    if (tokens_ == before) break;
-  }
-  if (b->MyCell->Items.empty() && !(Section && !Section->isBlank())) {
-    ensureSection();
-    Section->AppendChar(kNoBreakSpace, L.TagPos, Top());
-  }
-  sectionClose();
-  b->takeTrailingParagraphMargin();
-  if (pushed) popAProp(tag);
-  SectionList = parent;
-}
-
-// --- Divisions ---
-
-void THtmlParser::doDivision(const TSymbSet& Term) {
-  const Symb sy = L.Sy;
-  if (Depth.Block >= kMaxBlockNesting) {
-    Next();
-    return;
-  }
-  if (BlockCount >= BlockLimit) return skipBlockTag();
-  const TNesting nesting(Depth.Block);
-  switch (sy) {
-    case AddressSy:
-    case BlockQuoteSy: {
-      sectionClose();
-      doLists(Term | syms({AddressEndSy, BlockQuoteEndSy}));
-      if (L.Sy == AddressEndSy || L.Sy == BlockQuoteEndSy) Next();
-      break;
-    }
-    case CenterSy: {
-      sectionClose();
-      const TAttributeList a = attrs();
-      const bool pushed = push("center", &a);
-      Next();
-      doBody(Term | syms({CenterEndSy}));
-      sectionClose();
-      if (pushed) popAProp("center");
-      if (L.Sy == CenterEndSy) Next();
-      break;
-    }
-    case FormSy:
-      while (L.Sy == FormSy) {
-        sectionClose();
-        const TAttributeList a = attrs();
-        const bool pushed = push("form", &a);
-        TCellBasic* parent = SectionList;
-        TBlock* b = enterBlock(&a);
-        CurrentForm = &ThtmlForm::Create(&Doc, &a);
-        Next();
-        doBody(Term | syms({FormSy, FormEndSy}));
-        sectionClose();
-        if (pushed) popAProp("form");
-        b->takeTrailingParagraphMargin();
-        SectionList = parent;
-        if (L.Sy == FormEndSy) {
-          CurrentForm = nullptr;
-          Next();
-        }
-      }
-      break;
-    case DivSy: {
-      sectionClose();
-      const TAttributeList a = attrs();
-      const bool pushed = push("div", &a);
-      if (pushed) Hint(a);
-      TCellBasic* parent = SectionList;
-      TBlock* b = enterBlock(&a);
-      newSection();
-      Next();
-      doBody(Term | syms({DivEndSy}));
-      sectionClose();
-      if (pushed) popAProp("div");
-      b->takeTrailingParagraphMargin();
-      SectionList = parent;
-      if (L.Sy == DivEndSy) Next();
-      break;
-    }
-    default: Next(); break;
-  }
 }
 
 // --- Links, fonts, controls, maps, scripts, objects ---

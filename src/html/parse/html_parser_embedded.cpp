@@ -155,6 +155,18 @@ void THtmlParser::doFormControl() {
   const bool pushed = push(tag, &a, {}, true);
   TFormControlObj* control = createFormControl(&Doc, CurrentForm, sy, static_cast<int>(Section->Buff.size()), a,
                                                SectionList);
+  insertFormControl(sy, control, a, pos);
+  control->ApplyStyle(Top());
+  bool consumed = false;  // the symbol after the element was already read
+  if (sy == SelectSy) consumed = readSelectOptions(*static_cast<TListBoxFormControlObj*>(control));
+  else if (sy == TextAreaSy) consumed = readTextAreaText(*static_cast<TTextAreaFormControlObj*>(control));
+  if (pushed) popAProp(tag);
+  if (!consumed) advance();
+}
+
+// Puts the control into the open section; an image button goes in as its image, a file field as an edit
+// followed by its browse button.
+void THtmlParser::insertFormControl(Symb sy, TFormControlObj* control, const TAttributeList& a, int pos) {
   std::string type;
   if (const TAttribute* t = a.find(TypeSy)) type = lowerAscii(t->Name.substr(0, 20));
   if (sy == InputSy && type == "image") {
@@ -179,68 +191,68 @@ void THtmlParser::doFormControl() {
   } else {
     Section->InsertFormControl(control, pos);
   }
-  control->ApplyStyle(Top());
-  bool consumed = false;  // the symbol after the element was already read
-  if (sy == SelectSy) {
-    auto* list = static_cast<TListBoxFormControlObj*>(control);
-    Next();
-    while (L.Sy == OptionSy || L.Sy == OptionEndSy || L.Sy == TextSy) {
-      if (L.Sy != OptionSy) {
-        Next();
-        continue;
-      }
-      const TAttributeList oa = attrs();
-      const bool selected = oa.find(SelectedSy) != nullptr;
+}
+
+bool THtmlParser::readSelectOptions(TListBoxFormControlObj& list) {
+  Next();
+  while (L.Sy == OptionSy || L.Sy == OptionEndSy || L.Sy == TextSy) {
+    if (L.Sy != OptionSy) {
       Next();
-      std::u16string text;
-      while (L.Sy == TextSy) {
-        text += L.Token.S();
-        Next();
-      }
-      const std::string utf8 = wideToUtf8(text);
-      list->AddOption(std::string(trimAscii(utf8)), selected, oa.asStrings());
+      continue;
     }
-    list->ResetValue();
-    if (L.Sy != SelectEndSy) consumed = true;
-  } else if (sy == TextAreaSy) {
-    auto* area = static_cast<TTextAreaFormControlObj*>(control);
-    std::u16string line;
-    bool any = false;
-    for (;;) {
-      const char c = L.LCh;
-      if (c == '\0') {
-        L.Sy = EofSy;
-        consumed = true;
+    const TAttributeList oa = attrs();
+    const bool selected = oa.find(SelectedSy) != nullptr;
+    Next();
+    std::u16string text;
+    while (L.Sy == TextSy) {
+      text += L.Token.S();
+      Next();
+    }
+    const std::string utf8 = wideToUtf8(text);
+    list.AddOption(std::string(trimAscii(utf8)), selected, oa.asStrings());
+  }
+  list.ResetValue();
+  return L.Sy != SelectEndSy;
+}
+
+// TEXTAREA content is read character by character like PRE; tags inside it are dropped, their text kept.
+bool THtmlParser::readTextAreaText(TTextAreaFormControlObj& area) {
+  bool consumed = false;
+  std::u16string line;
+  bool any = false;
+  for (;;) {
+    const char c = L.LCh;
+    if (c == '\0') {
+      L.Sy = EofSy;
+      consumed = true;
+      break;
+    }
+    if (c == '\r') {
+      area.AppendText(any || !line.empty() ? wideToUtf8(line) : std::string());
+      any = true;
+      line.clear();
+      L.NextChar();
+      continue;
+    }
+    if (c == '<') {
+      L.NextToken();
+      ++tokens_;
+      if (L.Sy == TextAreaEndSy || L.Sy == EofSy) {
+        consumed = L.Sy == EofSy;
         break;
       }
-      if (c == '\r') {
-        area->AppendText(any || !line.empty() ? wideToUtf8(line) : std::string());
-        any = true;
-        line.clear();
-        L.NextChar();
-        continue;
-      }
-      if (c == '<') {
-        L.NextToken();
-        ++tokens_;
-        if (L.Sy == TextAreaEndSy || L.Sy == EofSy) {
-          consumed = L.Sy == EofSy;
-          break;
-        }
-        if (L.Sy == TextSy) line += L.Token.S();
-        continue;
-      }
-      if (static_cast<unsigned char>(c) < 9) L.LCh = ' ';
-      const int cp = Top().CodePage();
-      L.TextCodePage = cp > 0 ? cp : L.DocCodePage;
-      L.nextPreformattedText();
-      line += L.Token.S();
+      if (L.Sy == TextSy) line += L.Token.S();
+      continue;
     }
-    if (!line.empty()) area->AppendText(wideToUtf8(line));
-    area->ResetValue();
+    if (static_cast<unsigned char>(c) < 9) L.LCh = ' ';
+    const int cp = Top().CodePage();
+    L.TextCodePage = cp > 0 ? cp : L.DocCodePage;
+    L.nextPreformattedText();
+    line += L.Token.S();
   }
-  if (pushed) popAProp(tag);
-  if (!consumed) advance();
+  if (!line.empty()) area.AppendText(wideToUtf8(line));
+  area.ResetValue();
+  return consumed;
 }
 
 void THtmlParser::doMap() {

@@ -120,6 +120,9 @@ class THtmlParser {
   void doBody(const TSymbSet& Term);
   void doP(const TSymbSet& Term);
   void doInline(const TSymbSet& Term);
+  bool doSimpleInline(Symb sy);
+  void doPreStart();
+  void doImageOrPanel(Symb sy);
   void doHeading(const TSymbSet& Term);
   void doBr();
   void doHr();
@@ -132,6 +135,10 @@ class THtmlParser {
   void doAnchor();
   void doFontTag(bool InPre);
   void doFormControl();
+  void insertFormControl(Symb sy, TFormControlObj* control, const TAttributeList& a, int pos);
+  // Read the content of SELECT and TEXTAREA; true when the symbol after the element was already read.
+  bool readSelectOptions(TListBoxFormControlObj& list);
+  bool readTextAreaText(TTextAreaFormControlObj& area);
   void doMap();
   void doScript();
   void doObject();

@@ -1,0 +1,338 @@
+// Painting text sections: their lines with inline boxes, text runs in their looks, selection and caret,
+// images and placed form controls.
+
+#include <algorithm>
+#include <climits>
+
+#include "html/model/html_document.h"
+#include "html/model/html_forms.h"
+#include "html/model/html_section.h"
+#include "html/paint/html_paint.h"
+#include "html/paint/html_paint_internal.h"
+#include "image/builtin_images.h"
+#include "image/gif_image.h"
+
+namespace lumora::html {
+
+// --- Sections ---
+
+namespace {
+
+struct TRunLook {
+  TFontHandle Font = kNoFont;
+  TColor Color = 0, Background = kColorNone;
+};
+
+// The font and colours a run draws in: a link's visited and hover states have their own.
+TRunLook lookOf(ITextMetrics& Metrics, TFontObj& Run) {
+  TRunLook look;
+  look.Font = Run.realize(Metrics);
+  look.Color = Run.TheFont.Color;
+  look.Background = Run.TheFont.bgColor;
+  if (Run.FIArray && (Run.Visited || Run.Hover)) {
+    const int state = Run.Hover ? (Run.Visited ? LinkVisitedHover : LinkHover) : LinkVisited;
+    const ThtFontInfo& info = (*Run.FIArray)[static_cast<size_t>(state)];
+    look.Color = info.iColor;
+    look.Background = info.ibgColor;
+    if (info.iStyle != Run.TheFont.Style) {
+      TFontRequest request = fontRequestOf(Run.TheFont);
+      request.Style = info.iStyle;
+      look.Font = Metrics.realizeFont(request);
+    }
+  }
+  return look;
+}
+
+}  // namespace
+
+void paintImageObject(TPaintContext& Context, TImageObj& Image, const TSection& Section) {
+  const TRect box{Image.DrawX, Image.DrawY, Image.DrawX + Image.ImageWidth, Image.DrawY + Image.ImageHeight};
+  if (isEmpty(box) || !Context.meetsVertically(box.Top, box.Bottom)) return;
+  ICanvas& canvas = Context.Canvas;
+  const TFontObj* run = Section.fontAt(Image.Pos);
+  const int border = Section.imageBorder(Image);
+  const TRect onCanvas = Context.toCanvas(box);
+  const TRect inner = inset(onCanvas, border, border, border, border);
+  const TColor textColor = run ? run->TheFont.Color : 0;
+  if (Image.isPlaceholder()) {
+    // Pending (or images off) shows the placeholder picture; a picture that could not be had, the error sign.
+    const bool failed = Image.Document->ShowImages && Image.Requested && !Image.Missing;
+    const image::TBitmap& sign = failed ? image::ErrorImage() : image::DefaultImage();
+    const image::TMask* signMask = failed ? &image::ErrorImageMask() : nullptr;
+    if (box.Right - box.Left > 23 && box.Bottom - box.Top > 23)
+      canvas.drawImage(sign, signMask, {0, 0, sign.Width, sign.Height},
+                       {onCanvas.Left + 4, onCanvas.Top + 4, onCanvas.Left + 4 + sign.Width, onCanvas.Top + 4 + sign.Height});
+    if (!Image.Alt.empty()) {
+      TFontRequest request;
+      request.Name = "Arial";
+      request.Height = (8 * Image.Document->Styles.PixelsPerInch + 36) / 72;
+      const TFontHandle font = Context.Metrics.realizeFont(request);
+      std::vector<int> advances(Image.Alt.size());
+      Context.Metrics.textAdvances(font, Image.Alt, advances.data());
+      canvas.pushClip({onCanvas});
+      canvas.drawText(onCanvas.Left + 24, onCanvas.Top + 4, font, textColor, Image.Alt, advances.data(), kColorNone);
+      canvas.popClip();
+    }
+    if (border == 0) DrawDefaultFrame(*Image.Document, canvas, onCanvas, 1, false);
+  } else if (Image.Image.Gif) {
+    if (const auto call = Image.Image.Gif->DrawGif(inner.Left, inner.Top, inner.Right - inner.Left, inner.Bottom - inner.Top);
+        call && call->Strip)
+      canvas.drawImage(call->Strip->Bitmap, call->UseMask ? call->Strip->Mask.get() : nullptr, call->Source, call->Target);
+  } else if (Image.Image.Bitmap) {
+    const image::TBitmap& bitmap = *Image.Image.Bitmap;
+    canvas.drawImage(bitmap, Image.Mask.get(), {0, 0, bitmap.Width, bitmap.Height}, inner);
+  }
+  if (border > 0) canvas.frameRect(onCanvas, textColor, border, TPenStyle::Solid);
+  if (run && run->Focused) canvas.frameRect({onCanvas.Left - 1, onCanvas.Top - 1, onCanvas.Right + 1, onCanvas.Bottom + 1}, 0, 1, TPenStyle::Dot);
+}
+
+void TSection::paintInlineBoxes(TPaintContext& Context, const LineRec& Line, int Baseline) {
+  const int n = static_cast<int>(Buff.size());
+  const int end = std::min(n, Line.Start + Line.Ln);
+  if (end <= Line.Start) return;
+  const int first = sourcePosOf(Line.Start), last = sourcePosOf(end - 1);
+  if (first < 0 || last < 0) return;
+  // The spaces that end a line are not drawn, so no box reaches over them.
+  int textEnd = end;
+  while (textEnd > Line.Start && (Buff[static_cast<size_t>(textEnd - 1)] == u' ' || Buff[static_cast<size_t>(textEnd - 1)] == kLineBreakCode))
+    --textEnd;
+  for (const TInlineRec& rec : Document->InlineList) {
+    // Records are in source order: the ones that start after the line cannot meet it.
+    if (rec.StartB > last) break;
+    const int recEnd = rec.EndB < 0 ? INT_MAX : rec.EndB;
+    if (recEnd <= first) continue;
+    int k0 = -1, k1 = -1;
+    for (int k = Line.Start; k < textEnd; ++k) {
+      const int sp = sourcePosOf(k);
+      if (sp < rec.StartB || sp >= recEnd) continue;
+      if (k0 < 0) k0 = k;
+      k1 = k;
+    }
+    if (k0 < 0) continue;
+    // Continued from the line before, or onto the next: that end has no border.
+    const bool fromBefore = k0 == Line.Start && Line.Start > 0 && sourcePosOf(Line.Start - 1) >= rec.StartB;
+    const bool ontoNext = k1 == textEnd - 1 && end < n && sourcePosOf(end) < recEnd;
+    int ascent = 0, descent = 0;
+    for (int k = k0; k <= k1; ++k) {
+      if (const TFontObj* run = fontAt(k)) {
+        ascent = std::max(ascent, run->tmHeight - run->Descent);
+        descent = std::max(descent, run->Descent);
+      }
+    }
+    const int left = DrawX + Line.LineIndent + piecesWidth(Line.Start, k0);
+    const int right = DrawX + Line.LineIndent + piecesWidth(Line.Start, k1 + 1);
+    const TRect box{left - (fromBefore ? 0 : rec.Paddings[0]), Baseline - ascent - rec.Paddings[1],
+                    right + (ontoNext ? 0 : rec.Paddings[2]), Baseline + descent + rec.Paddings[3]};
+    const TRect onCanvas = Context.toCanvas(box);
+    if (rec.BackgroundColor != kColorNone) Context.Canvas.fillRect(onCanvas, rec.BackgroundColor);
+    const int wl = fromBefore ? 0 : rec.Widths[0], wr = ontoNext ? 0 : rec.Widths[2];
+    const TRect outer{onCanvas.Left - wl, onCanvas.Top - rec.Widths[1], onCanvas.Right + wr, onCanvas.Bottom + rec.Widths[3]};
+    DrawBorder(Context.Canvas, outer, onCanvas, rec.BackgroundColor, rec.Styles, rec.Colors);
+  }
+}
+
+namespace {
+
+// Paints the lines of one section: inline boxes, text pieces between runs, objects, controls and selection
+// edges, the caret and the focus mark of a link. The buffers for a piece's text and advances serve every
+// piece of every line.
+class TSectionPainter {
+ public:
+  TSectionPainter(TPaintContext& Context, TSection& Section, const std::vector<int16_t>& Advances)
+      : context_(Context), canvas_(Context.Canvas), section_(Section), adv_(Advances),
+        n_(static_cast<int>(Section.Buff.size())) {
+    const TSectionList& doc = *Section.Document;
+    const bool selection = doc.SelStart >= 0 && doc.SelEnd > doc.SelStart;
+    selFrom_ = selection ? doc.SelStart - Section.StartCurs : INT_MAX;
+    selTo_ = selection ? doc.SelEnd - Section.StartCurs : INT_MAX;
+    // With the caret shown and nothing selected, a one-pixel bar stands where the selection starts.
+    const bool caret = doc.ShowDummyCaret && doc.SelStart >= 0 && !selection;
+    caretAt_ = caret ? doc.SelStart - Section.StartCurs : INT_MIN;
+  }
+
+  void paintLine(const LineRec& Line);
+
+ private:
+  void drawCaret(int At, int X);
+  // The placeholder of an object or a control at character I; the pen moves past what takes room.
+  void paintObjectAt(int I);
+  void paintControlAt(int I);
+  // Draws the text piece starting at character I; returns where it ends.
+  int paintTextPiece(int I);
+
+  TPaintContext& context_;
+  ICanvas& canvas_;
+  TSection& section_;
+  const std::vector<int16_t>& adv_;
+  const int n_;
+  int selFrom_ = INT_MAX, selTo_ = INT_MAX, caretAt_ = INT_MIN;
+  std::vector<int> advances_;
+  std::u16string text_;
+  // The line being painted: its baseline and end, where the pen stands, the justified spaces met so far and
+  // the extent of the focused link on it.
+  const LineRec* line_ = nullptr;
+  int baseline_ = 0, end_ = 0, x_ = 0, spaces_ = 0;
+  int focusLeft_ = INT_MAX, focusRight_ = INT_MIN;
+  const TFontObj* focusRun_ = nullptr;
+};
+
+void TSectionPainter::paintLine(const LineRec& Line) {
+  line_ = &Line;
+  const int lineTop = Line.Y + Line.SpaceBefore;
+  baseline_ = lineTop + Line.LineHt - Line.Descent;
+  end_ = std::min(n_, Line.Start + Line.Ln);
+  spaces_ = 0;
+  x_ = section_.DrawX + Line.LineIndent;
+  if (!section_.Document->InlineList.empty()) section_.paintInlineBoxes(context_, Line, baseline_);
+  focusLeft_ = INT_MAX;
+  focusRight_ = INT_MIN;
+  focusRun_ = nullptr;
+  int i = Line.Start;
+  while (i < end_) {
+    if (i == caretAt_) drawCaret(i, x_);
+    const char16_t c = section_.Buff[static_cast<size_t>(i)];
+    if (c == kObjectCode) {
+      paintObjectAt(i);
+      ++i;
+    } else if (c == kFormControlCode) {
+      paintControlAt(i);
+      ++i;
+    } else if (c == kLineBreakCode) {
+      ++i;
+    } else {
+      i = paintTextPiece(i);
+    }
+  }
+  if (caretAt_ == n_ && end_ == n_) drawCaret(n_, x_);
+  if (focusRun_) {
+    const int bottomOfText = baseline_ + Line.Descent;
+    canvas_.frameRect(context_.toCanvas({focusLeft_, bottomOfText - Line.LineHt, focusRight_, bottomOfText}), 0, 1,
+                      TPenStyle::Dot);
+  }
+}
+
+void TSectionPainter::drawCaret(int At, int X) {
+  const TFontObj* run = section_.fontAt(std::min(At, n_ - 1));
+  const int bottomOfText = baseline_ + line_->Descent;
+  canvas_.fillRect(context_.toCanvas({X, bottomOfText - line_->LineHt, X + 1, bottomOfText}),
+                   run ? run->TheFont.Color : 0);
+}
+
+void TSectionPainter::paintObjectAt(int I) {
+  TFloatingObj* o = section_.objectAt(I);
+  if (!o) return;
+  if (auto* image = dynamic_cast<TImageObj*>(o)) {
+    if (image->Floating != TSide::None) context_.Floats.push_back({image, &section_});
+    else paintImageObject(context_, *image, section_);
+  }
+  if (o->Floating == TSide::None) x_ += o->ImageWidth + o->HSpaceL + o->HSpaceR;
+}
+
+void TSectionPainter::paintControlAt(int I) {
+  TFormControlObj* control = section_.FormControls.FindAt(I);
+  if (!control) return;
+  TSectionList& doc = *section_.Document;
+  if (doc.Host && doc.Host->Controls) {
+    // Check boxes and radio buttons sit a little lower, on the text's baseline.
+    const bool radio = dynamic_cast<TRadioButtonFormControlObj*>(control) != nullptr;
+    const bool check = !radio && dynamic_cast<TCheckBoxFormControlObj*>(control) != nullptr;
+    const int top = control->TopValue + (radio ? 2 : check ? 1 : 0);
+    doc.Host->Controls->placeControl(*control, control->XValue, top);
+    context_.PlacedControls.push_back(control);
+    if (control->Active && (radio || check)) {
+      // The focus mark of a box that has no room for one of its own.
+      const int left = control->XValue;
+      const bool large = doc.Host->PixelsPerInch >= 101;
+      const TRect mark = !radio  ? TRect{left - 3, top - 3, left + 16, top + 16}
+                         : large ? TRect{left - 2, top - 2, left + 18, top + 18}
+                                 : TRect{left - 3, top - 2, left + 16, top + 16};
+      canvas_.frameRect(context_.toCanvas(mark), 0, 1, TPenStyle::Dot);
+    }
+  } else {
+    // Without native controls the place of one is shown as a sunken box.
+    paintControlStandIn(doc, canvas_,
+                        context_.toCanvas({control->XValue, control->TopValue, control->XValue + control->Width,
+                                           control->TopValue + control->Height}),
+                        control->BkColor);
+  }
+  x_ += control->Width + control->MarginLeft + control->MarginRight;
+}
+
+int TSectionPainter::paintTextPiece(int I) {
+  const LineRec& line = *line_;
+  const std::u16string& buff = section_.Buff;
+  const TFontList& fonts = section_.Fonts;
+  // A text piece: to the next run, object, control, line break or selection edge.
+  const auto after = std::upper_bound(fonts.begin(), fonts.end(), I,
+                                      [](int pos, const std::unique_ptr<TFontObj>& f) { return pos < f->Pos; });
+  TFontObj* run = after == fonts.begin() ? (fonts.empty() ? nullptr : fonts.front().get()) : std::prev(after)->get();
+  const int runEnd = after == fonts.end() ? n_ : (*after)->Pos;
+  int j = I + 1;
+  while (j < end_ && j < runEnd) {
+    const char16_t d = buff[static_cast<size_t>(j)];
+    if (isPlaceholderCode(d) || d == kLineBreakCode || j == selFrom_ || j == selTo_ || j == caretAt_) break;
+    ++j;
+  }
+  advances_.clear();
+  text_.clear();
+  int width = 0;
+  for (int k = I; k < j; ++k) {
+    const char16_t ch = buff[static_cast<size_t>(k)];
+    int a = adv_[static_cast<size_t>(k)];
+    if (line.Spaces > 0 && (ch == u' ' || ch == kNoBreakSpace) && k < end_ - 1)
+      a += TSection::justifiedSpaceExtra(line, spaces_++);
+    text_.push_back(ch);
+    advances_.push_back(a);
+    width += a;
+  }
+  // The last character of a line that is a space is not drawn; a soft hyphen break shows "-".
+  const bool lineEnds = j == end_;
+  if (lineEnds && !text_.empty() && text_.back() == u' ') {
+    text_.pop_back();
+    advances_.pop_back();
+  }
+  if (lineEnds && line.Shy) {
+    text_.push_back(u'-');
+    advances_.push_back(section_.hyphenWidthAt(end_ - 1));
+  }
+  if (run && !text_.empty()) {
+    const TRunLook look = lookOf(context_.Metrics, *run);
+    const bool selected = I >= selFrom_ && I < selTo_;
+    TColor color = look.Color, background = look.Background;
+    if (selected) {
+      background = look.Color;
+      color = look.Background != kColorNone ? look.Background : inverseOf(canvas_, look.Color);
+    }
+    int top = baseline_ - (run->tmHeight - run->Descent);
+    if (run->VAlign == TVerticalAlign::Superscript) top -= run->FontHeight / 3;
+    else if (run->VAlign == TVerticalAlign::Subscript) top += run->Descent / 2 + 1;
+    canvas_.drawText(x_ + context_.DX, top + context_.DY, look.Font, color, text_, advances_.data(), background);
+    if (run->Focused && run->hasLink()) {
+      focusRun_ = run;
+      focusLeft_ = std::min(focusLeft_, x_);
+      focusRight_ = std::max(focusRight_, x_ + width);
+    }
+  }
+  x_ += width;
+  return j;
+}
+
+}  // namespace
+
+int TSection::Paint(TPaintContext& Context) {
+  const int bottom = ContentTop + SectionHeight;
+  if (Buff.empty() || Lines.empty() || !measures_ || measures_->Adv.size() != Buff.size()) return bottom;
+  const LineRec& last = Lines.back();
+  const int drawBottom = std::max(bottom, last.Y + std::max(last.LineImgHt, last.SpaceBefore + last.LineHt + last.SpaceAfter));
+  if (!Context.meetsVertically(ContentTop, drawBottom, 40)) return bottom;
+  TSectionPainter painter(Context, *this, measures_->Adv);
+  for (const LineRec& line : Lines) {
+    const int height = line.SpaceBefore + line.LineHt + line.SpaceAfter;
+    if (line.Y - 40 > Context.Clip.Bottom) break;
+    if (line.Ln <= 0 || !Context.meetsVertically(line.Y, line.Y + std::max(height, line.LineImgHt), 40)) continue;
+    painter.paintLine(line);
+  }
+  return bottom;
+}
+
+}  // namespace lumora::html
