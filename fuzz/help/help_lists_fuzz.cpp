@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string name = resolveTopicName(reference, current);
   if (!name.empty()) {
     if (name[0] != '/') __builtin_trap();
-    const std::string path = url::SplitAtHash(name).Name;
+    const std::string path = lumora::url::SplitAtHash(name).Name;
     if (path.find("/../") != std::string::npos || path.find("//") != std::string::npos || path.find('\\') != std::string::npos)
       __builtin_trap();
   }
