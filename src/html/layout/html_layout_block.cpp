@@ -22,6 +22,82 @@ int horizontalExtras(const TMarginArray& m) {
   return orZero(m[PaddingLeft]) + orZero(m[PaddingRight]) + orZero(m[BorderLeftWidth]) + orZero(m[BorderRightWidth]);
 }
 
+// A block's margins (left and right), padding and border widths in pixels, once its width is resolved.
+struct TBoxSides {
+  int Ml, Mr;
+  int Pl, Pr, Pt, Pb;
+  int Bl, Br, Bt, Bb;
+};
+
+TBoxSides boxSides(const TMarginArray& m) {
+  return {m[MarginLeft],
+          m[MarginRight],
+          orZero(m[PaddingLeft]),
+          orZero(m[PaddingRight]),
+          orZero(m[PaddingTop]),
+          orZero(m[PaddingBottom]),
+          orZero(m[BorderLeftWidth]),
+          orZero(m[BorderRightWidth]),
+          orZero(m[BorderTopWidth]),
+          orZero(m[BorderBottomWidth])};
+}
+
+// The block's clear, its box values in pixels for the room and its positioning offsets; returns how many of
+// width and the horizontal margins are auto.
+int resolveBoxValues(TBlock& B, const TLayoutRoom& Room, int Y) {
+  // Clear: below the floats of that side.
+  B.ClearAddon = 0;
+  if (B.ClearAttr != TSide::None) {
+    int l = 0, r = 0;
+    Room.IMgr.ClearBottoms(l, r);
+    const int bottom = B.ClearAttr == TSide::Left ? l : B.ClearAttr == TSide::Right ? r : std::max(l, r);
+    B.ClearAddon = std::max(0, bottom - Y - 1);
+  }
+  int autoCount = 0;
+  TMarginArray& m = B.MargArray;
+  ConvertBoxArray(B.MargArrayO, Room.Width, Room.AvailableHeight, B.EmSize, B.ExSize, m, autoCount);
+  m[MarginTop] = B.TopMargin;
+  m[MarginBottom] = B.BottomMargin;
+  B.TopP = B.LeftP = 0;
+  if (B.Positioning != TPositionKind::Static) {
+    B.TopP = orZero(m[Top]);
+    B.LeftP = orZero(m[Left]);
+    if (B.Positioning == TPositionKind::Absolute && isAuto(m[Left]) && !isAuto(m[Right]) && autoCount == 0) {
+      B.LeftP = Room.Width - m[Right] - m[html::Width] - orZero(m[MarginLeft]) - orZero(m[MarginRight]) -
+                horizontalExtras(m);
+    }
+  }
+  return autoCount;
+}
+
+// X of the content relative to the block's X: a float goes beside the floats already at YClear on its side.
+int contentIndent(const TBlock& B, const TLayoutRoom& Room, const TBoxSides& S, int X, int YClear) {
+  if (B.FloatLR == TSide::Left) return std::max(X, Room.IMgr.LeftEdge(YClear)) + S.Ml + S.Pl + S.Bl - X;
+  if (B.FloatLR == TSide::Right)
+    return std::min(X + Room.Width, Room.IMgr.RightEdge(YClear)) - S.Mr - S.Pr - S.Br - B.NewWidth - X;
+  return S.Ml + S.Pl + S.Bl;
+}
+
+// The room the block takes in the flow and the height it draws: floats are recorded beside the flow and
+// positioned blocks take none.
+void takeFlowRoom(TBlock& B, const TLayoutRoom& Room, const TBoxSides& S, int ContentX, int Y) {
+  if (B.FloatLR == TSide::Left || B.FloatLR == TSide::Right) {
+    const int fullHeight = B.DrawBot - Y;
+    if (B.FloatLR == TSide::Left) {
+      Room.IMgr.AddFloatRecord(Y, ContentX + B.NewWidth + S.Pr + S.Br + S.Mr, IndentManager::TSide::Left, fullHeight);
+    } else {
+      Room.IMgr.AddFloatRecord(Y, B.NewWidth + S.Ml + S.Mr + S.Pl + S.Pr + S.Bl + S.Br, IndentManager::TSide::Right,
+                               fullHeight);
+    }
+    B.DrawHeight = fullHeight;
+    B.SectionHeight = 0;
+  } else if (B.Positioning == TPositionKind::Absolute) {
+    B.DrawHeight = B.SectionHeight = 0;
+  } else {
+    B.DrawHeight = std::max(B.SectionHeight, Room.IMgr.LowestFloat() - Y);
+  }
+}
+
 }  // namespace
 
 // --- Cells ---
@@ -165,41 +241,16 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
     BorderBox = ContentBox = {Room.X, Y, Room.X, Y};
     return {0, maxWidth};
   }
-  // Clear: below the floats of that side.
-  ClearAddon = 0;
-  if (ClearAttr != TSide::None) {
-    int l = 0, r = 0;
-    Room.IMgr.ClearBottoms(l, r);
-    const int bottom = ClearAttr == TSide::Left ? l : ClearAttr == TSide::Right ? r : std::max(l, r);
-    ClearAddon = std::max(0, bottom - Y - 1);
-  }
-  int autoCount = 0;
-  ConvertBoxArray(MargArrayO, Room.Width, Room.AvailableHeight, EmSize, ExSize, MargArray, autoCount);
-  MargArray[MarginTop] = TopMargin;
-  MargArray[MarginBottom] = BottomMargin;
-  TopP = LeftP = 0;
-  if (Positioning != TPositionKind::Static) {
-    TopP = orZero(MargArray[Top]);
-    LeftP = orZero(MargArray[Left]);
-    if (Positioning == TPositionKind::Absolute && isAuto(MargArray[Left]) && !isAuto(MargArray[Right]) &&
-        autoCount == 0) {
-      LeftP = Room.Width - MargArray[Right] - MargArray[html::Width] - orZero(MargArray[MarginLeft]) -
-              orZero(MargArray[MarginRight]) - horizontalExtras(MargArray);
-    }
-  }
+  const int autoCount = resolveBoxValues(*this, Room, Y);
   int x = Room.X, y = Y;
   if (Positioning == TPositionKind::Absolute) {
     x = Room.X + LeftP;
     y = OwnerCell->CellTop + TopP;
   }
   NewWidth = ResolveWidth(Pass.Metrics, Room.Width, autoCount, Room.AvailableHeight);
-  const int ml = MargArray[MarginLeft], mr = MargArray[MarginRight];
-  const int pl = orZero(MargArray[PaddingLeft]), pr = orZero(MargArray[PaddingRight]);
-  const int pt = orZero(MargArray[PaddingTop]), pb = orZero(MargArray[PaddingBottom]);
-  const int bl = orZero(MargArray[BorderLeftWidth]), br = orZero(MargArray[BorderRightWidth]);
-  const int bt = orZero(MargArray[BorderTopWidth]), bb = orZero(MargArray[BorderBottomWidth]);
+  const TBoxSides b = boxSides(MargArray);
   if (MargArrayO.Text(html::Width) && MargArrayO.Text(html::Width)->find('%') != std::string::npos)
-    NewWidth = std::min(NewWidth, std::max(0, Room.Width - ml - mr - pl - pr - bl - br));
+    NewWidth = std::min(NewWidth, std::max(0, Room.Width - b.Ml - b.Mr - b.Pl - b.Pr - b.Bl - b.Br));
   IndentManager* im = &Room.IMgr;
   if (Positioning == TPositionKind::Absolute) {
     if (!MyIMgr) MyIMgr = std::make_unique<IndentManager>();
@@ -207,14 +258,8 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
   }
   DrawTop = y + ClearAddon + std::min(0, TopMargin);
   const int yClear = y + ClearAddon;
-  if (FloatLR == TSide::Left) {
-    Indent = std::max(x, Room.IMgr.LeftEdge(yClear)) + ml + pl + bl - x;
-  } else if (FloatLR == TSide::Right) {
-    Indent = std::min(x + Room.Width, Room.IMgr.RightEdge(yClear)) - mr - pr - br - NewWidth - x;
-  } else {
-    Indent = ml + pl + bl;
-  }
-  ContentTop = yClear + TopMargin + pt + bt;
+  Indent = contentIndent(*this, Room, b, x, yClear);
+  ContentTop = yClear + TopMargin + b.Pt + b.Bt;
   YPosition = ContentTop;
   const int contentX = x + Indent;
   if (im == MyIMgr.get()) im->ResetEdges(contentX, contentX + NewWidth);
@@ -235,31 +280,18 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
     ContentBot = ContentTop + height;
   }
   if (Positioning == TPositionKind::Absolute) ContentBot = std::max(ContentBot, im->LowestFloat());
-  const int blockBottom = ContentBot + pb + bb + BottomMargin;
-  DrawBot = std::max(ContentBot, MyCell->tcDrawBot) + pb + bb;
+  const int blockBottom = ContentBot + b.Pb + b.Bb + BottomMargin;
+  DrawBot = std::max(ContentBot, MyCell->tcDrawBot) + b.Pb + b.Bb;
   SectionHeight = blockBottom - Y;
-  maxWidth = ml + mr + pl + pr + bl + br + contentMax;
-  if (Positioning != TPositionKind::Static) maxWidth += LeftP - mr;
-  Pass.ScrollWidth = std::max(Pass.ScrollWidth, contentX + NewWidth + pr + br);
+  maxWidth = b.Ml + b.Mr + b.Pl + b.Pr + b.Bl + b.Br + contentMax;
+  if (Positioning != TPositionKind::Static) maxWidth += LeftP - b.Mr;
+  Pass.ScrollWidth = std::max(Pass.ScrollWidth, contentX + NewWidth + b.Pr + b.Br);
   im->PopEdges(edges);
   im->CurrentID = savedOwner;
-  BorderBox = {contentX - pl - bl, ContentTop - pt - bt, contentX + NewWidth + pr + br, ContentBot + pb + bb};
+  BorderBox = {contentX - b.Pl - b.Bl, ContentTop - b.Pt - b.Bt, contentX + NewWidth + b.Pr + b.Br,
+               ContentBot + b.Pb + b.Bb};
   ContentBox = {contentX, ContentTop, contentX + NewWidth, ContentBot};
-  // Floats and positioned blocks take no room in the flow.
-  if (FloatLR == TSide::Left || FloatLR == TSide::Right) {
-    const int fullHeight = DrawBot - Y;
-    if (FloatLR == TSide::Left) {
-      Room.IMgr.AddFloatRecord(Y, contentX + NewWidth + pr + br + mr, IndentManager::TSide::Left, fullHeight);
-    } else {
-      Room.IMgr.AddFloatRecord(Y, NewWidth + ml + mr + pl + pr + bl + br, IndentManager::TSide::Right, fullHeight);
-    }
-    DrawHeight = fullHeight;
-    SectionHeight = 0;
-  } else if (Positioning == TPositionKind::Absolute) {
-    DrawHeight = SectionHeight = 0;
-  } else {
-    DrawHeight = std::max(SectionHeight, Room.IMgr.LowestFloat() - Y);
-  }
+  takeFlowRoom(*this, Room, b, contentX, Y);
   if (DrawList.empty() && !MyCell->Items.empty()) buildDrawList();
   return {SectionHeight, maxWidth};
 }

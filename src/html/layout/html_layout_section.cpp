@@ -1,6 +1,6 @@
 // Layout of text sections: fitting characters on lines, choosing break points, placing inline objects and
-// controls on the lines, alignment, justification and line height; the minimum and maximum widths that
-// table layout needs.
+// controls on the lines, alignment, justification and line height. Their minimum and maximum widths are
+// measured in html_layout_section_widths.cpp.
 
 #include <algorithm>
 #include <climits>
@@ -8,18 +8,245 @@
 #include "html/model/html_document.h"
 #include "html/model/html_forms.h"
 #include "html/layout/html_layout_indent.h"
+#include "html/layout/html_layout_text.h"
 #include "html/model/html_section.h"
 
 namespace lumora::html {
 namespace {
-
-bool isWide(char16_t c) { return c > 0x2FFF; }  // CJK and beyond: a break may come before or after any
 
 // A line always ends at a space the section closed with; nothing else counts as trailing here.
 bool isTrailing(char16_t c) { return c == u' ' || c == kLineBreakCode; }
 
 // Placement of an object on a line (the codes of the ALIGN attribute).
 constexpr int kAlignTop = 1, kAlignMiddle = 2;  // baseline (3) and bottom (4) are placed alike
+
+// The bottom of the floats a clear (1 left, 2 right, 3 both) moves below.
+int clearedBottom(IndentManager& IMgr, int ClearAttr) {
+  int l = 0, r = 0;
+  IMgr.ClearBottoms(l, r);
+  return ClearAttr == 1 ? l : ClearAttr == 2 ? r : std::max(l, r);
+}
+
+// --- Line heights ---
+
+// A line's text height and descent, and the room above and below them it needs.
+struct TLineExtent {
+  int Height = 0, Descent = 0;
+  int Above = 0, Below = 0;
+  bool HasText = false;
+};
+
+// The line's text height: the tallest run over it (a line of only objects and controls has none).
+// Line-height splits its difference to the text height above and below.
+TLineExtent lineTextExtent(const TSection& Sec, int Start, int End) {
+  TLineExtent e;
+  for (int i = Start; i < End; ++i) {
+    if (!isPlaceholderCode(Sec.Buff[static_cast<size_t>(i)])) e.HasText = true;
+  }
+  if (e.HasText) {
+    const TFontList& fonts = Sec.Fonts;
+    for (size_t r = 0; r < fonts.size(); ++r) {
+      const int from = fonts[r]->Pos;
+      const int to = r + 1 < fonts.size() ? fonts[r + 1]->Pos : static_cast<int>(Sec.Buff.size());
+      if (to <= Start || from >= End || to <= from) continue;
+      e.Height = std::max(e.Height, fonts[r]->FontHeight);
+      e.Descent = std::max(e.Descent, fonts[r]->Descent);
+    }
+  }
+  if (Sec.LineHeight >= 0 && e.HasText) {
+    const int diff = Sec.LineHeight - e.Height;
+    e.Above = diff / 2;
+    e.Below = diff - e.Above;
+  }
+  return e;
+}
+
+// The room the inline objects and the controls of the line at Y ask for above and below its text; they
+// learn the line's top.
+void fitLinePieces(const TSection& Sec, TLineExtent& E, int Start, int End, int Y) {
+  for (const auto& o : Sec.objectsIn(Start, End)) {
+    if (o->Floating != TSide::None) continue;
+    o->DrawYY = Y;
+    const int g = o->ImageHeight + o->VSpaceT + o->VSpaceB;
+    switch (o->VertAlign) {
+      case kAlignTop: E.Below = std::max(E.Below, g - E.Height); break;
+      case kAlignMiddle: {
+        if (!E.HasText) {
+          if (const TFontObj* run = Sec.fontAt(o->Pos)) {
+            E.Height = run->FontHeight;
+            E.Descent = run->Descent;
+          }
+        }
+        const int d = g - E.Height;
+        E.Below = std::max(E.Below, d / 2);
+        E.Above = std::max(E.Above, d - d / 2);
+        break;
+      }
+      default: E.Above = std::max(E.Above, g + E.Descent - E.Height); break;  // baseline, bottom
+    }
+  }
+  for (TFormControlObj* fc : Sec.FormControls.in(Start, End)) {
+    fc->YValue = Y;
+    const int g = fc->Height, t = fc->MarginTop, b = fc->MarginBottom;
+    switch (fc->VertAlign) {
+      case TVerticalAlign::Top: E.Below = std::max(E.Below, g + t + b - E.Height); break;
+      case TVerticalAlign::Middle: {
+        const int m = g - E.Height;
+        E.Below = std::max(E.Below, m / 2 + b);
+        E.Above = std::max(E.Above, m - m / 2 + t);
+        break;
+      }
+      case TVerticalAlign::Baseline: E.Above = std::max(E.Above, g + t + b + E.Descent - E.Height); break;
+      default: E.Above = std::max(E.Above, g + t + b - E.Height); break;  // bottom
+    }
+  }
+}
+
+// --- Placing along the line ---
+
+// The line's indent from X by its alignment, the soft hyphen it ends with, the pixels justification
+// spreads over its spaces, and its room between Left and Right.
+void placeLineText(const TSection& Sec, LineRec& Line, int X, int Left, int Right, bool LastLine) {
+  const int start = Line.Start, end = Line.Start + Line.Ln;
+  int textEnd = end;
+  while (textEnd > start && isTrailing(Sec.Buff[static_cast<size_t>(textEnd - 1)])) --textEnd;
+  Line.Shy = end < static_cast<int>(Sec.Buff.size()) && end > start && Sec.Brk[static_cast<size_t>(end - 1)] == 's';
+  int textWidth = Sec.piecesWidth(start, textEnd);
+  if (Line.Shy) textWidth += Sec.hyphenWidthAt(end - 1);
+  switch (Sec.Justify) {
+    case 2: Line.LineIndent = (Right + Left - textWidth) / 2 - X; break;
+    case 3: Line.LineIndent = Right - X - textWidth; break;
+    default: Line.LineIndent = Left - X; break;
+  }
+  if (Sec.Justify == 4 && !LastLine) {
+    int spaces = 0;
+    for (int i = start; i < end - 1; ++i) {
+      const char16_t c = Sec.Buff[static_cast<size_t>(i)];
+      if (c == u' ' || c == kNoBreakSpace) ++spaces;
+    }
+    if (spaces > 0) {
+      Line.Spaces = spaces;
+      Line.Extra = std::max(0, Right - Left - textWidth);
+    }
+  }
+  Line.DrawWidth = Right - Left;
+}
+
+// Where the objects and controls of the line go: floats where their float records put them, the others
+// along the line by their vertical alignment.
+void placeLinePieces(const TSection& Sec, const LineRec& Line, int X) {
+  const int start = Line.Start, end = Line.Start + Line.Ln;
+  const int lineTop = Line.Y + Line.SpaceBefore;
+  const int baseline = lineTop + Line.LineHt - Line.Descent;
+  for (const auto& o : Sec.objectsIn(start, end)) {
+    if (o->Floating != TSide::None) {
+      o->DrawX = o->Indent;
+      o->DrawY = o->DrawYY + o->VSpaceT;
+      continue;
+    }
+    o->DrawX = X + Line.LineIndent + Sec.piecesWidth(start, o->Pos) + o->HSpaceL;
+    switch (o->VertAlign) {
+      case kAlignTop: o->DrawY = lineTop + o->VSpaceT; break;
+      case kAlignMiddle: {
+        const TFontObj* run = Sec.fontAt(o->Pos);
+        const int runDescent = run ? run->Descent : 0, runCell = run ? run->tmHeight : 0;
+        o->DrawY = baseline + runDescent - runCell / 2 - (o->ImageHeight + o->VSpaceB - o->VSpaceT) / 2;
+        break;
+      }
+      default: o->DrawY = baseline - o->ImageHeight - o->VSpaceB; break;
+    }
+  }
+  for (TFormControlObj* fc : Sec.FormControls.in(start, end)) {
+    fc->XValue = X + Line.LineIndent + Sec.piecesWidth(start, fc->Pos) + fc->MarginLeft;
+    switch (fc->VertAlign) {
+      case TVerticalAlign::Top: fc->TopValue = lineTop + fc->MarginTop; break;
+      case TVerticalAlign::Middle: fc->TopValue = lineTop + (Line.LineHt - fc->Height) / 2; break;
+      case TVerticalAlign::Baseline: fc->TopValue = baseline - fc->Height - fc->MarginBottom; break;
+      default: fc->TopValue = lineTop + Line.LineHt - fc->Height - fc->MarginBottom; break;
+    }
+  }
+}
+
+// --- Line breaks ---
+
+// The text a line break is chosen in: its characters and their break marks.
+struct TBreakText {
+  const std::u16string& Buff;
+  const std::string& Brk;
+  int N;
+  char16_t ch(int I) const { return Buff[static_cast<size_t>(I)]; }
+  char mark(int I) const { return Brk[static_cast<size_t>(I)]; }
+  // The end index after a break point and the spaces after it.
+  int afterSpaces(int After) const {
+    int e = After;
+    while (e < N && ch(e) == u' ') ++e;
+    return e;
+  }
+};
+
+// Where a line from Start that has room for Count characters ends: one past its last character.
+// LongWord: one word longer than the line, which is taken whole.
+struct TLineEnd {
+  int End;
+  bool LongWord;
+};
+
+// The last place at or before Last (not before Start) a line may break after; below Start when none.
+int lastBreakPlace(const TBreakText& T, int Start, int Last) {
+  int k = Last;
+  for (; k >= Start; --k) {
+    const char16_t b = T.ch(k);
+    const char m = T.mark(k);
+    if (m == 'n') continue;
+    const bool breakChar = isPlaceholderCode(b) || b == u' ' || b == u'-' || b == u'?' || isWide(b) ||
+                           (k + 1 < T.N && isWide(T.ch(k + 1))) || m == 'a' || m == 's';
+    if (breakChar) break;
+  }
+  return k;
+}
+
+// The end of a word that goes on from From past the line's room, with the spaces and the line break
+// after it.
+int longWordEnd(const TBreakText& T, int From) {
+  int e = From;
+  while (e < T.N) {
+    const char16_t b = T.ch(e);
+    const char m = T.mark(e);
+    if (m != 'n' && (b == u'-' || b == u'?' || m == 'a' || m == 's')) {
+      ++e;
+      break;
+    }
+    if (e + 1 < T.N && m != 'n') {
+      const char16_t next = T.ch(e + 1);
+      if (isPlaceholderCode(next) || next == kLineBreakCode || next == u' ' || isWide(next)) {
+        ++e;
+        break;
+      }
+    }
+    ++e;
+  }
+  e = T.afterSpaces(e);
+  if (e < T.N && T.ch(e) == kLineBreakCode) ++e;
+  return e;
+}
+
+TLineEnd lineEndFor(const TBreakText& T, bool BreakWord, int Start, int Count) {
+  if (Start + Count >= T.N) return {T.N, false};
+  const int last = Start + Count - 1;
+  const char16_t c = T.ch(last);
+  if ((isPlaceholderCode(c) || c == u' ' || isWide(c)) && T.mark(last) != 'n')
+    return {T.afterSpaces(last + 1), false};  // after a place a line may break at
+  if (c == kLineBreakCode) return {T.afterSpaces(last + 1), false};  // after a line break
+  if (T.ch(last + 1) == u' ' && T.mark(last) != 'n')
+    return {T.afterSpaces(last + 1), false};  // before the spaces that follow
+  if (isPlaceholderCode(T.ch(last + 1)) && T.mark(last) != 'n')
+    return {last + 1, false};  // before an object or control
+  // Back to the last place the line may break.
+  const int k = lastBreakPlace(T, Start, last);
+  if (k >= Start) return {T.afterSpaces(k + 1), false};
+  if (BreakWord) return {last + 1, false};  // with break-word: where the room ends
+  return {std::min(longWordEnd(T, last + 1), T.N), true};
+}
 
 }  // namespace
 
@@ -275,134 +502,25 @@ void TSection::completeLine(ITextMetrics& Metrics, IndentManager& IMgr, int X, i
   line.Ln = Count;
   line.Y = S.Y;
   const int end = Start + Count;
-  // The line's text height: the tallest run over it (a line of only objects and controls has none).
-  bool hasText = false;
-  for (int i = Start; i < end; ++i) {
-    if (!isPlaceholderCode(Buff[static_cast<size_t>(i)])) hasText = true;
-  }
-  int lineHt = 0, descent = 0;
-  if (hasText) {
-    for (size_t r = 0; r < Fonts.size(); ++r) {
-      const int from = Fonts[r]->Pos;
-      const int to = r + 1 < Fonts.size() ? Fonts[r + 1]->Pos : static_cast<int>(Buff.size());
-      if (to <= Start || from >= end || to <= from) continue;
-      lineHt = std::max(lineHt, Fonts[r]->FontHeight);
-      descent = std::max(descent, Fonts[r]->Descent);
-    }
-  }
-  // Line-height splits its difference to the text height above and below.
-  int above = 0, below = 0;
-  if (LineHeight >= 0 && hasText) {
-    const int diff = LineHeight - lineHt;
-    above = diff / 2;
-    below = diff - above;
-  }
-  // Objects on the line.
-  for (const auto& o : objectsIn(Start, end)) {
-    if (o->Floating != TSide::None) continue;
-    o->DrawYY = S.Y;
-    const int g = o->ImageHeight + o->VSpaceT + o->VSpaceB;
-    switch (o->VertAlign) {
-      case kAlignTop: below = std::max(below, g - lineHt); break;
-      case kAlignMiddle: {
-        if (!hasText) {
-          if (const TFontObj* run = fontAt(o->Pos)) {
-            lineHt = run->FontHeight;
-            descent = run->Descent;
-          }
-        }
-        const int d = g - lineHt;
-        below = std::max(below, d / 2);
-        above = std::max(above, d - d / 2);
-        break;
-      }
-      default: above = std::max(above, g + descent - lineHt); break;  // baseline, bottom
-    }
-  }
-  // Form controls on the line.
-  for (TFormControlObj* fc : FormControls.in(Start, end)) {
-    fc->YValue = S.Y;
-    const int g = fc->Height, t = fc->MarginTop, b = fc->MarginBottom;
-    switch (fc->VertAlign) {
-      case TVerticalAlign::Top: below = std::max(below, g + t + b - lineHt); break;
-      case TVerticalAlign::Middle: {
-        const int m = g - lineHt;
-        below = std::max(below, m / 2 + b);
-        above = std::max(above, m - m / 2 + t);
-        break;
-      }
-      case TVerticalAlign::Baseline: above = std::max(above, g + t + b + descent - lineHt); break;
-      default: above = std::max(above, g + t + b - lineHt); break;  // bottom
-    }
-  }
-  line.LineHt = lineHt;
-  line.Descent = descent;
-  line.SpaceBefore = above;
-  line.SpaceAfter = below;
-  // Horizontal placement.
+  TLineExtent extent = lineTextExtent(*this, Start, end);
+  fitLinePieces(*this, extent, Start, end, S.Y);
+  line.LineHt = extent.Height;
+  line.Descent = extent.Descent;
+  line.SpaceBefore = extent.Above;
+  line.SpaceAfter = extent.Below;
   const int left = IMgr.LeftEdge(S.Y) + (S.FirstLine ? M.IndentPx : 0);
-  const int right = IMgr.RightEdge(S.Y);
-  int textEnd = end;
-  while (textEnd > Start && isTrailing(Buff[static_cast<size_t>(textEnd - 1)])) --textEnd;
-  line.Shy = end < static_cast<int>(Buff.size()) && end > Start && Brk[static_cast<size_t>(end - 1)] == 's';
-  int textWidth = piecesWidth(Start, textEnd);
-  if (line.Shy) textWidth += hyphenWidthAt(end - 1);
-  switch (Justify) {
-    case 2: line.LineIndent = (right + left - textWidth) / 2 - X; break;
-    case 3: line.LineIndent = right - X - textWidth; break;
-    default: line.LineIndent = left - X; break;
-  }
-  if (Justify == 4 && !S.LastLine) {
-    int spaces = 0;
-    for (int i = Start; i < end - 1; ++i) {
-      const char16_t c = Buff[static_cast<size_t>(i)];
-      if (c == u' ' || c == kNoBreakSpace) ++spaces;
-    }
-    if (spaces > 0) {
-      line.Spaces = spaces;
-      line.Extra = std::max(0, right - left - textWidth);
-    }
-  }
-  // The line's room, its height, and the floats that wait for the line to be finished.
-  line.DrawWidth = right - left;
+  placeLineText(*this, line, X, left, IMgr.RightEdge(S.Y), S.LastLine);
+  // The line's height, and at least that of the floats placed beside it.
   const int height = line.LineHt + line.SpaceBefore + line.SpaceAfter;
   line.LineImgHt = height;
   for (const auto& o : objectsIn(Start, end)) {
     if (o->Floating != TSide::None && o->DrawYY == S.Y)
       line.LineImgHt = std::max(line.LineImgHt, o->ImageHeight + o->VSpaceT + o->VSpaceB);
   }
-  // Where the inline objects and controls of the line go.
-  const int lineTop = line.Y + line.SpaceBefore;
-  const int baseline = lineTop + line.LineHt - line.Descent;
-  for (const auto& o : objectsIn(Start, end)) {
-    if (o->Floating != TSide::None) {
-      o->DrawX = o->Indent;
-      o->DrawY = o->DrawYY + o->VSpaceT;
-      continue;
-    }
-    o->DrawX = X + line.LineIndent + piecesWidth(Start, o->Pos) + o->HSpaceL;
-    switch (o->VertAlign) {
-      case kAlignTop: o->DrawY = lineTop + o->VSpaceT; break;
-      case kAlignMiddle: {
-        const TFontObj* run = fontAt(o->Pos);
-        const int runDescent = run ? run->Descent : 0, runCell = run ? run->tmHeight : 0;
-        o->DrawY = baseline + runDescent - runCell / 2 - (o->ImageHeight + o->VSpaceB - o->VSpaceT) / 2;
-        break;
-      }
-      default: o->DrawY = baseline - o->ImageHeight - o->VSpaceB; break;
-    }
-  }
-  for (TFormControlObj* fc : FormControls.in(Start, end)) {
-    fc->XValue = X + line.LineIndent + piecesWidth(Start, fc->Pos) + fc->MarginLeft;
-    switch (fc->VertAlign) {
-      case TVerticalAlign::Top: fc->TopValue = lineTop + fc->MarginTop; break;
-      case TVerticalAlign::Middle: fc->TopValue = lineTop + (line.LineHt - fc->Height) / 2; break;
-      case TVerticalAlign::Baseline: fc->TopValue = baseline - fc->Height - fc->MarginBottom; break;
-      default: fc->TopValue = lineTop + line.LineHt - fc->Height - fc->MarginBottom; break;
-    }
-  }
+  placeLinePieces(*this, line, X);
   SectionHeight += height;
   S.Y += height;
+  // The floats that waited for the line to be finished.
   for (TFloatingObj* f : S.Pending) {
     IMgr.PlaceImageFloat(S.Y, *f);
     f->DrawX = f->Indent;
@@ -420,10 +538,7 @@ int TSection::layOutLines(ITextMetrics& Metrics, int X, int, IndentManager& IMgr
   state.X = X;
   // A clear (BR CLEAR or CSS clear) first moves below the floats of that side.
   if (ClearAttr != 0) {
-    int l = 0, r = 0;
-    IMgr.ClearBottoms(l, r);
-    const int bottom = ClearAttr == 1 ? l : ClearAttr == 2 ? r : std::max(l, r);
-    const int h = std::max(0, bottom - state.Y - 1);
+    const int h = std::max(0, clearedBottom(IMgr, ClearAttr) - state.Y - 1);
     if (h > 0) {
       LineRec gap;
       gap.Start = 0;
@@ -436,6 +551,7 @@ int TSection::layOutLines(ITextMetrics& Metrics, int X, int, IndentManager& IMgr
     }
   }
   const bool noWrap = Preformatted && !BreakWord;
+  const TBreakText text{Buff, Brk, n};
   int start = 0;
   int guard = 0;
   // An empty line down to where the floats beside this Y end, when they end further down.
@@ -463,68 +579,12 @@ int TSection::layOutLines(ITextMetrics& Metrics, int X, int, IndentManager& IMgr
         count = 1;
       }
     }
-    const auto mark = [&](int i) { return Brk[static_cast<size_t>(i)]; };
-    const auto ch = [&](int i) { return Buff[static_cast<size_t>(i)]; };
-    const auto takeSpaces = [&](int after) {  // the end index after a break point and the spaces after it
-      int e = after;
-      while (e < n && ch(e) == u' ') ++e;
-      return e;
-    };
-    int lineEnd;  // one past the line's last character
-    if (start + count >= n) {
-      lineEnd = n;
-    } else {
-      const int last = start + count - 1;
-      const char16_t c = ch(last);
-      if ((isPlaceholderCode(c) || c == u' ' || isWide(c)) && mark(last) != 'n') {
-        lineEnd = takeSpaces(last + 1);  // after a place a line may break at
-      } else if (c == kLineBreakCode) {
-        lineEnd = takeSpaces(last + 1);  // after a line break
-      } else if (ch(last + 1) == u' ' && mark(last) != 'n') {
-        lineEnd = takeSpaces(last + 1);  // before the spaces that follow
-      } else if (isPlaceholderCode(ch(last + 1)) && mark(last) != 'n') {
-        lineEnd = last + 1;  // before an object or control
-      } else {
-        // Back to the last place the line may break.
-        int k = last;
-        for (; k >= start; --k) {
-          const char16_t b = ch(k);
-          const char m = mark(k);
-          if (m == 'n') continue;
-          const bool breakChar = isPlaceholderCode(b) || b == u' ' || b == u'-' || b == u'?' || isWide(b) ||
-                                 (k + 1 < n && isWide(ch(k + 1))) || m == 'a' || m == 's';
-          if (breakChar) break;
-        }
-        if (k >= start) {
-          lineEnd = takeSpaces(k + 1);
-        } else if (BreakWord) {
-          lineEnd = last + 1;  // with break-word: where the room ends
-        } else {
-          // One word longer than the line: below the floats when they end further down, else whole.
-          int e = last + 1;
-          while (e < n) {
-            const char16_t b = ch(e);
-            const char m = mark(e);
-            if (m != 'n' && (b == u'-' || b == u'?' || m == 'a' || m == 's')) {
-              ++e;
-              break;
-            }
-            if (e + 1 < n && m != 'n') {
-              const char16_t next = ch(e + 1);
-              if (isPlaceholderCode(next) || next == kLineBreakCode || next == u' ' || isWide(next)) {
-                ++e;
-                break;
-              }
-            }
-            ++e;
-          }
-          e = takeSpaces(e);
-          if (e < n && ch(e) == kLineBreakCode) ++e;
-          if (moveBelowFloats()) continue;
-          lineEnd = std::min(e, n);
-          MaxWidth = std::max(MaxWidth, piecesWidth(start, lineEnd));
-        }
-      }
+    const TLineEnd found = lineEndFor(text, BreakWord, start, count);
+    int lineEnd = found.End;
+    if (found.LongWord) {
+      // One word longer than the line: below the floats when they end further down, else whole.
+      if (moveBelowFloats()) continue;
+      MaxWidth = std::max(MaxWidth, piecesWidth(start, lineEnd));
     }
     if (lineEnd <= start) lineEnd = start + 1;
     // Floats met after the line's start wait until the line is finished.
@@ -578,12 +638,7 @@ TLayoutResult TSection::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y
   if (n == 0) {
     // An empty section only clears.
     int h = 0;
-    if (ClearAttr != 0) {
-      int l = 0, r = 0;
-      edges.ClearBottoms(l, r);
-      const int bottom = ClearAttr == 1 ? l : ClearAttr == 2 ? r : std::max(l, r);
-      h = std::max(0, bottom - Y - 1);
-    }
+    if (ClearAttr != 0) h = std::max(0, clearedBottom(edges, ClearAttr) - Y - 1);
     SectionHeight = DrawHeight = h;
     ContentBot = DrawBot = Y + h;
     return {h, maxWidth};
@@ -623,126 +678,7 @@ int TSection::finishLayOut(TLayoutPass& Pass, IndentManager& IMgr, int Y, int Ma
   return SectionHeight;
 }
 
-// --- Widths ---
-
-void TSection::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) {
-  TMeasures& M = measures();
-  measureAdvances(Metrics);
-  if (M.WidthsKnown && Images.empty()) {
-    MinWidth = M.MinWidth;
-    MaxWidth = M.MaxWidth;
-    return;
-  }
-  const int n = static_cast<int>(Buff.size());
-  int floatTotal = 0, floatMin = 0, minW = 0;
-  for (const auto& o : Images) {
-    const TFontObj* run = fontAt(o->Pos);
-    o->sizeFor(Metrics, 0, 0, run && run->hasLink());
-    const int outer = o->ImageWidth + o->HSpaceL + o->HSpaceR;
-    if (o->Floating != TSide::None) {
-      floatTotal += outer;
-      floatMin = std::max(floatMin, outer);
-    } else {
-      minW = std::max(minW, outer);
-    }
-  }
-  for (TFormControlObj* fc : FormControls.Items) {
-    if (!fc->PercentWidth) minW = std::max(minW, fc->Width + fc->MarginLeft + fc->MarginRight);
-  }
-  // Maximum: the widest hard line.
-  int maxW = 0;
-  bool firstHardLine = true;
-  for (int from = 0; from < n;) {
-    int to = from;
-    while (to < n && Buff[static_cast<size_t>(to)] != kLineBreakCode) ++to;
-    int end = to;
-    while (end > from && Buff[static_cast<size_t>(end - 1)] == u' ') --end;
-    int w = piecesWidth(from, end);
-    if (firstHardLine) {
-      if (TextIndentPercent) {
-        const int pct = std::clamp(TextIndent, 0, 90);
-        w = w * 100 / (100 - pct);
-      } else {
-        w += TextIndent;
-      }
-    }
-    maxW = std::max(maxW, w);
-    firstHardLine = false;
-    from = to + 1;
-  }
-  maxW += floatTotal;
-  // Minimum: the widest unbreakable word.
-  if (BreakWord) {
-    for (int i = 0; i < n; ++i) minW = std::max(minW, static_cast<int>(M.Adv[static_cast<size_t>(i)]));
-  } else {
-    const auto isBreakChar = [&](char16_t c) {
-      return isPlaceholderCode(c) || c == kLineBreakCode || c == u' ' || c == u'-' || c == u'?' || isWide(c);
-    };
-    int i = 0;
-    while (i < n) {
-      while (i < n && (Buff[static_cast<size_t>(i)] == u' ' || isPlaceholderCode(Buff[static_cast<size_t>(i)]) ||
-                       Buff[static_cast<size_t>(i)] == kLineBreakCode))
-        ++i;
-      if (i >= n) break;
-      int w = 0;
-      int j = i;
-      for (; j < n; ++j) {
-        const char16_t c = Buff[static_cast<size_t>(j)];
-        w += M.Adv[static_cast<size_t>(j)];
-        const char m = Brk[static_cast<size_t>(j)];
-        if (m == 'a' || m == 's') {
-          if (m == 's') w += hyphenWidthAt(j);
-          ++j;
-          break;
-        }
-        if (isWide(c) && m != 'n') {
-          ++j;
-          break;
-        }
-        if (j + 1 < n) {
-          const char16_t next = Buff[static_cast<size_t>(j + 1)];
-          if (isBreakChar(next) && m == 'y') {
-            // A following "-" or "?" belongs to the word.
-            if ((next == u'-' || next == u'?') && j + 1 < n) {
-              w += M.Adv[static_cast<size_t>(j + 1)];
-              j += 2;
-            } else {
-              ++j;
-            }
-            break;
-          }
-        }
-      }
-      minW = std::max(minW, w);
-      i = std::max(j, i + 1);
-    }
-  }
-  minW = std::max(minW, floatMin);
-  MinWidth = minW;
-  MaxWidth = std::max(maxW, minW);
-  M.MinWidth = MinWidth;
-  M.MaxWidth = MaxWidth;
-  M.WidthsKnown = true;
-}
-
 // --- Preformatted lines ---
-
-void TPreFormated::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) {
-  TMeasures& M = measures();
-  if (BreakWord) return TSection::MeasureWidths(Metrics, MinWidth, MaxWidth);
-  measureAdvances(Metrics);
-  if (Buff.empty()) {
-    MinWidth = MaxWidth = 0;
-    return;
-  }
-  if (!M.WidthsKnown) {
-    M.MaxWidth = piecesWidth(0, static_cast<int>(Buff.size()) - 1);  // without the final space
-    M.MinWidth = std::min(2000, M.MaxWidth);
-    M.WidthsKnown = true;
-  }
-  MinWidth = M.MinWidth;
-  MaxWidth = M.MaxWidth;
-}
 
 TLayoutResult TPreFormated::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) {
   if (BreakWord) return TSection::LayOut(Pass, Room, Y);

@@ -6,62 +6,23 @@
 #include <memory_resource>
 #include <set>
 
+#include "html/layout/html_layout_table_internal.h"
+
 namespace lumora::html {
+
+using namespace tableGrid;
 
 namespace {
 
 // Spacer slots a table may add: this many per row and real cell, plus a fixed allowance for small tables.
 constexpr int64_t kSpacersPerItem = 8;
 constexpr int64_t kSpacerAllowance = 256;
-// Tables nested deeper than this keep their row heights in the positioning pass.
-constexpr int kMaxRowHeightDepth = 5;
 // The natural spreading scales percentages until they fit beside the fixed columns. At large widths the
 // per-mille rounding can keep the sum a few pixels too wide for a long time; after this many rounds the
 // percentages are taken as they are and the final correction absorbs the difference.
 constexpr int kMaxPercentRounds = 64;
 
-// The working lists of one step over one table (row heights, column edges, the cells in measuring order)
-// are made for every table of a page at every layout, so a small table's lists live on the stack and only
-// a large table's go to the heap. Tables nest at most a few levels, so the stack stays small.
-class TScratch {
- public:
-  std::pmr::memory_resource* get() { return &resource_; }
-
- private:
-  alignas(std::max_align_t) std::array<std::byte, 1536> buffer_;
-  std::pmr::monotonic_buffer_resource resource_{buffer_.data(), buffer_.size()};
-};
-
-int64_t extent(int64_t v) { return std::clamp<int64_t>(v, 0, kMaxTableExtent); }
-// A result for an int field: sums over a whole grid are kept within the layout's range.
-int stored(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -kMaxTableExtent, 4LL * kMaxTableExtent)); }
-
 bool hasPixelWidth(const TCellObj& c) { return c.WidthAttr > 0 && !c.AsPercent; }
-
-// a * b / c rounded to the nearest integer, halves to even; 0 when c is 0.
-int64_t mulDivEven(int64_t a, int64_t b, int64_t c) {
-  if (c == 0) return 0;
-  __int128 n = static_cast<__int128>(a) * b, d = c;
-  if (d < 0) n = -n, d = -d;
-  __int128 q = n / d, r = n % d;
-  if (r < 0) r += d, --q;  // floor division
-  if (2 * r > d || (2 * r == d && (q & 1) != 0)) ++q;
-  return static_cast<int64_t>(q);
-}
-
-// A real cell with its grid position and the span that matters for the pass at hand.
-struct TPlaced {
-  TCellObj* Cell;
-  size_t Row;
-  size_t Col;
-  size_t Span;
-};
-
-// Stably by span; lists of single spans, the usual case, are in order already.
-void orderBySpan(std::pmr::vector<TPlaced>& Cells) {
-  const auto bySpan = [](const TPlaced& a, const TPlaced& b) { return a.Span < b.Span; };
-  if (!std::is_sorted(Cells.begin(), Cells.end(), bySpan)) std::stable_sort(Cells.begin(), Cells.end(), bySpan);
-}
 
 // The real cells in row order, then stably ordered by their column span (limited to the grid), so that
 // narrower spans are measured before the wider ones that are distributed over them.
@@ -78,36 +39,6 @@ std::pmr::vector<TPlaced> cellsByColumnSpan(const ThtmlTable& T, std::pmr::memor
   }
   orderBySpan(out);
   return out;
-}
-
-// The same ordered by row span, rows ascending within a span.
-std::pmr::vector<TPlaced> cellsByRowSpan(const ThtmlTable& T, std::pmr::memory_resource* R) {
-  std::pmr::vector<TPlaced> out(R);
-  const size_t rows = T.Rows.size();
-  const size_t n = static_cast<size_t>(T.ColumnCount);
-  for (size_t i = 0; i < rows; ++i) {
-    const auto& cells = T.Rows[i]->Cells;
-    for (size_t c = 0; c < cells.size() && c < n; ++c) {
-      TCellObj& cell = *cells[c];
-      if (cell.isSpacer()) continue;
-      out.push_back({&cell, i, c, std::clamp<size_t>(static_cast<size_t>(cell.RowSpan), 1, rows - i)});
-    }
-  }
-  orderBySpan(out);
-  return out;
-}
-
-// The left edge of every column and, last, the right edge of the last one.
-template <class Vector>
-void fillColumnLefts(const ThtmlTable& T, Vector& lefts) {
-  const size_t n = static_cast<size_t>(T.ColumnCount);
-  lefts.resize(n + 1);
-  int64_t x = T.CellSpacing;
-  for (size_t c = 0; c < n; ++c) {
-    lefts[c] = stored(x);
-    x += c < T.Widths.size() ? T.Widths[c] : 0;
-  }
-  lefts.back() = stored(x);
 }
 
 int64_t sum(const std::vector<int>& v, size_t from, size_t count) {
@@ -667,170 +598,5 @@ ITableCellContent::TWidths measureTableWidths(ThtmlTable& T, ITableCellContent& 
   return {stored(std::max(t.Min + T.CellSpacing, specified)), stored(std::max(t.Max + T.CellSpacing, specified))};
 }
 
-bool rowHeightsDue(const ThtmlTable& T, bool PositioningPass, int NestingDepth) {
-  return T.RowHeights.size() != T.Rows.size() || T.Rows.empty() ||
-         (PositioningPass && NestingDepth <= kMaxRowHeightDepth);
-}
-
-std::vector<int> columnLefts(const ThtmlTable& T) {
-  std::vector<int> lefts;
-  fillColumnLefts(T, lefts);
-  return lefts;
-}
-
-void ComputeRowHeights(ThtmlTable& T, ITableCellContent& Content, int BlockHeight, int Y) {
-  const size_t rows = T.Rows.size();
-  const int64_t spacing = T.CellSpacing;
-  T.RowHeights.clear();
-  if (rows == 0) return;
-  const int64_t h = BlockHeight > 0 ? extent(BlockHeight) - spacing : 0;
-  const int64_t base = std::max<int64_t>(0, h - static_cast<int64_t>(rows) * spacing);
-  TScratch scratch;
-  std::pmr::vector<int64_t> natural(rows, spacing, scratch.get()), desired(rows, spacing, scratch.get());
-  std::pmr::vector<char> hasHeight(rows, 0, scratch.get());
-  std::pmr::vector<int> lefts(scratch.get());
-  fillColumnLefts(T, lefts);
-  const std::pmr::vector<TPlaced> cells = cellsByRowSpan(T, scratch.get());
-  for (size_t g = 0; g < cells.size();) {
-    // One row's cells of one row span.
-    const size_t i = cells[g].Row, s = cells[g].Span;
-    int64_t nat = 0, des = 0;
-    bool marked = false;
-    for (; g < cells.size() && cells[g].Row == i && cells[g].Span == s; ++g) {
-      TCellObj& cell = *cells[g].Cell;
-      const size_t c = cells[g].Col;
-      const size_t span = std::clamp<size_t>(static_cast<size_t>(cell.ColSpan), 1, lefts.size() - 1 - c);
-      cell.SpannedWidth = stored(int64_t{lefts[c + span]} - lefts[c]);
-      const int64_t f = cell.SpecHt > 0            ? extent(cell.SpecHt)
-                        : cell.SpecHtPercent > 0 ? mulDivRound(cell.SpecHtPercent, base, 100)
-                                                 : 0;
-      ITableCellContent::TBox box;
-      box.X = stored(int64_t{lefts[c]} + extent(cell.Padding[3]) + extent(cell.BorderWidths[3]));
-      box.Y = stored(int64_t{Y} + spacing + extent(cell.Padding[0]) + extent(cell.BorderWidths[0]));
-      box.Width = stored(std::max<int64_t>(0, int64_t{cell.SpannedWidth} - cell.HorizontalExtra - spacing));
-      box.MinHeight = stored(std::max<int64_t>(0, f - cell.VerticalExtra));
-      cell.ContentHeight = static_cast<int>(extent(Content.layOutContent(cell, box)));
-      nat = std::max(nat, int64_t{cell.ContentHeight} + cell.VerticalExtra);
-      if (cell.SpecHt > 0) {
-        nat = std::max({nat, int64_t{cell.ContentHeight}, f});
-        marked = true;
-      } else if (cell.SpecHtPercent > 0) {
-        des = std::max(des, f);
-        marked = true;
-      }
-    }
-    des = std::max(nat, des);
-    const int64_t fNat = nat + spacing, fDes = des + spacing;
-    if (s == 1) {
-      natural[i] = fNat;
-      desired[i] = fDes;
-      hasHeight[i] |= marked ? 1 : 0;
-      continue;
-    }
-    if (fNat <= spacing) continue;
-    // A cell spanning rows that are together lower than it makes each of them higher.
-    const auto raise = [&](std::pmr::vector<int64_t>& v, int64_t want) {
-      int64_t have = 0;
-      for (size_t r = i; r < i + s; ++r) have += v[r];
-      if (have >= want) return;
-      const int64_t each = (want - have) / static_cast<int64_t>(s);
-      for (size_t r = i; r < i + s; ++r) v[r] += each;
-      v[i + s - 1] += want - have - each * static_cast<int64_t>(s);
-    };
-    for (size_t r = i; r < i + s; ++r) hasHeight[r] |= marked ? 1 : 0;
-    raise(natural, fNat);
-    raise(desired, fDes);
-  }
-  int64_t tn = 0, td = 0, unmarked = 0;
-  for (size_t r = 0; r < rows; ++r) {
-    tn += natural[r];
-    td += desired[r];
-    unmarked += hasHeight[r] ? 0 : 1;
-  }
-  std::pmr::vector<int64_t> heights(natural, scratch.get());
-  // The last row takes what rounding left of h.
-  const auto finish = [&] {
-    int64_t given = 0;
-    for (size_t r = 0; r + 1 < rows; ++r) given += heights[r];
-    heights[rows - 1] = h - given;
-  };
-  if (h <= 0 || tn >= h) {
-    // natural heights
-  } else if (td < h) {
-    if (unmarked == 0 && td > 0) {
-      for (size_t r = 0; r + 1 < rows; ++r) heights[r] = mulDivEven(desired[r], h, td);
-      finish();
-    } else if (unmarked == 0) {
-      // Nothing to scale by: the rows share the height evenly.
-      for (size_t r = 0; r + 1 < rows; ++r) heights[r] = h / static_cast<int64_t>(rows);
-      finish();
-    } else {
-      heights = desired;
-      const int64_t each = (h - td) / unmarked;
-      size_t lastUnmarked = 0;
-      for (size_t r = 0; r < rows; ++r) {
-        if (hasHeight[r]) continue;
-        heights[r] += each;
-        lastUnmarked = r;
-      }
-      int64_t total = 0;
-      for (int64_t v : heights) total += v;
-      heights[lastUnmarked] += h - total;
-    }
-  } else {
-    for (size_t r = 0; r + 1 < rows; ++r)
-      heights[r] = natural[r] + mulDivEven(desired[r] - natural[r], h - tn, td - tn);
-    finish();
-  }
-  T.RowHeights.resize(rows);
-  for (size_t r = 0; r < rows; ++r) T.RowHeights[r] = stored(heights[r]);
-}
-
-void spanRows(ThtmlTable& T) {
-  const size_t rows = T.Rows.size();
-  TScratch scratch;
-  std::pmr::vector<int64_t> top(rows + 1, 0, scratch.get());
-  for (size_t r = 0; r < rows; ++r) top[r + 1] = top[r] + (r < T.RowHeights.size() ? T.RowHeights[r] : 0);
-  for (size_t r = 0; r < rows; ++r) {
-    TCellList& row = *T.Rows[r];
-    row.Height = stored(top[r + 1] - top[r]);
-    row.TallestSpan = 0;
-    for (const auto& cell : row.Cells) {
-      if (cell->isSpacer()) continue;
-      const size_t span = std::clamp<size_t>(static_cast<size_t>(cell->RowSpan), 1, rows - r);
-      cell->SpannedHeight = stored(top[r + span] - top[r]);
-      row.TallestSpan = std::max(row.TallestSpan, cell->SpannedHeight);
-    }
-  }
-  T.TableHeight = stored(top[rows] + T.CellSpacing);
-}
-
-void placeRowCells(ThtmlTable& T, const std::vector<int>& Lefts, size_t Row, int RowTop, ITableCellContent& Content) {
-  if (Row >= T.Rows.size() || Lefts.empty()) return;
-  const int64_t spacing = T.CellSpacing;
-  const size_t n = Lefts.size() - 1;
-  const auto& cells = T.Rows[Row]->Cells;
-  for (size_t c = 0; c < cells.size() && c < n; ++c) {
-    TCellObj& cell = *cells[c];
-    if (cell.isSpacer() || cell.Cell->Items.empty()) continue;
-    const size_t span = std::clamp<size_t>(static_cast<size_t>(cell.ColSpan), 1, n - c);
-    cell.SpannedWidth = stored(int64_t{Lefts[c + span]} - Lefts[c]);
-    const int64_t room = int64_t{cell.SpannedHeight} - cell.ContentHeight - spacing - cell.VerticalExtra;
-    switch (cell.VAlign) {
-      case 1: cell.VerticalOffset = 0; break;
-      case 2: cell.VerticalOffset = stored(room / 2); break;
-      case 3:
-      case 4: cell.VerticalOffset = stored(room); break;
-      default: break;
-    }
-    ITableCellContent::TBox box;
-    box.X = stored(int64_t{Lefts[c]} + extent(cell.Padding[3]) + extent(cell.BorderWidths[3]));
-    box.Y = stored(int64_t{RowTop} + spacing + extent(cell.Padding[0]) + extent(cell.BorderWidths[0]) +
-                   cell.VerticalOffset);
-    box.Width = stored(std::max<int64_t>(0, int64_t{cell.SpannedWidth} - spacing - cell.HorizontalExtra));
-    box.MinHeight = stored(std::max<int64_t>(0, int64_t{cell.SpannedHeight} - cell.VerticalExtra - spacing));
-    Content.layOutContent(cell, box);
-  }
-}
 
 }  // namespace lumora::html
