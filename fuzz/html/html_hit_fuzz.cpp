@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       doc.SearchBackward(p, word, true);
     }
     for (const auto& [from, to] : {std::pair(0, length), std::pair(length / 3, length + 5), std::pair(-1, 2)}) {
-      doc.SelStart = from;
-      doc.SelEnd = to;
+      doc.Interaction->SelStart = from;
+      doc.Interaction->SelEnd = to;
       doc.SelectionLength();
       doc.CopySelectionToBuffer(buffer.data(), static_cast<int>(buffer.size()));
       doc.CopySelectionToBuffer(buffer.data(), 1);

@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   doc.SetDefaults();
   ParseHtmlText(std::string(reinterpret_cast<const char*>(data), size), doc);
   // A selection over part of the page, so selected runs are painted too.
-  doc.SelStart = static_cast<int>(size % 7);
-  doc.SelEnd = doc.SelStart + static_cast<int>(size % 50);
+  doc.Interaction->SelStart = static_cast<int>(size % 7);
+  doc.Interaction->SelEnd = doc.Interaction->SelStart + static_cast<int>(size % 50);
   for (const int width : {800, 0, 37, 5000}) {
     int scrollWidth = 0;
     const int height = doc.LayOut(metrics, 600, width, scrollWidth);

@@ -700,12 +700,12 @@ QString TFrameViewer::visibleText() const {
   QStringList parts;
   for (TPageViewer* v : current_->ViewerList) {
     html::TSectionList& doc = v->document();
-    const int start = doc.SelStart, end = doc.SelEnd;
-    doc.SelStart = 0;
-    doc.SelEnd = doc.documentLength();
+    const int start = doc.Interaction->SelStart, end = doc.Interaction->SelEnd;
+    doc.Interaction->SelStart = 0;
+    doc.Interaction->SelEnd = doc.documentLength();
     parts.push_back(v->selectedText());
-    doc.SelStart = start;
-    doc.SelEnd = end;
+    doc.Interaction->SelStart = start;
+    doc.Interaction->SelEnd = end;
   }
   return parts.join("\n");
 }

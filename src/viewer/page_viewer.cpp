@@ -51,6 +51,7 @@ TPageViewer::TPageViewer(QWidget* parent)
       vScroll_(new QScrollBar(Qt::Vertical, this)),
       hScroll_(new QScrollBar(Qt::Horizontal, this)) {
   setObjectName("TPageViewer");
+  document_->setInteraction(&interaction_);
   resize(150, 150);
   setFocusPolicy(Qt::StrongFocus);
   defBackground_ = palette().color(QPalette::Button);
@@ -388,7 +389,7 @@ void TPageViewer::setViewImages(bool View) {
 void TPageViewer::setNoSelect(bool NoSelect) {
   noSelect_ = NoSelect;
   if (NoSelect) {
-    document_->SelStart = document_->SelEnd = -1;
+    interaction_.SelStart = interaction_.SelEnd = -1;
     panel_->update();
   }
 }

@@ -284,6 +284,8 @@ class TPageViewer : public QWidget {
   html::TFileResourceReader resources_;
   html::THtmlHost host_;
   std::unique_ptr<QtFormControls> formControls_;  // outlives the document, which lets its controls go
+  // Hover, button and selection: the viewer's, kept across the documents it shows.
+  html::TInteraction interaction_;
   std::unique_ptr<html::TSectionList> document_;
 
   QWidget* borderPanel_;

@@ -229,12 +229,12 @@ bool TPageViewer::findNext(bool Backward) {
   if (!findText_ || findText_->text().isEmpty()) return false;
   const std::u16string text = findText_->text().toStdU16String();
   const bool matchCase = findCase_ && findCase_->isChecked();
-  const bool selection = document_->SelEnd > document_->SelStart;
+  const bool selection = interaction_.SelEnd > interaction_.SelStart;
   int at;
   if (Backward) {
-    at = document_->SearchBackward(selection ? document_->SelStart : document_->documentLength(), text, matchCase);
+    at = document_->SearchBackward(selection ? interaction_.SelStart : document_->documentLength(), text, matchCase);
   } else {
-    at = document_->SearchForward(selection ? document_->SelStart + 1 : 0, text, matchCase);
+    at = document_->SearchForward(selection ? interaction_.SelStart + 1 : 0, text, matchCase);
   }
   if (at < 0) {
     // Nothing further that way: say whether the page has the text at all.
@@ -244,8 +244,8 @@ bool TPageViewer::findNext(bool Backward) {
     return false;
   }
   if (findStatus_) findStatus_->clear();
-  document_->SelStart = at;
-  document_->SelEnd = at + static_cast<int>(text.size());
+  interaction_.SelStart = at;
+  interaction_.SelEnd = at + static_cast<int>(text.size());
   selectionAnchor_ = at;
   scrollToPosition(at);
   panel_->update();
@@ -282,8 +282,8 @@ void TPageViewer::extendSelection(int X, int Y) {
   if (noSelect_) return;
   const int at = positionAt(X, Y);
   if (at < 0) return;
-  document_->SelStart = std::min(selectionAnchor_, at);
-  document_->SelEnd = std::max(selectionAnchor_, at);
+  interaction_.SelStart = std::min(selectionAnchor_, at);
+  interaction_.SelEnd = std::max(selectionAnchor_, at);
   panel_->update();
 }
 
@@ -306,16 +306,16 @@ void TPageViewer::panelMouseDown(QMouseEvent* Event) {
   }
   if (Event->button() != Qt::LeftButton) return;
   selecting_ = true;
-  document_->LeftButtonDown = true;
+  interaction_.LeftButtonDown = true;
   const int at = positionAt(p.x(), p.y());
   mouseDownPosition_ = at;
   if (at >= 0 && !noSelect_) {
     if (Event->modifiers() & Qt::ShiftModifier) {
-      document_->SelStart = std::min(selectionAnchor_, at);
-      document_->SelEnd = std::max(selectionAnchor_, at);
+      interaction_.SelStart = std::min(selectionAnchor_, at);
+      interaction_.SelEnd = std::max(selectionAnchor_, at);
     } else {
       selectionAnchor_ = at;
-      document_->SelStart = document_->SelEnd = at;
+      interaction_.SelStart = interaction_.SelEnd = at;
     }
     panel_->update();
   }
@@ -334,7 +334,7 @@ void TPageViewer::panelMouseMove(QMouseEvent* Event) {
   panel_->setToolTip((hit.Flags & html::kHitTitle) ? fromUtf8(hit.Title) : QString());
   const QString newUrl = overLink ? fromUtf8(hit.Url.Url) : QString();
   const QString newTarget = overLink ? fromUtf8(hit.Url.Target) : QString();
-  if (overLink || document_->ActiveLink) hoverTimer_.start();
+  if (overLink || interaction_.ActiveLink) hoverTimer_.start();
   if (newUrl != url_ || newTarget != target_) {
     url_ = newUrl;
     target_ = newTarget;
@@ -362,9 +362,9 @@ void TPageViewer::panelMouseUp(QMouseEvent* Event) {
   const bool wasSelecting = selecting_;
   if (selecting_ && !(Event->modifiers() & Qt::ShiftModifier)) extendSelection(p.x(), p.y());
   selecting_ = false;
-  document_->LeftButtonDown = false;
+  interaction_.LeftButtonDown = false;
   document_->SetLinkPressed(false);
-  const bool click = document_->SelEnd <= document_->SelStart;
+  const bool click = interaction_.SelEnd <= interaction_.SelStart;
   if (!wasSelecting || !click || mouseDownPosition_ == -2) return;
   const html::TLinkHit hit = document_->LinkAtPoint(p.x(), p.y());
   const html::THitFlags found = hit.Flags;
@@ -382,12 +382,12 @@ void TPageViewer::panelMouseUp(QMouseEvent* Event) {
   if (link.Start >= 0 && link.last > link.Start) {
     const int from = document_->SourceToDocPos(link.Start, false), to = document_->SourceToDocPos(link.last, true);
     if (from >= 0 && to > from) {
-      const int selStart = document_->SelStart, selEnd = document_->SelEnd;
-      document_->SelStart = from;
-      document_->SelEnd = to + 1;
+      const int selStart = interaction_.SelStart, selEnd = interaction_.SelEnd;
+      interaction_.SelStart = from;
+      interaction_.SelEnd = to + 1;
       linkText_ = selectedText();
-      document_->SelStart = selStart;
-      document_->SelEnd = selEnd;
+      interaction_.SelStart = selStart;
+      interaction_.SelEnd = selEnd;
     }
   }
   linkJustFollowed_ = true;
@@ -419,8 +419,8 @@ void TPageViewer::panelDoubleClick(QMouseEvent* Event) {
       int from = at, to = at;
       while (from > section->StartCurs && sameWord(from - 1)) --from;
       while (sameWord(to + 1)) ++to;
-      document_->SelStart = from;
-      document_->SelEnd = to + 1;
+      interaction_.SelStart = from;
+      interaction_.SelEnd = to + 1;
       selectionAnchor_ = from;
       panel_->update();
     }
@@ -495,8 +495,8 @@ QString TPageViewer::selectedText() {
 
 void TPageViewer::selectAll() {
   if (noSelect_) return;
-  document_->SelStart = 0;
-  document_->SelEnd = document_->documentLength();
+  interaction_.SelStart = 0;
+  interaction_.SelEnd = document_->documentLength();
   panel_->update();
 }
 

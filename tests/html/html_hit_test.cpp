@@ -66,8 +66,8 @@ class THitPage : public testing::TLaidOut {
   }
   // What a copy of [From, To) gives with a buffer of Size characters.
   std::u16string copy(int From, int To, int Size = 1000) {
-    doc->SelStart = From;
-    doc->SelEnd = To;
+    doc->Interaction->SelStart = From;
+    doc->Interaction->SelEnd = To;
     std::vector<char16_t> buffer(static_cast<size_t>(Size), u'#');
     const int n = doc->CopySelectionToBuffer(buffer.data(), Size);
     EXPECT_GE(n, 1);
@@ -240,8 +240,8 @@ TEST(HtmlHit, ImagesAndControlsAreLeftOutOfACopy) {
 
 TEST(HtmlHit, CopyIntoSmallBuffers) {
   THitPage page("<p>one two<p>three", 300);
-  page.doc->SelStart = page.pos(u"two");
-  page.doc->SelEnd = page.pos(u"three") + 2;  // "two\r\nth"
+  page.doc->Interaction->SelStart = page.pos(u"two");
+  page.doc->Interaction->SelEnd = page.pos(u"three") + 2;  // "two\r\nth"
   struct Case {
     int size;
     int result;
@@ -256,7 +256,7 @@ TEST(HtmlHit, CopyIntoSmallBuffers) {
     EXPECT_EQ(std::u16string(buffer.data()), c.text) << c.size;
   }
   // An empty selection still gets the terminating zero.
-  page.doc->SelEnd = page.doc->SelStart;
+  page.doc->Interaction->SelEnd = page.doc->Interaction->SelStart;
   char16_t one[2] = {u'#', u'#'};
   EXPECT_EQ(page.doc->CopySelectionToBuffer(one, 1), 1);
   EXPECT_EQ(one[0], 0);
@@ -374,13 +374,13 @@ TEST(HtmlHit, ImagesUnderThePoint) {
   EXPECT_EQ(page.doc->ObjectAtPoint(image->DrawX + 45, image->DrawY + 4).Object, nullptr);
   // The image under the mouse is the document's active image, hovered or pressed.
   page.link(image->DrawX + 3, image->DrawY + 4);
-  EXPECT_EQ(page.doc->ActiveImage, image);
-  EXPECT_EQ(page.doc->ActiveImageState, TSectionList::THoverState::OverUp);
+  EXPECT_EQ(page.doc->Interaction->ActiveImage, image);
+  EXPECT_EQ(page.doc->Interaction->ActiveImageState, TSectionList::THoverState::OverUp);
   page.doc->SetLinkPressed(true);
-  EXPECT_EQ(page.doc->ActiveImageState, TSectionList::THoverState::OverDown);
+  EXPECT_EQ(page.doc->Interaction->ActiveImageState, TSectionList::THoverState::OverDown);
   page.doc->ClearLinkStates();
-  EXPECT_EQ(page.doc->ActiveImage, nullptr);
-  EXPECT_EQ(page.doc->ActiveImageState, TSectionList::THoverState::Off);
+  EXPECT_EQ(page.doc->Interaction->ActiveImage, nullptr);
+  EXPECT_EQ(page.doc->Interaction->ActiveImageState, TSectionList::THoverState::Off);
 }
 
 TEST(HtmlHit, ImageButtonGivesItsControlAndTheClickPoint) {
@@ -439,13 +439,13 @@ TEST(HtmlHit, HoverCoversEveryRunOfTheLinkUnderTheMouse) {
   page.link(textAt(page, u"two").first, 10);
   page.doc->ClearLinkStates();
   EXPECT_EQ(hovered(xRuns), 0);
-  EXPECT_EQ(page.doc->ActiveLink, nullptr);
+  EXPECT_EQ(page.doc->Interaction->ActiveLink, nullptr);
 }
 
 TEST(HtmlHit, HoverNeedsOverLinksActive) {
   THitPage page("<p><a href=x.htm>one <b>two</b></a>", 300);
   page.link(textAt(page, u"two").first, 10);
-  EXPECT_NE(page.doc->ActiveLink, nullptr);
+  EXPECT_NE(page.doc->Interaction->ActiveLink, nullptr);
   for (const auto& run : page.sectionWith(u"one").Fonts) EXPECT_FALSE(run->Hover);
 }
 

@@ -69,8 +69,8 @@ TEST(HtmlPaint, TextRunsAtTheirBaselinesWithSelectionColours) {
   page.paint();
   EXPECT_EQ(page.text("one two three"), "drawText 10,5 Times New Roman/16 #000000 \"one two three\" 8,8,8,8,8,8,8,8,8,8,8,8,8 bg=none");
   // "two" selected: drawn on the text colour in the inverse colour; the pieces around it stay as they were.
-  page.doc->SelStart = 4;
-  page.doc->SelEnd = 7;
+  page.doc->Interaction->SelStart = 4;
+  page.doc->Interaction->SelEnd = 7;
   page.paint();
   EXPECT_EQ(page.text("one "), "drawText 10,5 Times New Roman/16 #000000 \"one \" 8,8,8,8 bg=none");
   EXPECT_EQ(page.text("two"), "drawText 42,5 Times New Roman/16 #ffffff \"two\" 8,8,8 bg=#000000");
@@ -80,8 +80,8 @@ TEST(HtmlPaint, TextRunsAtTheirBaselinesWithSelectionColours) {
   TPainted marked("<p><span style=\"background-color: #ffff00\">lit</span></p>");
   marked.paint();
   EXPECT_NE(marked.text("lit").find("#000000 \"lit\" 8,8,8 bg=#ffff00"), std::string::npos) << marked.text("lit");
-  marked.doc->SelStart = 0;
-  marked.doc->SelEnd = 3;
+  marked.doc->Interaction->SelStart = 0;
+  marked.doc->Interaction->SelEnd = 3;
   marked.paint();
   EXPECT_NE(marked.text("lit").find("#ffff00 \"lit\" 8,8,8 bg=#000000"), std::string::npos) << marked.text("lit");
 }
@@ -94,7 +94,7 @@ TEST(HtmlPaint, SuperscriptsRiseSubscriptsSinkAndTheCaretIsABar) {
   EXPECT_NE(page.text("b").find("drawText 18,4 "), std::string::npos) << page.text("b");
   EXPECT_NE(page.text("c").find("drawText 24,10 "), std::string::npos) << page.text("c");
   page.doc->ShowDummyCaret = true;
-  page.doc->SelStart = page.doc->SelEnd = 1;
+  page.doc->Interaction->SelStart = page.doc->Interaction->SelEnd = 1;
   page.paint();
   EXPECT_EQ(page.calls("fillRect"), (std::vector<std::string>{"fillRect 18,5-19,21 #000000"}));
 }

@@ -191,12 +191,12 @@ TEST_F(PageViewerTest, FindSelectsMatchesForwardAndBackAndCopyTakesTheSelection)
   viewer.showFindBar();
   viewer.findChild<QLineEdit*>("FindText")->setText("one");
   ASSERT_TRUE(viewer.findNext(false));
-  EXPECT_EQ(viewer.document().SelStart, 0);  // without "match case" the capital matches too
+  EXPECT_EQ(viewer.document().Interaction->SelStart, 0);  // without "match case" the capital matches too
   ASSERT_TRUE(viewer.findNext(false));
-  EXPECT_EQ(viewer.document().SelStart, 8);
+  EXPECT_EQ(viewer.document().Interaction->SelStart, 8);
   EXPECT_FALSE(viewer.findNext(false));
   ASSERT_TRUE(viewer.findNext(true));
-  EXPECT_EQ(viewer.document().SelStart, 0);
+  EXPECT_EQ(viewer.document().Interaction->SelStart, 0);
   viewer.setFocus();
   key(&viewer, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QApplication::clipboard()->text(), "One");

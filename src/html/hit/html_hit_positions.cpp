@@ -99,7 +99,7 @@ size_t firstItemFrom(const TCellBasic& Cell, int Position) {
 }
 
 void cellCollectSelection(TCellBasic& Cell) {
-  const int from = Cell.Document->SelStart, to = Cell.Document->SelEnd;
+  const int from = Cell.Document->Interaction->SelStart, to = Cell.Document->Interaction->SelEnd;
   if (from >= to) return;
   for (size_t i = firstItemFrom(Cell, from); i < Cell.Items.size() && Cell.Items[i]->StartCurs < to; ++i)
     Cell.Items[i]->CollectSelection();
@@ -287,7 +287,7 @@ int TSection::SearchBackward(int From, std::u16string_view Text, bool MatchCase)
 
 void TSection::CollectSelection() {
   TSectionList::TSelTextCollector* collector = Document->SelTextCollector;
-  const int from = Document->SelStart, to = Document->SelEnd;
+  const int from = Document->Interaction->SelStart, to = Document->Interaction->SelEnd;
   const int length = std::min(Len, static_cast<int>(Buff.size()));
   const int end = StartCurs + length;
   if (!collector || from >= to || to <= StartCurs || from >= end) return;
@@ -346,7 +346,7 @@ std::optional<TCharHit> TBlock::CharAtPosition(int Position) {
 // --- Tables ---
 
 void ThtmlTable::CollectSelection() {
-  const int to = Document->SelEnd;
+  const int to = Document->Interaction->SelEnd;
   for (TCellObjCell* cell : contentCells(*this)) {
     if (cell->StartCurs >= to) break;
     cellCollectSelection(*cell);
@@ -425,7 +425,7 @@ int TSectionList::SourceToDocPos(int SourcePosition, bool Previous) {
 int TSectionList::DocToSourcePos(int Position) { return cellDocToSourcePos(*this, Position); }
 
 int TSectionList::SelectionLength() {
-  if (SelStart >= SelEnd) return 0;
+  if (Interaction->SelStart >= Interaction->SelEnd) return 0;
   SelTextCount count;
   const TCollecting collecting(*this, count);
   cellCollectSelection(*this);
@@ -435,7 +435,7 @@ int TSectionList::SelectionLength() {
 int TSectionList::CopySelectionToBuffer(char16_t* Buffer, int Size) {
   if (Buffer == nullptr || Size <= 0) return 0;
   Buffer[0] = 0;
-  if (SelStart >= SelEnd) return 1;
+  if (Interaction->SelStart >= Interaction->SelEnd) return 1;
   SelTextBuf buffer(Buffer, Size);
   {
     const TCollecting collecting(*this, buffer);

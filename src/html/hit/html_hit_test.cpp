@@ -192,7 +192,7 @@ THitFlags TSection::LinkAtPoint(int X, int Y, TLinkHit& Hit) {
     auto* image = dynamic_cast<TImageObj*>(object.get());
     int ix = 0, iy = 0;
     if (!image || !pictureAt(*this, *image, X, Y, ix, iy)) continue;
-    Document->ActiveImage = image;
+    Document->Interaction->ActiveImage = image;
     THitFlags flags = 0;
     const std::string hint = !image->Title.empty() ? image->Title : wideToUtf8(image->Alt);
     if (!hint.empty()) {
@@ -226,7 +226,7 @@ THitFlags TSection::LinkAtPoint(int X, int Y, TLinkHit& Hit) {
     if (TFontObj* run = fontAt(image->Pos); run && run->UrlTarget) {
       Hit.Url = *run->UrlTarget;
       if (image->IsMap) Hit.Url.Url += "?" + std::to_string(ix) + "," + std::to_string(iy);
-      Document->ActiveLink = run;
+      Document->Interaction->ActiveLink = run;
       flags |= kHitLink;
     }
     return flags;
@@ -246,7 +246,7 @@ THitFlags TSection::LinkAtPoint(int X, int Y, TLinkHit& Hit) {
   THitFlags flags = 0;
   if (run->UrlTarget) {
     Hit.Url = *run->UrlTarget;
-    Document->ActiveLink = run;
+    Document->Interaction->ActiveLink = run;
     flags |= kHitLink;
   }
   if (!run->Title.empty()) {
@@ -370,22 +370,22 @@ TPositionHit ThtmlTable::PositionAtPoint(int X, int Y) {
 
 TLinkHit TSectionList::LinkAtPoint(int X, int Y) {
   TLinkHit hit;
-  TFontObj* const oldLink = ActiveLink;
-  TImageObj* const oldImage = ActiveImage;
-  ActiveLink = nullptr;
-  ActiveImage = nullptr;
+  TFontObj* const oldLink = Interaction->ActiveLink;
+  TImageObj* const oldImage = Interaction->ActiveImage;
+  Interaction->ActiveLink = nullptr;
+  Interaction->ActiveImage = nullptr;
   hit.Flags = cellLinkAtPoint(*this, X, Y, hit);
   bool changed = false;
-  if (OverLinksActive && ActiveLink != oldLink) {
+  if (OverLinksActive && Interaction->ActiveLink != oldLink) {
     // Off first: moving between two runs of one link leaves every run of it on.
     setLinkHover(*this, oldLink, false);
-    setLinkHover(*this, ActiveLink, true);
+    setLinkHover(*this, Interaction->ActiveLink, true);
     changed = true;
   }
-  if (ActiveImage != oldImage) {
-    ActiveImageState = !ActiveImage ? THoverState::Off : LeftButtonDown ? THoverState::OverDown : THoverState::OverUp;
+  if (Interaction->ActiveImage != oldImage) {
+    Interaction->ActiveImageState = !Interaction->ActiveImage ? THoverState::Off : Interaction->LeftButtonDown ? THoverState::OverDown : THoverState::OverUp;
     setHoverAnimation(*this, oldImage, false);
-    setHoverAnimation(*this, ActiveImage, true);
+    setHoverAnimation(*this, Interaction->ActiveImage, true);
     changed = true;
   }
   if (changed && OnLinkStatesChanged) OnLinkStatesChanged();
@@ -393,18 +393,18 @@ TLinkHit TSectionList::LinkAtPoint(int X, int Y) {
 }
 
 void TSectionList::SetLinkPressed(bool Pressed) {
-  if (!ActiveImage) return;
-  ActiveImageState = Pressed ? THoverState::OverDown : THoverState::OverUp;
+  if (!Interaction->ActiveImage) return;
+  Interaction->ActiveImageState = Pressed ? THoverState::OverDown : THoverState::OverUp;
   if (OnLinkStatesChanged) OnLinkStatesChanged();
 }
 
 void TSectionList::ClearLinkStates() {
-  if (!ActiveLink && !ActiveImage) return;
-  setLinkHover(*this, ActiveLink, false);
-  setHoverAnimation(*this, ActiveImage, false);
-  ActiveImageState = THoverState::Off;
-  ActiveLink = nullptr;
-  ActiveImage = nullptr;
+  if (!Interaction->ActiveLink && !Interaction->ActiveImage) return;
+  setLinkHover(*this, Interaction->ActiveLink, false);
+  setHoverAnimation(*this, Interaction->ActiveImage, false);
+  Interaction->ActiveImageState = THoverState::Off;
+  Interaction->ActiveLink = nullptr;
+  Interaction->ActiveImage = nullptr;
   if (OnLinkStatesChanged) OnLinkStatesChanged();
 }
 

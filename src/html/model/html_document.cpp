@@ -133,10 +133,7 @@ void TSectionList::Clear() {
   TooManyLinks = false;
   HoverTracking = false;
   SectionCount = 0;
-  SelStart = SelEnd = -1;
-  ActiveLink = nullptr;
-  ActiveImage = nullptr;
-  ActiveImageState = THoverState::Off;
+  Interaction->forgetDocument();
   Title.clear();
   BaseUrl.clear();
   BaseTarget.clear();

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "html/hit/html_interaction.h"
 #include "html/html_host.h"
 #include "html/style/html_style_box.h"
 #include "html/style/html_style_list.h"
@@ -338,11 +339,11 @@ class TSectionList : public TCell {
   // The number of characters the last layout numbered.
   int documentLength() const;
 
-  enum class THoverState { Off, OverUp, OverDown };
-  TFontObj* ActiveLink = nullptr;    // the link run under the mouse
-  TImageObj* ActiveImage = nullptr;  // the image under the mouse
-  THoverState ActiveImageState = THoverState::Off;
-  bool LeftButtonDown = false;  // kept by the viewer: an image hovered while it is held shows pressed
+  using THoverState = html::THoverState;
+  // The hover, button and selection state this document shows: the viewer's (setInteraction), or the
+  // document's own. Never null.
+  TInteraction* Interaction = &ownInteraction_;
+  void setInteraction(TInteraction* Shared) { Interaction = Shared ? Shared : &ownInteraction_; }
   // A link's hover font or an image's hover state changed: the viewer repaints.
   std::function<void()> OnLinkStatesChanged;
   // Receives the selected text while SelectionLength or CopySelectionToBuffer runs (null otherwise).
@@ -400,7 +401,6 @@ class TSectionList : public TCell {
   bool TooManyLinks = false;  // more than 400 tags with HREF: links take no keyboard focus
   bool HoverTracking = false;  // a rule or OLINK asks for hover colours
   int SectionCount = 0;
-  int SelStart = -1, SelEnd = -1;
   TBodyBlock* BodyBlock = nullptr;
   // What the builder found in the page's head.
   std::u16string Title;
@@ -449,6 +449,7 @@ class TSectionList : public TCell {
   int LastPaintYOffset = 0;
 
  private:
+  TInteraction ownInteraction_;
   int linkSerial_ = 0;
   int tabSequence_ = 0;
   int lastReportedSection_ = -1;

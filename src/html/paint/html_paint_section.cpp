@@ -142,12 +142,12 @@ class TSectionPainter {
       : context_(Context), canvas_(Context.Canvas), section_(Section), adv_(Advances),
         n_(static_cast<int>(Section.Buff.size())) {
     const TSectionList& doc = *Section.Document;
-    const bool selection = doc.SelStart >= 0 && doc.SelEnd > doc.SelStart;
-    selFrom_ = selection ? doc.SelStart - Section.StartCurs : INT_MAX;
-    selTo_ = selection ? doc.SelEnd - Section.StartCurs : INT_MAX;
+    const bool selection = doc.Interaction->SelStart >= 0 && doc.Interaction->SelEnd > doc.Interaction->SelStart;
+    selFrom_ = selection ? doc.Interaction->SelStart - Section.StartCurs : INT_MAX;
+    selTo_ = selection ? doc.Interaction->SelEnd - Section.StartCurs : INT_MAX;
     // With the caret shown and nothing selected, a one-pixel bar stands where the selection starts.
-    const bool caret = doc.ShowDummyCaret && doc.SelStart >= 0 && !selection;
-    caretAt_ = caret ? doc.SelStart - Section.StartCurs : INT_MIN;
+    const bool caret = doc.ShowDummyCaret && doc.Interaction->SelStart >= 0 && !selection;
+    caretAt_ = caret ? doc.Interaction->SelStart - Section.StartCurs : INT_MIN;
   }
 
   void paintLine(const LineRec& Line);
