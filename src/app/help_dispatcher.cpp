@@ -29,15 +29,15 @@ bool HelpCommand(int Command, quintptr Data) {
   return false;
 }
 
-QString withExtension(const QString& File, const QString& Extension) {
-  const qsizetype slash = std::max(File.lastIndexOf('/'), File.lastIndexOf('\\'));
-  const qsizetype dot = File.lastIndexOf('.');
-  return (dot > slash ? File.left(dot) : File) + Extension;
+QString withExtension(const QString& file, const QString& extension) {
+  const qsizetype slash = std::max(file.lastIndexOf('/'), file.lastIndexOf('\\'));
+  const qsizetype dot = file.lastIndexOf('.');
+  return (dot > slash ? file.left(dot) : file) + extension;
 }
 
-QString cleanTopicName(const QString& Topic) {
+QString cleanTopicName(const QString& topic) {
   QString out;
-  for (const QChar c : Topic)
+  for (const QChar c : topic)
     if (!QStringLiteral("\\/:*?\"<>|").contains(c) && c.unicode() >= 32) out += c;
   return out;
 }
@@ -75,12 +75,12 @@ bool THelpDispatcher::loadViewer() {
   return viewer_ != nullptr;
 }
 
-bool THelpDispatcher::hook(int Command, quintptr Data, bool& Handled) {
+bool THelpDispatcher::hook(int Command, quintptr data, bool& Handled) {
   // The application's handler first, then the hook that was installed before this one.
   for (const THelpEvent* handler : {&OnHelp, &previousHook_}) {
     if (!*handler) continue;
     bool handled = false;
-    const bool result = (*handler)(Command, Data, handled);
+    const bool result = (*handler)(Command, data, handled);
     if (handled) {
       Handled = true;
       return result;
@@ -94,7 +94,7 @@ bool THelpDispatcher::hook(int Command, quintptr Data, bool& Handled) {
                     (HelpType == htMixedMode && command != HELP_CONTEXTPOPUP && command != HELP_SETPOPUP_POS);
   if (!html) {
     Handled = true;
-    return winHelp(file, command, Data);
+    return winHelp(file, command, data);
   }
   if (viewer_ == nullptr && command == HELP_QUIT) {
     Handled = true;
@@ -102,34 +102,34 @@ bool THelpDispatcher::hook(int Command, quintptr Data, bool& Handled) {
   }
   if (!loadViewer()) return false;  // unhandled: the application's own help gets it
   Handled = true;
-  return htmlCommand(withExtension(file, ".chm"), command, Data);
+  return htmlCommand(withExtension(file, ".chm"), command, data);
 }
 
-bool THelpDispatcher::htmlCommand(const QString& File, int Command, quintptr Data) {
-  switch (Command) {
-    case HELP_CONTEXT: return viewer_->HtmlHelp(nullptr, File, HH_HELP_CONTEXT, Data);
+bool THelpDispatcher::htmlCommand(const QString& file, int command, quintptr data) {
+  switch (command) {
+    case HELP_CONTEXT: return viewer_->HtmlHelp(nullptr, file, HH_HELP_CONTEXT, data);
     case HELP_QUIT: return viewer_->HtmlHelp(nullptr, QString(), HH_CLOSE_ALL, 0);
     case HELP_CONTENTS:
-    case HELP_FINDER: return viewer_->HtmlHelp(nullptr, File, HH_DISPLAY_TOC, 0);
-    case HELP_CONTEXTPOPUP: return popup(File, Data);
+    case HELP_FINDER: return viewer_->HtmlHelp(nullptr, file, HH_DISPLAY_TOC, 0);
+    case HELP_CONTEXTPOPUP: return popup(file, data);
     case HELP_SETPOPUP_POS:
-      popupPosition_ = QPoint(static_cast<int>(Data & 0xFFFF), static_cast<int>((Data >> 16) & 0xFFFF));
+      popupPosition_ = QPoint(static_cast<int>(data & 0xFFFF), static_cast<int>((data >> 16) & 0xFFFF));
       return true;
-    case HELP_TAB: return viewer_->HtmlHelp(nullptr, File, Data != 0 ? HH_DISPLAY_INDEX : HH_DISPLAY_TOC, 0);
+    case HELP_TAB: return viewer_->HtmlHelp(nullptr, file, data != 0 ? HH_DISPLAY_INDEX : HH_DISPLAY_TOC, 0);
     case HELP_KEY:
-    case HELP_PARTIALKEY: return viewer_->HtmlHelp(nullptr, File, HH_DISPLAY_INDEX, Data);
+    case HELP_PARTIALKEY: return viewer_->HtmlHelp(nullptr, file, HH_DISPLAY_INDEX, data);
     default: return false;
   }
 }
 
-bool THelpDispatcher::popup(const QString& File, quintptr Data) {
+bool THelpDispatcher::popup(const QString& file, quintptr data) {
   const QPoint position = popupPosition_.isNull() ? QCursor::pos() : popupPosition_;
   THHPopup record;
-  record.idString = static_cast<unsigned>(Data);
+  record.idString = static_cast<unsigned>(data);
   record.pt = position;
   record.pszFont = "MS Sans Serif, 8";
   if (CHMPopupTopics.isEmpty()) CHMPopupTopics = "CSHelp.txt";
-  const QString popupFile = Data == 0 ? QString() : File + "::/" + CHMPopupTopics;
+  const QString popupFile = data == 0 ? QString() : file + "::/" + CHMPopupTopics;
   const bool result =
       viewer_->HtmlHelp(QApplication::activeWindow(), popupFile, HH_DISPLAY_TEXT_POPUP, reinterpret_cast<quintptr>(&record));
   popupPosition_ = QPoint();

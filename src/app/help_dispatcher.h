@@ -100,12 +100,12 @@ class THelpDispatcher : public QObject {
   QPoint popupPosition() const { return popupPosition_; }
 
  private:
-  bool hook(int Command, quintptr Data, bool& Handled);
+  bool hook(int command, quintptr data, bool& handled);
   bool loadViewer();
-  bool htmlCommand(const QString& File, int Command, quintptr Data);
-  bool popup(const QString& File, quintptr Data);
+  bool htmlCommand(const QString& file, int command, quintptr data);
+  bool popup(const QString& file, quintptr data);
   // The older help engine does not exist on this platform: its requests fail, apart from command 0.
-  bool winHelp(const QString& File, int Command, quintptr Data);
+  bool winHelp(const QString& file, int command, quintptr data);
 
   TLoader loader_;
   std::unique_ptr<IHtmlHelp> viewer_;
@@ -115,8 +115,8 @@ class THelpDispatcher : public QObject {
 };
 
 // The file name with its extension replaced (or added).
-QString withExtension(const QString& File, const QString& Extension);
+QString withExtension(const QString& file, const QString& extension);
 // A topic name cleaned of the characters a file name cannot hold.
-QString cleanTopicName(const QString& Topic);
+QString cleanTopicName(const QString& topic);
 
 }  // namespace lumora::app

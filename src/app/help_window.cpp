@@ -38,11 +38,11 @@ using viewer::utf8;
 class THelpPageViewer::Images : public html::IImageHost {
  public:
   explicit Images(const THelpPageViewer& owner) : owner_(owner) {}
-  html::TImageAnswer requestImage(const std::string& Source, int Transparency) override {
+  html::TImageAnswer requestImage(const std::string& source, int transparency) override {
     html::TImageAnswer answer;
-    answer.Transparency = Transparency;
+    answer.Transparency = transparency;
     if (owner_.file_ == nullptr) return answer;
-    if (const auto bytes = owner_.file_->read(Source)) {
+    if (const auto bytes = owner_.file_->read(source)) {
       answer.Image = image::ReadImageStream(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
                                             answer.Transparency, answer.Mask);
     }
@@ -57,9 +57,9 @@ class THelpPageViewer::Images : public html::IImageHost {
 class THelpPageViewer::Resources : public html::IResourceReader {
  public:
   explicit Resources(const THelpPageViewer& owner) : owner_(owner) {}
-  std::optional<std::string> readResource(const std::string& Url, html::TResourceKind, std::string& Error) override {
-    std::optional<std::string> bytes = owner_.file_ != nullptr ? owner_.file_->read(Url) : std::nullopt;
-    if (!bytes) Error = "Can't locate file: " + Url;
+  std::optional<std::string> readResource(const std::string& url, html::TResourceKind, std::string& error) override {
+    std::optional<std::string> bytes = owner_.file_ != nullptr ? owner_.file_->read(url) : std::nullopt;
+    if (!bytes) error = "Can't locate file: " + url;
     return bytes;
   }
 
@@ -79,10 +79,10 @@ THelpPageViewer::~THelpPageViewer() {
   setResourceHosts(nullptr, nullptr);
 }
 
-void THelpPageViewer::setHelpFile(std::shared_ptr<help::TChmFile> File) {
+void THelpPageViewer::setHelpFile(std::shared_ptr<help::TChmFile> file) {
   Clear();
   ClearHistory();
-  file_ = std::move(File);
+  file_ = std::move(file);
 }
 
 url::ResolvedLink THelpPageViewer::resolveLink(std::string_view link) const {
@@ -256,9 +256,9 @@ void THelpWindow::filterIndex(const QString& Text) {
 
 QString THelpWindow::currentTopic() const { return index_ >= 0 ? history_[index_] : QString(); }
 
-bool THelpWindow::loadTopic(const QString& Topic) {
-  const bool loaded = skin::runGuarded([&] { TopicViewer->LoadFromFile(Topic); });
-  if (loaded) selectInContents(fromUtf8(url::SplitAtHash(utf8(Topic)).Name));
+bool THelpWindow::loadTopic(const QString& topic) {
+  const bool loaded = skin::runGuarded([&] { TopicViewer->LoadFromFile(topic); });
+  if (loaded) selectInContents(fromUtf8(url::SplitAtHash(utf8(topic)).Name));
   return loaded;
 }
 
@@ -292,8 +292,8 @@ void THelpWindow::updateButtons() {
   ForwardButton->setEnabled(canGoForward());
 }
 
-void THelpWindow::selectInContents(const QString& Topic) {
-  const QString wanted = fromUtf8(help::foldedName(utf8(Topic)));
+void THelpWindow::selectInContents(const QString& topic) {
+  const QString wanted = fromUtf8(help::foldedName(utf8(topic)));
   for (QTreeWidgetItemIterator it(ContentsTree); *it != nullptr; ++it) {
     if (fromUtf8(help::foldedName(utf8((*it)->data(0, Qt::UserRole).toString()))) == wanted) {
       ContentsTree->setCurrentItem(*it);
@@ -305,17 +305,17 @@ void THelpWindow::selectInContents(const QString& Topic) {
 
 void THelpWindow::showContentsTab() { Tabs->setCurrentIndex(0); }
 
-void THelpWindow::showIndexTab(const QString& Keyword) {
+void THelpWindow::showIndexTab(const QString& keyword) {
   Tabs->setCurrentIndex(1);
-  if (!Keyword.isEmpty()) IndexFilter->setText(Keyword);
+  if (!keyword.isEmpty()) IndexFilter->setText(keyword);
 }
 
-QString THelpWindow::popupText(const QString& Name, const QString& Id) const {
+QString THelpWindow::popupText(const QString& name, const QString& idName) const {
   if (file_ == nullptr) return {};
-  const std::optional<std::string> bytes = file_->read(help::resolveTopicName(utf8(Name), ""));
+  const std::optional<std::string> bytes = file_->read(help::resolveTopicName(utf8(name), ""));
   if (!bytes) return {};
   const auto texts = help::parsePopupTexts(help::helpTextToUtf8(*bytes, file_->info().Lcid));
-  const auto found = texts.find(utf8(Id));
+  const auto found = texts.find(utf8(idName));
   return found == texts.end() ? QString() : fromUtf8(found->second);
 }
 

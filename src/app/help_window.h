@@ -32,7 +32,7 @@ class THelpPageViewer : public viewer::TPageViewer {
  public:
   explicit THelpPageViewer(QWidget* parent = nullptr);
   ~THelpPageViewer() override;
-  void setHelpFile(std::shared_ptr<help::TChmFile> File);
+  void setHelpFile(std::shared_ptr<help::TChmFile> file);
 
   // Names inside the help file ("/topic.htm"); what lies outside it comes back as written, external.
   url::ResolvedLink resolveLink(std::string_view link) const override;
@@ -55,14 +55,14 @@ class THelpWindow : public QWidget {
 
   // Opens File (again only when it is another file). A missing or damaged file is shown in an error box
   // naming it, and false is returned; the window keeps what it showed.
-  bool openFile(const QString& File);
+  bool openFile(const QString& file);
   // Shows Topic ("/topic.htm", "topic.htm#part"; empty: the file's first topic) and records it for Back.
-  bool showTopic(const QString& Topic);
+  bool showTopic(const QString& topic);
   void showContentsTab();
   // The index, filtered by Keyword when it is given.
-  void showIndexTab(const QString& Keyword);
+  void showIndexTab(const QString& keyword);
   // The popup text ID of the popup list Name inside the open file; empty when there is none.
-  QString popupText(const QString& Name, const QString& Id) const;
+  QString popupText(const QString& name, const QString& idName) const;
 
   QString openFileName() const { return fileName_; }
   QString currentTopic() const;
@@ -80,10 +80,10 @@ class THelpWindow : public QWidget {
   QToolButton* ForwardButton;
 
  private:
-  bool loadTopic(const QString& Topic);
+  bool loadTopic(const QString& topic);
   void fillLists();
-  void filterIndex(const QString& Text);
-  void selectInContents(const QString& Topic);
+  void filterIndex(const QString& text);
+  void selectInContents(const QString& topic);
   void updateButtons();
 
   std::shared_ptr<help::TChmFile> file_;

@@ -152,9 +152,9 @@ std::optional<std::string> TChmFile::read(std::string_view Name) const {
   return bytes;
 }
 
-std::string TChmFile::findByExtension(std::string_view Extension) const {
+std::string TChmFile::findByExtension(std::string_view extension) const {
   for (const std::string& name : names_)
-    if (endsWithFolded(name, Extension)) return name;
+    if (endsWithFolded(name, extension)) return name;
   return {};
 }
 

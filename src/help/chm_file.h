@@ -41,8 +41,8 @@ class TChmFile {
 
   // The bytes of the object Name (an absolute path inside the file, "/topic.htm"; a "#" part is ignored),
   // matched exactly or else without regard to case. Nothing when it is not there, too large or damaged.
-  std::optional<std::string> read(std::string_view Name) const;
-  bool contains(std::string_view Name) const;
+  std::optional<std::string> read(std::string_view name) const;
+  bool contains(std::string_view name) const;
   // The file's own objects (topics, pictures, lists), without the container's internal ones ("/#...",
   // "/$...", "::...").
   const std::vector<std::string>& names() const { return names_; }
@@ -55,7 +55,7 @@ class TChmFile {
   std::string defaultTopic() const;
 
  private:
-  std::string findByExtension(std::string_view Extension) const;
+  std::string findByExtension(std::string_view extension) const;
 
   std::string path_;
   struct Closer {

@@ -25,14 +25,14 @@ std::string_view trimmed(std::string_view s) {
 
 }  // namespace
 
-TChmSystemInfo parseSystemFile(std::string_view Bytes) {
+TChmSystemInfo parseSystemFile(std::string_view bytes) {
   TChmSystemInfo info;
   size_t at = 4;  // the version
-  while (at + 4 <= Bytes.size()) {
-    const uint32_t code = readLittle(Bytes, at, 2);
-    const size_t length = readLittle(Bytes, at + 2, 2);
+  while (at + 4 <= bytes.size()) {
+    const uint32_t code = readLittle(bytes, at, 2);
+    const size_t length = readLittle(bytes, at + 2, 2);
     at += 4;
-    const std::string_view data = Bytes.substr(at, std::min(length, Bytes.size() - at));
+    const std::string_view data = bytes.substr(at, std::min(length, bytes.size() - at));
     at += data.size();
     switch (code) {
       case 0: info.ContentsFile = zeroTerminated(data); break;
@@ -48,8 +48,8 @@ TChmSystemInfo parseSystemFile(std::string_view Bytes) {
   return info;
 }
 
-int codePageOfLcid(uint32_t Lcid) {
-  switch (Lcid & 0x3FF) {
+int codePageOfLcid(uint32_t lcid) {
+  switch (lcid & 0x3FF) {
     case 0x02: case 0x19: case 0x1C: case 0x22: case 0x23: case 0x2F: case 0x44: case 0x50:
       return 1251;  // Bulgarian, Russian, Serbian, Ukrainian, Belarusian, Macedonian, Tatar, Mongolian
     case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1A: case 0x1B: case 0x24:
@@ -62,15 +62,15 @@ int codePageOfLcid(uint32_t Lcid) {
     case 0x2A: return 1258;
     case 0x1E: return 874;
     case 0x11: return 932;
-    case 0x04: return (Lcid & 0xFFFF) == 0x0404 || (Lcid & 0xFFFF) == 0x0C04 ? 950 : 936;
+    case 0x04: return (lcid & 0xFFFF) == 0x0404 || (lcid & 0xFFFF) == 0x0C04 ? 950 : 936;
     case 0x12: return 949;
     default: return 1252;
   }
 }
 
-std::string helpTextToUtf8(std::string_view Bytes, uint32_t Lcid) {
-  if (core::isValidUtf8(Bytes)) return std::string(Bytes);
-  return core::toUtf8(Bytes, codePageOfLcid(Lcid));
+std::string helpTextToUtf8(std::string_view bytes, uint32_t lcid) {
+  if (core::isValidUtf8(bytes)) return std::string(bytes);
+  return core::toUtf8(bytes, codePageOfLcid(lcid));
 }
 
 std::map<std::string, std::string> parsePopupTexts(std::string_view Text) {

@@ -31,14 +31,14 @@ bool hasScheme(std::string_view name) {
 
 }  // namespace
 
-std::string foldedName(std::string_view Name) {
-  std::string out(Name);
+std::string foldedName(std::string_view name) {
+  std::string out(name);
   for (char& c : out) c = lower(c);
   return out;
 }
 
-std::string resolveTopicName(std::string_view Reference, std::string_view CurrentTopic) {
-  std::string_view ref = Reference;
+std::string resolveTopicName(std::string_view reference, std::string_view currentTopic) {
+  std::string_view ref = reference;
   while (!ref.empty() && (ref.front() == ' ' || ref.front() == '\t')) ref.remove_prefix(1);
   while (!ref.empty() && (ref.back() == ' ' || ref.back() == '\t' || ref.back() == '\r' || ref.back() == '\n')) ref.remove_suffix(1);
   if (ref.empty()) return {};
@@ -58,13 +58,13 @@ std::string resolveTopicName(std::string_view Reference, std::string_view Curren
     if (c == '\\') c = '/';
   if (path.empty()) {
     // A bare "#part" stays on the current topic.
-    path = "/" + url::SplitAtHash(CurrentTopic).Name;
+    path = "/" + url::SplitAtHash(currentTopic).Name;
   }
   std::string joined;
   if (path.front() == '/') {
     joined = path;
   } else {
-    const std::string current = url::SplitAtHash(CurrentTopic).Name;
+    const std::string current = url::SplitAtHash(currentTopic).Name;
     const size_t slash = current.rfind('/');
     joined = (slash == std::string::npos ? std::string("/") : current.substr(0, slash + 1)) + path;
   }

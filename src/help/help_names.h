@@ -13,9 +13,9 @@ namespace lumora::help {
 // inside the file, or empty for the file's root). "\" separates like "/"; "." and ".." are resolved and
 // never climb above the root; the "#" part is kept. Empty for what lies outside the file (an address
 // with a scheme such as "http:" or "mailto:", or an empty reference).
-std::string resolveTopicName(std::string_view Reference, std::string_view CurrentTopic);
+std::string resolveTopicName(std::string_view reference, std::string_view currentTopic);
 
 // Name in lower case (ASCII), as help files match names regardless of case.
-std::string foldedName(std::string_view Name);
+std::string foldedName(std::string_view name);
 
 }  // namespace lumora::help

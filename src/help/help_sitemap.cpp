@@ -113,8 +113,8 @@ std::string decodeEntities(std::string_view s) {
 
 }  // namespace
 
-std::vector<TSitemapEntry> parseSitemap(std::string_view Text, uint32_t Lcid) {
-  const std::string utf8 = helpTextToUtf8(Text, Lcid);
+std::vector<TSitemapEntry> parseSitemap(std::string_view Text, uint32_t lcid) {
+  const std::string utf8 = helpTextToUtf8(Text, lcid);
   const std::string_view text = utf8;
   std::vector<TSitemapEntry> entries;
   int depth = 0;

@@ -23,6 +23,6 @@ inline constexpr int kMaxSitemapLevel = 32;
 // The entries in document order. Lcid gives the code page of text that is not UTF-8. Tags in any letter
 // case, attribute values quoted with either quote or not at all; a tag cut off at the end ends the list.
 // Of several "Name" or "Local" params of one entry the first counts.
-std::vector<TSitemapEntry> parseSitemap(std::string_view Text, uint32_t Lcid = 0);
+std::vector<TSitemapEntry> parseSitemap(std::string_view text, uint32_t lcid = 0);
 
 }  // namespace lumora::help

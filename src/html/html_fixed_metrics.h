@@ -25,18 +25,18 @@ namespace lumora::html {
 class FixedMetricsPlatform : public ITextMetrics, public IFormControlHost {
  public:
   // --- ITextMetrics ---
-  bool isFontInstalled(std::string_view Family) const override { return !Family.empty(); }
-  TFontHandle realizeFont(const TFontRequest& Request) override;
-  const TRealizedFont& fontMetrics(TFontHandle Font) const override;
-  int textAdvances(TFontHandle Font, std::u16string_view Text, int* Advances) override;
+  bool isFontInstalled(std::string_view family) const override { return !family.empty(); }
+  TFontHandle realizeFont(const TFontRequest& request) override;
+  const TRealizedFont& fontMetrics(TFontHandle font) const override;
+  int textAdvances(TFontHandle font, std::u16string_view text, int* advances) override;
 
   // --- IFormControlHost ---
-  TControlSize controlSize(const TFormControlObj& Control) override;
+  TControlSize controlSize(const TFormControlObj& control) override;
   void placeControl(TFormControlObj&, int, int) override {}
   void releaseControl(TFormControlObj&) override {}
 
   // The request a handle was made from.
-  const TFontRequest& request(TFontHandle Font) const;
+  const TFontRequest& request(TFontHandle font) const;
   int RealizeCalls = 0;  // every realizeFont call, for tests of the engine's caching
   TFontRequest LastRequest;
 

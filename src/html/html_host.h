@@ -66,14 +66,14 @@ class ITextMetrics {
  public:
   virtual ~ITextMetrics() = default;
   // Whether a family is installed, directly or through the host's substitutions for the classic faces.
-  virtual bool isFontInstalled(std::string_view Family) const = 0;
+  virtual bool isFontInstalled(std::string_view family) const = 0;
   // The font for Request. The same request always gives the same handle, so callers need not cache.
-  virtual TFontHandle realizeFont(const TFontRequest& Request) = 0;
-  virtual const TRealizedFont& fontMetrics(TFontHandle Font) const = 0;
+  virtual TFontHandle realizeFont(const TFontRequest& request) = 0;
+  virtual const TRealizedFont& fontMetrics(TFontHandle font) const = 0;
   // The advance of every UTF-16 unit of Text in Font, without letter spacing (the engine adds it), into
   // Advances (Text.size() entries; may be null). A surrogate pair's advance goes to its first unit and its
   // second unit gets 0. Returns the sum.
-  virtual int textAdvances(TFontHandle Font, std::u16string_view Text, int* Advances) = 0;
+  virtual int textAdvances(TFontHandle font, std::u16string_view text, int* advances) = 0;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -99,20 +99,20 @@ enum class TPenStyle { Solid, Dash, Dot, Clear };
 class ICanvas {
  public:
   virtual ~ICanvas() = default;
-  virtual void fillRect(const TRect& Rect, TColor Color) = 0;
-  virtual void frameRect(const TRect& Rect, TColor Color, int Width, TPenStyle Style) = 0;
-  virtual void drawLine(TPoint From, TPoint To, TColor Color, int Width, TPenStyle Style) = 0;
-  virtual void drawPolygon(const std::vector<TPoint>& Points, TColor Fill, TColor Outline) = 0;
-  virtual void drawEllipse(const TRect& Box, TColor Fill, TColor Outline) = 0;
-  virtual void drawText(int X, int Y, TFontHandle Font, TColor Color, std::u16string_view Text,
-                        const int* Advances, TColor Background) = 0;
-  virtual void drawImage(const image::TBitmap& Image, const image::TMask* Mask, const TRect& Source,
-                         const TRect& Dest) = 0;
-  virtual void pushClip(const std::vector<TRect>& Rects) = 0;
+  virtual void fillRect(const TRect& rect, TColor color) = 0;
+  virtual void frameRect(const TRect& rect, TColor color, int width, TPenStyle style) = 0;
+  virtual void drawLine(TPoint from, TPoint to, TColor color, int width, TPenStyle style) = 0;
+  virtual void drawPolygon(const std::vector<TPoint>& points, TColor fill, TColor outline) = 0;
+  virtual void drawEllipse(const TRect& box, TColor fill, TColor outline) = 0;
+  virtual void drawText(int x, int y, TFontHandle font, TColor color, std::u16string_view text,
+                        const int* advances, TColor background) = 0;
+  virtual void drawImage(const image::TBitmap& Image, const image::TMask* mask, const TRect& source,
+                         const TRect& dest) = 0;
+  virtual void pushClip(const std::vector<TRect>& rects) = 0;
   virtual void popClip() = 0;
   // Color as plain 0x00BBGGRR: a system colour as the host shows it (the classic desktop colours unless
   // the host has its own), the palette-relative mark removed; kColorNone stays as it is.
-  virtual TColor resolveColor(TColor Color) const;
+  virtual TColor resolveColor(TColor color) const;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -133,17 +133,17 @@ class IImageHost {
   virtual ~IImageHost() = default;
   // Source is the address as the page wrote it, expanded against the page's base. Transparency is 0, or 1
   // when the element asks for the lower-left colour to be transparent.
-  virtual TImageAnswer requestImage(const std::string& Source, int Transparency) = 0;
+  virtual TImageAnswer requestImage(const std::string& source, int transparency) = 0;
   // The document no longer shows a picture it got from requestImage.
-  virtual void releaseImage(const std::string& Source) = 0;
+  virtual void releaseImage(const std::string& source) = 0;
 };
 
 // Pictures from the local file system, decoded by the program's own decoders and kept in a cache shared by
 // the documents this host serves.
 class TFileImageHost : public IImageHost {
  public:
-  TImageAnswer requestImage(const std::string& Source, int Transparency) override;
-  void releaseImage(const std::string& Source) override;
+  TImageAnswer requestImage(const std::string& source, int transparency) override;
+  void releaseImage(const std::string& source) override;
   image::TStringBitmapList Cache;
 };
 
@@ -157,15 +157,15 @@ class IResourceReader {
   virtual ~IResourceReader() = default;
   // The bytes of the resource Url names (already expanded), or nothing with Error set to a message that
   // names it. Implementations refuse what is not a regular file and apply the limit of its kind.
-  virtual std::optional<std::string> readResource(const std::string& Url, TResourceKind Kind,
-                                                  std::string& Error) = 0;
+  virtual std::optional<std::string> readResource(const std::string& url, TResourceKind kind,
+                                                  std::string& error) = 0;
 };
 
 // Reads resources from the local file system: the name is turned into a path as pages write them ("file:"
 // URLs, "\" separators, any letter case) and read with the limit of its kind.
 class TFileResourceReader : public IResourceReader {
  public:
-  std::optional<std::string> readResource(const std::string& Url, TResourceKind Kind, std::string& Error) override;
+  std::optional<std::string> readResource(const std::string& url, TResourceKind kind, std::string& error) override;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -182,23 +182,23 @@ class IFormControlHost {
  public:
   virtual ~IFormControlHost() = default;
   // The size the control of Control takes with its font, SIZE, COLS, ROWS and value.
-  virtual TControlSize controlSize(const TFormControlObj& Control) = 0;
+  virtual TControlSize controlSize(const TFormControlObj& control) = 0;
   // Shows the control with its top-left corner at (X, Y) of the document: the paint drew its place.
   // Controls that leave the view go through hideControlsOutOfView.
-  virtual void placeControl(TFormControlObj& Control, int X, int Y) = 0;
-  virtual void releaseControl(TFormControlObj& Control) = 0;
+  virtual void placeControl(TFormControlObj& control, int x, int y) = 0;
+  virtual void releaseControl(TFormControlObj& control) = 0;
   // A paint after the page moved has placed what it drew: the controls shown before that are now out of
   // the view are to be hidden. The host keeps what it shows, so this costs what is on screen, not what the
   // page holds.
   virtual void hideControlsOutOfView() {}
   // The model's value of Control (text, checked state, selection) changed outside the native control (a
   // reset, a restore from the history): the native control shows it. Nothing to do without one.
-  virtual void controlChanged(TFormControlObj& Control) { (void)Control; }
+  virtual void controlChanged(TFormControlObj& control) { (void)control; }
   // The lines of a text area as its native control shows them (wrapped at its edge). Without a native
   // control: the text's own lines (Text uses CR LF between lines).
-  virtual std::vector<std::string> displayedLines(const TFormControlObj& Control, const std::string& Text);
+  virtual std::vector<std::string> displayedLines(const TFormControlObj& control, const std::string& text);
   // Text cut at its CR LF line ends.
-  static std::vector<std::string> textLines(const std::string& Text);
+  static std::vector<std::string> textLines(const std::string& text);
 };
 
 // ---------------------------------------------------------------------------------------------------------

@@ -69,7 +69,7 @@ class THostImageCache {
   }
   THostImageCache& operator=(THostImageCache&&) noexcept = default;
   TEntry* get() const { return entry_.get(); }
-  void set(std::unique_ptr<TEntry> Entry) const { entry_ = std::move(Entry); }
+  void set(std::unique_ptr<TEntry> entry) const { entry_ = std::move(entry); }
   void reset() const { entry_.reset(); }
 
  private:

@@ -36,30 +36,30 @@ namespace {
 constexpr int kOffScreen = -4000;
 constexpr int kTextAreaMargin = 2;  // between a text area's frame and its text
 
-QString qs(const std::string& Text) { return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())); }
-std::string utf8(const QString& Text) { return Text.toStdString(); }
+QString qs(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+std::string utf8(const QString& text) { return text.toStdString(); }
 
 // A text area keeps its lines joined by CR LF; the widget by LF.
-QString areaText(const std::string& Text) { return qs(Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
-std::string modelText(const QString& Text) {
-  QString t = Text;
+QString areaText(const std::string& text) { return qs(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+std::string modelText(const QString& text) {
+  QString t = text;
   return utf8(t.replace('\n', QStringLiteral("\r\n")));
 }
 
 class TPasswordStyle : public QProxyStyle {
  public:
-  int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
-                QStyleHintReturn* Return) const override {
-    if (Hint == SH_LineEdit_PasswordCharacter) return '*';
-    return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnValue) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(hint, option, widget, returnValue);
   }
 };
 
-bool isArrow(int Key) { return Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Up || Key == Qt::Key_Down; }
+bool isArrow(int key) { return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down; }
 
 // The key code the form's handlers know (37 left, 38 up, 39 right, 40 down).
-int windowsArrow(int Key) {
-  switch (Key) {
+int windowsArrow(int key) {
+  switch (key) {
     case Qt::Key_Left: return 37;
     case Qt::Key_Up: return 38;
     case Qt::Key_Right: return 39;
@@ -67,15 +67,15 @@ int windowsArrow(int Key) {
   }
 }
 
-void colour(QWidget* Widget, const TFormControlObj& Control, bool Background) {
-  QPalette p = Widget->palette();
-  if (Background && Control.BkColor != html::kColorNone) {
-    p.setColor(QPalette::Base, toQColor(Control.BkColor));
-    p.setColor(QPalette::Button, toQColor(Control.BkColor));
+void colour(QWidget* widget, const TFormControlObj& control, bool background) {
+  QPalette p = widget->palette();
+  if (background && control.BkColor != html::kColorNone) {
+    p.setColor(QPalette::Base, toQColor(control.BkColor));
+    p.setColor(QPalette::Button, toQColor(control.BkColor));
   }
-  p.setColor(QPalette::Text, toQColor(Control.Font.Color));
-  p.setColor(QPalette::ButtonText, toQColor(Control.Font.Color));
-  Widget->setPalette(p);
+  p.setColor(QPalette::Text, toQColor(control.Font.Color));
+  p.setColor(QPalette::ButtonText, toQColor(control.Font.Color));
+  widget->setPalette(p);
 }
 
 QWidget* createButton(QWidget* parent, TButtonFormControlObj& button, const QFont& font) {
@@ -167,13 +167,13 @@ QtFormControls::~QtFormControls() {
   for (auto& [control, entry] : entries_) delete entry.Widget;
 }
 
-QWidget* QtFormControls::widgetOf(const TFormControlObj& Control) const {
-  const auto it = entries_.find(&Control);
+QWidget* QtFormControls::widgetOf(const TFormControlObj& control) const {
+  const auto it = entries_.find(&control);
   return it == entries_.end() ? nullptr : it->second.Widget;
 }
 
-TFormControlObj* QtFormControls::controlOf(const QWidget* Widget) const {
-  for (const QObject* o = Widget; o; o = o->parent()) {
+TFormControlObj* QtFormControls::controlOf(const QWidget* widget) const {
+  for (const QObject* o = widget; o; o = o->parent()) {
     const auto it = owners_.find(o);
     if (it != owners_.end()) return it->second;
     if (o == parent_) break;
@@ -181,31 +181,31 @@ TFormControlObj* QtFormControls::controlOf(const QWidget* Widget) const {
   return nullptr;
 }
 
-QWidget* QtFormControls::ensure(TFormControlObj& Control) {
-  if (!Control.takesPlace()) return nullptr;
-  Entry& entry = entries_[&Control];
+QWidget* QtFormControls::ensure(TFormControlObj& control) {
+  if (!control.takesPlace()) return nullptr;
+  Entry& entry = entries_[&control];
   if (!entry.Widget) {
-    entry.Widget = create(Control);
-    entry.Widget->setEnabled(!Control.Disabled);
+    entry.Widget = create(control);
+    entry.Widget->setEnabled(!control.Disabled);
     // Tab is the page's: it walks links and controls in the page's order.
     entry.Widget->setFocusPolicy(Qt::ClickFocus);
     entry.Widget->move(kOffScreen, 0);
     entry.Widget->hide();
-    watch(entry.Widget, Control);
+    watch(entry.Widget, control);
   }
   return entry.Widget;
 }
 
-QWidget* QtFormControls::create(TFormControlObj& Control) {
-  const QFont font = Control.Font.Name.empty() ? parent_->font() : toQFont(html::fontRequestOf(Control.Font));
-  if (auto* edit = dynamic_cast<TEditFormControlObj*>(&Control)) return createEdit(*edit, font);
-  if (auto* button = dynamic_cast<TButtonFormControlObj*>(&Control)) return createButton(parent_, *button, font);
-  if (auto* box = dynamic_cast<TCheckBoxFormControlObj*>(&Control)) return createCheckBox(parent_, *box);
-  if (auto* radio = dynamic_cast<TRadioButtonFormControlObj*>(&Control)) return createRadioButton(parent_, *radio);
-  if (auto* image = dynamic_cast<TImageFormControlObj*>(&Control)) return createImageFocus(parent_, *image);
-  if (auto* combo = dynamic_cast<TComboFormControlObj*>(&Control)) return createComboBox(parent_, *combo, font);
-  if (auto* list = dynamic_cast<TListBoxFormControlObj*>(&Control)) return createListBox(*list, font);
-  return createTextArea(parent_, Control, font);
+QWidget* QtFormControls::create(TFormControlObj& control) {
+  const QFont font = control.Font.Name.empty() ? parent_->font() : toQFont(html::fontRequestOf(control.Font));
+  if (auto* edit = dynamic_cast<TEditFormControlObj*>(&control)) return createEdit(*edit, font);
+  if (auto* button = dynamic_cast<TButtonFormControlObj*>(&control)) return createButton(parent_, *button, font);
+  if (auto* box = dynamic_cast<TCheckBoxFormControlObj*>(&control)) return createCheckBox(parent_, *box);
+  if (auto* radio = dynamic_cast<TRadioButtonFormControlObj*>(&control)) return createRadioButton(parent_, *radio);
+  if (auto* image = dynamic_cast<TImageFormControlObj*>(&control)) return createImageFocus(parent_, *image);
+  if (auto* combo = dynamic_cast<TComboFormControlObj*>(&control)) return createComboBox(parent_, *combo, font);
+  if (auto* list = dynamic_cast<TListBoxFormControlObj*>(&control)) return createListBox(*list, font);
+  return createTextArea(parent_, control, font);
 }
 
 QWidget* QtFormControls::createEdit(TEditFormControlObj& edit, const QFont& font) {
@@ -259,32 +259,32 @@ QWidget* QtFormControls::createListBox(TListBoxFormControlObj& list, const QFont
   return w;
 }
 
-void QtFormControls::watch(QWidget* Widget, TFormControlObj& Control) {
-  owners_[Widget] = &Control;
-  Widget->installEventFilter(this);
+void QtFormControls::watch(QWidget* widget, TFormControlObj& control) {
+  owners_[widget] = &control;
+  widget->installEventFilter(this);
   // Lists and text areas take the mouse in their inner part.
-  if (auto* scroller = qobject_cast<QAbstractScrollArea*>(Widget)) {
-    owners_[scroller->viewport()] = &Control;
+  if (auto* scroller = qobject_cast<QAbstractScrollArea*>(widget)) {
+    owners_[scroller->viewport()] = &control;
     scroller->viewport()->installEventFilter(this);
   }
 }
 
-void QtFormControls::showValue(TFormControlObj& Control, QWidget* Widget) {
-  const QSignalBlocker blocker(Widget);
-  if (auto* edit = dynamic_cast<TEditFormControlObj*>(&Control)) {
-    auto* w = static_cast<QLineEdit*>(Widget);
+void QtFormControls::showValue(TFormControlObj& control, QWidget* widget) {
+  const QSignalBlocker blocker(widget);
+  if (auto* edit = dynamic_cast<TEditFormControlObj*>(&control)) {
+    auto* w = static_cast<QLineEdit*>(widget);
     if (w->text() != qs(edit->Text)) {
       w->setText(qs(edit->Text));
       w->setCursorPosition(0);
     }
-  } else if (auto* box = dynamic_cast<TCheckBoxFormControlObj*>(&Control)) {
-    static_cast<QAbstractButton*>(Widget)->setChecked(box->Checked);
-  } else if (auto* radio = dynamic_cast<TRadioButtonFormControlObj*>(&Control)) {
-    static_cast<QAbstractButton*>(Widget)->setChecked(radio->Checked);
-  } else if (auto* combo = dynamic_cast<TComboFormControlObj*>(&Control)) {
-    static_cast<QComboBox*>(Widget)->setCurrentIndex(combo->ItemIndex);
-  } else if (auto* list = dynamic_cast<TListBoxFormControlObj*>(&Control)) {
-    auto* w = static_cast<QListWidget*>(Widget);
+  } else if (auto* box = dynamic_cast<TCheckBoxFormControlObj*>(&control)) {
+    static_cast<QAbstractButton*>(widget)->setChecked(box->Checked);
+  } else if (auto* radio = dynamic_cast<TRadioButtonFormControlObj*>(&control)) {
+    static_cast<QAbstractButton*>(widget)->setChecked(radio->Checked);
+  } else if (auto* combo = dynamic_cast<TComboFormControlObj*>(&control)) {
+    static_cast<QComboBox*>(widget)->setCurrentIndex(combo->ItemIndex);
+  } else if (auto* list = dynamic_cast<TListBoxFormControlObj*>(&control)) {
+    auto* w = static_cast<QListWidget*>(widget);
     w->clearSelection();
     if (list->ItemIndex >= 0 && list->ItemIndex < w->count())
       w->setCurrentRow(list->ItemIndex, list->Multiple ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect);
@@ -293,33 +293,33 @@ void QtFormControls::showValue(TFormControlObj& Control, QWidget* Widget) {
       if (on) w->item(i)->setSelected(true);
     }
     if (w->count() > 0) w->scrollToItem(w->item(0));
-  } else if (auto* area = dynamic_cast<TTextAreaFormControlObj*>(&Control)) {
-    auto* w = static_cast<QPlainTextEdit*>(Widget);
+  } else if (auto* area = dynamic_cast<TTextAreaFormControlObj*>(&control)) {
+    auto* w = static_cast<QPlainTextEdit*>(widget);
     const QString text = areaText(area->Text);
     if (w->toPlainText() != text) w->setPlainText(text);  // the caret goes to the start
   }
 }
 
-void QtFormControls::controlChanged(TFormControlObj& Control) {
-  if (QWidget* w = widgetOf(Control)) showValue(Control, w);
+void QtFormControls::controlChanged(TFormControlObj& control) {
+  if (QWidget* w = widgetOf(control)) showValue(control, w);
 }
 
 // Controls whose size follows from a few settings alone (edit boxes, check boxes, radio buttons) share a
 // measurement, so a page of thousands of them makes a widget only for those the reader gets to see. The
 // others are measured on their own widget; an empty key says so.
-std::string QtFormControls::shapeKey(const TFormControlObj& Control) {
+std::string QtFormControls::shapeKey(const TFormControlObj& control) {
   const auto font = [&] {
-    if (Control.Font.Name.empty()) return std::string("-");
-    return Control.Font.Name + "/" + std::to_string(Control.Font.Height) + "/" + std::to_string(Control.Font.Style) +
-           "/" + std::to_string(Control.Font.CharSet);
+    if (control.Font.Name.empty()) return std::string("-");
+    return control.Font.Name + "/" + std::to_string(control.Font.Height) + "/" + std::to_string(control.Font.Style) +
+           "/" + std::to_string(control.Font.CharSet);
   };
-  if (auto* edit = dynamic_cast<const TEditFormControlObj*>(&Control)) {
-    return "edit " + font() + " " + std::to_string(edit->EditSize) + " " + std::to_string(Control.StyleWidth) + " " +
-           std::to_string(Control.StyleHeight) + (Control.PercentWidth ? "%" : "") + (Control.BorderDrawn ? "b" : "") +
+  if (auto* edit = dynamic_cast<const TEditFormControlObj*>(&control)) {
+    return "edit " + font() + " " + std::to_string(edit->EditSize) + " " + std::to_string(control.StyleWidth) + " " +
+           std::to_string(control.StyleHeight) + (control.PercentWidth ? "%" : "") + (control.BorderDrawn ? "b" : "") +
            (edit->Password ? "p" : "");
   }
-  if (dynamic_cast<const TCheckBoxFormControlObj*>(&Control)) return "check";
-  if (dynamic_cast<const TRadioButtonFormControlObj*>(&Control)) return "radio";
+  if (dynamic_cast<const TCheckBoxFormControlObj*>(&control)) return "check";
+  if (dynamic_cast<const TRadioButtonFormControlObj*>(&control)) return "radio";
   return {};
 }
 
@@ -344,60 +344,60 @@ html::TControlSize QtFormControls::controlSize(const TFormControlObj& Control) {
   return size;
 }
 
-bool QtFormControls::laidOut(const TFormControlObj& Control) const {
-  const auto it = entries_.find(&Control);
+bool QtFormControls::laidOut(const TFormControlObj& control) const {
+  const auto it = entries_.find(&control);
   return it != entries_.end() && it->second.Sized;
 }
 
-html::TControlSize QtFormControls::measure(const TFormControlObj& Control, QWidget* Widget) const {
-  const QFontMetrics fm(Widget->font());
+html::TControlSize QtFormControls::measure(const TFormControlObj& control, QWidget* widget) const {
+  const QFontMetrics fm(widget->font());
   const int heightA = fm.height();
-  const int scrollBar = Widget->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  const int sw = Control.StyleWidth, sh = Control.StyleHeight;
-  const bool percent = Control.PercentWidth;
-  if (auto* edit = dynamic_cast<const TEditFormControlObj*>(&Control)) {
-    const int own = sh > 0 ? sh : Widget->sizeHint().height();
+  const int scrollBar = widget->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int sw = control.StyleWidth, sh = control.StyleHeight;
+  const bool percent = control.PercentWidth;
+  if (auto* edit = dynamic_cast<const TEditFormControlObj*>(&control)) {
+    const int own = sh > 0 ? sh : widget->sizeHint().height();
     const int width = percent ? 10 : sw >= 10 ? sw : fm.averageCharWidth() * edit->EditSize + 23;
     return {width, std::max(own, std::max(heightA, 10))};
   }
-  if (auto* button = dynamic_cast<const TButtonFormControlObj*>(&Control)) {
-    const int own = sh > 0 ? sh : Widget->sizeHint().height();
+  if (auto* button = dynamic_cast<const TButtonFormControlObj*>(&control)) {
+    const int own = sh > 0 ? sh : widget->sizeHint().height();
     const int width = sw >= 10 && !percent ? sw : fm.horizontalAdvance(qs(button->Caption)) + 20;
     return {width, own < heightA ? heightA + 8 : own};
   }
-  if (dynamic_cast<const TCheckBoxFormControlObj*>(&Control)) return {13, 13};
-  if (dynamic_cast<const TRadioButtonFormControlObj*>(&Control))
+  if (dynamic_cast<const TCheckBoxFormControlObj*>(&control)) return {13, 13};
+  if (dynamic_cast<const TRadioButtonFormControlObj*>(&control))
     return pixelsPerInch_ >= 101 ? html::TControlSize{16, 16} : html::TControlSize{13, 14};
-  if (auto* list = dynamic_cast<const TListBoxFormControlObj*>(&Control)) {
+  if (auto* list = dynamic_cast<const TListBoxFormControlObj*>(&control)) {
     int widest = 3;
     for (size_t i = 0; i < list->TheOptions.count(); ++i)
       widest = std::max(widest, fm.horizontalAdvance(qs(list->TheOptions.Text(i))));
     const int width = percent ? 10 : sw >= 10 ? sw : scrollBar + widest + 10;
-    if (dynamic_cast<const TComboFormControlObj*>(&Control)) {
+    if (dynamic_cast<const TComboFormControlObj*>(&control)) {
       // Qt's drop-down list needs more room around its text than the rule leaves: the widest option is
       // never cut off.
-      const int fits = percent || sw >= 10 ? width : std::max(width, Widget->sizeHint().width());
-      return {fits, sh > 9 ? sh : Widget->sizeHint().height()};
+      const int fits = percent || sw >= 10 ? width : std::max(width, widget->sizeHint().width());
+      return {fits, sh > 9 ? sh : widget->sizeHint().height()};
     }
-    const int frame = 2 * static_cast<const QFrame*>(Widget)->frameWidth();
+    const int frame = 2 * static_cast<const QFrame*>(widget)->frameWidth();
     const int rows = list->LBSize > 0 ? list->LBSize : std::clamp(static_cast<int>(list->TheOptions.count()), 1, 8);
     return {width, (sh >= 10 ? sh : heightA * rows) + frame};
   }
-  if (auto* area = dynamic_cast<const TTextAreaFormControlObj*>(&Control)) {
-    const int frame = 2 * static_cast<const QFrame*>(Widget)->frameWidth();
+  if (auto* area = dynamic_cast<const TTextAreaFormControlObj*>(&control)) {
+    const int frame = 2 * static_cast<const QFrame*>(widget)->frameWidth();
     const bool off = area->Wrap == TTextAreaFormControlObj::TWrapMode::Off;
     const int width = percent ? 50 : sw >= 10 ? sw : fm.horizontalAdvance(QLatin1Char('s')) * area->Cols + 5 + frame + scrollBar;
     const int height = sh >= 10 ? sh : heightA * area->Rows + 5 + frame + (off ? scrollBar : 0);
     return {width, height};
   }
-  return {Control.Width, Control.Height};
+  return {control.Width, control.Height};
 }
 
-void QtFormControls::placeControl(TFormControlObj& Control, int X, int Y) {
-  QWidget* w = laidOut(Control) ? ensure(Control) : nullptr;
+void QtFormControls::placeControl(TFormControlObj& control, int X, int Y) {
+  QWidget* w = laidOut(control) ? ensure(control) : nullptr;
   if (!w) return;
   const QPoint offset = offset_();
-  const QRect place(X - offset.x(), Y - offset.y(), std::max(1, Control.Width), std::max(1, Control.Height));
+  const QRect place(X - offset.x(), Y - offset.y(), std::max(1, control.Width), std::max(1, control.Height));
   if (w->geometry() != place) w->setGeometry(place);
   if (w->isHidden()) w->show();
   shown_.insert(w);
@@ -422,29 +422,29 @@ void QtFormControls::hideControlsOutOfView() {
   }
 }
 
-void QtFormControls::scrollShown(int DY) {
-  for (QWidget* w : shown_) w->move(w->x(), w->y() + DY);
+void QtFormControls::scrollShown(int dy) {
+  for (QWidget* w : shown_) w->move(w->x(), w->y() + dy);
 }
 
-void QtFormControls::focusControl(TFormControlObj& Control) {
-  QWidget* w = laidOut(Control) ? ensure(Control) : nullptr;
+void QtFormControls::focusControl(TFormControlObj& control) {
+  QWidget* w = laidOut(control) ? ensure(control) : nullptr;
   if (!w || !w->isEnabled()) return;
-  if (dynamic_cast<TImageFormControlObj*>(&Control)) {
+  if (dynamic_cast<TImageFormControlObj*>(&control)) {
     w->setGeometry(kOffScreen, 0, 1, 1);  // the image shows where it is; its button only holds the focus
   } else {
     const QPoint offset = offset_();
-    int top = Control.TopValue;
-    if (dynamic_cast<TRadioButtonFormControlObj*>(&Control)) top += 2;
-    else if (dynamic_cast<TCheckBoxFormControlObj*>(&Control)) top += 1;
-    w->setGeometry(Control.XValue - offset.x(), top - offset.y(), std::max(1, Control.Width), std::max(1, Control.Height));
+    int top = control.TopValue;
+    if (dynamic_cast<TRadioButtonFormControlObj*>(&control)) top += 2;
+    else if (dynamic_cast<TCheckBoxFormControlObj*>(&control)) top += 1;
+    w->setGeometry(control.XValue - offset.x(), top - offset.y(), std::max(1, control.Width), std::max(1, control.Height));
   }
   w->show();
   shown_.insert(w);
   w->setFocus(Qt::TabFocusReason);
 }
 
-void QtFormControls::releaseControl(TFormControlObj& Control) {
-  const auto it = entries_.find(&Control);
+void QtFormControls::releaseControl(TFormControlObj& control) {
+  const auto it = entries_.find(&control);
   if (it == entries_.end()) return;
   QWidget* w = it->second.Widget;
   entries_.erase(it);
@@ -465,13 +465,13 @@ void QtFormControls::releaseControl(TFormControlObj& Control) {
   w->deleteLater();
 }
 
-std::vector<std::string> QtFormControls::displayedLines(const TFormControlObj& Control, const std::string& Text) {
-  auto* w = qobject_cast<QPlainTextEdit*>(widgetOf(Control));
+std::vector<std::string> QtFormControls::displayedLines(const TFormControlObj& control, const std::string& Text) {
+  auto* w = qobject_cast<QPlainTextEdit*>(widgetOf(control));
   if (!w) return textLines(Text);
   // The area's own wrapping: its text width inside the frame, the scroll bar and the margins.
   const int frame = 2 * w->frameWidth();
   const int scrollBar = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  const qreal width = std::max(1, Control.Width - frame - scrollBar) - 2 * w->document()->documentMargin();
+  const qreal width = std::max(1, control.Width - frame - scrollBar) - 2 * w->document()->documentMargin();
   QTextOption option;
   option.setWrapMode(w->wordWrapMode());
   std::vector<std::string> lines;
@@ -492,11 +492,11 @@ std::vector<std::string> QtFormControls::displayedLines(const TFormControlObj& C
   return lines;
 }
 
-bool QtFormControls::eventFilter(QObject* Watched, QEvent* Event) {
-  const auto it = owners_.find(Watched);
+bool QtFormControls::eventFilter(QObject* watched, QEvent* event) {
+  const auto it = owners_.find(watched);
   if (it == owners_.end()) return false;
   TFormControlObj& control = *it->second;
-  switch (Event->type()) {
+  switch (event->type()) {
     case QEvent::FocusIn:
       if (!control.Active) {
         control.GotFocus();
@@ -505,7 +505,7 @@ bool QtFormControls::eventFilter(QObject* Watched, QEvent* Event) {
       break;
     case QEvent::FocusOut:
       // The drop-down list of a combo box takes the focus only while it is open.
-      if (static_cast<QFocusEvent*>(Event)->reason() == Qt::PopupFocusReason) break;
+      if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) break;
       if (control.Active) {
         control.LostFocus();
         if (OnFocusChange) OnFocusChange();
@@ -517,7 +517,7 @@ bool QtFormControls::eventFilter(QObject* Watched, QEvent* Event) {
         control.ControlClick();
       break;
     case QEvent::KeyPress: {
-      auto* key = static_cast<QKeyEvent*>(Event);
+      auto* key = static_cast<QKeyEvent*>(event);
       const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
       if (enter && (dynamic_cast<TEditFormControlObj*>(&control) || dynamic_cast<TTextAreaFormControlObj*>(&control))) {
         char16_t code = 13;
@@ -525,7 +525,7 @@ bool QtFormControls::eventFilter(QObject* Watched, QEvent* Event) {
         return code == 0;
       }
       if (enter && dynamic_cast<TButtonFormControlObj*>(&control)) {
-        static_cast<QPushButton*>(Watched)->click();
+        static_cast<QPushButton*>(watched)->click();
         return true;
       }
       const bool box = dynamic_cast<TCheckBoxFormControlObj*>(&control) != nullptr;

@@ -67,32 +67,32 @@ class QtFormControls : public QObject, public html::IFormControlHost {
   QtFormControls(QWidget* Parent, std::function<QPoint()> Offset, int PixelsPerInch);
   ~QtFormControls() override;
 
-  html::TControlSize controlSize(const html::TFormControlObj& Control) override;
-  void placeControl(html::TFormControlObj& Control, int X, int Y) override;
-  void releaseControl(html::TFormControlObj& Control) override;
+  html::TControlSize controlSize(const html::TFormControlObj& control) override;
+  void placeControl(html::TFormControlObj& control, int x, int y) override;
+  void releaseControl(html::TFormControlObj& control) override;
   void hideControlsOutOfView() override;
   // The page's pixels moved by DY (a short scroll): the controls on show move along; hidden ones stay put,
   // however many the page holds.
-  void scrollShown(int DY);
-  void controlChanged(html::TFormControlObj& Control) override;
-  std::vector<std::string> displayedLines(const html::TFormControlObj& Control, const std::string& Text) override;
+  void scrollShown(int dy);
+  void controlChanged(html::TFormControlObj& control) override;
+  std::vector<std::string> displayedLines(const html::TFormControlObj& control, const std::string& text) override;
 
   // The widget of Control: null for hidden fields, and before the control was first measured or, for the
   // kinds that share a measurement, first shown or focused.
-  QWidget* widgetOf(const html::TFormControlObj& Control) const;
+  QWidget* widgetOf(const html::TFormControlObj& control) const;
   // A layout has sized Control (it takes the keyboard focus from now on; its widget may wait until shown).
-  bool laidOut(const html::TFormControlObj& Control) const;
+  bool laidOut(const html::TFormControlObj& control) const;
   // The control whose widget is Widget or holds it (a list's or text area's inner part), or null.
-  html::TFormControlObj* controlOf(const QWidget* Widget) const;
+  html::TFormControlObj* controlOf(const QWidget* widget) const;
   // Gives Control's widget the keyboard focus, shown where the last layout put it.
-  void focusControl(html::TFormControlObj& Control);
+  void focusControl(html::TFormControlObj& control);
   // Keys the controls leave to the page (arrow keys on check boxes scroll it).
   std::function<void(QKeyEvent* Event)> OnViewerKey;
   // A control got or lost the focus: the page shows or removes its focus mark.
   std::function<void()> OnFocusChange;
 
  protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Entry {
@@ -100,15 +100,15 @@ class QtFormControls : public QObject, public html::IFormControlHost {
     bool Sized = false;
     html::TControlSize Size;
   };
-  static std::string shapeKey(const html::TFormControlObj& Control);
-  QWidget* ensure(html::TFormControlObj& Control);
-  QWidget* create(html::TFormControlObj& Control);
+  static std::string shapeKey(const html::TFormControlObj& control);
+  QWidget* ensure(html::TFormControlObj& control);
+  QWidget* create(html::TFormControlObj& control);
   // The kinds that need this object: edit boxes share the password style, lists show their value at once.
   QWidget* createEdit(html::TEditFormControlObj& edit, const QFont& font);
   QWidget* createListBox(html::TListBoxFormControlObj& list, const QFont& font);
-  html::TControlSize measure(const html::TFormControlObj& Control, QWidget* Widget) const;
-  void watch(QWidget* Widget, html::TFormControlObj& Control);
-  void showValue(html::TFormControlObj& Control, QWidget* Widget);
+  html::TControlSize measure(const html::TFormControlObj& control, QWidget* widget) const;
+  void watch(QWidget* widget, html::TFormControlObj& control);
+  void showValue(html::TFormControlObj& control, QWidget* widget);
 
   QWidget* parent_;
   std::function<QPoint()> offset_;

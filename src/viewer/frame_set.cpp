@@ -29,10 +29,10 @@ class TBuilder : public html::IFrameSetBuilder {
     current_->FinishFrameSet();
     if (current_ != top_) current_ = current_->ParentSet;
   }
-  void meta(const std::string& HttpEq, const std::string& Name, const std::string& Content) override {
-    (void)Name;
-    if (fromUtf8(HttpEq).compare("refresh", Qt::CaseInsensitive) != 0) return;
-    const QString text = fromUtf8(Content);
+  void meta(const std::string& httpEq, const std::string& name, const std::string& content) override {
+    (void)name;
+    if (fromUtf8(httpEq).compare("refresh", Qt::CaseInsensitive) != 0) return;
+    const QString text = fromUtf8(content);
     const int semicolon = text.indexOf(';');
     bool ok = false;
     const int delay = (semicolon < 0 ? text : text.left(semicolon)).trimmed().toInt(&ok);
@@ -49,56 +49,56 @@ class TBuilder : public html::IFrameSetBuilder {
 
 }  // namespace
 
-std::vector<int> parseDimensions(const std::string& Value) {
+std::vector<int> parseDimensions(const std::string& value) {
   std::vector<int> out;
   size_t i = 0;
-  const size_t n = Value.size();
+  const size_t n = value.size();
   while (out.size() < static_cast<size_t>(kMaxDimensions)) {
-    while (i < n && !std::isdigit(static_cast<unsigned char>(Value[i])) && Value[i] != '*' && Value[i] != ',') ++i;
-    if (i >= n || Value[i] == '*' || Value[i] == ',') {
+    while (i < n && !std::isdigit(static_cast<unsigned char>(value[i])) && value[i] != '*' && value[i] != ',') ++i;
+    if (i >= n || value[i] == '*' || value[i] == ',') {
       out.push_back(-1);
-      if (i < n && Value[i] == '*') ++i;
+      if (i < n && value[i] == '*') ++i;
     } else {
       long long v = 0;
       int digits = 0;
-      while (i < n && std::isdigit(static_cast<unsigned char>(Value[i]))) {
-        if (digits < 20) v = std::min<long long>(v * 10 + (Value[i] - '0'), 1000000000LL);
+      while (i < n && std::isdigit(static_cast<unsigned char>(value[i]))) {
+        if (digits < 20) v = std::min<long long>(v * 10 + (value[i] - '0'), 1000000000LL);
         ++digits;
         ++i;
       }
       const long long count = std::max<long long>(1, v);
-      while (i < n && Value[i] != '%' && Value[i] != '*' && Value[i] != ',') ++i;
-      if (i < n && Value[i] == '*') out.push_back(-static_cast<int>(std::min<long long>(99, count)));
-      else if (i < n && Value[i] == '%') out.push_back(-static_cast<int>(std::min<long long>(1000, count + 100)));
+      while (i < n && value[i] != '%' && value[i] != '*' && value[i] != ',') ++i;
+      if (i < n && value[i] == '*') out.push_back(-static_cast<int>(std::min<long long>(99, count)));
+      else if (i < n && value[i] == '%') out.push_back(-static_cast<int>(std::min<long long>(1000, count + 100)));
       else out.push_back(static_cast<int>(std::min<long long>(count, 5000)));
     }
-    while (i < n && Value[i] != ',') ++i;
+    while (i < n && value[i] != ',') ++i;
     if (i >= n) break;
     ++i;  // the comma
   }
   return out;
 }
 
-std::vector<int> computeSizes(const std::vector<int>& Dimensions, int Extent) {
+std::vector<int> computeSizes(const std::vector<int>& dimensions, int extent) {
   long long P = 0, Q = 0, R = 0;
-  for (int d : Dimensions) {
+  for (int d : dimensions) {
     if (d >= 0) P += d;
     else if (d > -100) R += -d;
     else Q += -d - 100;
   }
-  const long long E = std::max(0, Extent), D = E - P;
+  const long long E = std::max(0, extent), D = E - P;
   std::vector<int> sizes;
-  sizes.reserve(Dimensions.size());
+  sizes.reserve(dimensions.size());
   if (D > 0) {
     const long long S = Q > 0 ? std::min(E * Q / 100, D) : 0;
     const long long unit = R > 0 ? (D - S) / R : 0;
-    for (int d : Dimensions) {
+    for (int d : dimensions) {
       if (d >= 0) sizes.push_back(d);
       else if (d > -100) sizes.push_back(static_cast<int>(-d * unit));
       else sizes.push_back(static_cast<int>((-d - 100) * S / Q));
     }
   } else {
-    for (int d : Dimensions) sizes.push_back(d >= 0 && P > 0 ? static_cast<int>(d * E / P) : 0);
+    for (int d : dimensions) sizes.push_back(d >= 0 && P > 0 ? static_cast<int>(d * E / P) : 0);
   }
   return sizes;
 }
@@ -191,13 +191,13 @@ TPageViewer* TfvFrame::MakeViewer() {
   return Viewer;
 }
 
-void TfvFrame::showLoadError(const QString& Name) {
+void TfvFrame::showLoadError(const QString& name) {
   if (FrameSet) {
     delete FrameSet;
     FrameSet = nullptr;
   }
   MakeViewer();
-  Viewer->LoadFromString("<p><img src=\"qw%&.bmp\" alt=\"Error\"> Can't load " + utf8(Name.toHtmlEscaped()), Source);
+  Viewer->LoadFromString("<p><img src=\"qw%&.bmp\" alt=\"Error\"> Can't load " + utf8(name.toHtmlEscaped()), Source);
 }
 
 void TfvFrame::InitFrameHistory(const QString& Name, int Position) {
@@ -436,22 +436,22 @@ void TSubFrameSet::ReleaseFrames() {
   Released = true;
 }
 
-void TSubFrameSet::collectFrames(std::vector<TfvFrame*>& Frames) const {
+void TSubFrameSet::collectFrames(std::vector<TfvFrame*>& frames) const {
   for (TFrameBase* child : List) {
     if (auto* frame = dynamic_cast<TfvFrame*>(child)) {
-      Frames.push_back(frame);
-      if (frame->FrameSet) frame->FrameSet->collectFrames(Frames);
+      frames.push_back(frame);
+      if (frame->FrameSet) frame->FrameSet->collectFrames(frames);
     } else if (auto* set = dynamic_cast<TSubFrameSet*>(child)) {
-      set->collectFrames(Frames);
+      set->collectFrames(frames);
     }
   }
 }
 
-int TSubFrameSet::nearestEdge(int Coordinate) const {
+int TSubFrameSet::nearestEdge(int coordinate) const {
   int best = -1, distance = 0;
   for (size_t i = 1; i + 1 < Edges.size(); ++i) {
-    const int d = std::abs(Coordinate - Edges[i]);
-    if (best < 0 || d < distance || (d == distance && Coordinate >= Edges[i])) {
+    const int d = std::abs(coordinate - Edges[i]);
+    if (best < 0 || d < distance || (d == distance && coordinate >= Edges[i])) {
       best = static_cast<int>(i);
       distance = d;
     }
@@ -459,8 +459,8 @@ int TSubFrameSet::nearestEdge(int Coordinate) const {
   return best < 0 || distance > 4 ? -1 : best;
 }
 
-bool TSubFrameSet::dragMove(const QPoint& Point) {
-  const int c = Rows ? Point.y() : Point.x();
+bool TSubFrameSet::dragMove(const QPoint& point) {
+  const int c = Rows ? point.y() : point.x();
   if (dragEdge_ > 0) {
     const int low = Edges[static_cast<size_t>(dragEdge_ - 1)] + 1, high = Edges[static_cast<size_t>(dragEdge_ + 1)] - 1;
     Edges[static_cast<size_t>(dragEdge_)] = std::clamp(c, low, std::max(low, high));
@@ -473,17 +473,17 @@ bool TSubFrameSet::dragMove(const QPoint& Point) {
   return movable;
 }
 
-bool TSubFrameSet::dragPress(const QPoint& Point) {
-  const int c = Rows ? Point.y() : Point.x();
+bool TSubFrameSet::dragPress(const QPoint& point) {
+  const int c = Rows ? point.y() : point.x();
   const int edge = nearestEdge(c);
   if (edge <= 0 || (static_cast<size_t>(edge) < FixedEdges.size() && FixedEdges[static_cast<size_t>(edge)])) return false;
   dragEdge_ = edge;
   return true;
 }
 
-bool TSubFrameSet::dragRelease(const QPoint& Point) {
+bool TSubFrameSet::dragRelease(const QPoint& point) {
   if (dragEdge_ <= 0) return false;
-  dragMove(Point);
+  dragMove(point);
   const int last = Edges.back();
   if (last > 0) {
     for (size_t i = 0; i < Sizes.size() && i + 1 < Edges.size(); ++i)
@@ -551,25 +551,25 @@ void TFrameSet::RebuildFrameList() {
   collectFrames(FrameList);
 }
 
-void TFrameSet::removeNames(const TSubFrameSet& Set) {
+void TFrameSet::removeNames(const TSubFrameSet& set) {
   std::vector<TfvFrame*> frames;
-  Set.collectFrames(frames);
+  set.collectFrames(frames);
   for (auto it = FrameNames.begin(); it != FrameNames.end();) {
     if (std::find(frames.begin(), frames.end(), it->second) != frames.end()) it = FrameNames.erase(it);
     else ++it;
   }
 }
 
-void TFrameSet::addNames(const TSubFrameSet& Set) {
+void TFrameSet::addNames(const TSubFrameSet& set) {
   std::vector<TfvFrame*> frames;
-  Set.collectFrames(frames);
+  set.collectFrames(frames);
   for (TfvFrame* f : frames)
     if (!f->Name.isEmpty()) FrameNames.emplace(f->Name.toUpper(), f);
 }
 
-void TFrameSet::forgetViewer(TPageViewer* Viewer) {
-  std::erase(ViewerList, Viewer);
-  if (FocusedViewer == Viewer) FocusedViewer = nullptr;
+void TFrameSet::forgetViewer(TPageViewer* viewer) {
+  std::erase(ViewerList, viewer);
+  if (FocusedViewer == viewer) FocusedViewer = nullptr;
 }
 
 void TFrameSet::DropForwardEntries() {
@@ -585,18 +585,18 @@ void TFrameSet::DropForwardEntries() {
   }
 }
 
-html::TFrameSetDocument buildFrameSet(TSubFrameSet& Set, const std::string& Text, const QString& FileName) {
-  TBuilder builder(Set);
-  html::TFrameSetDocument doc = html::ParseFramesetText(builder, Text, utf8(FileName));
-  Set.Base = fromUtf8(doc.Base);
-  Set.BaseTarget = fromUtf8(doc.BaseTarget);
-  if (Set.List.empty()) Set.FinishFrameSet();
+html::TFrameSetDocument buildFrameSet(TSubFrameSet& set, const std::string& text, const QString& fileName) {
+  TBuilder builder(set);
+  html::TFrameSetDocument doc = html::ParseFramesetText(builder, text, utf8(fileName));
+  set.Base = fromUtf8(doc.Base);
+  set.BaseTarget = fromUtf8(doc.BaseTarget);
+  if (set.List.empty()) set.FinishFrameSet();
   // The refresh target of a frameset, as a file; without one it reloads itself.
-  if (Set.RefreshSeconds > 0) {
-    const std::string target = utf8(Set.RefreshName.isEmpty() ? FileName : Set.RefreshName);
-    const url::ResolvedLink link = url::resolveLink(target, {{}, utf8(FileName), {}, {}});
-    Set.RefreshName = fromUtf8(link.full());
-    if (!link.exists) Set.RefreshSeconds = 0;
+  if (set.RefreshSeconds > 0) {
+    const std::string target = utf8(set.RefreshName.isEmpty() ? fileName : set.RefreshName);
+    const url::ResolvedLink link = url::resolveLink(target, {{}, utf8(fileName), {}, {}});
+    set.RefreshName = fromUtf8(link.full());
+    if (!link.exists) set.RefreshSeconds = 0;
   }
   return doc;
 }

@@ -26,9 +26,9 @@ class TfvFrame;
 // Dimensions of ROWS and COLS: 0 or more pixels (at most 5000); -1 to -99 a weight of 1 to 99 ("*", "n*");
 // -100 or less a percentage p stored as -(100 + p), p from 1 to 900.
 inline constexpr int kMaxDimensions = 20;
-std::vector<int> parseDimensions(const std::string& Value);
+std::vector<int> parseDimensions(const std::string& value);
 // Pixel sizes of the entries for an extent of Extent pixels.
-std::vector<int> computeSizes(const std::vector<int>& Dimensions, int Extent);
+std::vector<int> computeSizes(const std::vector<int>& dimensions, int extent);
 
 // Framesets nested deeper than this in frames are not loaded: their frames stay empty.
 inline constexpr int kMaxFrameNesting = 4;
@@ -81,7 +81,7 @@ class TfvFrame : public TFrameBase {
   // Makes the frame's page viewer with the frame viewer's settings and handlers.
   TPageViewer* MakeViewer();
   // The error page a frame shows when its document cannot be loaded.
-  void showLoadError(const QString& Name);
+  void showLoadError(const QString& name);
   void InitFrameHistory(const QString& Name, int Position);
   // Shows the nested frameset (or the viewer) filling the frame inside its bevel.
   void arrange();
@@ -128,18 +128,18 @@ class TSubFrameSet : public TFrameBase {
   void RestoreFrames(int Position) override;
   void ReleaseFrames() override;
   // Every frame below, nested framesets' frames included.
-  void collectFrames(std::vector<TfvFrame*>& Frames) const;
+  void collectFrames(std::vector<TfvFrame*>& frames) const;
   // Border dragging: the mouse over a child, in this frameset's coordinates.
-  bool dragMove(const QPoint& Point);
-  bool dragPress(const QPoint& Point);
-  bool dragRelease(const QPoint& Point);
+  bool dragMove(const QPoint& point);
+  bool dragPress(const QPoint& point);
+  bool dragRelease(const QPoint& point);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  int nearestEdge(int Coordinate) const;
+  int nearestEdge(int coordinate) const;
   int dragEdge_ = -1;
 };
 
@@ -163,14 +163,14 @@ class TFrameSet : public TSubFrameSet {
   void RebuildFrameList();
   std::vector<TfvFrame*> FrameList;
   // Removes the frames below Set from the name list (a nested frameset leaving the screen) or adds them.
-  void removeNames(const TSubFrameSet& Set);
-  void addNames(const TSubFrameSet& Set);
-  void forgetViewer(TPageViewer* Viewer);
+  void removeNames(const TSubFrameSet& set);
+  void addNames(const TSubFrameSet& set);
+  void forgetViewer(TPageViewer* viewer);
   // Every frame loses its history entries ahead of the current one.
   void DropForwardEntries();
 };
 
 // Reads a frameset document into Set (which becomes its top).
-html::TFrameSetDocument buildFrameSet(TSubFrameSet& Set, const std::string& Text, const QString& FileName);
+html::TFrameSetDocument buildFrameSet(TSubFrameSet& set, const std::string& text, const QString& fileName);
 
 }  // namespace lumora::viewer

@@ -75,17 +75,17 @@ TPageViewer* TFrameViewer::FocusedViewer() const {
   return current_->FocusedViewer;
 }
 
-void TFrameViewer::setOwnBusy(bool On) {
-  busy_ = On;
-  emit OnProcessing(this, On);
+void TFrameViewer::setOwnBusy(bool on) {
+  busy_ = on;
+  emit OnProcessing(this, on);
 }
 
-void TFrameViewer::viewerProcessing(TPageViewer* Viewer, bool On) {
+void TFrameViewer::viewerProcessing(TPageViewer* viewer, bool on) {
   const bool before = busy();
-  if (On) {
-    if (!busyViewers_.contains(Viewer)) busyViewers_.push_back(Viewer);
+  if (on) {
+    if (!busyViewers_.contains(viewer)) busyViewers_.push_back(viewer);
   } else {
-    busyViewers_.removeAll(Viewer);
+    busyViewers_.removeAll(viewer);
   }
   if (busy() != before) emit OnProcessing(this, busy());
 }
@@ -152,27 +152,27 @@ void TFrameViewer::LoadDocument(const QString& FileName) {
   setOwnBusy(false);
 }
 
-void TFrameViewer::showFrameSet(TFrameSet* Set) {
-  Set->setParent(this);
-  Set->setGeometry(rect());
-  Set->show();
-  Set->raise();
-  Set->ComputeSizes();
+void TFrameViewer::showFrameSet(TFrameSet* set) {
+  set->setParent(this);
+  set->setGeometry(rect());
+  set->show();
+  set->raise();
+  set->ComputeSizes();
   update();
 }
 
-void TFrameViewer::freeIfUnused(TFrameSet* Set) {
-  if (!Set || Set == current_) return;
+void TFrameViewer::freeIfUnused(TFrameSet* set) {
+  if (!set || set == current_) return;
   for (const TMainEntry& e : entries_)
-    if (e.FrameSet == Set) return;
+    if (e.FrameSet == set) return;
   // Later: the link that led here may have been clicked in one of its viewers.
-  Set->hide();
-  Set->deleteLater();
+  set->hide();
+  set->deleteLater();
 }
 
-void TFrameViewer::dropEntry(int Index) {
-  TFrameSet* set = entries_[Index].FrameSet;
-  entries_.removeAt(Index);
+void TFrameViewer::dropEntry(int index) {
+  TFrameSet* set = entries_[index].FrameSet;
+  entries_.removeAt(index);
   freeIfUnused(set);
 }
 
@@ -222,13 +222,13 @@ void TFrameViewer::SetHistoryIndex(int Index) {
   setOwnBusy(false);
 }
 
-void TFrameViewer::moveInHistory(int Index) {
-  if (Index == historyIndex_ || Index < 0 || Index >= entries_.size()) return;
+void TFrameViewer::moveInHistory(int index) {
+  if (index == historyIndex_ || index < 0 || index >= entries_.size()) return;
   if (!current_->CurrentFile.isEmpty()) {
     entries_[historyIndex_].Title = current_->DocumentTitle;
     entries_[historyIndex_].Position = current_->ViewerList.empty() ? 0 : current_->ViewerList.front()->DocPosition();
   }
-  const TMainEntry& entry = entries_[Index];
+  const TMainEntry& entry = entries_[index];
   TFrameSet* set = entry.FrameSet;
   if (set && set != current_) {
     TFrameSet* old = current_;
@@ -240,7 +240,7 @@ void TFrameViewer::moveInHistory(int Index) {
   } else if (set && !set->ViewerList.empty()) {
     set->ViewerList.front()->setDocPosition(entry.Position);
   }
-  historyIndex_ = Index;
+  historyIndex_ = index;
   emit OnHistoryChange(this);
   MarkVisitedLinks();
 }
@@ -316,17 +316,17 @@ void TFrameViewer::Repaint() {
 
 // --- Frames ---
 
-void TFrameViewer::setUpViewer(TPageViewer& Viewer, TfvFrame& Frame) {
-  Viewer.setFrameOwned(true);
-  Viewer.setBorderStyle(current_->BorderSize == 0 || Frame.MasterSet->BorderSize == 0 || (options_ & (fvNoFocusRect | fvNoBorder))
+void TFrameViewer::setUpViewer(TPageViewer& viewer, TfvFrame& Frame) {
+  viewer.setFrameOwned(true);
+  viewer.setBorderStyle(current_->BorderSize == 0 || Frame.MasterSet->BorderSize == 0 || (options_ & (fvNoFocusRect | fvNoBorder))
                             ? htNone
                             : htFocused);
-  if (Frame.NoScroll) Viewer.setScrollBars(ssNone);
-  Viewer.setDefBackground(defBackground_);
-  Viewer.setDefFontName(defFontName_);
-  Viewer.setDefPreFontName(defPreFontName_);
-  Viewer.setMarginWidth(Frame.MarginWidth >= 0 ? Frame.MarginWidth : marginWidth_);
-  Viewer.setMarginHeight(Frame.MarginHeight >= 0 ? Frame.MarginHeight : marginHeight_);
+  if (Frame.NoScroll) viewer.setScrollBars(ssNone);
+  viewer.setDefBackground(defBackground_);
+  viewer.setDefFontName(defFontName_);
+  viewer.setDefPreFontName(defPreFontName_);
+  viewer.setMarginWidth(Frame.MarginWidth >= 0 ? Frame.MarginWidth : marginWidth_);
+  viewer.setMarginHeight(Frame.MarginHeight >= 0 ? Frame.MarginHeight : marginHeight_);
   unsigned ht = 0;
   if (options_ & fvOverLinksActive) ht |= htOverLinksActive;
   if (options_ & fvNoLinkUnderline) ht |= htNoLinkUnderline;
@@ -336,9 +336,9 @@ void TFrameViewer::setUpViewer(TPageViewer& Viewer, TfvFrame& Frame) {
   if (options_ & fvShowVScroll) ht |= htShowVScroll;
   if (options_ & fvNoWheelMouse) ht |= htNoWheelMouse;
   if (options_ & fvShowDummyCaret) ht |= htShowDummyCaret;
-  Viewer.sethtOptions(ht);
-  Viewer.setHistoryMaxCount(historyMaxCount_);
-  TPageViewer* v = &Viewer;
+  viewer.sethtOptions(ht);
+  viewer.setHistoryMaxCount(historyMaxCount_);
+  TPageViewer* v = &viewer;
   TfvFrame* frame = &Frame;
   connect(v, &TPageViewer::OnHotSpotClick, this, [this, v](QObject*, const QString& src, bool* handled) { hotSpotClick(v, src, handled); });
   connect(v, &TPageViewer::OnProcessing, this, [this, v](QObject*, bool on) { viewerProcessing(v, on); });
@@ -364,9 +364,9 @@ void TFrameViewer::setUpViewer(TPageViewer& Viewer, TfvFrame& Frame) {
   });
 }
 
-void TFrameViewer::relayFormSubmit(TPageViewer& Viewer) {
+void TFrameViewer::relayFormSubmit(TPageViewer& viewer) {
   if (isSignalConnected(QMetaMethod::fromSignal(&TFrameViewer::OnFormSubmit)))
-    connect(&Viewer, &TPageViewer::OnFormSubmit, this, &TFrameViewer::OnFormSubmit, Qt::UniqueConnection);
+    connect(&viewer, &TPageViewer::OnFormSubmit, this, &TFrameViewer::OnFormSubmit, Qt::UniqueConnection);
 }
 
 void TFrameViewer::connectNotify(const QMetaMethod& signal) {
@@ -375,29 +375,29 @@ void TFrameViewer::connectNotify(const QMetaMethod& signal) {
     for (TPageViewer* v : current_->ViewerList) relayFormSubmit(*v);
 }
 
-QString TFrameViewer::resolveTarget(TPageViewer* Viewer, const QString& LinkTarget) const {
-  if (!LinkTarget.isEmpty()) return LinkTarget;
-  if (!Viewer->BaseTarget().isEmpty()) return Viewer->BaseTarget();
-  for (QWidget* w = Viewer->parentWidget(); w; w = w->parentWidget()) {
+QString TFrameViewer::resolveTarget(TPageViewer* viewer, const QString& linkTarget) const {
+  if (!linkTarget.isEmpty()) return linkTarget;
+  if (!viewer->BaseTarget().isEmpty()) return viewer->BaseTarget();
+  for (QWidget* w = viewer->parentWidget(); w; w = w->parentWidget()) {
     if (auto* set = qobject_cast<TSubFrameSet*>(w); set && !set->BaseTarget.isEmpty()) return set->BaseTarget;
     if (w == this) break;
   }
   return {};
 }
 
-void TFrameViewer::hotSpotClick(TPageViewer* Viewer, const QString& Url, bool* Handled) {
+void TFrameViewer::hotSpotClick(TPageViewer* viewer, const QString& Url, bool* Handled) {
   *Handled = true;
   if (busy()) return;
-  current_->FocusedViewer = Viewer;
+  current_->FocusedViewer = viewer;
   url_ = Url;
-  target_ = resolveTarget(Viewer, Viewer->Target());
+  target_ = resolveTarget(viewer, viewer->Target());
   bool handled = false;
   emit OnHotSpotTargetClick(this, target_, url_, &handled);
   if (handled) return;
-  const url::ResolvedLink link = Viewer->resolveLink(utf8(Url));
+  const url::ResolvedLink link = viewer->resolveLink(utf8(Url));
   const QString destination = fromUtf8(link.fragment), query = fromUtf8(link.query);
   const QString name = link.sameDocument ? QString() : fromUtf8(link.path);
-  auto* frame = qobject_cast<TfvFrame*>(Viewer->parentWidget());
+  auto* frame = qobject_cast<TfvFrame*>(viewer->parentWidget());
   TfvFrame* placeFrame = nullptr;
   bool top = false;
   if (target_.isEmpty() || target_.compare("_self", Qt::CaseInsensitive) == 0) {
@@ -584,42 +584,42 @@ void TFrameViewer::SetFrameHistoryIndex(TfvFrame& Frame, int Index) {
   setOwnBusy(false);
 }
 
-void TFrameViewer::moveInFrame(TfvFrame& Frame, int Index) {
-  if (Index == Frame.LocalIndex || Index < 0 || Index >= Frame.LocalHistory.size()) return;
-  Frame.RefreshTimer.stop();
-  if (Frame.Viewer) {
-    Frame.LocalHistory[Frame.LocalIndex].Position = Frame.Viewer->DocPosition();
-    Frame.LocalHistory[Frame.LocalIndex].FormValues = Frame.Viewer->document().SaveFormValues();
-  } else if (Frame.FrameSet) {
-    Frame.FrameSet->ReleaseFrames();
-    current_->removeNames(*Frame.FrameSet);
-    Frame.FrameSet->hide();
-    Frame.FrameSet = nullptr;
+void TFrameViewer::moveInFrame(TfvFrame& frame, int index) {
+  if (index == frame.LocalIndex || index < 0 || index >= frame.LocalHistory.size()) return;
+  frame.RefreshTimer.stop();
+  if (frame.Viewer) {
+    frame.LocalHistory[frame.LocalIndex].Position = frame.Viewer->DocPosition();
+    frame.LocalHistory[frame.LocalIndex].FormValues = frame.Viewer->document().SaveFormValues();
+  } else if (frame.FrameSet) {
+    frame.FrameSet->ReleaseFrames();
+    current_->removeNames(*frame.FrameSet);
+    frame.FrameSet->hide();
+    frame.FrameSet = nullptr;
   }
-  const TFrameHistoryEntry entry = Frame.LocalHistory[Index];
+  const TFrameHistoryEntry entry = frame.LocalHistory[index];
   if (entry.FrameSet) {
-    Frame.FrameSet = entry.FrameSet;
-    Frame.FrameSet->show();
-    Frame.FrameSet->RestoreFrames(-1);
-    current_->addNames(*Frame.FrameSet);
-    if (Frame.Viewer) {
-      current_->forgetViewer(Frame.Viewer);
-      Frame.Viewer->deleteLater();
-      Frame.Viewer->hide();
-      Frame.Viewer = nullptr;
+    frame.FrameSet = entry.FrameSet;
+    frame.FrameSet->show();
+    frame.FrameSet->RestoreFrames(-1);
+    current_->addNames(*frame.FrameSet);
+    if (frame.Viewer) {
+      current_->forgetViewer(frame.Viewer);
+      frame.Viewer->deleteLater();
+      frame.Viewer->hide();
+      frame.Viewer = nullptr;
     }
-    Frame.arrange();
+    frame.arrange();
   } else {
-    Frame.MakeViewer();
-    if (entry.Name.compare(Frame.Source, Qt::CaseInsensitive) != 0) {
-      LoadFrameFile(Frame, entry.Name, QString(), false, false);
-      Frame.Viewer->document().RestoreFormValues(entry.FormValues);
-      Frame.LocalHistory[Index].FormValues.clear();
+    frame.MakeViewer();
+    if (entry.Name.compare(frame.Source, Qt::CaseInsensitive) != 0) {
+      LoadFrameFile(frame, entry.Name, QString(), false, false);
+      frame.Viewer->document().RestoreFormValues(entry.FormValues);
+      frame.LocalHistory[index].FormValues.clear();
     }
-    Frame.Viewer->setDocPosition(entry.Position);
+    frame.Viewer->setDocPosition(entry.Position);
   }
-  Frame.Source = entry.Name;
-  Frame.LocalIndex = Index;
+  frame.Source = entry.Name;
+  frame.LocalIndex = index;
   current_->RebuildFrameList();
   emit OnHistoryChange(this);
   MarkVisitedLinks();
@@ -627,9 +627,9 @@ void TFrameViewer::moveInFrame(TfvFrame& Frame, int Index) {
 
 // --- Visited links ---
 
-bool TFrameViewer::linkMatches(TPageViewer& Viewer, const QString& LinkUrl, const QString& Entry) const {
-  if (LinkUrl.isEmpty()) return false;
-  return fromUtf8(Viewer.resolveLink(utf8(LinkUrl)).full()).compare(Entry, Qt::CaseInsensitive) == 0;
+bool TFrameViewer::linkMatches(TPageViewer& viewer, const QString& linkUrl, const QString& entry) const {
+  if (linkUrl.isEmpty()) return false;
+  return fromUtf8(viewer.resolveLink(utf8(linkUrl)).full()).compare(entry, Qt::CaseInsensitive) == 0;
 }
 
 void TFrameViewer::AddVisitedLink(const QString& Link) {
@@ -658,18 +658,18 @@ void TFrameViewer::MarkVisitedLinks() {
 
 // --- Settings ---
 
-void TFrameViewer::setHistoryMaxCount(int Count) {
-  if (Count < 0 || Count == historyMaxCount_) return;
+void TFrameViewer::setHistoryMaxCount(int count) {
+  if (count < 0 || count == historyMaxCount_) return;
   ClearHistory();
-  historyMaxCount_ = Count;
+  historyMaxCount_ = count;
   for (TPageViewer* v : current_->ViewerList) {
     v->ClearHistory();
-    v->setHistoryMaxCount(Count);
+    v->setHistoryMaxCount(count);
   }
 }
 
-void TFrameViewer::setVisitedMaxCount(int Count) {
-  visitedMaxCount_ = std::max(0, Count);
+void TFrameViewer::setVisitedMaxCount(int count) {
+  visitedMaxCount_ = std::max(0, count);
   while (visitedLinks_.size() > visitedMaxCount_) visitedLinks_.removeLast();
   if (visitedMaxCount_ == 0) {
     for (TPageViewer* v : current_->ViewerList) {
@@ -679,21 +679,21 @@ void TFrameViewer::setVisitedMaxCount(int Count) {
   }
 }
 
-void TFrameViewer::setfvOptions(unsigned Options) { options_ = Options; }
+void TFrameViewer::setfvOptions(unsigned options) { options_ = options; }
 
-void TFrameViewer::setDefBackground(const QColor& Color) {
-  defBackground_ = Color;
-  for (TPageViewer* v : current_->ViewerList) v->setDefBackground(Color);
+void TFrameViewer::setDefBackground(const QColor& color) {
+  defBackground_ = color;
+  for (TPageViewer* v : current_->ViewerList) v->setDefBackground(color);
 }
 
-void TFrameViewer::setDefFontName(const QString& Name) {
-  defFontName_ = Name;
-  for (TPageViewer* v : current_->ViewerList) v->setDefFontName(Name);
+void TFrameViewer::setDefFontName(const QString& name) {
+  defFontName_ = name;
+  for (TPageViewer* v : current_->ViewerList) v->setDefFontName(name);
 }
 
-void TFrameViewer::setDefPreFontName(const QString& Name) {
-  defPreFontName_ = Name;
-  for (TPageViewer* v : current_->ViewerList) v->setDefPreFontName(Name);
+void TFrameViewer::setDefPreFontName(const QString& name) {
+  defPreFontName_ = name;
+  for (TPageViewer* v : current_->ViewerList) v->setDefPreFontName(name);
 }
 
 QString TFrameViewer::visibleText() const {

@@ -74,17 +74,17 @@ class TFrameViewer : public QWidget {
   const QStringList& VisitedLinks() const { return visitedLinks_; }
 
   int HistoryMaxCount() const { return historyMaxCount_; }
-  void setHistoryMaxCount(int Count);
+  void setHistoryMaxCount(int count);
   int VisitedMaxCount() const { return visitedMaxCount_; }
-  void setVisitedMaxCount(int Count);
+  void setVisitedMaxCount(int count);
   unsigned fvOptions() const { return options_; }
-  void setfvOptions(unsigned Options);
+  void setfvOptions(unsigned options);
   QColor DefBackground() const { return defBackground_; }
-  void setDefBackground(const QColor& Color);
+  void setDefBackground(const QColor& color);
   QString DefFontName() const { return defFontName_; }
-  void setDefFontName(const QString& Name);
+  void setDefFontName(const QString& name);
   QString DefPreFontName() const { return defPreFontName_; }
-  void setDefPreFontName(const QString& Name);
+  void setDefPreFontName(const QString& name);
   int MarginWidth() const { return marginWidth_; }
   int MarginHeight() const { return marginHeight_; }
 
@@ -93,7 +93,7 @@ class TFrameViewer : public QWidget {
 
   // --- What frames and framesets use ---
   // Gives a new page viewer the frame viewer's settings and connects its events.
-  void setUpViewer(TPageViewer& Viewer, TfvFrame& Frame);
+  void setUpViewer(TPageViewer& viewer, TfvFrame& frame);
   // Loads Name into one frame, with its local history.
   void LoadFrameFile(TfvFrame& Frame, QString Name, const QString& Destination, bool Refresh, bool AddHistory);
   void AddFrameHistory(TfvFrame& Frame, const QString& NewName, int NewPosition,
@@ -141,21 +141,21 @@ class TFrameViewer : public QWidget {
     int Position = 0;
   };
   enum class THistoryKind { NewDocument, SameDocument, InOnlyFrame };
-  void setOwnBusy(bool On);
+  void setOwnBusy(bool on);
   // History moves without the busy check and processing span of the public operations.
-  void moveInHistory(int Index);
-  void moveInFrame(TfvFrame& Frame, int Index);
-  void viewerProcessing(TPageViewer* Viewer, bool On);
-  void hotSpotClick(TPageViewer* Viewer, const QString& Url, bool* Handled);
-  QString resolveTarget(TPageViewer* Viewer, const QString& LinkTarget) const;
+  void moveInHistory(int index);
+  void moveInFrame(TfvFrame& frame, int index);
+  void viewerProcessing(TPageViewer* viewer, bool on);
+  void hotSpotClick(TPageViewer* viewer, const QString& url, bool* handled);
+  QString resolveTarget(TPageViewer* viewer, const QString& linkTarget) const;
   void AddHistoryEntry(THistoryKind Kind, TFrameSet* OldSet, const QString& OldFile, const QString& OldTitle,
                        int OldPosition);
-  void dropEntry(int Index);
-  void freeIfUnused(TFrameSet* Set);
-  void showFrameSet(TFrameSet* Set);
-  bool linkMatches(TPageViewer& Viewer, const QString& LinkUrl, const QString& Entry) const;
+  void dropEntry(int index);
+  void freeIfUnused(TFrameSet* set);
+  void showFrameSet(TFrameSet* set);
+  bool linkMatches(TPageViewer& viewer, const QString& linkUrl, const QString& entry) const;
   // A viewer's submissions reach the owner only when it listens: without a listener a submit does nothing.
-  void relayFormSubmit(TPageViewer& Viewer);
+  void relayFormSubmit(TPageViewer& viewer);
 
   TFrameSet* current_;
   QVector<TMainEntry> entries_;

@@ -36,8 +36,8 @@
 
 namespace lumora::viewer {
 
-html::TColor toEngineColor(const QColor& Color) {
-  return static_cast<html::TColor>(Color.red() | (Color.green() << 8) | (Color.blue() << 16));
+html::TColor toEngineColor(const QColor& color) {
+  return static_cast<html::TColor>(color.red() | (color.green() << 8) | (color.blue() << 16));
 }
 
 // --- The viewer ---
@@ -137,10 +137,10 @@ void TPageViewer::connectDocumentEvents() {
   document_->OnLayoutProgress = [this](int percent) { emit OnProgress(this, psRunning, percent); };
 }
 
-void TPageViewer::setProcessing(bool On) {
-  if (processing_ == On) return;
-  processing_ = On;
-  emit OnProcessing(this, On);
+void TPageViewer::setProcessing(bool on) {
+  if (processing_ == on) return;
+  processing_ = on;
+  emit OnProcessing(this, on);
 }
 
 // --- Loading ---
@@ -152,23 +152,23 @@ void TPageViewer::LoadFromFile(const QString& FileName, std::string Text) {
 void TPageViewer::LoadTextDocument(const QString& FileName) { loadWithHistory(FileName, ftText, std::nullopt); }
 void TPageViewer::LoadImageDocument(const QString& FileName) { loadWithHistory(FileName, ftImage, std::nullopt); }
 
-void TPageViewer::loadWithHistory(const QString& FileName, THtmlFileType FileType, std::optional<std::string> Text) {
-  if (processing_ || FileName.isEmpty()) return;
+void TPageViewer::loadWithHistory(const QString& fileName, THtmlFileType fileType, std::optional<std::string> text) {
+  if (processing_ || fileName.isEmpty()) return;
   const QString oldFile = currentFile_, oldTitle = documentTitle_;
   const THtmlFileType oldType = fileType_;
   const int oldPosition = DocPosition();
   html::TSectionList::TFormValues forms = document_->SaveFormValues();
-  if (Text) loadFile(FileName, FileType, std::move(Text));
-  else LoadFile(FileName, FileType);
+  if (text) loadFile(fileName, fileType, std::move(text));
+  else LoadFile(fileName, fileType);
   if (currentFile_ != oldFile || fileType_ != oldType)
     AddHistoryEntry(oldFile, oldTitle, oldType, std::move(forms), oldPosition);
 }
 
 // --- Forms ---
 
-void TPageViewer::showControl(const html::TFormControlObj& Control) {
+void TPageViewer::showControl(const html::TFormControlObj& control) {
   const int top = vScroll_->value(), height = panel_->height();
-  if (Control.TopValue < top || Control.TopValue > top + height - 20) ScrollTo(Control.TopValue - height / 2);
+  if (control.TopValue < top || control.TopValue > top + height - 20) ScrollTo(control.TopValue - height / 2);
 }
 
 void TPageViewer::connectNotify(const QMetaMethod& signal) {
@@ -227,15 +227,15 @@ void TPageViewer::prepareLoad() {
   mouseDownPosition_ = -1;
 }
 
-void TPageViewer::parseDocument(THtmlFileType Type, const QString& Name) {
+void TPageViewer::parseDocument(THtmlFileType type, const QString& Name) {
   document_->DocumentPath = utf8(currentFile_);
   document_->Events.OnParseProgress = [this](size_t read, size_t total) {
     if (total > 0) emit OnProgress(this, psRunning, static_cast<int>(75.0 * static_cast<double>(read) / static_cast<double>(total)));
   };
-  if (Type == ftHTML) {
+  if (type == ftHTML) {
     emit OnSoundRequest(this, QString(), 0, true);
     html::ParseHtmlText(documentSource_, *document_);
-  } else if (Type == ftText) {
+  } else if (type == ftText) {
     html::ParsePlainText(documentSource_, *document_);
   } else {
     // A picture as a page: one IMG whose source is the file.
@@ -248,16 +248,16 @@ void TPageViewer::parseDocument(THtmlFileType Type, const QString& Name) {
 
 void TPageViewer::LoadFile(const QString& FileName, THtmlFileType FileType) { loadFile(FileName, FileType, std::nullopt); }
 
-void TPageViewer::loadFile(const QString& FileName, THtmlFileType FileType, std::optional<std::string> Given) {
-  const std::string written = utf8(FileName);
+void TPageViewer::loadFile(const QString& fileName, THtmlFileType fileType, std::optional<std::string> given) {
+  const std::string written = utf8(fileName);
   const url::ResolvedLink link = resolveLink(written);
   const QString destination = fromUtf8(link.anchor());
   refreshDelay_ = 0;
   refreshUrl_.clear();
   std::string text;
-  if (Given) {
-    text = std::move(*Given);
-  } else if (FileType != ftImage) {
+  if (given) {
+    text = std::move(*given);
+  } else if (fileType != ftImage) {
     std::string error;
     std::optional<std::string> read = core::readRegularFile(link.path, core::kMaxPageBytes, &error);
     if (!read) throw EPageLoadError("Can't locate file: " + url::SplitAtHash(written).Name);
@@ -273,10 +273,10 @@ void TPageViewer::loadFile(const QString& FileName, THtmlFileType FileType, std:
     setUpdatesEnabled(false);
     prepareLoad();
     currentFile_ = fromUtf8(link.path);
-    fileType_ = FileType;
+    fileType_ = fileType;
     documentSource_ = std::move(text);
     emit OnParseBegin(this);
-    parseDocument(FileType, currentFile_);
+    parseDocument(fileType, currentFile_);
     finishParse();
     MarkVisitedLinks();
     if (destination.isEmpty() || !ScrollToAnchor(destination)) {
@@ -338,9 +338,9 @@ void TPageViewer::finishParse() {
   document_->ProgressStart = 0;
 }
 
-void TPageViewer::setResourceHosts(html::IImageHost* Images, html::IResourceReader* Resources) {
-  host_.Images = Images != nullptr ? Images : &images_;
-  host_.Resources = Resources != nullptr ? Resources : &resources_;
+void TPageViewer::setResourceHosts(html::IImageHost* images, html::IResourceReader* resources) {
+  host_.Images = images != nullptr ? images : &images_;
+  host_.Resources = resources != nullptr ? resources : &resources_;
 }
 
 void TPageViewer::Clear() {
@@ -373,46 +373,46 @@ url::ResolvedLink TPageViewer::resolveLink(std::string_view link) const {
 
 // --- Settings ---
 
-void TPageViewer::setDefBackground(const QColor& Color) {
+void TPageViewer::setDefBackground(const QColor& color) {
   if (processing_) return;
-  defBackground_ = Color;
-  document_->SetBackgroundColor(toEngineColor(Color));
+  defBackground_ = color;
+  document_->SetBackgroundColor(toEngineColor(color));
   panel_->update();
 }
 
-void TPageViewer::setViewImages(bool View) {
-  if (View == document_->ShowImages || processing_) return;
-  document_->ShowImages = View;
+void TPageViewer::setViewImages(bool view) {
+  if (view == document_->ShowImages || processing_) return;
+  document_->ShowImages = view;
   if (!document_->Items.empty()) Relayout();
 }
 
-void TPageViewer::setNoSelect(bool NoSelect) {
-  noSelect_ = NoSelect;
-  if (NoSelect) {
+void TPageViewer::setNoSelect(bool noSelect) {
+  noSelect_ = noSelect;
+  if (noSelect) {
     interaction_.SelStart = interaction_.SelEnd = -1;
     panel_->update();
   }
 }
 
-void TPageViewer::setScrollBars(TScrollStyle Style) {
-  if (Style == scrollBars_) return;
-  scrollBars_ = Style;
+void TPageViewer::setScrollBars(TScrollStyle style) {
+  if (style == scrollBars_) return;
+  scrollBars_ = style;
   Relayout();
 }
 
-void TPageViewer::setBorderStyle(THTMLBorderStyle Style) {
-  borderStyle_ = Style;
+void TPageViewer::setBorderStyle(THTMLBorderStyle style) {
+  borderStyle_ = style;
   ArrangeScrollBars();
 }
 
-void TPageViewer::sethtOptions(unsigned Options) {
-  options_ = Options;
-  document_->OverLinksActive = (Options & htOverLinksActive) != 0;
-  document_->ShowDummyCaret = (Options & htShowDummyCaret) != 0;
+void TPageViewer::sethtOptions(unsigned options) {
+  options_ = options;
+  document_->OverLinksActive = (options & htOverLinksActive) != 0;
+  document_->ShowDummyCaret = (options & htShowDummyCaret) != 0;
 }
 
-void TPageViewer::setServerRoot(const QString& Root) {
-  serverRoot_ = Root.trimmed();
+void TPageViewer::setServerRoot(const QString& root) {
+  serverRoot_ = root.trimmed();
   if (serverRoot_.endsWith('\\')) serverRoot_.chop(1);
 }
 

@@ -105,7 +105,7 @@ class TPageViewer : public QWidget {
   // The vertical position as the index of the item at the top of the view and the distance into it, so
   // that it survives a re-layout at another width (the plain offset when no item is above).
   int DocPosition() const;
-  void setDocPosition(int Position);
+  void setDocPosition(int position);
   void ScrollTo(int Y);
   int scrollPosition() const { return vScroll_->value(); }
   int horizontalPosition() const { return hScroll_->value(); }
@@ -121,7 +121,7 @@ class TPageViewer : public QWidget {
   const std::string& DocumentSource() const { return documentSource_; }
   QString Base() const { return base_; }
   QString BaseTarget() const { return baseTarget_; }
-  void setOwnerBase(const QString& Base) { ownerBase_ = Base; }
+  void setOwnerBase(const QString& base) { ownerBase_ = base; }
   QString URL() const { return url_; }
   QString Target() const { return target_; }
   QString LinkText() const { return linkText_; }
@@ -139,59 +139,59 @@ class TPageViewer : public QWidget {
   const QStringList& TitleHistory() const { return titleHistory_; }
   const QVector<PositionObj>& PositionHistory() const { return positionHistory_; }
   int HistoryIndex() const { return historyIndex_; }
-  void setHistoryIndex(int Index);
+  void setHistoryIndex(int index);
   int HistoryMaxCount() const { return historyMaxCount_; }
-  void setHistoryMaxCount(int Count);
+  void setHistoryMaxCount(int count);
   void ClearHistory();
   const QStringList& VisitedLinks() const { return visitedLinks_; }
   int VisitedMaxCount() const { return visitedMaxCount_; }
-  void setVisitedMaxCount(int Count);
+  void setVisitedMaxCount(int count);
 
   // --- Settings (used from the next load unless said otherwise) ---
   QColor DefBackground() const { return defBackground_; }
-  void setDefBackground(const QColor& Color);  // at once
+  void setDefBackground(const QColor& color);  // at once
   QString DefFontName() const { return defFontName_; }
-  void setDefFontName(const QString& Name) { defFontName_ = Name; }
+  void setDefFontName(const QString& name) { defFontName_ = name; }
   QString DefPreFontName() const { return defPreFontName_; }
-  void setDefPreFontName(const QString& Name) { defPreFontName_ = Name; }
+  void setDefPreFontName(const QString& name) { defPreFontName_ = name; }
   double DefFontSize() const { return defFontSize_; }
-  void setDefFontSize(double Size) { defFontSize_ = Size; }
+  void setDefFontSize(double size) { defFontSize_ = size; }
   QColor DefFontColor() const { return defFontColor_; }
-  void setDefFontColor(const QColor& Color) { defFontColor_ = Color; }
+  void setDefFontColor(const QColor& color) { defFontColor_ = color; }
   QColor DefHotSpotColor() const { return defHotSpotColor_; }
-  void setDefHotSpotColor(const QColor& Color) { defHotSpotColor_ = Color; }
+  void setDefHotSpotColor(const QColor& color) { defHotSpotColor_ = color; }
   QColor DefVisitedLinkColor() const { return defVisitedLinkColor_; }
-  void setDefVisitedLinkColor(const QColor& Color) { defVisitedLinkColor_ = Color; }
+  void setDefVisitedLinkColor(const QColor& color) { defVisitedLinkColor_ = color; }
   QColor DefOverLinkColor() const { return defOverLinkColor_; }
-  void setDefOverLinkColor(const QColor& Color) { defOverLinkColor_ = Color; }
+  void setDefOverLinkColor(const QColor& color) { defOverLinkColor_ = color; }
   int MarginWidth() const { return marginWidth_; }
-  void setMarginWidth(int Width) { marginWidth_ = Width; }
+  void setMarginWidth(int width) { marginWidth_ = width; }
   int MarginHeight() const { return marginHeight_; }
-  void setMarginHeight(int Height) { marginHeight_ = Height; }
+  void setMarginHeight(int height) { marginHeight_ = height; }
   bool ViewImages() const { return document_->ShowImages; }
-  void setViewImages(bool View);
+  void setViewImages(bool view);
   bool NoSelect() const { return noSelect_; }
-  void setNoSelect(bool NoSelect);
+  void setNoSelect(bool noSelect);
   TScrollStyle ScrollBars() const { return scrollBars_; }
-  void setScrollBars(TScrollStyle Style);
+  void setScrollBars(TScrollStyle style);
   THTMLBorderStyle BorderStyle() const { return borderStyle_; }
-  void setBorderStyle(THTMLBorderStyle Style);
+  void setBorderStyle(THTMLBorderStyle style);
   unsigned htOptions() const { return options_; }
-  void sethtOptions(unsigned Options);
+  void sethtOptions(unsigned options);
   QString ServerRoot() const { return serverRoot_; }
-  void setServerRoot(const QString& Root);
+  void setServerRoot(const QString& root);
   // A frame owner takes over link clicks and visited links.
-  void setFrameOwned(bool Owned) { frameOwned_ = Owned; }
+  void setFrameOwned(bool owned) { frameOwned_ = owned; }
   // Pages that do not come from files (a help file's topics, read by an override of LoadFile) bring
   // their pictures and style sheets from the same place; null stands for the files'.
-  void setResourceHosts(html::IImageHost* Images, html::IResourceReader* Resources);
+  void setResourceHosts(html::IImageHost* images, html::IResourceReader* resources);
 
   // --- Mouse, as the paint panel hands it over (panel coordinates) ---
-  void panelMouseDown(QMouseEvent* Event);
-  void panelMouseMove(QMouseEvent* Event);
-  void panelMouseUp(QMouseEvent* Event);
-  void panelDoubleClick(QMouseEvent* Event);
-  void paintPanelArea(QPainter& Painter, const QRect& Clip);
+  void panelMouseDown(QMouseEvent* event);
+  void panelMouseMove(QMouseEvent* event);
+  void panelMouseUp(QMouseEvent* event);
+  void panelDoubleClick(QMouseEvent* event);
+  void paintPanelArea(QPainter& painter, const QRect& clip);
 
   // Follows URL (set by a click or by keyboard activation).
   void FollowLink();
@@ -199,7 +199,7 @@ class TPageViewer : public QWidget {
   void followLinkLater();
   // The find bar (Ctrl+F): the next or previous match of its text is selected and scrolled into view.
   void showFindBar();
-  bool findNext(bool Backward);
+  bool findNext(bool backward);
   void hideFindBar();
   // The link that has the keyboard focus, or null.
   const html::TUrlTarget* focusedLink() const { return focusedLink_; }
@@ -248,35 +248,35 @@ class TPageViewer : public QWidget {
   void disconnectNotify(const QMetaMethod& signal) override;
 
  private:
-  void setProcessing(bool On);
+  void setProcessing(bool on);
   // A load that records the page left in the history when the file or its kind changed.
-  void loadWithHistory(const QString& FileName, THtmlFileType FileType, std::optional<std::string> Text);
-  void loadFile(const QString& FileName, THtmlFileType FileType, std::optional<std::string> Text);
+  void loadWithHistory(const QString& fileName, THtmlFileType fileType, std::optional<std::string> text);
+  void loadFile(const QString& fileName, THtmlFileType fileType, std::optional<std::string> text);
   void connectDocumentEvents();
   void prepareLoad();
-  void parseDocument(THtmlFileType Type, const QString& Name);
+  void parseDocument(THtmlFileType type, const QString& name);
   void finishParse();
   void LayoutDocument();
   void ArrangeScrollBars();
-  int layOutAt(int Width);
-  void setScrollTop(int Y);
-  int clampedTop(int Y) const;
-  void scrollBy(int DY);
-  void setHorizontal(int X);
+  int layOutAt(int width);
+  void setScrollTop(int y);
+  int clampedTop(int y) const;
+  void scrollBy(int dy);
+  void setHorizontal(int x);
   void AddHistoryEntry(const QString& OldFile, const QString& OldTitle, THtmlFileType OldType,
                        html::TSectionList::TFormValues Forms, int OldPosition);
   void AddVisitedLink(const QString& Link);
   void MarkVisitedLinks();
-  bool linkTargetMatches(const html::TUrlTarget& Url, const QString& Link) const;
+  bool linkTargetMatches(const html::TUrlTarget& url, const QString& link) const;
   void updateBorder();
-  void extendSelection(int X, int Y);
-  int positionAt(int X, int Y);
+  void extendSelection(int x, int y);
+  int positionAt(int x, int y);
   void hoverTimerTick();
   void panStep();
-  QPoint toDocument(const QPoint& PanelPoint) const;
-  void focusLink(const html::TUrlTarget* Link);
-  void scrollToPosition(int Position);
-  void showControl(const html::TFormControlObj& Control);
+  QPoint toDocument(const QPoint& panelPoint) const;
+  void focusLink(const html::TUrlTarget* link);
+  void scrollToPosition(int position);
+  void showControl(const html::TFormControlObj& control);
   void connectFormSubmit();
 
   QtTextMetrics metrics_;
@@ -341,6 +341,6 @@ class TPageViewer : public QWidget {
 };
 
 // The engine's colour for a Qt colour (red in the low byte).
-html::TColor toEngineColor(const QColor& Color);
+html::TColor toEngineColor(const QColor& color);
 
 }  // namespace lumora::viewer

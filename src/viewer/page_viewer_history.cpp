@@ -63,26 +63,26 @@ void TPageViewer::AddHistoryEntry(const QString& OldFile, const QString& OldTitl
   emit OnHistoryChange(this);
 }
 
-void TPageViewer::setHistoryIndex(int Index) {
-  if (processing_ || Index == historyIndex_ || Index < 0 || Index >= history_.size()) return;
+void TPageViewer::setHistoryIndex(int index) {
+  if (processing_ || index == historyIndex_ || index < 0 || index >= history_.size()) return;
   if (!currentFile_.isEmpty() && historyIndex_ < history_.size()) {
     positionHistory_[historyIndex_] = {DocPosition(), fileType_, document_->SaveFormValues()};
     titleHistory_[historyIndex_] = documentTitle_;
   }
-  const PositionObj target = positionHistory_[Index];
-  if (history_[Index] != currentFile_ || target.FileType != fileType_) {
-    LoadFile(history_[Index], target.FileType);
+  const PositionObj target = positionHistory_[index];
+  if (history_[index] != currentFile_ || target.FileType != fileType_) {
+    LoadFile(history_[index], target.FileType);
     document_->RestoreFormValues(target.FormValues);
   }
   setDocPosition(target.Position);
-  historyIndex_ = Index;
+  historyIndex_ = index;
   emit OnHistoryChange(this);
 }
 
-void TPageViewer::setHistoryMaxCount(int Count) {
-  if (Count < 0 || Count == historyMaxCount_) return;
-  if (Count < historyMaxCount_) ClearHistory();
-  historyMaxCount_ = Count;
+void TPageViewer::setHistoryMaxCount(int count) {
+  if (count < 0 || count == historyMaxCount_) return;
+  if (count < historyMaxCount_) ClearHistory();
+  historyMaxCount_ = count;
 }
 
 void TPageViewer::ClearHistory() {
@@ -97,9 +97,9 @@ void TPageViewer::ClearHistory() {
 
 // --- Visited links ---
 
-bool TPageViewer::linkTargetMatches(const html::TUrlTarget& Url, const QString& Link) const {
-  if (Url.Url.empty()) return false;
-  return fromUtf8(resolveLink(Url.Url).full()).compare(Link, Qt::CaseInsensitive) == 0;
+bool TPageViewer::linkTargetMatches(const html::TUrlTarget& url, const QString& link) const {
+  if (url.Url.empty()) return false;
+  return fromUtf8(resolveLink(url.Url).full()).compare(link, Qt::CaseInsensitive) == 0;
 }
 
 void TPageViewer::AddVisitedLink(const QString& Link) {
@@ -130,11 +130,11 @@ void TPageViewer::MarkVisitedLinks() {
   }
 }
 
-void TPageViewer::setVisitedMaxCount(int Count) {
-  Count = std::max(0, Count);
-  visitedMaxCount_ = Count;
-  if (Count > 0) {
-    while (visitedLinks_.size() > Count) visitedLinks_.removeLast();
+void TPageViewer::setVisitedMaxCount(int count) {
+  count = std::max(0, count);
+  visitedMaxCount_ = count;
+  if (count > 0) {
+    while (visitedLinks_.size() > count) visitedLinks_.removeLast();
     return;
   }
   visitedLinks_.clear();

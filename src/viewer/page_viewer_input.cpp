@@ -159,19 +159,19 @@ bool TPageViewer::focusNextPrevChild(bool next) {
   return go(next ? *(at + 1) : *(at - 1));
 }
 
-void TPageViewer::focusLink(const html::TUrlTarget* Link) {
-  focusedLink_ = Link;
+void TPageViewer::focusLink(const html::TUrlTarget* link) {
+  focusedLink_ = link;
   int start = -1;
   for (html::TFontObj* run : document_->LinkList) {
-    run->Focused = Link && run->UrlTarget.get() == Link;
+    run->Focused = link && run->UrlTarget.get() == link;
     if (run->Focused && start < 0 && run->Section) start = run->Section->StartCurs + run->Pos;
   }
   if (start >= 0) scrollToPosition(start);
   panel_->update();
 }
 
-void TPageViewer::scrollToPosition(int Position) {
-  const std::optional<html::TPoint> at = document_->PositionToPoint(Position);
+void TPageViewer::scrollToPosition(int position) {
+  const std::optional<html::TPoint> at = document_->PositionToPoint(position);
   if (!at) return;
   const int y = at->Y;
   const int top = vScroll_->value(), height = panel_->height();
@@ -225,22 +225,22 @@ void TPageViewer::hideFindBar() {
   findBar_->hide();
 }
 
-bool TPageViewer::findNext(bool Backward) {
+bool TPageViewer::findNext(bool backward) {
   if (!findText_ || findText_->text().isEmpty()) return false;
   const std::u16string text = findText_->text().toStdU16String();
   const bool matchCase = findCase_ && findCase_->isChecked();
   const bool selection = interaction_.SelEnd > interaction_.SelStart;
   int at;
-  if (Backward) {
+  if (backward) {
     at = document_->SearchBackward(selection ? interaction_.SelStart : document_->documentLength(), text, matchCase);
   } else {
     at = document_->SearchForward(selection ? interaction_.SelStart + 1 : 0, text, matchCase);
   }
   if (at < 0) {
     // Nothing further that way: say whether the page has the text at all.
-    const bool elsewhere = selection && (Backward ? document_->SearchBackward(document_->documentLength(), text, matchCase)
+    const bool elsewhere = selection && (backward ? document_->SearchBackward(document_->documentLength(), text, matchCase)
                                                   : document_->SearchForward(0, text, matchCase)) >= 0;
-    if (findStatus_) findStatus_->setText(elsewhere ? (Backward ? tr("No match above") : tr("No match below")) : tr("Not found"));
+    if (findStatus_) findStatus_->setText(elsewhere ? (backward ? tr("No match above") : tr("No match below")) : tr("Not found"));
     return false;
   }
   if (findStatus_) findStatus_->clear();
@@ -270,24 +270,24 @@ bool TPageViewer::eventFilter(QObject* watched, QEvent* event) {
 
 // --- Mouse, links and selection ---
 
-QPoint TPageViewer::toDocument(const QPoint& PanelPoint) const {
-  return {PanelPoint.x() + (hScroll_->isVisible() ? hScroll_->value() : 0), PanelPoint.y() + vScroll_->value()};
+QPoint TPageViewer::toDocument(const QPoint& panelPoint) const {
+  return {panelPoint.x() + (hScroll_->isVisible() ? hScroll_->value() : 0), panelPoint.y() + vScroll_->value()};
 }
 
-int TPageViewer::positionAt(int X, int Y) {
-  return document_->PositionAtPoint(X, Y).Position;
+int TPageViewer::positionAt(int x, int y) {
+  return document_->PositionAtPoint(x, y).Position;
 }
 
-void TPageViewer::extendSelection(int X, int Y) {
+void TPageViewer::extendSelection(int x, int y) {
   if (noSelect_) return;
-  const int at = positionAt(X, Y);
+  const int at = positionAt(x, y);
   if (at < 0) return;
   interaction_.SelStart = std::min(selectionAnchor_, at);
   interaction_.SelEnd = std::max(selectionAnchor_, at);
   panel_->update();
 }
 
-void TPageViewer::panelMouseDown(QMouseEvent* Event) {
+void TPageViewer::panelMouseDown(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
   linkJustFollowed_ = false;
   if (panning_) {
@@ -296,21 +296,21 @@ void TPageViewer::panelMouseDown(QMouseEvent* Event) {
     panel_->setCursor(Qt::IBeamCursor);
     return;
   }
-  const QPoint p = toDocument(Event->position().toPoint());
-  if (Event->button() == Qt::MiddleButton && !(options_ & htNoWheelMouse)) {
+  const QPoint p = toDocument(event->position().toPoint());
+  if (event->button() == Qt::MiddleButton && !(options_ & htNoWheelMouse)) {
     panning_ = true;
-    panStartY_ = panY_ = Event->position().toPoint().y();
+    panStartY_ = panY_ = event->position().toPoint().y();
     panel_->setCursor(Qt::SizeVerCursor);
     panTimer_.start();
     return;
   }
-  if (Event->button() != Qt::LeftButton) return;
+  if (event->button() != Qt::LeftButton) return;
   selecting_ = true;
   interaction_.LeftButtonDown = true;
   const int at = positionAt(p.x(), p.y());
   mouseDownPosition_ = at;
   if (at >= 0 && !noSelect_) {
-    if (Event->modifiers() & Qt::ShiftModifier) {
+    if (event->modifiers() & Qt::ShiftModifier) {
       interaction_.SelStart = std::min(selectionAnchor_, at);
       interaction_.SelEnd = std::max(selectionAnchor_, at);
     } else {
@@ -322,12 +322,12 @@ void TPageViewer::panelMouseDown(QMouseEvent* Event) {
   document_->SetLinkPressed(true);
 }
 
-void TPageViewer::panelMouseMove(QMouseEvent* Event) {
+void TPageViewer::panelMouseMove(QMouseEvent* event) {
   if (panning_) {
-    panY_ = Event->position().toPoint().y();
+    panY_ = event->position().toPoint().y();
     return;
   }
-  const QPoint p = toDocument(Event->position().toPoint());
+  const QPoint p = toDocument(event->position().toPoint());
   const html::TLinkHit hit = document_->LinkAtPoint(p.x(), p.y());
   const bool overLink = (hit.Flags & html::kHitLink) != 0;
   panel_->setCursor(overLink || (hit.Flags & html::kHitFormControl) ? Qt::PointingHandCursor : Qt::IBeamCursor);
@@ -340,27 +340,27 @@ void TPageViewer::panelMouseMove(QMouseEvent* Event) {
     target_ = newTarget;
     emit OnHotSpotCovered(this, url_);
   }
-  if ((Event->buttons() & Qt::LeftButton) && selecting_) {
-    const int y = Event->position().toPoint().y();
+  if ((event->buttons() & Qt::LeftButton) && selecting_) {
+    const int y = event->position().toPoint().y();
     if (y < 0) scrollBy(-kLineStep);
     else if (y > panel_->height()) scrollBy(kLineStep);
     extendSelection(p.x(), p.y());
   }
 }
 
-void TPageViewer::panelMouseUp(QMouseEvent* Event) {
+void TPageViewer::panelMouseUp(QMouseEvent* event) {
   if (panning_) {
-    if (Event->button() == Qt::MiddleButton && Event->position().toPoint().y() != panStartY_) {
+    if (event->button() == Qt::MiddleButton && event->position().toPoint().y() != panStartY_) {
       panning_ = false;
       panTimer_.stop();
       panel_->setCursor(Qt::IBeamCursor);
     }
     return;
   }
-  if (Event->button() != Qt::LeftButton) return;
-  const QPoint p = toDocument(Event->position().toPoint());
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint p = toDocument(event->position().toPoint());
   const bool wasSelecting = selecting_;
-  if (selecting_ && !(Event->modifiers() & Qt::ShiftModifier)) extendSelection(p.x(), p.y());
+  if (selecting_ && !(event->modifiers() & Qt::ShiftModifier)) extendSelection(p.x(), p.y());
   selecting_ = false;
   interaction_.LeftButtonDown = false;
   document_->SetLinkPressed(false);
@@ -400,9 +400,9 @@ void TPageViewer::followLinkLater() {
   QMetaObject::invokeMethod(this, [this] { skin::runGuarded([this] { FollowLink(); }); }, Qt::QueuedConnection);
 }
 
-void TPageViewer::panelDoubleClick(QMouseEvent* Event) {
+void TPageViewer::panelDoubleClick(QMouseEvent* event) {
   if (processing_ || linkJustFollowed_) return;
-  const QPoint p = toDocument(Event->position().toPoint());
+  const QPoint p = toDocument(event->position().toPoint());
   if (!noSelect_) {
     const int at = positionAt(p.x(), p.y());
     const auto isWordChar = [](char16_t ch) {
@@ -426,8 +426,8 @@ void TPageViewer::panelDoubleClick(QMouseEvent* Event) {
     }
   }
   mouseDownPosition_ = -2;  // the release that ends a double click follows no link
-  emit OnMouseDouble(this, Event->button(), Event->modifiers(), Event->position().toPoint().x(),
-                     Event->position().toPoint().y());
+  emit OnMouseDouble(this, event->button(), event->modifiers(), event->position().toPoint().x(),
+                     event->position().toPoint().y());
 }
 
 void TPageViewer::hoverTimerTick() {

@@ -57,10 +57,10 @@ void TPaintPanel::mouseDoubleClickEvent(QMouseEvent* event) { viewer_->panelDoub
 
 // --- Layout and scroll bars ---
 
-int TPageViewer::layOutAt(int Width) {
+int TPageViewer::layOutAt(int width) {
   const int b = borderStyle_ == htNone ? 0 : 2;
   int scrollWidth = 0;
-  scrollHeight_ = document_->LayOut(metrics_, std::max(0, height() - b), std::max(0, Width), scrollWidth);
+  scrollHeight_ = document_->LayOut(metrics_, std::max(0, height() - b), std::max(0, width), scrollWidth);
   maxWidth_ = std::max(scrollWidth, document_->DocumentMaxWidth);
   return scrollHeight_;
 }
@@ -155,20 +155,20 @@ void TPageViewer::resizeEvent(QResizeEvent*) {
   setHorizontal(hScroll_->value());
 }
 
-int TPageViewer::clampedTop(int Y) const { return std::clamp(Y, 0, std::max(0, scrollHeight_ - panel_->height())); }
+int TPageViewer::clampedTop(int y) const { return std::clamp(y, 0, std::max(0, scrollHeight_ - panel_->height())); }
 
-void TPageViewer::setScrollTop(int Y) {
-  Y = clampedTop(Y);
+void TPageViewer::setScrollTop(int y) {
+  y = clampedTop(y);
   const int old = lastPaintedTop_;
-  if (vScroll_->value() != Y) {
+  if (vScroll_->value() != y) {
     vScroll_->blockSignals(true);
-    vScroll_->setValue(Y);
+    vScroll_->setValue(y);
     vScroll_->blockSignals(false);
   }
   // A short move shifts what is on the screen and paints only the strip it uncovers; a fixed background
   // or a long move paints everything again.
   const bool fixed = document_->BackgroundPosH.Fixed || document_->BackgroundPosV.Fixed;
-  const int dy = old - Y;
+  const int dy = old - y;
   if (dy != 0 && !fixed && std::abs(dy) < panel_->height() / 2 && panel_->isVisible()) {
     // Only the pixels: Qt would move every control of the page along, shown or not, which on a long
     // form page costs more than the scroll; the ones on show are moved here.
@@ -177,15 +177,15 @@ void TPageViewer::setScrollTop(int Y) {
   } else {
     panel_->update();
   }
-  lastPaintedTop_ = Y;
+  lastPaintedTop_ = y;
 }
 
 void TPageViewer::ScrollTo(int Y) { setScrollTop(Y); }
 
-void TPageViewer::scrollBy(int DY) { setScrollTop(vScroll_->value() + DY); }
+void TPageViewer::scrollBy(int dy) { setScrollTop(vScroll_->value() + dy); }
 
-void TPageViewer::setHorizontal(int X) {
-  hScroll_->setValue(std::clamp(X, 0, hScroll_->maximum()));
+void TPageViewer::setHorizontal(int x) {
+  hScroll_->setValue(std::clamp(x, 0, hScroll_->maximum()));
   panel_->update();
 }
 
@@ -197,15 +197,15 @@ int TPageViewer::DocPosition() const {
   return ((index + 1) << 16) + std::clamp(top - item->YPosition, 0, 0xFFFF);
 }
 
-void TPageViewer::setDocPosition(int Position) {
-  const int high = (Position >> 16) & 0xFFFF;
+void TPageViewer::setDocPosition(int position) {
+  const int high = (position >> 16) & 0xFFFF;
   if (high == 0) {
-    ScrollTo(Position);
+    ScrollTo(position);
     return;
   }
   const auto& list = document_->PositionList;
   if (static_cast<size_t>(high - 1) >= list.size()) return;
-  ScrollTo(list[static_cast<size_t>(high - 1)]->YPosition + (Position & 0xFFFF));
+  ScrollTo(list[static_cast<size_t>(high - 1)]->YPosition + (position & 0xFFFF));
 }
 
 bool TPageViewer::ScrollToAnchor(QString Name) {
@@ -221,8 +221,8 @@ bool TPageViewer::ScrollToAnchor(QString Name) {
 
 // --- Painting ---
 
-void TPageViewer::paintPanelArea(QPainter& Painter, const QRect& Clip) {
-  QtCanvas canvas(Painter, metrics_);
+void TPageViewer::paintPanelArea(QPainter& painter, const QRect& Clip) {
+  QtCanvas canvas(painter, metrics_);
   const html::TRect clip{Clip.left(), Clip.top(), Clip.right() + 1, Clip.bottom() + 1};
   const int x = hScroll_->isVisible() ? hScroll_->value() : 0;
   const int y = vScroll_->value();

@@ -15,8 +15,8 @@ namespace {
 
 QRect toQRect(const html::TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
 
-Qt::PenStyle toQtPenStyle(html::TPenStyle Style) {
-  switch (Style) {
+Qt::PenStyle toQtPenStyle(html::TPenStyle style) {
+  switch (style) {
     case html::TPenStyle::Dash: return Qt::DashLine;
     case html::TPenStyle::Dot: return Qt::DotLine;
     case html::TPenStyle::Clear: return Qt::NoPen;
@@ -26,7 +26,7 @@ Qt::PenStyle toQtPenStyle(html::TPenStyle Style) {
 }
 
 // The palette colour standing for a system colour index of the pages' colour names.
-QColor systemColor(int Index, const QPalette& Palette) {
+QColor systemColor(int index, const QPalette& palette) {
   using R = QPalette::ColorRole;
   static constexpr R kRoles[] = {
       R::Button,           // 0 scrollbar
@@ -55,16 +55,16 @@ QColor systemColor(int Index, const QPalette& Palette) {
       R::ToolTipText,      // 23 infotext
       R::ToolTipBase,      // 24 infobackground
   };
-  if (Index < 0 || Index >= static_cast<int>(std::size(kRoles))) return Palette.color(R::WindowText);
-  return Palette.color(kRoles[Index]);
+  if (index < 0 || index >= static_cast<int>(std::size(kRoles))) return palette.color(R::WindowText);
+  return palette.color(kRoles[index]);
 }
 
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-int runWidth(std::u16string_view Text, const int* Advances) {
+int runWidth(std::u16string_view text, const int* advances) {
   int width = 0;
-  for (size_t i = 0; i < Text.size(); ++i) width += Advances[i];
+  for (size_t i = 0; i < text.size(); ++i) width += advances[i];
   return width;
 }
 
@@ -89,37 +89,37 @@ QtImageEntry& imageEntryOf(const image::TBitmap& Image) {
   return result;
 }
 
-const QImage& maskedImageOf(QtImageEntry& Entry, const image::TMask& Mask) {
-  if (Entry.mask == &Mask && Entry.maskWidth == Mask.Width && Entry.maskHeight == Mask.Height) return Entry.masked;
-  QImage masked = Entry.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+const QImage& maskedImageOf(QtImageEntry& entry, const image::TMask& Mask) {
+  if (entry.mask == &Mask && entry.maskWidth == Mask.Width && entry.maskHeight == Mask.Height) return entry.masked;
+  QImage masked = entry.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < masked.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
     for (int x = 0; x < masked.width(); ++x)
       if (Mask.transparentAt(x, y)) line[x] = 0;
   }
-  Entry.masked = std::move(masked);
-  Entry.mask = &Mask;
-  Entry.maskWidth = Mask.Width;
-  Entry.maskHeight = Mask.Height;
-  return Entry.masked;
+  entry.masked = std::move(masked);
+  entry.mask = &Mask;
+  entry.maskWidth = Mask.Width;
+  entry.maskHeight = Mask.Height;
+  return entry.masked;
 }
 
 }  // namespace
 
-QColor toQColor(html::TColor Color, const QPalette& Palette) {
-  if (Color == html::kColorNone) return QColor(Qt::transparent);
-  const auto bits = static_cast<uint32_t>(Color);
-  if ((bits & 0xFF000000u) == 0xFF000000u) return systemColor(static_cast<int>(bits & 0xFF), Palette);
+QColor toQColor(html::TColor color, const QPalette& palette) {
+  if (color == html::kColorNone) return QColor(Qt::transparent);
+  const auto bits = static_cast<uint32_t>(color);
+  if ((bits & 0xFF000000u) == 0xFF000000u) return systemColor(static_cast<int>(bits & 0xFF), palette);
   return QColor(static_cast<int>(bits & 0xFF), static_cast<int>((bits >> 8) & 0xFF), static_cast<int>((bits >> 16) & 0xFF));
 }
 
-QFont toQFont(const html::TFontRequest& Request) {
-  QFont font(QString::fromStdString(Request.Name));
-  font.setPixelSize(std::max(1, Request.Height));
-  font.setBold((Request.Style & html::kFontBold) != 0);
-  font.setItalic((Request.Style & html::kFontItalic) != 0);
-  font.setUnderline((Request.Style & html::kFontUnderline) != 0);
-  font.setStrikeOut((Request.Style & html::kFontStrikeOut) != 0);
+QFont toQFont(const html::TFontRequest& request) {
+  QFont font(QString::fromStdString(request.Name));
+  font.setPixelSize(std::max(1, request.Height));
+  font.setBold((request.Style & html::kFontBold) != 0);
+  font.setItalic((request.Style & html::kFontItalic) != 0);
+  font.setUnderline((request.Style & html::kFontUnderline) != 0);
+  font.setStrikeOut((request.Style & html::kFontStrikeOut) != 0);
   // Advances are taken character by character, as the engine measures them.
   font.setKerning(false);
   return font;
@@ -148,10 +148,10 @@ size_t QtTextMetrics::RequestHash::operator()(const html::TFontRequest& r) const
   return h * 31 + r.CharSet;
 }
 
-bool QtTextMetrics::isFontInstalled(std::string_view Family) const {
-  auto [known, added] = installed_.try_emplace(std::string(Family), false);
+bool QtTextMetrics::isFontInstalled(std::string_view family) const {
+  auto [known, added] = installed_.try_emplace(std::string(family), false);
   if (!added) return known->second;
-  const QString name = QString::fromUtf8(Family.data(), static_cast<qsizetype>(Family.size())).trimmed();
+  const QString name = QString::fromUtf8(family.data(), static_cast<qsizetype>(family.size())).trimmed();
   if (name.isEmpty()) return false;
   const QStringList substitutes = QFont::substitutes(name);
   known->second = QFontDatabase::hasFamily(name) ||
@@ -160,9 +160,9 @@ bool QtTextMetrics::isFontInstalled(std::string_view Family) const {
   return known->second;
 }
 
-html::TFontHandle QtTextMetrics::realizeFont(const html::TFontRequest& Request) {
-  if (const auto it = handles_.find(Request); it != handles_.end()) return it->second;
-  const QFont font = toQFont(Request);
+html::TFontHandle QtTextMetrics::realizeFont(const html::TFontRequest& request) {
+  if (const auto it = handles_.find(request); it != handles_.end()) return it->second;
+  const QFont font = toQFont(request);
   const QFontMetrics fm(font);
   html::TRealizedFont r;
   r.CellHeight = fm.ascent() + fm.descent();
@@ -175,43 +175,43 @@ html::TFontHandle QtTextMetrics::realizeFont(const html::TFontRequest& Request) 
   if (systems.contains(QFontDatabase::Symbol)) {
     r.CharSet = html::kSymbolCharSet;
   } else {
-    r.CharSet = Request.CharSet == html::kDefaultCharSet ? static_cast<uint8_t>(html::kAnsiCharSet) : Request.CharSet;
+    r.CharSet = request.CharSet == html::kDefaultCharSet ? static_cast<uint8_t>(html::kAnsiCharSet) : request.CharSet;
   }
-  Entry& e = fonts_.emplace_back(Entry{Request, font, fm, QRawFont::fromFont(font), r, {}, {}});
+  Entry& e = fonts_.emplace_back(Entry{request, font, fm, QRawFont::fromFont(font), r, {}, {}});
   e.latin.fill(-1);
   const html::TFontHandle handle = static_cast<html::TFontHandle>(fonts_.size());
-  handles_.emplace(Request, handle);
+  handles_.emplace(request, handle);
   return handle;
 }
 
-const QtTextMetrics::Entry& QtTextMetrics::entry(html::TFontHandle Font) const {
-  if (Font < 1 || static_cast<size_t>(Font) > fonts_.size()) throw std::out_of_range("unknown font handle");
-  return fonts_[static_cast<size_t>(Font - 1)];
+const QtTextMetrics::Entry& QtTextMetrics::entry(html::TFontHandle font) const {
+  if (font < 1 || static_cast<size_t>(font) > fonts_.size()) throw std::out_of_range("unknown font handle");
+  return fonts_[static_cast<size_t>(font - 1)];
 }
 
-const html::TRealizedFont& QtTextMetrics::fontMetrics(html::TFontHandle Font) const { return entry(Font).metrics; }
+const html::TRealizedFont& QtTextMetrics::fontMetrics(html::TFontHandle font) const { return entry(font).metrics; }
 
-int QtTextMetrics::textAdvances(html::TFontHandle Font, std::u16string_view Text, int* Advances) {
-  Entry& e = const_cast<Entry&>(entry(Font));
+int QtTextMetrics::textAdvances(html::TFontHandle font, std::u16string_view text, int* advances) {
+  Entry& e = const_cast<Entry&>(entry(font));
   int total = 0;
-  for (size_t i = 0; i < Text.size(); ++i) {
-    const char16_t c = Text[i];
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
     int w;
-    if (isHighSurrogate(c) && i + 1 < Text.size() && isLowSurrogate(Text[i + 1])) {
+    if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
       // The pair's advance goes to its first half.
-      w = e.qtMetrics.horizontalAdvance(QString(reinterpret_cast<const QChar*>(Text.data() + i), 2));
-      if (Advances) Advances[i] = w, Advances[i + 1] = 0;
+      w = e.qtMetrics.horizontalAdvance(QString(reinterpret_cast<const QChar*>(text.data() + i), 2));
+      if (advances) advances[i] = w, advances[i + 1] = 0;
       ++i;
     } else if (c < e.latin.size()) {
       int& cached = e.latin[c];
       if (cached < 0) cached = e.qtMetrics.horizontalAdvance(QChar(c));
       w = cached;
-      if (Advances) Advances[i] = w;
+      if (advances) advances[i] = w;
     } else {
       auto [it, added] = e.others.try_emplace(c, 0);
       if (added) it->second = e.qtMetrics.horizontalAdvance(QChar(c));
       w = it->second;
-      if (Advances) Advances[i] = w;
+      if (advances) advances[i] = w;
     }
     total += w;
   }
@@ -224,19 +224,19 @@ QtCanvas::~QtCanvas() {
   while (saved_ > 0) popClip();
 }
 
-void QtCanvas::setPenAndBrush(html::TColor Fill, html::TColor Outline) {
-  painter_.setPen(Outline == html::kColorNone ? QPen(Qt::NoPen) : QPen(toQColor(Outline)));
-  painter_.setBrush(Fill == html::kColorNone ? QBrush(Qt::NoBrush) : QBrush(toQColor(Fill)));
+void QtCanvas::setPenAndBrush(html::TColor fill, html::TColor outline) {
+  painter_.setPen(outline == html::kColorNone ? QPen(Qt::NoPen) : QPen(toQColor(outline)));
+  painter_.setBrush(fill == html::kColorNone ? QBrush(Qt::NoBrush) : QBrush(toQColor(fill)));
 }
 
-void QtCanvas::fillRect(const html::TRect& Rect, html::TColor Color) {
-  if (Color != html::kColorNone) painter_.fillRect(toQRect(Rect), toQColor(Color));
+void QtCanvas::fillRect(const html::TRect& rect, html::TColor color) {
+  if (color != html::kColorNone) painter_.fillRect(toQRect(rect), toQColor(color));
 }
 
-void QtCanvas::frameRect(const html::TRect& Rect, html::TColor Color, int Width, html::TPenStyle Style) {
-  if (Width <= 0 || Color == html::kColorNone || Style == html::TPenStyle::Clear) return;
-  const QRect r = toQRect(Rect);
-  if (Style == html::TPenStyle::Solid) {
+void QtCanvas::frameRect(const html::TRect& rect, html::TColor Color, int Width, html::TPenStyle style) {
+  if (Width <= 0 || Color == html::kColorNone || style == html::TPenStyle::Clear) return;
+  const QRect r = toQRect(rect);
+  if (style == html::TPenStyle::Solid) {
     // Four strips inside the rectangle, so a frame never paints outside what it frames.
     const QColor color = toQColor(Color);
     painter_.fillRect(QRect(r.left(), r.top(), r.width(), Width), color);
@@ -247,68 +247,68 @@ void QtCanvas::frameRect(const html::TRect& Rect, html::TColor Color, int Width,
   }
   // Each edge as a line along the inside of the rectangle.
   const int half = Width / 2;
-  drawLine({Rect.Left, Rect.Top + half}, {Rect.Right, Rect.Top + half}, Color, Width, Style);
-  drawLine({Rect.Left, Rect.Bottom - Width + half}, {Rect.Right, Rect.Bottom - Width + half}, Color, Width, Style);
-  drawLine({Rect.Left + half, Rect.Top}, {Rect.Left + half, Rect.Bottom}, Color, Width, Style);
-  drawLine({Rect.Right - Width + half, Rect.Top}, {Rect.Right - Width + half, Rect.Bottom}, Color, Width, Style);
+  drawLine({rect.Left, rect.Top + half}, {rect.Right, rect.Top + half}, Color, Width, style);
+  drawLine({rect.Left, rect.Bottom - Width + half}, {rect.Right, rect.Bottom - Width + half}, Color, Width, style);
+  drawLine({rect.Left + half, rect.Top}, {rect.Left + half, rect.Bottom}, Color, Width, style);
+  drawLine({rect.Right - Width + half, rect.Top}, {rect.Right - Width + half, rect.Bottom}, Color, Width, style);
 }
 
-void QtCanvas::drawLine(html::TPoint From, html::TPoint To, html::TColor Color, int Width, html::TPenStyle Style) {
-  if (Color == html::kColorNone || Style == html::TPenStyle::Clear || From == To) return;
-  Width = std::max(1, Width);
-  const int lead = Width / 2;  // pixels on the left or top side of the centre line
-  if (From.Y == To.Y || From.X == To.X) {
-    const bool horizontal = From.Y == To.Y;
+void QtCanvas::drawLine(html::TPoint from, html::TPoint to, html::TColor color, int width, html::TPenStyle style) {
+  if (color == html::kColorNone || style == html::TPenStyle::Clear || from == to) return;
+  width = std::max(1, width);
+  const int lead = width / 2;  // pixels on the left or top side of the centre line
+  if (from.Y == to.Y || from.X == to.X) {
+    const bool horizontal = from.Y == to.Y;
     // With pixel edges as coordinates and flat caps the line covers exactly [From, To) along its length.
-    const double centre = (horizontal ? From.Y : From.X) - lead + Width / 2.0;
-    QPen pen(toQColor(Color), Width, toQtPenStyle(Style), Qt::FlatCap);
+    const double centre = (horizontal ? from.Y : from.X) - lead + width / 2.0;
+    QPen pen(toQColor(color), width, toQtPenStyle(style), Qt::FlatCap);
     painter_.setPen(pen);
-    const QLineF line = horizontal ? QLineF(From.X, centre, To.X, centre) : QLineF(centre, From.Y, centre, To.Y);
+    const QLineF line = horizontal ? QLineF(from.X, centre, to.X, centre) : QLineF(centre, from.Y, centre, to.Y);
     painter_.drawLine(line);
     return;
   }
-  QPen pen(toQColor(Color), Width, toQtPenStyle(Style), Qt::FlatCap);
+  QPen pen(toQColor(color), width, toQtPenStyle(style), Qt::FlatCap);
   painter_.setPen(pen);
-  painter_.drawLine(QLineF(From.X + 0.5, From.Y + 0.5, To.X + 0.5, To.Y + 0.5));
+  painter_.drawLine(QLineF(from.X + 0.5, from.Y + 0.5, to.X + 0.5, to.Y + 0.5));
 }
 
-void QtCanvas::drawPolygon(const std::vector<html::TPoint>& Points, html::TColor Fill, html::TColor Outline) {
-  if (Points.empty()) return;
+void QtCanvas::drawPolygon(const std::vector<html::TPoint>& points, html::TColor fill, html::TColor outline) {
+  if (points.empty()) return;
   QPolygon polygon;
-  for (const html::TPoint& p : Points) polygon << QPoint(p.X, p.Y);
-  setPenAndBrush(Fill, Outline);
+  for (const html::TPoint& p : points) polygon << QPoint(p.X, p.Y);
+  setPenAndBrush(fill, outline);
   painter_.drawPolygon(polygon, Qt::WindingFill);
   painter_.setBrush(Qt::NoBrush);
 }
 
-void QtCanvas::drawEllipse(const html::TRect& Box, html::TColor Fill, html::TColor Outline) {
-  setPenAndBrush(Fill, Outline);
-  painter_.drawEllipse(toQRect(Box).adjusted(0, 0, -1, -1));
+void QtCanvas::drawEllipse(const html::TRect& box, html::TColor fill, html::TColor outline) {
+  setPenAndBrush(fill, outline);
+  painter_.drawEllipse(toQRect(box).adjusted(0, 0, -1, -1));
   painter_.setBrush(Qt::NoBrush);
 }
 
-void QtCanvas::drawTextBoxes(int X, int Y, int CellHeight, html::TColor Color, std::u16string_view Text,
-                             const int* Advances) {
+void QtCanvas::drawTextBoxes(int X, int y, int cellHeight, html::TColor Color, std::u16string_view text,
+                             const int* advances) {
   if (Color == html::kColorNone) return;
   const QColor color = toQColor(Color);
   int x = X;
-  for (size_t i = 0; i < Text.size(); ++i) {
-    if (Text[i] != u' ' && Text[i] != u'\u00A0' && Advances[i] > 0)
-      painter_.fillRect(QRect(x, Y, Advances[i], CellHeight), color);
-    x += Advances[i];
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u' ' && text[i] != u'\u00A0' && advances[i] > 0)
+      painter_.fillRect(QRect(x, y, advances[i], cellHeight), color);
+    x += advances[i];
   }
 }
 
-void QtCanvas::drawGlyphs(int X, int Baseline, html::TFontHandle Font, const QFont& Fallback,
-                          std::u16string_view Text, const int* Advances) {
+void QtCanvas::drawGlyphs(int X, int baseline, html::TFontHandle font, const QFont& fallback,
+                          std::u16string_view text, const int* advances) {
   // Every character the font has goes into one glyph run at its own position; characters the font lacks
   // are left to Qt's font fallback one by one.
-  const QRawFont& raw = fonts_->rawFont(Font);
-  const int count = static_cast<int>(Text.size());
-  std::vector<quint32> found(Text.size(), 0);
+  const QRawFont& raw = fonts_->rawFont(font);
+  const int count = static_cast<int>(text.size());
+  std::vector<quint32> found(text.size(), 0);
   int foundCount = count;
   if (!raw.isValid() ||
-      !raw.glyphIndexesForChars(reinterpret_cast<const QChar*>(Text.data()), count, found.data(), &foundCount)) {
+      !raw.glyphIndexesForChars(reinterpret_cast<const QChar*>(text.data()), count, found.data(), &foundCount)) {
     foundCount = 0;
   }
   QList<quint32> glyphs;
@@ -317,18 +317,18 @@ void QtCanvas::drawGlyphs(int X, int Baseline, html::TFontHandle Font, const QFo
   positions.reserve(count);
   int x = X;
   int g = 0;  // glyph of the character at i: a surrogate pair has one
-  for (size_t i = 0; i < Text.size(); ++i, ++g) {
-    const bool pair = isHighSurrogate(Text[i]) && i + 1 < Text.size() && isLowSurrogate(Text[i + 1]);
+  for (size_t i = 0; i < text.size(); ++i, ++g) {
+    const bool pair = isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1]);
     const quint32 glyph = g < foundCount ? found[static_cast<size_t>(g)] : 0;
     if (glyph != 0) {
       glyphs.push_back(glyph);
       positions.push_back(QPointF(x - X, 0));
-    } else if (Text[i] != u' ') {
-      painter_.setFont(Fallback);
-      painter_.drawText(QPoint(x, Baseline), QString(reinterpret_cast<const QChar*>(Text.data() + i), pair ? 2 : 1));
+    } else if (text[i] != u' ') {
+      painter_.setFont(fallback);
+      painter_.drawText(QPoint(x, baseline), QString(reinterpret_cast<const QChar*>(text.data() + i), pair ? 2 : 1));
     }
-    x += Advances[i];
-    if (pair) x += Advances[++i];
+    x += advances[i];
+    if (pair) x += advances[++i];
   }
   if (glyphs.isEmpty()) return;
   QGlyphRun run;
@@ -336,61 +336,61 @@ void QtCanvas::drawGlyphs(int X, int Baseline, html::TFontHandle Font, const QFo
   run.setGlyphIndexes(glyphs);
   run.setPositions(positions);
   // Positions are taken from the run's origin: Qt draws underline and strike-out from there.
-  painter_.drawGlyphRun(QPointF(X, Baseline), run);
+  painter_.drawGlyphRun(QPointF(X, baseline), run);
 }
 
-void QtCanvas::drawText(int X, int Y, html::TFontHandle Font, html::TColor Color, std::u16string_view Text,
-                        const int* Advances, html::TColor Background) {
-  if (Text.empty()) return;
+void QtCanvas::drawText(int x, int y, html::TFontHandle Font, html::TColor Color, std::u16string_view text,
+                        const int* advances, html::TColor background) {
+  if (text.empty()) return;
   std::vector<int> measured;
-  if (!Advances) {
-    measured.resize(Text.size());
-    metrics_.textAdvances(Font, Text, measured.data());
-    Advances = measured.data();
+  if (!advances) {
+    measured.resize(text.size());
+    metrics_.textAdvances(Font, text, measured.data());
+    advances = measured.data();
   }
   const html::TRealizedFont& m = metrics_.fontMetrics(Font);
-  if (Background != html::kColorNone)
-    painter_.fillRect(QRect(X, Y, runWidth(Text, Advances), m.CellHeight), toQColor(Background));
-  if (!fonts_) return drawTextBoxes(X, Y, m.CellHeight, Color, Text, Advances);
+  if (background != html::kColorNone)
+    painter_.fillRect(QRect(x, y, runWidth(text, advances), m.CellHeight), toQColor(background));
+  if (!fonts_) return drawTextBoxes(x, y, m.CellHeight, Color, text, advances);
   // Underline and strike-out are drawn here as lines over the whole run: Qt's own decoration of glyph runs
   // lands in the wrong place once the painter is translated (a child widget, a grab).
   QFont font = fonts_->qtFont(Font);
   const bool underline = font.underline(), strikeOut = font.strikeOut();
   font.setUnderline(false);
   font.setStrikeOut(false);
-  const int baseline = Y + m.CellHeight - m.Descent;
+  const int baseline = y + m.CellHeight - m.Descent;
   const QColor color = toQColor(Color);
   painter_.setPen(color);
   if (underline || strikeOut) {
-    const int width = runWidth(Text, Advances);
+    const int width = runWidth(text, advances);
     const QFontMetrics fm(fonts_->qtFont(Font));
     const int thickness = std::max(1, fm.lineWidth());
-    if (underline) painter_.fillRect(QRect(X, baseline + std::max(1, fm.underlinePos()), width, thickness), color);
-    if (strikeOut) painter_.fillRect(QRect(X, baseline - fm.strikeOutPos(), width, thickness), color);
+    if (underline) painter_.fillRect(QRect(x, baseline + std::max(1, fm.underlinePos()), width, thickness), color);
+    if (strikeOut) painter_.fillRect(QRect(x, baseline - fm.strikeOutPos(), width, thickness), color);
   }
-  drawGlyphs(X, baseline, Font, font, Text, Advances);
+  drawGlyphs(x, baseline, Font, font, text, advances);
 }
 
-void QtCanvas::drawImage(const image::TBitmap& Image, const image::TMask* Mask, const html::TRect& Source,
-                         const html::TRect& Dest) {
+void QtCanvas::drawImage(const image::TBitmap& Image, const image::TMask* mask, const html::TRect& source,
+                         const html::TRect& dest) {
   if (Image.Width <= 0 || Image.Height <= 0) return;
   QtImageEntry& entry = imageEntryOf(Image);
-  const bool masked = Mask && Mask->Width == Image.Width && Mask->Height == Image.Height;
-  const QImage& picture = masked ? maskedImageOf(entry, *Mask) : entry.image;
-  painter_.drawImage(toQRect(Dest), picture, toQRect(Source));
+  const bool masked = mask && mask->Width == Image.Width && mask->Height == Image.Height;
+  const QImage& picture = masked ? maskedImageOf(entry, *mask) : entry.image;
+  painter_.drawImage(toQRect(dest), picture, toQRect(source));
 }
 
-void QtCanvas::pushClip(const std::vector<html::TRect>& Rects) {
+void QtCanvas::pushClip(const std::vector<html::TRect>& rects) {
   QRegion region;
-  for (const html::TRect& r : Rects) region += toQRect(r);
+  for (const html::TRect& r : rects) region += toQRect(r);
   painter_.save();
   ++saved_;
   painter_.setClipRegion(region, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
-html::TColor QtCanvas::resolveColor(html::TColor Color) const {
-  if (Color == html::kColorNone) return Color;
-  const QColor c = toQColor(Color);
+html::TColor QtCanvas::resolveColor(html::TColor color) const {
+  if (color == html::kColorNone) return color;
+  const QColor c = toQColor(color);
   return static_cast<html::TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 

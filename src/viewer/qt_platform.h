@@ -21,14 +21,14 @@ namespace lumora::viewer {
 
 // The engine's colour as a Qt colour: red in the low byte; system colours through the application
 // palette; "none" is transparent.
-QColor toQColor(html::TColor Color, const QPalette& Palette = QPalette());
+QColor toQColor(html::TColor color, const QPalette& palette = QPalette());
 
 // Maps the Windows font names publications and windows ask for to the metric-compatible fonts of Linux
 // (Liberation, DejaVu). QtTextMetrics installs them when the first one is made.
 void installFontSubstitutes();
 
 // The Qt font for an engine font request (pixel size is the character height, as the engine asks).
-QFont toQFont(const html::TFontRequest& Request);
+QFont toQFont(const html::TFontRequest& request);
 
 // Fonts through Qt. Each distinct request is realised once; its metrics and the advances of the
 // characters measured in it are kept with its handle for the life of this object.
@@ -37,14 +37,14 @@ class QtTextMetrics : public html::ITextMetrics {
   QtTextMetrics();
   // A family is installed when Qt knows it, directly or through the program's substitutions (so pages that
   // ask for "Arial" or "Times New Roman" find the metric twins installed here).
-  bool isFontInstalled(std::string_view Family) const override;
-  html::TFontHandle realizeFont(const html::TFontRequest& Request) override;
-  const html::TRealizedFont& fontMetrics(html::TFontHandle Font) const override;
-  int textAdvances(html::TFontHandle Font, std::u16string_view Text, int* Advances) override;
+  bool isFontInstalled(std::string_view family) const override;
+  html::TFontHandle realizeFont(const html::TFontRequest& request) override;
+  const html::TRealizedFont& fontMetrics(html::TFontHandle font) const override;
+  int textAdvances(html::TFontHandle font, std::u16string_view text, int* advances) override;
 
   // The Qt font and its raw form (for drawing glyph runs) behind a handle.
   const QFont& qtFont(html::TFontHandle Font) const { return entry(Font).font; }
-  const QRawFont& rawFont(html::TFontHandle Font) const { return entry(Font).raw; }
+  const QRawFont& rawFont(html::TFontHandle font) const { return entry(font).raw; }
 
  private:
   struct Entry {
@@ -59,7 +59,7 @@ class QtTextMetrics : public html::ITextMetrics {
   struct RequestHash {
     size_t operator()(const html::TFontRequest& r) const;
   };
-  const Entry& entry(html::TFontHandle Font) const;
+  const Entry& entry(html::TFontHandle font) const;
 
   std::deque<Entry> fonts_;  // handle - 1; a deque keeps entries in place as it grows
   // Asking Qt's font database is slow and pages ask for the same few families for every element.
@@ -75,27 +75,27 @@ class QtCanvas : public html::ICanvas {
   QtCanvas(QPainter& Painter, html::ITextMetrics& Metrics) : painter_(Painter), metrics_(Metrics), fonts_(nullptr) {}
   ~QtCanvas() override;
 
-  void fillRect(const html::TRect& Rect, html::TColor Color) override;
-  void frameRect(const html::TRect& Rect, html::TColor Color, int Width, html::TPenStyle Style) override;
-  void drawLine(html::TPoint From, html::TPoint To, html::TColor Color, int Width, html::TPenStyle Style) override;
-  void drawPolygon(const std::vector<html::TPoint>& Points, html::TColor Fill, html::TColor Outline) override;
-  void drawEllipse(const html::TRect& Box, html::TColor Fill, html::TColor Outline) override;
-  void drawText(int X, int Y, html::TFontHandle Font, html::TColor Color, std::u16string_view Text,
-                const int* Advances, html::TColor Background) override;
-  void drawImage(const image::TBitmap& Image, const image::TMask* Mask, const html::TRect& Source,
-                 const html::TRect& Dest) override;
-  void pushClip(const std::vector<html::TRect>& Rects) override;
+  void fillRect(const html::TRect& rect, html::TColor color) override;
+  void frameRect(const html::TRect& rect, html::TColor color, int width, html::TPenStyle style) override;
+  void drawLine(html::TPoint from, html::TPoint to, html::TColor color, int width, html::TPenStyle style) override;
+  void drawPolygon(const std::vector<html::TPoint>& points, html::TColor fill, html::TColor outline) override;
+  void drawEllipse(const html::TRect& box, html::TColor fill, html::TColor outline) override;
+  void drawText(int x, int y, html::TFontHandle font, html::TColor color, std::u16string_view text,
+                const int* advances, html::TColor background) override;
+  void drawImage(const image::TBitmap& Image, const image::TMask* mask, const html::TRect& source,
+                 const html::TRect& dest) override;
+  void pushClip(const std::vector<html::TRect>& rects) override;
   void popClip() override;
-  html::TColor resolveColor(html::TColor Color) const override;
+  html::TColor resolveColor(html::TColor color) const override;
 
  private:
-  void setPenAndBrush(html::TColor Fill, html::TColor Outline);
+  void setPenAndBrush(html::TColor fill, html::TColor outline);
   // Text as one box a character, for fonts this canvas cannot draw.
-  void drawTextBoxes(int X, int Y, int CellHeight, html::TColor Color, std::u16string_view Text,
-                     const int* Advances);
+  void drawTextBoxes(int x, int y, int cellHeight, html::TColor color, std::u16string_view text,
+                     const int* advances);
   // The characters themselves, `Fallback` for those the font lacks.
-  void drawGlyphs(int X, int Baseline, html::TFontHandle Font, const QFont& Fallback, std::u16string_view Text,
-                  const int* Advances);
+  void drawGlyphs(int x, int baseline, html::TFontHandle font, const QFont& fallback, std::u16string_view text,
+                  const int* advances);
 
   QPainter& painter_;
   html::ITextMetrics& metrics_;

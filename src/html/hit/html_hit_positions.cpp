@@ -83,95 +83,95 @@ char16_t lowerChar(char16_t c) {
 // --- Cells ---
 
 // The item whose characters may hold Position: the last one starting at or before it.
-TSectionBase* itemAt(const TCellBasic& Cell, int Position) {
-  const auto& items = Cell.Items;
+TSectionBase* itemAt(const TCellBasic& cell, int position) {
+  const auto& items = cell.Items;
   const auto after = std::partition_point(items.begin(), items.end(),
-                                          [Position](const auto& item) { return item->StartCurs <= Position; });
+                                          [position](const auto& item) { return item->StartCurs <= position; });
   return after == items.begin() ? nullptr : std::prev(after)->get();
 }
 
 // Index of the first item a walk forward from Position needs to ask.
-size_t firstItemFrom(const TCellBasic& Cell, int Position) {
-  const auto& items = Cell.Items;
+size_t firstItemFrom(const TCellBasic& cell, int position) {
+  const auto& items = cell.Items;
   const auto after = std::partition_point(items.begin(), items.end(),
-                                          [Position](const auto& item) { return item->StartCurs <= Position; });
+                                          [position](const auto& item) { return item->StartCurs <= position; });
   return after == items.begin() ? 0 : static_cast<size_t>(after - items.begin()) - 1;
 }
 
-void cellCollectSelection(TCellBasic& Cell) {
-  const int from = Cell.Document->Interaction->SelStart, to = Cell.Document->Interaction->SelEnd;
+void cellCollectSelection(TCellBasic& cell) {
+  const int from = cell.Document->Interaction->SelStart, to = cell.Document->Interaction->SelEnd;
   if (from >= to) return;
-  for (size_t i = firstItemFrom(Cell, from); i < Cell.Items.size() && Cell.Items[i]->StartCurs < to; ++i)
-    Cell.Items[i]->CollectSelection();
+  for (size_t i = firstItemFrom(cell, from); i < cell.Items.size() && cell.Items[i]->StartCurs < to; ++i)
+    cell.Items[i]->CollectSelection();
 }
 
-int cellSearchForward(TCellBasic& Cell, int From, std::u16string_view Text, bool MatchCase) {
-  for (size_t i = firstItemFrom(Cell, From); i < Cell.Items.size(); ++i) {
-    const int found = Cell.Items[i]->SearchForward(From, Text, MatchCase);
+int cellSearchForward(TCellBasic& cell, int from, std::u16string_view text, bool matchCase) {
+  for (size_t i = firstItemFrom(cell, from); i < cell.Items.size(); ++i) {
+    const int found = cell.Items[i]->SearchForward(from, text, matchCase);
     if (found >= 0) return found;
   }
   return -1;
 }
 
-int cellSearchBackward(TCellBasic& Cell, int From, std::u16string_view Text, bool MatchCase) {
+int cellSearchBackward(TCellBasic& cell, int from, std::u16string_view text, bool matchCase) {
   // Items that start after From hold nothing before it.
-  const auto& items = Cell.Items;
+  const auto& items = cell.Items;
   const auto after = std::partition_point(items.begin(), items.end(),
-                                          [From](const auto& item) { return item->StartCurs <= From; });
+                                          [from](const auto& item) { return item->StartCurs <= from; });
   for (auto it = after; it != items.begin();) {
     --it;
-    const int found = (*it)->SearchBackward(From, Text, MatchCase);
+    const int found = (*it)->SearchBackward(from, text, matchCase);
     if (found >= 0) return found;
   }
   return -1;
 }
 
-int cellSourceToDocPos(TCellBasic& Cell, int SourcePosition, bool Previous) {
-  if (Previous) {
-    for (auto it = Cell.Items.rbegin(); it != Cell.Items.rend(); ++it) {
-      const int position = (*it)->SourceToDocPos(SourcePosition, true);
+int cellSourceToDocPos(TCellBasic& cell, int sourcePosition, bool previous) {
+  if (previous) {
+    for (auto it = cell.Items.rbegin(); it != cell.Items.rend(); ++it) {
+      const int position = (*it)->SourceToDocPos(sourcePosition, true);
       if (position >= 0) return position;
     }
     return -1;
   }
-  for (const auto& item : Cell.Items) {
-    const int position = item->SourceToDocPos(SourcePosition, false);
+  for (const auto& item : cell.Items) {
+    const int position = item->SourceToDocPos(sourcePosition, false);
     if (position >= 0) return position;
   }
   return -1;
 }
 
-int cellDocToSourcePos(const TCellBasic& Cell, int Position) {
-  TSectionBase* item = itemAt(Cell, Position);
-  return item ? item->DocToSourcePos(Position) : -1;
+int cellDocToSourcePos(const TCellBasic& cell, int position) {
+  TSectionBase* item = itemAt(cell, position);
+  return item ? item->DocToSourcePos(position) : -1;
 }
 
-std::optional<TPoint> cellPositionToPoint(const TCellBasic& Cell, int Position) {
-  TSectionBase* item = itemAt(Cell, Position);
-  return item ? item->PositionToPoint(Position) : std::nullopt;
+std::optional<TPoint> cellPositionToPoint(const TCellBasic& cell, int position) {
+  TSectionBase* item = itemAt(cell, position);
+  return item ? item->PositionToPoint(position) : std::nullopt;
 }
 
-std::optional<TCharHit> cellCharAtPosition(const TCellBasic& Cell, int Position) {
-  TSectionBase* item = itemAt(Cell, Position);
-  return item ? item->CharAtPosition(Position) : std::nullopt;
+std::optional<TCharHit> cellCharAtPosition(const TCellBasic& cell, int position) {
+  TSectionBase* item = itemAt(cell, position);
+  return item ? item->CharAtPosition(position) : std::nullopt;
 }
 
 // --- Tables ---
 
 // The cells with content in the order their characters are numbered (rows top down, cells left to right).
-std::vector<TCellObjCell*> contentCells(const ThtmlTable& Table) {
+std::vector<TCellObjCell*> contentCells(const ThtmlTable& table) {
   std::vector<TCellObjCell*> cells;
-  for (const auto& row : Table.Rows)
+  for (const auto& row : table.Rows)
     for (const auto& cell : row->Cells)
       if (cell && !cell->isSpacer() && cell->Cell && !cell->Cell->Items.empty()) cells.push_back(cell->Cell.get());
   return cells;
 }
 
 // The cell whose characters may hold Position.
-TCellObjCell* contentCellAt(const ThtmlTable& Table, int Position) {
+TCellObjCell* contentCellAt(const ThtmlTable& table, int position) {
   TCellObjCell* found = nullptr;
-  for (TCellObjCell* cell : contentCells(Table)) {
-    if (cell->StartCurs > Position) break;
+  for (TCellObjCell* cell : contentCells(table)) {
+    if (cell->StartCurs > position) break;
     found = cell;
   }
   return found;
@@ -179,19 +179,19 @@ TCellObjCell* contentCellAt(const ThtmlTable& Table, int Position) {
 
 // --- Document extent ---
 
-int itemEnd(const TSectionBase& Item);
+int itemEnd(const TSectionBase& item);
 
-int cellEnd(const TCellBasic& Cell, int Default) { return Cell.Items.empty() ? Default : itemEnd(*Cell.Items.back()); }
+int cellEnd(const TCellBasic& cell, int fallback) { return cell.Items.empty() ? fallback : itemEnd(*cell.Items.back()); }
 
 // The position after an item's last character (blocks and tables end where their last content ends).
-int itemEnd(const TSectionBase& Item) {
-  if (const auto* block = dynamic_cast<const TBlock*>(&Item))
+int itemEnd(const TSectionBase& item) {
+  if (const auto* block = dynamic_cast<const TBlock*>(&item))
     return block->DisplayNone || !block->MyCell ? block->StartCurs : cellEnd(*block->MyCell, block->StartCurs);
-  if (const auto* table = dynamic_cast<const ThtmlTable*>(&Item)) {
+  if (const auto* table = dynamic_cast<const ThtmlTable*>(&item)) {
     const std::vector<TCellObjCell*> cells = contentCells(*table);
     return cells.empty() ? table->StartCurs : cellEnd(*cells.back(), table->StartCurs);
   }
-  return Item.StartCurs + Item.Len;
+  return item.StartCurs + item.Len;
 }
 
 }  // namespace
@@ -209,15 +209,15 @@ int TChPosObj::TargetY() const {
 
 // --- Sections ---
 
-int TSection::justifiedSpaceExtra(const LineRec& Line, int K) {
-  if (Line.Spaces <= 0 || K < 0 || K >= Line.Spaces || Line.Extra <= 0) return 0;
-  return Line.Extra / Line.Spaces + (K < Line.Extra % Line.Spaces ? 1 : 0);
+int TSection::justifiedSpaceExtra(const LineRec& line, int k) {
+  if (line.Spaces <= 0 || k < 0 || k >= line.Spaces || line.Extra <= 0) return 0;
+  return line.Extra / line.Spaces + (k < line.Extra % line.Spaces ? 1 : 0);
 }
 
-int TSection::drawnWidth(const LineRec& Line, int To) const {
-  const int end = std::min(Line.Start + lineLength(*this, Line), To);
+int TSection::drawnWidth(const LineRec& line, int to) const {
+  const int end = std::min(line.Start + lineLength(*this, line), to);
   int width = 0, spaces = 0;
-  for (int i = Line.Start; i < end; ++i) width += drawnCharWidth(*this, Line, i, spaces);
+  for (int i = line.Start; i < end; ++i) width += drawnCharWidth(*this, line, i, spaces);
   return width;
 }
 

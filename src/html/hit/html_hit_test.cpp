@@ -23,56 +23,56 @@ namespace lumora::html {
 
 namespace {
 
-bool inside(const TRect& R, int X, int Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
+bool inside(const TRect& r, int x, int y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
 
 // An item is asked about a point only where it draws; the body draws everything in it, positioned blocks
 // outside its own extent included.
-bool drawnAt(const TSectionBase& Item, int Y) {
-  return (Item.DrawTop <= Y && Y < Item.DrawBot) || &Item == Item.Document->BodyBlock;
+bool drawnAt(const TSectionBase& item, int y) {
+  return (item.DrawTop <= y && y < item.DrawBot) || &item == item.Document->BodyBlock;
 }
 
 // --- Lines ---
 
-int lineHeight(const LineRec& L) { return L.SpaceBefore + L.LineHt + L.SpaceAfter; }
+int lineHeight(const LineRec& l) { return l.SpaceBefore + l.LineHt + l.SpaceAfter; }
 
 // How many characters from the line's start fit in Width pixels as drawn (a character fits when its right
 // edge is not beyond Width), with their width and the justified spaces among them.
-int fitCount(const TSection& S, const LineRec& L, int Width, int& Used, int& Spaces) {
-  Used = Spaces = 0;
-  const int n = lineLength(S, L);
+int fitCount(const TSection& s, const LineRec& l, int width, int& used, int& Spaces) {
+  used = Spaces = 0;
+  const int n = lineLength(s, l);
   int c = 0;
   for (; c < n; ++c) {
     int spaces = Spaces;
-    const int w = drawnCharWidth(S, L, L.Start + c, spaces);
-    if (Used + w > Width) break;
-    Used += w;
+    const int w = drawnCharWidth(s, l, l.Start + c, spaces);
+    if (used + w > width) break;
+    used += w;
     Spaces = spaces;
   }
   return c;
 }
 
 // The first line whose bottom lies below Y (lines follow each other down the section).
-std::vector<LineRec>::const_iterator lineReaching(const TSection& S, int Y) {
-  return std::partition_point(S.Lines.begin(), S.Lines.end(),
-                              [Y](const LineRec& l) { return l.Y + lineHeight(l) <= Y; });
+std::vector<LineRec>::const_iterator lineReaching(const TSection& s, int y) {
+  return std::partition_point(s.Lines.begin(), s.Lines.end(),
+                              [y](const LineRec& l) { return l.Y + lineHeight(l) <= y; });
 }
 
 // --- Images ---
 
 // The picture of an image (its box inside the border) at the point, and the point inside it.
-bool pictureAt(const TSection& S, const TImageObj& Image, int X, int Y, int& IX, int& IY) {
-  const int border = S.imageBorder(Image);
-  const TRect picture{Image.DrawX + border, Image.DrawY + border, Image.DrawX + Image.ImageWidth - border,
-                      Image.DrawY + Image.ImageHeight - border};
-  if (!inside(picture, X, Y)) return false;
-  IX = X - picture.Left;
-  IY = Y - picture.Top;
+bool pictureAt(const TSection& s, const TImageObj& image, int x, int y, int& ix, int& iy) {
+  const int border = s.imageBorder(image);
+  const TRect picture{image.DrawX + border, image.DrawY + border, image.DrawX + image.ImageWidth - border,
+                      image.DrawY + image.ImageHeight - border};
+  if (!inside(picture, x, y)) return false;
+  ix = x - picture.Left;
+  iy = y - picture.Top;
   return true;
 }
 
-const TMapItem* findMap(const TSectionList& Doc, const std::string& Name) {
-  for (const auto& map : Doc.MapList)
-    if (map && wideToUtf8(map->MapName()) == Name) return map.get();
+const TMapItem* findMap(const TSectionList& doc, const std::string& name) {
+  for (const auto& map : doc.MapList)
+    if (map && wideToUtf8(map->MapName()) == name) return map.get();
   return nullptr;
 }
 
@@ -81,12 +81,12 @@ const TMapItem* findMap(const TSectionList& Doc, const std::string& Name) {
 // Hover goes on or off for every run of Run's link: its neighbours in the link list with the same link.
 // An animated picture marked to play under the mouse (ACTIVE) starts when the mouse comes over it and
 // stops on its first frame when the mouse leaves.
-void setHoverAnimation(TSectionList& Doc, TImageObj* Image, bool On) {
+void setHoverAnimation(TSectionList& doc, TImageObj* Image, bool on) {
   if (!Image || !Image->Swapped || !Image->Image.Gif || !Image->Image.Gif->Animated) return;
   const std::shared_ptr<image::TGIFImage>& gif = Image->Image.Gif;
-  auto& playing = Doc.AnimatedImages;
+  auto& playing = doc.AnimatedImages;
   const auto it = std::find(playing.begin(), playing.end(), gif);
-  if (On) {
+  if (on) {
     if (it == playing.end()) playing.push_back(gif);
     gif->SetAnimate(true);
   } else {
@@ -96,43 +96,43 @@ void setHoverAnimation(TSectionList& Doc, TImageObj* Image, bool On) {
   }
 }
 
-void setLinkHover(TSectionList& Doc, TFontObj* Run, bool On) {
-  if (Run == nullptr) return;
-  Run->Hover = On;
-  if (!Run->UrlTarget) return;
-  const auto& list = Doc.LinkList;
-  const auto at = std::find(list.begin(), list.end(), Run);
+void setLinkHover(TSectionList& doc, TFontObj* run, bool on) {
+  if (run == nullptr) return;
+  run->Hover = on;
+  if (!run->UrlTarget) return;
+  const auto& list = doc.LinkList;
+  const auto at = std::find(list.begin(), list.end(), run);
   if (at == list.end()) return;
-  const TUrlTarget* link = Run->UrlTarget.get();
+  const TUrlTarget* link = run->UrlTarget.get();
   const auto sameLink = [link](const TFontObj* f) {
     return f->UrlTarget.get() == link || (link->ID != 0 && f->UrlTarget && f->UrlTarget->ID == link->ID);
   };
-  for (auto it = at; it != list.end() && sameLink(*it); ++it) (*it)->Hover = On;
-  for (auto it = at; it != list.begin() && sameLink(*std::prev(it)); --it) (*std::prev(it))->Hover = On;
+  for (auto it = at; it != list.end() && sameLink(*it); ++it) (*it)->Hover = on;
+  for (auto it = at; it != list.begin() && sameLink(*std::prev(it)); --it) (*std::prev(it))->Hover = on;
 }
 
 // --- Cells ---
 
-THitFlags cellLinkAtPoint(TCellBasic& Cell, int X, int Y, TLinkHit& Hit) {
-  for (const auto& item : Cell.Items) {
-    if (!drawnAt(*item, Y)) continue;
-    if (const THitFlags flags = item->LinkAtPoint(X, Y, Hit)) return flags;
+THitFlags cellLinkAtPoint(TCellBasic& cell, int x, int y, TLinkHit& hit) {
+  for (const auto& item : cell.Items) {
+    if (!drawnAt(*item, y)) continue;
+    if (const THitFlags flags = item->LinkAtPoint(x, y, hit)) return flags;
   }
   return 0;
 }
 
-TObjectHit cellObjectAtPoint(TCellBasic& Cell, int X, int Y) {
-  for (const auto& item : Cell.Items) {
-    if (!drawnAt(*item, Y)) continue;
-    if (const TObjectHit hit = item->ObjectAtPoint(X, Y); hit.Object) return hit;
+TObjectHit cellObjectAtPoint(TCellBasic& cell, int x, int y) {
+  for (const auto& item : cell.Items) {
+    if (!drawnAt(*item, y)) continue;
+    if (const TObjectHit hit = item->ObjectAtPoint(x, y); hit.Object) return hit;
   }
   return {};
 }
 
-TPositionHit cellPositionAtPoint(TCellBasic& Cell, int X, int Y) {
-  for (const auto& item : Cell.Items) {
-    if (!drawnAt(*item, Y)) continue;
-    if (const TPositionHit hit = item->PositionAtPoint(X, Y); hit.Position >= 0) return hit;
+TPositionHit cellPositionAtPoint(TCellBasic& cell, int x, int y) {
+  for (const auto& item : cell.Items) {
+    if (!drawnAt(*item, y)) continue;
+    if (const TPositionHit hit = item->PositionAtPoint(x, y); hit.Position >= 0) return hit;
   }
   return {};
 }
@@ -145,22 +145,22 @@ struct TCellAtPoint {
 };
 
 // The cell under a point: its column (from the widths before it, the spacing in front included) and rows.
-TCellAtPoint cellAtPoint(const ThtmlTable& Table, int X, int Y) {
-  if (X < Table.TableLeft || X > Table.TableLeft + Table.TableWidth || !drawnAt(Table, Y)) return {};
-  const size_t columns = Table.Widths.size();
+TCellAtPoint cellAtPoint(const ThtmlTable& table, int X, int y) {
+  if (X < table.TableLeft || X > table.TableLeft + table.TableWidth || !drawnAt(table, y)) return {};
+  const size_t columns = table.Widths.size();
   std::vector<int> lefts(columns + 1, 0);
-  for (size_t c = 0; c < columns; ++c) lefts[c + 1] = lefts[c] + Table.Widths[c];
-  int rowTop = Table.ContentTop;
-  for (const auto& row : Table.Rows) {
-    if (rowTop > Y) break;  // no later row, nor a span from one, reaches up to Y
+  for (size_t c = 0; c < columns; ++c) lefts[c + 1] = lefts[c] + table.Widths[c];
+  int rowTop = table.ContentTop;
+  for (const auto& row : table.Rows) {
+    if (rowTop > y) break;  // no later row, nor a span from one, reaches up to Y
     for (size_t c = 0; c < row->Cells.size() && c < columns; ++c) {
       TCellObj* cell = row->Cells[c].get();
       if (!cell || cell->isSpacer()) continue;
       const size_t span = std::clamp<size_t>(static_cast<size_t>(cell->ColSpan), 1, columns - c);
-      const int x = Table.TableLeft + lefts[c];
+      const int x = table.TableLeft + lefts[c];
       const int w = lefts[c + span] - lefts[c];
-      if (X >= x && X < x + w && Y >= rowTop && Y < rowTop + cell->SpannedHeight)
-        return {cell, {x + Table.CellSpacing, rowTop + Table.CellSpacing, x + w, rowTop + cell->SpannedHeight}};
+      if (X >= x && X < x + w && y >= rowTop && y < rowTop + cell->SpannedHeight)
+        return {cell, {x + table.CellSpacing, rowTop + table.CellSpacing, x + w, rowTop + cell->SpannedHeight}};
     }
     rowTop += row->Height;
   }
@@ -170,10 +170,10 @@ TCellAtPoint cellAtPoint(const ThtmlTable& Table, int X, int Y) {
 // --- Blocks ---
 
 // Children of a block in paint order, topmost last; the content order should the paint list be out of step.
-std::vector<TSectionBase*> paintOrder(const TBlock& Block) {
-  if (Block.DrawList.size() == Block.MyCell->Items.size()) return Block.DrawList;
+std::vector<TSectionBase*> paintOrder(const TBlock& block) {
+  if (block.DrawList.size() == block.MyCell->Items.size()) return block.DrawList;
   std::vector<TSectionBase*> items;
-  for (const auto& item : Block.MyCell->Items) items.push_back(item.get());
+  for (const auto& item : block.MyCell->Items) items.push_back(item.get());
   return items;
 }
 
@@ -181,9 +181,9 @@ std::vector<TSectionBase*> paintOrder(const TBlock& Block) {
 
 // --- Sections ---
 
-int TSection::imageBorder(const TImageObj& Image) const {
-  const TFontObj* run = fontAt(Image.Pos);
-  return run && run->hasLink() && !Image.NoBorder ? std::max(Image.BorderSize, 1) : Image.BorderSize;
+int TSection::imageBorder(const TImageObj& image) const {
+  const TFontObj* run = fontAt(image.Pos);
+  return run && run->hasLink() && !image.NoBorder ? std::max(image.BorderSize, 1) : image.BorderSize;
 }
 
 THitFlags TSection::LinkAtPoint(int X, int Y, TLinkHit& Hit) {

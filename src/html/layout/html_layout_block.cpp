@@ -44,26 +44,26 @@ TBoxSides boxSides(const TMarginArray& m) {
 
 // The block's clear, its box values in pixels for the room and its positioning offsets; returns how many of
 // width and the horizontal margins are auto.
-int resolveBoxValues(TBlock& B, const TLayoutRoom& Room, int Y) {
+int resolveBoxValues(TBlock& b, const TLayoutRoom& room, int y) {
   // Clear: below the floats of that side.
-  B.ClearAddon = 0;
-  if (B.ClearAttr != TSide::None) {
+  b.ClearAddon = 0;
+  if (b.ClearAttr != TSide::None) {
     int l = 0, r = 0;
-    Room.IMgr.ClearBottoms(l, r);
-    const int bottom = B.ClearAttr == TSide::Left ? l : B.ClearAttr == TSide::Right ? r : std::max(l, r);
-    B.ClearAddon = std::max(0, bottom - Y - 1);
+    room.IMgr.ClearBottoms(l, r);
+    const int bottom = b.ClearAttr == TSide::Left ? l : b.ClearAttr == TSide::Right ? r : std::max(l, r);
+    b.ClearAddon = std::max(0, bottom - y - 1);
   }
   int autoCount = 0;
-  TMarginArray& m = B.MargArray;
-  ConvertBoxArray(B.MargArrayO, Room.Width, Room.AvailableHeight, B.EmSize, B.ExSize, m, autoCount);
-  m[MarginTop] = B.TopMargin;
-  m[MarginBottom] = B.BottomMargin;
-  B.TopP = B.LeftP = 0;
-  if (B.Positioning != TPositionKind::Static) {
-    B.TopP = orZero(m[Top]);
-    B.LeftP = orZero(m[Left]);
-    if (B.Positioning == TPositionKind::Absolute && isAuto(m[Left]) && !isAuto(m[Right]) && autoCount == 0) {
-      B.LeftP = Room.Width - m[Right] - m[html::Width] - orZero(m[MarginLeft]) - orZero(m[MarginRight]) -
+  TMarginArray& m = b.MargArray;
+  ConvertBoxArray(b.MargArrayO, room.Width, room.AvailableHeight, b.EmSize, b.ExSize, m, autoCount);
+  m[MarginTop] = b.TopMargin;
+  m[MarginBottom] = b.BottomMargin;
+  b.TopP = b.LeftP = 0;
+  if (b.Positioning != TPositionKind::Static) {
+    b.TopP = orZero(m[Top]);
+    b.LeftP = orZero(m[Left]);
+    if (b.Positioning == TPositionKind::Absolute && isAuto(m[Left]) && !isAuto(m[Right]) && autoCount == 0) {
+      b.LeftP = room.Width - m[Right] - m[html::Width] - orZero(m[MarginLeft]) - orZero(m[MarginRight]) -
                 horizontalExtras(m);
     }
   }
@@ -71,30 +71,30 @@ int resolveBoxValues(TBlock& B, const TLayoutRoom& Room, int Y) {
 }
 
 // X of the content relative to the block's X: a float goes beside the floats already at YClear on its side.
-int contentIndent(const TBlock& B, const TLayoutRoom& Room, const TBoxSides& S, int X, int YClear) {
-  if (B.FloatLR == TSide::Left) return std::max(X, Room.IMgr.LeftEdge(YClear)) + S.Ml + S.Pl + S.Bl - X;
-  if (B.FloatLR == TSide::Right)
-    return std::min(X + Room.Width, Room.IMgr.RightEdge(YClear)) - S.Mr - S.Pr - S.Br - B.NewWidth - X;
-  return S.Ml + S.Pl + S.Bl;
+int contentIndent(const TBlock& b, const TLayoutRoom& room, const TBoxSides& s, int x, int yClear) {
+  if (b.FloatLR == TSide::Left) return std::max(x, room.IMgr.LeftEdge(yClear)) + s.Ml + s.Pl + s.Bl - x;
+  if (b.FloatLR == TSide::Right)
+    return std::min(x + room.Width, room.IMgr.RightEdge(yClear)) - s.Mr - s.Pr - s.Br - b.NewWidth - x;
+  return s.Ml + s.Pl + s.Bl;
 }
 
 // The room the block takes in the flow and the height it draws: floats are recorded beside the flow and
 // positioned blocks take none.
-void takeFlowRoom(TBlock& B, const TLayoutRoom& Room, const TBoxSides& S, int ContentX, int Y) {
-  if (B.FloatLR == TSide::Left || B.FloatLR == TSide::Right) {
-    const int fullHeight = B.DrawBot - Y;
-    if (B.FloatLR == TSide::Left) {
-      Room.IMgr.AddFloatRecord(Y, ContentX + B.NewWidth + S.Pr + S.Br + S.Mr, IndentManager::TSide::Left, fullHeight);
+void takeFlowRoom(TBlock& b, const TLayoutRoom& room, const TBoxSides& s, int contentX, int y) {
+  if (b.FloatLR == TSide::Left || b.FloatLR == TSide::Right) {
+    const int fullHeight = b.DrawBot - y;
+    if (b.FloatLR == TSide::Left) {
+      room.IMgr.AddFloatRecord(y, contentX + b.NewWidth + s.Pr + s.Br + s.Mr, IndentManager::TSide::Left, fullHeight);
     } else {
-      Room.IMgr.AddFloatRecord(Y, B.NewWidth + S.Ml + S.Mr + S.Pl + S.Pr + S.Bl + S.Br, IndentManager::TSide::Right,
+      room.IMgr.AddFloatRecord(y, b.NewWidth + s.Ml + s.Mr + s.Pl + s.Pr + s.Bl + s.Br, IndentManager::TSide::Right,
                                fullHeight);
     }
-    B.DrawHeight = fullHeight;
-    B.SectionHeight = 0;
-  } else if (B.Positioning == TPositionKind::Absolute) {
-    B.DrawHeight = B.SectionHeight = 0;
+    b.DrawHeight = fullHeight;
+    b.SectionHeight = 0;
+  } else if (b.Positioning == TPositionKind::Absolute) {
+    b.DrawHeight = b.SectionHeight = 0;
   } else {
-    B.DrawHeight = std::max(B.SectionHeight, Room.IMgr.LowestFloat() - Y);
+    b.DrawHeight = std::max(b.SectionHeight, room.IMgr.LowestFloat() - y);
   }
 }
 
@@ -423,12 +423,12 @@ TSectionBase* TSectionList::FindItemAtY(int Y, int& Index) const {
   return Index < 0 ? nullptr : PositionList[static_cast<size_t>(Index)];
 }
 
-void TSectionList::reportLayoutProgress(int SectionNumber) {
-  if (!OnLayoutProgress || SectionCount <= 0 || SectionNumber % 50 != 0) return;
-  if (ProgressReportedCycle == CycleNumber && SectionNumber <= lastReportedSection_) return;
+void TSectionList::reportLayoutProgress(int sectionNumber) {
+  if (!OnLayoutProgress || SectionCount <= 0 || sectionNumber % 50 != 0) return;
+  if (ProgressReportedCycle == CycleNumber && sectionNumber <= lastReportedSection_) return;
   ProgressReportedCycle = CycleNumber;
-  lastReportedSection_ = SectionNumber;
-  OnLayoutProgress(ProgressStart + SectionNumber * (100 - ProgressStart) / SectionCount);
+  lastReportedSection_ = sectionNumber;
+  OnLayoutProgress(ProgressStart + sectionNumber * (100 - ProgressStart) / SectionCount);
 }
 
 }  // namespace lumora::html

@@ -64,8 +64,8 @@ class IndentManager {
   const TBlock* CurrentID = nullptr;  // the block whose content is being laid out
 
  private:
-  bool applies(const IndentRec& r, int Y) const {
-    return r.YT <= Y && Y < r.YB && (r.Owner == nullptr || r.Owner == CurrentID);
+  bool applies(const IndentRec& r, int y) const {
+    return r.YT <= y && y < r.YB && (r.Owner == nullptr || r.Owner == CurrentID);
   }
   std::vector<IndentRec> L, R;
 };

@@ -21,10 +21,10 @@ bool isTrailing(char16_t c) { return c == u' ' || c == kLineBreakCode; }
 constexpr int kAlignTop = 1, kAlignMiddle = 2;  // baseline (3) and bottom (4) are placed alike
 
 // The bottom of the floats a clear (1 left, 2 right, 3 both) moves below.
-int clearedBottom(IndentManager& IMgr, int ClearAttr) {
+int clearedBottom(IndentManager& iMgr, int clearAttr) {
   int l = 0, r = 0;
-  IMgr.ClearBottoms(l, r);
-  return ClearAttr == 1 ? l : ClearAttr == 2 ? r : std::max(l, r);
+  iMgr.ClearBottoms(l, r);
+  return clearAttr == 1 ? l : clearAttr == 2 ? r : std::max(l, r);
 }
 
 // --- Line heights ---
@@ -38,23 +38,23 @@ struct TLineExtent {
 
 // The line's text height: the tallest run over it (a line of only objects and controls has none).
 // Line-height splits its difference to the text height above and below.
-TLineExtent lineTextExtent(const TSection& Sec, int Start, int End) {
+TLineExtent lineTextExtent(const TSection& sec, int start, int end) {
   TLineExtent e;
-  for (int i = Start; i < End; ++i) {
-    if (!isPlaceholderCode(Sec.Buff[static_cast<size_t>(i)])) e.HasText = true;
+  for (int i = start; i < end; ++i) {
+    if (!isPlaceholderCode(sec.Buff[static_cast<size_t>(i)])) e.HasText = true;
   }
   if (e.HasText) {
-    const TFontList& fonts = Sec.Fonts;
+    const TFontList& fonts = sec.Fonts;
     for (size_t r = 0; r < fonts.size(); ++r) {
       const int from = fonts[r]->Pos;
-      const int to = r + 1 < fonts.size() ? fonts[r + 1]->Pos : static_cast<int>(Sec.Buff.size());
-      if (to <= Start || from >= End || to <= from) continue;
+      const int to = r + 1 < fonts.size() ? fonts[r + 1]->Pos : static_cast<int>(sec.Buff.size());
+      if (to <= start || from >= end || to <= from) continue;
       e.Height = std::max(e.Height, fonts[r]->FontHeight);
       e.Descent = std::max(e.Descent, fonts[r]->Descent);
     }
   }
-  if (Sec.LineHeight >= 0 && e.HasText) {
-    const int diff = Sec.LineHeight - e.Height;
+  if (sec.LineHeight >= 0 && e.HasText) {
+    const int diff = sec.LineHeight - e.Height;
     e.Above = diff / 2;
     e.Below = diff - e.Above;
   }
@@ -63,41 +63,41 @@ TLineExtent lineTextExtent(const TSection& Sec, int Start, int End) {
 
 // The room the inline objects and the controls of the line at Y ask for above and below its text; they
 // learn the line's top.
-void fitLinePieces(const TSection& Sec, TLineExtent& E, int Start, int End, int Y) {
-  for (const auto& o : Sec.objectsIn(Start, End)) {
+void fitLinePieces(const TSection& sec, TLineExtent& e, int start, int end, int y) {
+  for (const auto& o : sec.objectsIn(start, end)) {
     if (o->Floating != TSide::None) continue;
-    o->DrawYY = Y;
+    o->DrawYY = y;
     const int g = o->ImageHeight + o->VSpaceT + o->VSpaceB;
     switch (o->VertAlign) {
-      case kAlignTop: E.Below = std::max(E.Below, g - E.Height); break;
+      case kAlignTop: e.Below = std::max(e.Below, g - e.Height); break;
       case kAlignMiddle: {
-        if (!E.HasText) {
-          if (const TFontObj* run = Sec.fontAt(o->Pos)) {
-            E.Height = run->FontHeight;
-            E.Descent = run->Descent;
+        if (!e.HasText) {
+          if (const TFontObj* run = sec.fontAt(o->Pos)) {
+            e.Height = run->FontHeight;
+            e.Descent = run->Descent;
           }
         }
-        const int d = g - E.Height;
-        E.Below = std::max(E.Below, d / 2);
-        E.Above = std::max(E.Above, d - d / 2);
+        const int d = g - e.Height;
+        e.Below = std::max(e.Below, d / 2);
+        e.Above = std::max(e.Above, d - d / 2);
         break;
       }
-      default: E.Above = std::max(E.Above, g + E.Descent - E.Height); break;  // baseline, bottom
+      default: e.Above = std::max(e.Above, g + e.Descent - e.Height); break;  // baseline, bottom
     }
   }
-  for (TFormControlObj* fc : Sec.FormControls.in(Start, End)) {
-    fc->YValue = Y;
+  for (TFormControlObj* fc : sec.FormControls.in(start, end)) {
+    fc->YValue = y;
     const int g = fc->Height, t = fc->MarginTop, b = fc->MarginBottom;
     switch (fc->VertAlign) {
-      case TVerticalAlign::Top: E.Below = std::max(E.Below, g + t + b - E.Height); break;
+      case TVerticalAlign::Top: e.Below = std::max(e.Below, g + t + b - e.Height); break;
       case TVerticalAlign::Middle: {
-        const int m = g - E.Height;
-        E.Below = std::max(E.Below, m / 2 + b);
-        E.Above = std::max(E.Above, m - m / 2 + t);
+        const int m = g - e.Height;
+        e.Below = std::max(e.Below, m / 2 + b);
+        e.Above = std::max(e.Above, m - m / 2 + t);
         break;
       }
-      case TVerticalAlign::Baseline: E.Above = std::max(E.Above, g + t + b + E.Descent - E.Height); break;
-      default: E.Above = std::max(E.Above, g + t + b - E.Height); break;  // bottom
+      case TVerticalAlign::Baseline: e.Above = std::max(e.Above, g + t + b + e.Descent - e.Height); break;
+      default: e.Above = std::max(e.Above, g + t + b - e.Height); break;  // bottom
     }
   }
 }
@@ -106,49 +106,49 @@ void fitLinePieces(const TSection& Sec, TLineExtent& E, int Start, int End, int 
 
 // The line's indent from X by its alignment, the soft hyphen it ends with, the pixels justification
 // spreads over its spaces, and its room between Left and Right.
-void placeLineText(const TSection& Sec, LineRec& Line, int X, int Left, int Right, bool LastLine) {
-  const int start = Line.Start, end = Line.Start + Line.Ln;
+void placeLineText(const TSection& sec, LineRec& line, int x, int left, int right, bool lastLine) {
+  const int start = line.Start, end = line.Start + line.Ln;
   int textEnd = end;
-  while (textEnd > start && isTrailing(Sec.Buff[static_cast<size_t>(textEnd - 1)])) --textEnd;
-  Line.Shy = end < static_cast<int>(Sec.Buff.size()) && end > start && Sec.Brk[static_cast<size_t>(end - 1)] == 's';
-  int textWidth = Sec.piecesWidth(start, textEnd);
-  if (Line.Shy) textWidth += Sec.hyphenWidthAt(end - 1);
-  switch (Sec.Justify) {
-    case 2: Line.LineIndent = (Right + Left - textWidth) / 2 - X; break;
-    case 3: Line.LineIndent = Right - X - textWidth; break;
-    default: Line.LineIndent = Left - X; break;
+  while (textEnd > start && isTrailing(sec.Buff[static_cast<size_t>(textEnd - 1)])) --textEnd;
+  line.Shy = end < static_cast<int>(sec.Buff.size()) && end > start && sec.Brk[static_cast<size_t>(end - 1)] == 's';
+  int textWidth = sec.piecesWidth(start, textEnd);
+  if (line.Shy) textWidth += sec.hyphenWidthAt(end - 1);
+  switch (sec.Justify) {
+    case 2: line.LineIndent = (right + left - textWidth) / 2 - x; break;
+    case 3: line.LineIndent = right - x - textWidth; break;
+    default: line.LineIndent = left - x; break;
   }
-  if (Sec.Justify == 4 && !LastLine) {
+  if (sec.Justify == 4 && !lastLine) {
     int spaces = 0;
     for (int i = start; i < end - 1; ++i) {
-      const char16_t c = Sec.Buff[static_cast<size_t>(i)];
+      const char16_t c = sec.Buff[static_cast<size_t>(i)];
       if (c == u' ' || c == kNoBreakSpace) ++spaces;
     }
     if (spaces > 0) {
-      Line.Spaces = spaces;
-      Line.Extra = std::max(0, Right - Left - textWidth);
+      line.Spaces = spaces;
+      line.Extra = std::max(0, right - left - textWidth);
     }
   }
-  Line.DrawWidth = Right - Left;
+  line.DrawWidth = right - left;
 }
 
 // Where the objects and controls of the line go: floats where their float records put them, the others
 // along the line by their vertical alignment.
-void placeLinePieces(const TSection& Sec, const LineRec& Line, int X) {
-  const int start = Line.Start, end = Line.Start + Line.Ln;
-  const int lineTop = Line.Y + Line.SpaceBefore;
-  const int baseline = lineTop + Line.LineHt - Line.Descent;
-  for (const auto& o : Sec.objectsIn(start, end)) {
+void placeLinePieces(const TSection& sec, const LineRec& line, int x) {
+  const int start = line.Start, end = line.Start + line.Ln;
+  const int lineTop = line.Y + line.SpaceBefore;
+  const int baseline = lineTop + line.LineHt - line.Descent;
+  for (const auto& o : sec.objectsIn(start, end)) {
     if (o->Floating != TSide::None) {
       o->DrawX = o->Indent;
       o->DrawY = o->DrawYY + o->VSpaceT;
       continue;
     }
-    o->DrawX = X + Line.LineIndent + Sec.piecesWidth(start, o->Pos) + o->HSpaceL;
+    o->DrawX = x + line.LineIndent + sec.piecesWidth(start, o->Pos) + o->HSpaceL;
     switch (o->VertAlign) {
       case kAlignTop: o->DrawY = lineTop + o->VSpaceT; break;
       case kAlignMiddle: {
-        const TFontObj* run = Sec.fontAt(o->Pos);
+        const TFontObj* run = sec.fontAt(o->Pos);
         const int runDescent = run ? run->Descent : 0, runCell = run ? run->tmHeight : 0;
         o->DrawY = baseline + runDescent - runCell / 2 - (o->ImageHeight + o->VSpaceB - o->VSpaceT) / 2;
         break;
@@ -156,13 +156,13 @@ void placeLinePieces(const TSection& Sec, const LineRec& Line, int X) {
       default: o->DrawY = baseline - o->ImageHeight - o->VSpaceB; break;
     }
   }
-  for (TFormControlObj* fc : Sec.FormControls.in(start, end)) {
-    fc->XValue = X + Line.LineIndent + Sec.piecesWidth(start, fc->Pos) + fc->MarginLeft;
+  for (TFormControlObj* fc : sec.FormControls.in(start, end)) {
+    fc->XValue = x + line.LineIndent + sec.piecesWidth(start, fc->Pos) + fc->MarginLeft;
     switch (fc->VertAlign) {
       case TVerticalAlign::Top: fc->TopValue = lineTop + fc->MarginTop; break;
-      case TVerticalAlign::Middle: fc->TopValue = lineTop + (Line.LineHt - fc->Height) / 2; break;
+      case TVerticalAlign::Middle: fc->TopValue = lineTop + (line.LineHt - fc->Height) / 2; break;
       case TVerticalAlign::Baseline: fc->TopValue = baseline - fc->Height - fc->MarginBottom; break;
-      default: fc->TopValue = lineTop + Line.LineHt - fc->Height - fc->MarginBottom; break;
+      default: fc->TopValue = lineTop + line.LineHt - fc->Height - fc->MarginBottom; break;
     }
   }
 }
@@ -174,11 +174,11 @@ struct TBreakText {
   const std::u16string& Buff;
   const std::string& Brk;
   int N;
-  char16_t ch(int I) const { return Buff[static_cast<size_t>(I)]; }
-  char mark(int I) const { return Brk[static_cast<size_t>(I)]; }
+  char16_t ch(int i) const { return Buff[static_cast<size_t>(i)]; }
+  char mark(int i) const { return Brk[static_cast<size_t>(i)]; }
   // The end index after a break point and the spaces after it.
-  int afterSpaces(int After) const {
-    int e = After;
+  int afterSpaces(int after) const {
+    int e = after;
     while (e < N && ch(e) == u' ') ++e;
     return e;
   }
@@ -192,14 +192,14 @@ struct TLineEnd {
 };
 
 // The last place at or before Last (not before Start) a line may break after; below Start when none.
-int lastBreakPlace(const TBreakText& T, int Start, int Last) {
-  int k = Last;
-  for (; k >= Start; --k) {
-    const char16_t b = T.ch(k);
-    const char m = T.mark(k);
+int lastBreakPlace(const TBreakText& t, int start, int last) {
+  int k = last;
+  for (; k >= start; --k) {
+    const char16_t b = t.ch(k);
+    const char m = t.mark(k);
     if (m == 'n') continue;
     const bool breakChar = isPlaceholderCode(b) || b == u' ' || b == u'-' || b == u'?' || isWide(b) ||
-                           (k + 1 < T.N && isWide(T.ch(k + 1))) || m == 'a' || m == 's';
+                           (k + 1 < t.N && isWide(t.ch(k + 1))) || m == 'a' || m == 's';
     if (breakChar) break;
   }
   return k;
@@ -207,17 +207,17 @@ int lastBreakPlace(const TBreakText& T, int Start, int Last) {
 
 // The end of a word that goes on from From past the line's room, with the spaces and the line break
 // after it.
-int longWordEnd(const TBreakText& T, int From) {
-  int e = From;
-  while (e < T.N) {
-    const char16_t b = T.ch(e);
-    const char m = T.mark(e);
+int longWordEnd(const TBreakText& t, int from) {
+  int e = from;
+  while (e < t.N) {
+    const char16_t b = t.ch(e);
+    const char m = t.mark(e);
     if (m != 'n' && (b == u'-' || b == u'?' || m == 'a' || m == 's')) {
       ++e;
       break;
     }
-    if (e + 1 < T.N && m != 'n') {
-      const char16_t next = T.ch(e + 1);
+    if (e + 1 < t.N && m != 'n') {
+      const char16_t next = t.ch(e + 1);
       if (isPlaceholderCode(next) || next == kLineBreakCode || next == u' ' || isWide(next)) {
         ++e;
         break;
@@ -225,39 +225,39 @@ int longWordEnd(const TBreakText& T, int From) {
     }
     ++e;
   }
-  e = T.afterSpaces(e);
-  if (e < T.N && T.ch(e) == kLineBreakCode) ++e;
+  e = t.afterSpaces(e);
+  if (e < t.N && t.ch(e) == kLineBreakCode) ++e;
   return e;
 }
 
-TLineEnd lineEndFor(const TBreakText& T, bool BreakWord, int Start, int Count) {
-  if (Start + Count >= T.N) return {T.N, false};
-  const int last = Start + Count - 1;
-  const char16_t c = T.ch(last);
-  if ((isPlaceholderCode(c) || c == u' ' || isWide(c)) && T.mark(last) != 'n')
-    return {T.afterSpaces(last + 1), false};  // after a place a line may break at
-  if (c == kLineBreakCode) return {T.afterSpaces(last + 1), false};  // after a line break
-  if (T.ch(last + 1) == u' ' && T.mark(last) != 'n')
-    return {T.afterSpaces(last + 1), false};  // before the spaces that follow
-  if (isPlaceholderCode(T.ch(last + 1)) && T.mark(last) != 'n')
+TLineEnd lineEndFor(const TBreakText& t, bool breakWord, int start, int count) {
+  if (start + count >= t.N) return {t.N, false};
+  const int last = start + count - 1;
+  const char16_t c = t.ch(last);
+  if ((isPlaceholderCode(c) || c == u' ' || isWide(c)) && t.mark(last) != 'n')
+    return {t.afterSpaces(last + 1), false};  // after a place a line may break at
+  if (c == kLineBreakCode) return {t.afterSpaces(last + 1), false};  // after a line break
+  if (t.ch(last + 1) == u' ' && t.mark(last) != 'n')
+    return {t.afterSpaces(last + 1), false};  // before the spaces that follow
+  if (isPlaceholderCode(t.ch(last + 1)) && t.mark(last) != 'n')
     return {last + 1, false};  // before an object or control
   // Back to the last place the line may break.
-  const int k = lastBreakPlace(T, Start, last);
-  if (k >= Start) return {T.afterSpaces(k + 1), false};
-  if (BreakWord) return {last + 1, false};  // with break-word: where the room ends
-  return {std::min(longWordEnd(T, last + 1), T.N), true};
+  const int k = lastBreakPlace(t, start, last);
+  if (k >= start) return {t.afterSpaces(k + 1), false};
+  if (breakWord) return {last + 1, false};  // with break-word: where the room ends
+  return {std::min(longWordEnd(t, last + 1), t.N), true};
 }
 
 }  // namespace
 
 // --- Font runs ---
 
-TFontHandle TFontObj::realize(ITextMetrics& Metrics) {
+TFontHandle TFontObj::realize(ITextMetrics& metrics) {
   if (Handle != kNoFont) return Handle;
-  Handle = Metrics.realizeFont(fontRequestOf(TheFont));
+  Handle = metrics.realizeFont(fontRequestOf(TheFont));
   if (tmHeight == 0) {
     // The run was made without the host's fonts (a document built before it had them): take them now.
-    const TRealizedFont& m = Metrics.fontMetrics(Handle);
+    const TRealizedFont& m = metrics.fontMetrics(Handle);
     TheFont.tmHeight = m.CellHeight;
     TheFont.tmDescent = m.Descent;
     TheFont.tmExternalLeading = m.ExternalLeading;
@@ -279,10 +279,10 @@ void TFloatingObj::sizeFor(ITextMetrics&, int AvailableWidth, int AvailableHeigh
   ImageHeight = SpecHeight < 0 ? 0 : PercentHeight ? std::max(0, AvailableHeight) * SpecHeight / 100 : SpecHeight;
 }
 
-void TImageObj::sizeFor(ITextMetrics& Metrics, int AvailableWidth, int AvailableHeight, bool InLink) {
+void TImageObj::sizeFor(ITextMetrics& metrics, int availableWidth, int availableHeight, bool inLink) {
   loadImage();
   int border = BorderSize;
-  if (InLink && !NoBorder) border = std::max(border, 1);
+  if (inLink && !NoBorder) border = std::max(border, 1);
   const bool widthGiven = SpecWidth >= 0, heightGiven = SpecHeight >= 0;
   const int naturalW = Image ? image::GetImageWidth(Image) : 0, naturalH = Image ? image::GetImageHeight(Image) : 0;
   // The natural size keeps its proportions when only one dimension is given.
@@ -290,7 +290,7 @@ void TImageObj::sizeFor(ITextMetrics& Metrics, int AvailableWidth, int Available
     return den > 0 ? static_cast<int>(static_cast<long long>(value) * num / den) : value;
   };
   int w = 0, h = 0;
-  const int aw = std::max(0, AvailableWidth - 2 * border), ah = std::max(0, AvailableHeight - 2 * border);
+  const int aw = std::max(0, availableWidth - 2 * border), ah = std::max(0, availableHeight - 2 * border);
   if (widthGiven && PercentWidth) {
     w = aw * SpecWidth / 100;
     h = heightGiven ? (PercentHeight ? ah * SpecHeight / 100 : SpecHeight) : scaled(w, naturalH, naturalW);
@@ -316,8 +316,8 @@ void TImageObj::sizeFor(ITextMetrics& Metrics, int AvailableWidth, int Available
       TMyFont font;
       font.Name = "Arial";
       font.Height = (8 * Document->Styles.PixelsPerInch + 36) / 72;
-      const int textWidth = textExtent(Metrics, font, Alt, nullptr);
-      const int textHeight = Metrics.fontMetrics(Metrics.realizeFont(fontRequestOf(font))).CellHeight;
+      const int textWidth = textExtent(metrics, font, Alt, nullptr);
+      const int textHeight = metrics.fontMetrics(metrics.realizeFont(fontRequestOf(font))).CellHeight;
       w = textWidth + 26;
       h = std::max(24, textHeight);
     } else {
@@ -331,25 +331,25 @@ void TImageObj::sizeFor(ITextMetrics& Metrics, int AvailableWidth, int Available
 
 // --- Measuring ---
 
-TFloatingObj* TSection::objectAt(int I) const {
-  const auto in = objectsIn(I, I + 1);
+TFloatingObj* TSection::objectAt(int i) const {
+  const auto in = objectsIn(i, i + 1);
   return in.empty() ? nullptr : in.front().get();
 }
 
-std::span<const std::unique_ptr<TFloatingObj>> TSection::objectsIn(int From, int To) const {
-  return itemsAt(Images, From, To);
+std::span<const std::unique_ptr<TFloatingObj>> TSection::objectsIn(int from, int to) const {
+  return itemsAt(Images, from, to);
 }
 
-TFontObj* TSection::fontAt(int I) const {
+TFontObj* TSection::fontAt(int i) const {
   TFontObj* run = Fonts.empty() ? nullptr : Fonts.front().get();
   for (const auto& f : Fonts) {
-    if (f->Pos > I) break;
+    if (f->Pos > i) break;
     run = f.get();
   }
   return run;
 }
 
-void TSection::measureAdvances(ITextMetrics& Metrics) {
+void TSection::measureAdvances(ITextMetrics& metrics) {
   TMeasures& M = measures();
   const size_t n = Buff.size();
   bool fresh = M.Adv.size() == n && M.HyphenWidths.size() == Fonts.size();
@@ -359,16 +359,16 @@ void TSection::measureAdvances(ITextMetrics& Metrics) {
   M.HyphenWidths.assign(Fonts.size(), 0);
   for (size_t r = 0; r < Fonts.size(); ++r) {
     TFontObj& run = *Fonts[r];
-    run.realize(Metrics);
+    run.realize(metrics);
     const size_t from = static_cast<size_t>(std::clamp(run.Pos, 0, static_cast<int>(n)));
     const size_t to = r + 1 < Fonts.size() ? static_cast<size_t>(std::clamp(Fonts[r + 1]->Pos, 0, static_cast<int>(n))) : n;
     int hyphen = 0;
-    M.HyphenWidths[r] = textExtent(Metrics, run.Handle, run.TheFont.CharExtra, u"-", &hyphen);
+    M.HyphenWidths[r] = textExtent(metrics, run.Handle, run.TheFont.CharExtra, u"-", &hyphen);
     if (to <= from) continue;
     // One buffer for every run of every section: measuring is the layout's most frequent step.
     thread_local std::vector<int> widths;
     widths.resize(to - from);
-    textExtent(Metrics, run.Handle, run.TheFont.CharExtra, std::u16string_view(Buff).substr(from, to - from),
+    textExtent(metrics, run.Handle, run.TheFont.CharExtra, std::u16string_view(Buff).substr(from, to - from),
                widths.data());
     for (size_t i = from; i < to; ++i) {
       const char16_t c = Buff[i];
@@ -380,19 +380,19 @@ void TSection::measureAdvances(ITextMetrics& Metrics) {
   M.Fit.Start = -1;
 }
 
-int TSection::hyphenWidthAt(int I) const {
+int TSection::hyphenWidthAt(int i) const {
   static const TMeasures kNone;
   const TMeasures& M = measures_ ? *measures_ : kNone;
   for (size_t r = Fonts.size(); r-- > 0;)
-    if (Fonts[r]->Pos <= I) return r < M.HyphenWidths.size() ? M.HyphenWidths[r] : 0;
+    if (Fonts[r]->Pos <= i) return r < M.HyphenWidths.size() ? M.HyphenWidths[r] : 0;
   return M.HyphenWidths.empty() ? 0 : M.HyphenWidths.front();
 }
 
-int TSection::piecesWidth(int From, int To) const {
+int TSection::piecesWidth(int from, int to) const {
   static const TMeasures kNone;
   const TMeasures& M = measures_ ? *measures_ : kNone;
   int w = 0;
-  for (int i = std::max(0, From); i < To && i < static_cast<int>(Buff.size()); ++i) {
+  for (int i = std::max(0, from); i < to && i < static_cast<int>(Buff.size()); ++i) {
     const char16_t c = Buff[static_cast<size_t>(i)];
     if (c == kObjectCode) {
       if (const TFloatingObj* o = objectAt(i); o && o->Floating == TSide::None) w += o->ImageWidth + o->HSpaceL + o->HSpaceR;
@@ -493,40 +493,40 @@ struct TSection::TLineState {
   std::vector<TFloatingObj*> Pending;  // floats met after a line's start, placed below it
 };
 
-void TSection::completeLine(ITextMetrics& Metrics, IndentManager& IMgr, int X, int Start, int Count,
-                            TLineState& S) {
+void TSection::completeLine(ITextMetrics& metrics, IndentManager& iMgr, int x, int start, int count,
+                            TLineState& s) {
   TMeasures& M = measures();
-  (void)Metrics;
+  (void)metrics;
   LineRec line;
-  line.Start = Start;
-  line.Ln = Count;
-  line.Y = S.Y;
-  const int end = Start + Count;
-  TLineExtent extent = lineTextExtent(*this, Start, end);
-  fitLinePieces(*this, extent, Start, end, S.Y);
+  line.Start = start;
+  line.Ln = count;
+  line.Y = s.Y;
+  const int end = start + count;
+  TLineExtent extent = lineTextExtent(*this, start, end);
+  fitLinePieces(*this, extent, start, end, s.Y);
   line.LineHt = extent.Height;
   line.Descent = extent.Descent;
   line.SpaceBefore = extent.Above;
   line.SpaceAfter = extent.Below;
-  const int left = IMgr.LeftEdge(S.Y) + (S.FirstLine ? M.IndentPx : 0);
-  placeLineText(*this, line, X, left, IMgr.RightEdge(S.Y), S.LastLine);
+  const int left = iMgr.LeftEdge(s.Y) + (s.FirstLine ? M.IndentPx : 0);
+  placeLineText(*this, line, x, left, iMgr.RightEdge(s.Y), s.LastLine);
   // The line's height, and at least that of the floats placed beside it.
   const int height = line.LineHt + line.SpaceBefore + line.SpaceAfter;
   line.LineImgHt = height;
-  for (const auto& o : objectsIn(Start, end)) {
-    if (o->Floating != TSide::None && o->DrawYY == S.Y)
+  for (const auto& o : objectsIn(start, end)) {
+    if (o->Floating != TSide::None && o->DrawYY == s.Y)
       line.LineImgHt = std::max(line.LineImgHt, o->ImageHeight + o->VSpaceT + o->VSpaceB);
   }
-  placeLinePieces(*this, line, X);
+  placeLinePieces(*this, line, x);
   SectionHeight += height;
-  S.Y += height;
+  s.Y += height;
   // The floats that waited for the line to be finished.
-  for (TFloatingObj* f : S.Pending) {
-    IMgr.PlaceImageFloat(S.Y, *f);
+  for (TFloatingObj* f : s.Pending) {
+    iMgr.PlaceImageFloat(s.Y, *f);
     f->DrawX = f->Indent;
     f->DrawY = f->DrawYY + f->VSpaceT;
   }
-  S.Pending.clear();
+  s.Pending.clear();
   Lines.push_back(line);
 }
 
@@ -664,12 +664,12 @@ TLayoutResult TSection::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y
   return {finishLayOut(Pass, edges, Y, maxWidth), maxWidth};
 }
 
-int TSection::finishLayOut(TLayoutPass& Pass, IndentManager& IMgr, int Y, int MaxWidth) {
-  Pass.CharPosition += Len = static_cast<int>(Buff.size());
-  ContentBot = Y + SectionHeight;
-  DrawHeight = std::max(SectionHeight, IMgr.LowestFloat() - Y);
-  DrawBot = Y + DrawHeight;
-  Pass.ScrollWidth = std::max(Pass.ScrollWidth, MaxWidth);
+int TSection::finishLayOut(TLayoutPass& pass, IndentManager& iMgr, int y, int maxWidth) {
+  pass.CharPosition += Len = static_cast<int>(Buff.size());
+  ContentBot = y + SectionHeight;
+  DrawHeight = std::max(SectionHeight, iMgr.LowestFloat() - y);
+  DrawBot = y + DrawHeight;
+  pass.ScrollWidth = std::max(pass.ScrollWidth, maxWidth);
   if (Document->FirstLineHtPtr && *Document->FirstLineHtPtr == 0 && !Lines.empty()) {
     const LineRec& first = Lines.front().Ln > 0 || Lines.size() == 1 ? Lines.front() : Lines[1];
     *Document->FirstLineHtPtr = first.Y + first.SpaceBefore + first.LineHt - first.Descent;

@@ -18,11 +18,11 @@ struct TPieceWidths {
 };
 
 // Sizes the objects without a room and takes their widths and those of the controls.
-TPieceWidths measurePieces(const TSection& Sec, ITextMetrics& Metrics) {
+TPieceWidths measurePieces(const TSection& sec, ITextMetrics& metrics) {
   TPieceWidths w;
-  for (const auto& o : Sec.Images) {
-    const TFontObj* run = Sec.fontAt(o->Pos);
-    o->sizeFor(Metrics, 0, 0, run && run->hasLink());
+  for (const auto& o : sec.Images) {
+    const TFontObj* run = sec.fontAt(o->Pos);
+    o->sizeFor(metrics, 0, 0, run && run->hasLink());
     const int outer = o->ImageWidth + o->HSpaceL + o->HSpaceR;
     if (o->Floating != TSide::None) {
       w.FloatTotal += outer;
@@ -31,29 +31,29 @@ TPieceWidths measurePieces(const TSection& Sec, ITextMetrics& Metrics) {
       w.InlineMin = std::max(w.InlineMin, outer);
     }
   }
-  for (TFormControlObj* fc : Sec.FormControls.Items) {
+  for (TFormControlObj* fc : sec.FormControls.Items) {
     if (!fc->PercentWidth) w.InlineMin = std::max(w.InlineMin, fc->Width + fc->MarginLeft + fc->MarginRight);
   }
   return w;
 }
 
 // The widest hard line without its trailing spaces, the first one with the text indent.
-int widestHardLine(const TSection& Sec) {
-  const int n = static_cast<int>(Sec.Buff.size());
+int widestHardLine(const TSection& sec) {
+  const int n = static_cast<int>(sec.Buff.size());
   int maxW = 0;
   bool firstHardLine = true;
   for (int from = 0; from < n;) {
     int to = from;
-    while (to < n && Sec.Buff[static_cast<size_t>(to)] != kLineBreakCode) ++to;
+    while (to < n && sec.Buff[static_cast<size_t>(to)] != kLineBreakCode) ++to;
     int end = to;
-    while (end > from && Sec.Buff[static_cast<size_t>(end - 1)] == u' ') --end;
-    int w = Sec.piecesWidth(from, end);
+    while (end > from && sec.Buff[static_cast<size_t>(end - 1)] == u' ') --end;
+    int w = sec.piecesWidth(from, end);
     if (firstHardLine) {
-      if (Sec.TextIndentPercent) {
-        const int pct = std::clamp(Sec.TextIndent, 0, 90);
+      if (sec.TextIndentPercent) {
+        const int pct = std::clamp(sec.TextIndent, 0, 90);
         w = w * 100 / (100 - pct);
       } else {
-        w += Sec.TextIndent;
+        w += sec.TextIndent;
       }
     }
     maxW = std::max(maxW, w);
@@ -64,8 +64,8 @@ int widestHardLine(const TSection& Sec) {
 }
 
 // Raises MinW to the widest unbreakable word (Adv: the characters' advances).
-void widenToWords(const TSection& Sec, const std::vector<int16_t>& Adv, int& MinW) {
-  const std::u16string& buff = Sec.Buff;
+void widenToWords(const TSection& sec, const std::vector<int16_t>& adv, int& minW) {
+  const std::u16string& buff = sec.Buff;
   const int n = static_cast<int>(buff.size());
   const auto isBreakChar = [&](char16_t c) {
     return isPlaceholderCode(c) || c == kLineBreakCode || c == u' ' || c == u'-' || c == u'?' || isWide(c);
@@ -80,10 +80,10 @@ void widenToWords(const TSection& Sec, const std::vector<int16_t>& Adv, int& Min
     int j = i;
     for (; j < n; ++j) {
       const char16_t c = buff[static_cast<size_t>(j)];
-      w += Adv[static_cast<size_t>(j)];
-      const char m = Sec.Brk[static_cast<size_t>(j)];
+      w += adv[static_cast<size_t>(j)];
+      const char m = sec.Brk[static_cast<size_t>(j)];
       if (m == 'a' || m == 's') {
-        if (m == 's') w += Sec.hyphenWidthAt(j);
+        if (m == 's') w += sec.hyphenWidthAt(j);
         ++j;
         break;
       }
@@ -96,7 +96,7 @@ void widenToWords(const TSection& Sec, const std::vector<int16_t>& Adv, int& Min
         if (isBreakChar(next) && m == 'y') {
           // A following "-" or "?" belongs to the word.
           if ((next == u'-' || next == u'?') && j + 1 < n) {
-            w += Adv[static_cast<size_t>(j + 1)];
+            w += adv[static_cast<size_t>(j + 1)];
             j += 2;
           } else {
             ++j;
@@ -105,7 +105,7 @@ void widenToWords(const TSection& Sec, const std::vector<int16_t>& Adv, int& Min
         }
       }
     }
-    MinW = std::max(MinW, w);
+    minW = std::max(minW, w);
     i = std::max(j, i + 1);
   }
 }

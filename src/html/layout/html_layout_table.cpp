@@ -26,11 +26,11 @@ bool hasPixelWidth(const TCellObj& c) { return c.WidthAttr > 0 && !c.AsPercent; 
 
 // The real cells in row order, then stably ordered by their column span (limited to the grid), so that
 // narrower spans are measured before the wider ones that are distributed over them.
-std::pmr::vector<TPlaced> cellsByColumnSpan(const ThtmlTable& T, std::pmr::memory_resource* R) {
-  std::pmr::vector<TPlaced> out(R);
-  const size_t n = static_cast<size_t>(T.ColumnCount);
-  for (size_t i = 0; i < T.Rows.size(); ++i) {
-    const auto& cells = T.Rows[i]->Cells;
+std::pmr::vector<TPlaced> cellsByColumnSpan(const ThtmlTable& t, std::pmr::memory_resource* r) {
+  std::pmr::vector<TPlaced> out(r);
+  const size_t n = static_cast<size_t>(t.ColumnCount);
+  for (size_t i = 0; i < t.Rows.size(); ++i) {
+    const auto& cells = t.Rows[i]->Cells;
     for (size_t c = 0; c < cells.size() && c < n; ++c) {
       TCellObj& cell = *cells[c];
       if (cell.isSpacer()) continue;
@@ -47,53 +47,53 @@ int64_t sum(const std::vector<int>& v, size_t from, size_t count) {
   return s;
 }
 
-TColumnTotals totals(const ThtmlTable& T) {
-  return {sum(T.MinWidths, 0, T.MinWidths.size()), sum(T.MaxWidths, 0, T.MaxWidths.size())};
+TColumnTotals totals(const ThtmlTable& t) {
+  return {sum(t.MinWidths, 0, t.MinWidths.size()), sum(t.MaxWidths, 0, t.MaxWidths.size())};
 }
 
-int64_t cellExtra(const ThtmlTable& T, const TCellObj& c) { return int64_t{c.HorizontalExtra} + T.CellSpacing; }
+int64_t cellExtra(const ThtmlTable& t, const TCellObj& c) { return int64_t{c.HorizontalExtra} + t.CellSpacing; }
 
 // The first part of preparing a cell: what it inherits from its row and table, and its extras.
-void prepareCell(ThtmlTable& T, const TCellList& Row, TCellObj& c) {
-  if (Row.BkGnd && !c.Cell->BkGnd) {
-    c.Cell->BkColor = Row.BkColor;
+void prepareCell(ThtmlTable& t, const TCellList& row, TCellObj& c) {
+  if (row.BkGnd && !c.Cell->BkGnd) {
+    c.Cell->BkColor = row.BkColor;
     c.Cell->BkGnd = true;
   }
   for (int& p : c.Padding)
-    if (p < 0) p = T.CellPadding;
-  if (T.BorderWidth > 0 && c.BorderStyle == 0)
+    if (p < 0) p = t.CellPadding;
+  if (t.BorderWidth > 0 && c.BorderStyle == 0)
     for (int& b : c.BorderWidths) b = std::max(b, 1);
   const auto& p = c.Padding;
   const auto& b = c.BorderWidths;
   c.HorizontalExtra = static_cast<int>(extent(extent(p[3]) + extent(b[3]) + extent(b[1]) + extent(p[1])));
   c.VerticalExtra = static_cast<int>(extent(extent(p[0]) + extent(b[0]) + extent(b[2]) + extent(p[2])));
-  if (c.BGImageUrl.empty() && !Row.BkImage.empty()) {
-    c.BGImageUrl = Row.BkImage;
-    c.BgPosH = Row.BgPosH;
-    c.BgPosV = Row.BgPosV;
+  if (c.BGImageUrl.empty() && !row.BkImage.empty()) {
+    c.BGImageUrl = row.BkImage;
+    c.BgPosH = row.BgPosH;
+    c.BgPosV = row.BgPosV;
   }
-  if (hasPixelWidth(c)) T.HasAbsoluteWidth = true;
-  if (T.PropagateBackground && !c.Cell->BkGnd) {
-    c.Cell->BkColor = T.BkColor;
+  if (hasPixelWidth(c)) t.HasAbsoluteWidth = true;
+  if (t.PropagateBackground && !c.Cell->BkGnd) {
+    c.Cell->BkColor = t.BkColor;
     c.Cell->BkGnd = true;
   }
 }
 
-std::unique_ptr<TCellObj> spacer(const ThtmlTable& T, int RowSpan) {
-  return std::make_unique<TCellObj>(T.Document, TSpacerSlot{RowSpan});
+std::unique_ptr<TCellObj> spacer(const ThtmlTable& t, int rowSpan) {
+  return std::make_unique<TCellObj>(t.Document, TSpacerSlot{rowSpan});
 }
 
 // Row spans, one row at a time: a slot whose row span reaches below its row covers its column there, and
 // every covered row gets a spacer slot at that column (rows that end before it are padded). The same grid
 // comes out as when the columns are visited one by one, and columns that spans pushed right are included.
-void fillRowSpans(ThtmlTable& T, int64_t& Budget) {
+void fillRowSpans(ThtmlTable& t, int64_t& budget) {
   struct TCover {
     int64_t RowsLeft = 0;
     TCellObj* Origin = nullptr;
   };
   std::vector<TCover> cover;
   std::set<size_t> active;  // columns with RowsLeft > 0
-  const size_t rows = T.Rows.size();
+  const size_t rows = t.Rows.size();
   const auto start = [&](size_t c, TCellObj& slot, size_t row) {
     const int r = std::clamp(slot.RowSpan, 1, static_cast<int>(rows - row));
     slot.RowSpan = r;
@@ -103,12 +103,12 @@ void fillRowSpans(ThtmlTable& T, int64_t& Budget) {
     active.insert(c);
   };
   for (size_t i = 0; i < rows; ++i) {
-    auto& cells = T.Rows[i]->Cells;
+    auto& cells = t.Rows[i]->Cells;
     const size_t length = cells.size();
     if (!active.empty()) {
       // The row becomes as long as its slots plus the covered columns, or reaches the last covered column.
       const size_t grown = std::max(length + active.size(), *active.rbegin() + 1);
-      if (static_cast<int64_t>(grown - length) > Budget) {
+      if (static_cast<int64_t>(grown - length) > budget) {
         // Out of spacer slots: the spans stop above this row.
         for (size_t c : active) {
           cover[c].Origin->RowSpan -= static_cast<int>(cover[c].RowsLeft);
@@ -116,7 +116,7 @@ void fillRowSpans(ThtmlTable& T, int64_t& Budget) {
         }
         active.clear();
       } else {
-        Budget -= static_cast<int64_t>(grown - length);
+        budget -= static_cast<int64_t>(grown - length);
       }
     }
     if (active.empty()) {
@@ -129,14 +129,14 @@ void fillRowSpans(ThtmlTable& T, int64_t& Budget) {
     size_t k = 0, seen = 0;
     for (size_t c = 0; k < length || seen < covered; ++c) {
       if (c < cover.size() && cover[c].RowsLeft > 0) {
-        out.push_back(spacer(T, 1));
+        out.push_back(spacer(t, 1));
         ++seen;
         if (--cover[c].RowsLeft == 0) active.erase(c);
       } else if (k < length) {
         out.push_back(std::move(cells[k++]));
         start(c, *out.back(), i);
       } else {
-        out.push_back(spacer(T, 1));
+        out.push_back(spacer(t, 1));
       }
     }
     cells = std::move(out);
@@ -146,40 +146,40 @@ void fillRowSpans(ThtmlTable& T, int64_t& Budget) {
 // Trailing spacer columns: while every row of the grid's full length ends with a spacer slot, that slot
 // goes, the nearest cell before it with a column span above 1 spans one column less, and the grid is one
 // column narrower.
-size_t dropTrailingSpacerColumns(ThtmlTable& T, size_t Count) {
-  const size_t rows = T.Rows.size();
+size_t dropTrailingSpacerColumns(ThtmlTable& t, size_t count) {
+  const size_t rows = t.Rows.size();
   // Nothing to drop unless some row of the full length ends with a spacer slot.
-  const bool any = std::any_of(T.Rows.begin(), T.Rows.end(), [&](const auto& row) {
-    return row->Cells.size() == Count && Count > 0 && row->Cells.back()->isSpacer();
+  const bool any = std::any_of(t.Rows.begin(), t.Rows.end(), [&](const auto& row) {
+    return row->Cells.size() == count && count > 0 && row->Cells.back()->isSpacer();
   });
-  if (!any) return Count;
+  if (!any) return count;
   std::vector<size_t> order(rows);
   for (size_t i = 0; i < rows; ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return T.Rows[a]->Cells.size() > T.Rows[b]->Cells.size(); });
+                   [&](size_t a, size_t b) { return t.Rows[a]->Cells.size() > t.Rows[b]->Cells.size(); });
   // Where the search for the cell to narrow resumes in each row: cells after it no longer qualify, since
   // spans only shrink.
   std::vector<size_t> resume(rows);
-  for (size_t i = 0; i < rows; ++i) resume[i] = T.Rows[i]->Cells.size();
+  for (size_t i = 0; i < rows; ++i) resume[i] = t.Rows[i]->Cells.size();
   std::vector<size_t> current;  // the rows of length Count
   size_t next = 0;
-  while (Count > 0) {
-    while (next < order.size() && T.Rows[order[next]]->Cells.size() == Count) current.push_back(order[next++]);
+  while (count > 0) {
+    while (next < order.size() && t.Rows[order[next]]->Cells.size() == count) current.push_back(order[next++]);
     if (current.empty()) break;
     const bool allSpacers = std::all_of(current.begin(), current.end(),
-                                        [&](size_t r) { return T.Rows[r]->Cells.back()->isSpacer(); });
+                                        [&](size_t r) { return t.Rows[r]->Cells.back()->isSpacer(); });
     if (!allSpacers) break;
     for (size_t r : current) {
-      auto& cells = T.Rows[r]->Cells;
+      auto& cells = t.Rows[r]->Cells;
       cells.pop_back();
       size_t j = std::min(resume[r], cells.size());
       while (j > 0 && cells[j - 1]->ColSpan <= 1) --j;
       if (j > 0) --cells[j - 1]->ColSpan;
       resume[r] = j;
     }
-    --Count;
+    --count;
   }
-  return Count;
+  return count;
 }
 
 }  // namespace
@@ -194,9 +194,9 @@ int64_t mulDivRound(int64_t a, int64_t b, int64_t c) {
   return static_cast<int64_t>(negative ? -q : q);
 }
 
-int64_t spacerBudget(const ThtmlTable& T) {
-  int64_t items = static_cast<int64_t>(T.Rows.size());
-  for (const auto& row : T.Rows)
+int64_t spacerBudget(const ThtmlTable& t) {
+  int64_t items = static_cast<int64_t>(t.Rows.size());
+  for (const auto& row : t.Rows)
     for (const auto& c : row->Cells) items += c->isSpacer() ? 0 : 1;
   return kSpacerAllowance + kSpacersPerItem * items;
 }
@@ -267,9 +267,9 @@ void PrepareGrid(ThtmlTable& T) {
   T.GridPrepared = true;
 }
 
-ITableCellContent::TWidths measureCell(const ThtmlTable& T, TCellObj& Cell, ITableCellContent& Content) {
-  const ITableCellContent::TWidths w = Content.measureContent(Cell);
-  const int64_t e = cellExtra(T, Cell);
+ITableCellContent::TWidths measureCell(const ThtmlTable& t, TCellObj& cell, ITableCellContent& content) {
+  const ITableCellContent::TWidths w = content.measureContent(cell);
+  const int64_t e = cellExtra(t, cell);
   return {static_cast<int>(extent(w.Min) + e), static_cast<int>(extent(w.Max) + e)};
 }
 
@@ -571,14 +571,14 @@ void SpreadNaturalWidth(ThtmlTable& T, int64_t W, TColumnTotals Totals) {
   widths[remainder] = stored(widths[remainder] + W - sum(widths, 0, n));
 }
 
-int findColumnWidths(ThtmlTable& T, ITableCellContent& Content, int AvailableWidth, int LayoutPass) {
+int findColumnWidths(ThtmlTable& T, ITableCellContent& content, int availableWidth, int layoutPass) {
   PrepareGrid(T);
   const int64_t specified = extent(T.SpecifiedWidth);
-  const int64_t w = (specified > 0 ? specified : extent(AvailableWidth)) - T.CellSpacing;
+  const int64_t w = (specified > 0 ? specified : extent(availableWidth)) - T.CellSpacing;
   if (T.HasAbsoluteWidth && specified == 0) {
-    SpreadPlainWidths(T, w, MeasurePlainColumns(T, Content));
+    SpreadPlainWidths(T, w, MeasurePlainColumns(T, content));
   } else {
-    const TColumnTotals t = MeasurePercentColumns(T, Content, LayoutPass);
+    const TColumnTotals t = MeasurePercentColumns(T, content, layoutPass);
     if (t.Min < w) {
       if (specified == 0) SpreadNaturalWidth(T, w, t);
       else SpreadSpecifiedWidth(T, w);
@@ -590,11 +590,11 @@ int findColumnWidths(ThtmlTable& T, ITableCellContent& Content, int AvailableWid
   return T.TableWidth;
 }
 
-ITableCellContent::TWidths measureTableWidths(ThtmlTable& T, ITableCellContent& Content, int LayoutPass) {
+ITableCellContent::TWidths measureTableWidths(ThtmlTable& T, ITableCellContent& content, int layoutPass) {
   PrepareGrid(T);
   const int64_t specified = extent(T.SpecifiedWidth);
-  const TColumnTotals t = T.HasAbsoluteWidth && specified == 0 ? MeasurePlainColumns(T, Content)
-                                                               : MeasurePercentColumns(T, Content, LayoutPass);
+  const TColumnTotals t = T.HasAbsoluteWidth && specified == 0 ? MeasurePlainColumns(T, content)
+                                                               : MeasurePercentColumns(T, content, layoutPass);
   return {stored(std::max(t.Min + T.CellSpacing, specified)), stored(std::max(t.Max + T.CellSpacing, specified))};
 }
 

@@ -50,10 +50,10 @@ class ITableCellContent {
   };
   virtual ~ITableCellContent() = default;
   // The content's minimum and maximum widths (its MeasureWidths), without the cell's padding and border.
-  virtual TWidths measureContent(TCellObj& Cell) = 0;
+  virtual TWidths measureContent(TCellObj& cell) = 0;
   // Lays the content out in Box and returns the height of the content itself, not raised to MinHeight:
   // VALIGN moves content within the room it leaves, and percentage heights only count above it.
-  virtual int layOutContent(TCellObj& Cell, const TBox& Box) = 0;
+  virtual int layOutContent(TCellObj& cell, const TBox& box) = 0;
 };
 
 // Sums of the column minimums and maximums a measurement leaves (MinT and MaxT).
@@ -76,10 +76,10 @@ struct TColumnTotals {
 void PrepareGrid(ThtmlTable& Table);
 
 // The spacer slots PrepareGrid may add to this table: a fixed allowance plus a few per row and real cell.
-int64_t spacerBudget(const ThtmlTable& Table);
+int64_t spacerBudget(const ThtmlTable& table);
 
 // A cell's minimum and maximum widths: its content's plus its horizontal extra and the cell spacing.
-ITableCellContent::TWidths measureCell(const ThtmlTable& Table, TCellObj& Cell, ITableCellContent& Content);
+ITableCellContent::TWidths measureCell(const ThtmlTable& table, TCellObj& cell, ITableCellContent& content);
 
 // Column minimums and maximums from the cells, spans distributed by the columns' own sizes; pixel widths
 // raise both. Clears the row heights. Measured again on every call; since it overwrites the arrays, the next
@@ -103,15 +103,15 @@ void SpreadNaturalWidth(ThtmlTable& Table, int64_t Width, TColumnTotals Totals);
 // Prepares the grid, measures and spreads for the room AvailableWidth (the indent manager's right edge less
 // its left edge at the table's top; unused when the table has a specified width). Sets Widths and TableWidth
 // and returns TableWidth.
-int findColumnWidths(ThtmlTable& Table, ITableCellContent& Content, int AvailableWidth, int LayoutPass);
+int findColumnWidths(ThtmlTable& table, ITableCellContent& content, int availableWidth, int layoutPass);
 
 // The table's minimum and maximum widths for its MeasureWidths: cell spacing included, at least the
 // specified width.
-ITableCellContent::TWidths measureTableWidths(ThtmlTable& Table, ITableCellContent& Content, int LayoutPass);
+ITableCellContent::TWidths measureTableWidths(ThtmlTable& table, ITableCellContent& content, int layoutPass);
 
 // Whether the layout must compute the row heights: when they are unknown, and again in the positioning pass
 // for tables nested at most five deep (the outermost table is depth 1).
-bool rowHeightsDue(const ThtmlTable& Table, bool PositioningPass, int NestingDepth);
+bool rowHeightsDue(const ThtmlTable& table, bool positioningPass, int nestingDepth);
 
 // Lays every real cell's content out at its spanned width (contents as if their row began at the table's
 // top Y) and finds the row heights: natural ones from the contents and pixel heights, stretched towards
@@ -121,18 +121,18 @@ void ComputeRowHeights(ThtmlTable& Table, ITableCellContent& Content, int BlockH
 
 // The rows' heights from RowHeights, each real cell's spanned height (the rows it spans), each row's tallest
 // span, and TableHeight.
-void spanRows(ThtmlTable& Table);
+void spanRows(ThtmlTable& table);
 
 // The left edges of the columns from the table's left edge (the cell spacing plus the widths before each),
 // and last the table width: ColumnCount + 1 entries.
-std::vector<int> columnLefts(const ThtmlTable& Table);
+std::vector<int> columnLefts(const ThtmlTable& table);
 
 // Places the real cells of row Row, whose top is RowTop (Lefts from columnLefts): the vertical offset for
 // VALIGN, then the content is laid out at its final place, filling the cell's box; the spanned width is
 // taken from the current column widths. Cells without content are left alone. Requires ComputeRowHeights
 // and spanRows.
-void placeRowCells(ThtmlTable& Table, const std::vector<int>& Lefts, size_t Row, int RowTop,
-                   ITableCellContent& Content);
+void placeRowCells(ThtmlTable& table, const std::vector<int>& lefts, size_t row, int rowTop,
+                   ITableCellContent& content);
 
 // a * b / c with a 64-bit product, rounded to the nearest integer, halves away from zero; 0 when c is 0.
 int64_t mulDivRound(int64_t a, int64_t b, int64_t c);

@@ -41,9 +41,9 @@ struct TPlaced {
 };
 
 // Stably by span; lists of single spans, the usual case, are in order already.
-inline void orderBySpan(std::pmr::vector<TPlaced>& Cells) {
+inline void orderBySpan(std::pmr::vector<TPlaced>& cells) {
   const auto bySpan = [](const TPlaced& a, const TPlaced& b) { return a.Span < b.Span; };
-  if (!std::is_sorted(Cells.begin(), Cells.end(), bySpan)) std::stable_sort(Cells.begin(), Cells.end(), bySpan);
+  if (!std::is_sorted(cells.begin(), cells.end(), bySpan)) std::stable_sort(cells.begin(), cells.end(), bySpan);
 }
 
 }  // namespace lumora::html::tableGrid

@@ -20,17 +20,17 @@ class TCellContent : public ITableCellContent {
   TCellContent(ITextMetrics& Metrics, int TableX, int& CharPosition)
       : metrics_(Metrics), tableX_(TableX), charPosition_(CharPosition) {}
 
-  TWidths measureContent(TCellObj& Cell) override {
+  TWidths measureContent(TCellObj& cell) override {
     TWidths w;
-    Cell.Cell->MinMaxWidths(metrics_, w.Min, w.Max);
+    cell.Cell->MinMaxWidths(metrics_, w.Min, w.Max);
     return w;
   }
 
-  int layOutContent(TCellObj& Cell, const TBox& Box) override {
+  int layOutContent(TCellObj& cell, const TBox& box) override {
     // A cell's content reaches no further than its cell: it leaves the document's scroll width alone.
     TLayoutPass pass{metrics_, charPosition_};
-    Cell.Cell->CellTop = Box.Y;
-    const int height = Cell.Cell->DoLayout(pass, {tableX_ + Box.X, Box.Width, Box.MinHeight, 0, edges_}, Box.Y).Height;
+    cell.Cell->CellTop = box.Y;
+    const int height = cell.Cell->DoLayout(pass, {tableX_ + box.X, box.Width, box.MinHeight, 0, edges_}, box.Y).Height;
     charPosition_ = pass.CharPosition;
     return height;
   }
@@ -99,19 +99,19 @@ void ThtmlTable::RegisterPositions() {
 
 // --- The block around the table ---
 
-int TTableBlock::tableContentWidth(ITextMetrics& Metrics, int AvailableWidth, int Outer) {
+int TTableBlock::tableContentWidth(ITextMetrics& metrics, int availableWidth, int outer) {
   const int padBorder = orZero(MargArray[PaddingLeft]) + orZero(MargArray[PaddingRight]) +
                         orZero(MargArray[BorderLeftWidth]) + orZero(MargArray[BorderRightWidth]);
   int mn = 0, mx = 0;
   if (TableIndent && WidthAttr > 0 && Table->SpecifiedWidth > 0) return Table->SpecifiedWidth;  // as the container found it
   if (WidthAttr <= 0) {
-    Table->MeasureWidths(Metrics, mn, mx);
-    return mx <= AvailableWidth - Outer ? mx : std::max(mn, AvailableWidth - Outer);
+    Table->MeasureWidths(metrics, mn, mx);
+    return mx <= availableWidth - outer ? mx : std::max(mn, availableWidth - outer);
   }
-  const int w = AsPercent ? static_cast<int>(static_cast<long long>(AvailableWidth) * WidthAttr / 1000) - Outer
+  const int w = AsPercent ? static_cast<int>(static_cast<long long>(availableWidth) * WidthAttr / 1000) - outer
                           : WidthAttr - padBorder;
   Table->SpecifiedWidth = std::max(0, w);
-  Table->MeasureWidths(Metrics, mn, mx);
+  Table->MeasureWidths(metrics, mn, mx);
   Table->SpecifiedWidth = std::max(mn, w);
   return Table->SpecifiedWidth;
 }

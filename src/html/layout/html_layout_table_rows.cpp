@@ -32,12 +32,12 @@ int64_t mulDivEven(int64_t a, int64_t b, int64_t c) {
 
 // The real cells in row order, then stably ordered by their row span (limited to the grid), rows ascending
 // within a span.
-std::pmr::vector<TPlaced> cellsByRowSpan(const ThtmlTable& T, std::pmr::memory_resource* R) {
-  std::pmr::vector<TPlaced> out(R);
-  const size_t rows = T.Rows.size();
-  const size_t n = static_cast<size_t>(T.ColumnCount);
+std::pmr::vector<TPlaced> cellsByRowSpan(const ThtmlTable& t, std::pmr::memory_resource* r) {
+  std::pmr::vector<TPlaced> out(r);
+  const size_t rows = t.Rows.size();
+  const size_t n = static_cast<size_t>(t.ColumnCount);
   for (size_t i = 0; i < rows; ++i) {
-    const auto& cells = T.Rows[i]->Cells;
+    const auto& cells = t.Rows[i]->Cells;
     for (size_t c = 0; c < cells.size() && c < n; ++c) {
       TCellObj& cell = *cells[c];
       if (cell.isSpacer()) continue;
@@ -50,13 +50,13 @@ std::pmr::vector<TPlaced> cellsByRowSpan(const ThtmlTable& T, std::pmr::memory_r
 
 // The left edge of every column and, last, the right edge of the last one.
 template <class Vector>
-void fillColumnLefts(const ThtmlTable& T, Vector& lefts) {
-  const size_t n = static_cast<size_t>(T.ColumnCount);
+void fillColumnLefts(const ThtmlTable& t, Vector& lefts) {
+  const size_t n = static_cast<size_t>(t.ColumnCount);
   lefts.resize(n + 1);
-  int64_t x = T.CellSpacing;
+  int64_t x = t.CellSpacing;
   for (size_t c = 0; c < n; ++c) {
     lefts[c] = stored(x);
-    x += c < T.Widths.size() ? T.Widths[c] : 0;
+    x += c < t.Widths.size() ? t.Widths[c] : 0;
   }
   lefts.back() = stored(x);
 }
@@ -87,26 +87,26 @@ struct TSpanNeed {
 };
 
 // Lays out the cells from G on that start in the same row with the same row span, and moves G past them.
-TSpanNeed layOutSpanGroup(const TRowCellPass& P, const std::pmr::vector<TPlaced>& Cells, size_t& G) {
-  const int64_t spacing = P.T.CellSpacing;
-  const size_t i = Cells[G].Row, s = Cells[G].Span;
+TSpanNeed layOutSpanGroup(const TRowCellPass& p, const std::pmr::vector<TPlaced>& cells, size_t& g) {
+  const int64_t spacing = p.T.CellSpacing;
+  const size_t i = cells[g].Row, s = cells[g].Span;
   TSpanNeed need;
   int64_t& nat = need.Natural;
   int64_t& des = need.Desired;
-  for (; G < Cells.size() && Cells[G].Row == i && Cells[G].Span == s; ++G) {
-    TCellObj& cell = *Cells[G].Cell;
-    const size_t c = Cells[G].Col;
-    const size_t span = std::clamp<size_t>(static_cast<size_t>(cell.ColSpan), 1, P.Lefts.size() - 1 - c);
-    cell.SpannedWidth = stored(int64_t{P.Lefts[c + span]} - P.Lefts[c]);
+  for (; g < cells.size() && cells[g].Row == i && cells[g].Span == s; ++g) {
+    TCellObj& cell = *cells[g].Cell;
+    const size_t c = cells[g].Col;
+    const size_t span = std::clamp<size_t>(static_cast<size_t>(cell.ColSpan), 1, p.Lefts.size() - 1 - c);
+    cell.SpannedWidth = stored(int64_t{p.Lefts[c + span]} - p.Lefts[c]);
     const int64_t f = cell.SpecHt > 0            ? extent(cell.SpecHt)
-                      : cell.SpecHtPercent > 0 ? mulDivRound(cell.SpecHtPercent, P.Base, 100)
+                      : cell.SpecHtPercent > 0 ? mulDivRound(cell.SpecHtPercent, p.Base, 100)
                                                : 0;
     ITableCellContent::TBox box;
-    box.X = stored(int64_t{P.Lefts[c]} + extent(cell.Padding[3]) + extent(cell.BorderWidths[3]));
-    box.Y = stored(int64_t{P.Y} + spacing + extent(cell.Padding[0]) + extent(cell.BorderWidths[0]));
+    box.X = stored(int64_t{p.Lefts[c]} + extent(cell.Padding[3]) + extent(cell.BorderWidths[3]));
+    box.Y = stored(int64_t{p.Y} + spacing + extent(cell.Padding[0]) + extent(cell.BorderWidths[0]));
     box.Width = stored(std::max<int64_t>(0, int64_t{cell.SpannedWidth} - cell.HorizontalExtra - spacing));
     box.MinHeight = stored(std::max<int64_t>(0, f - cell.VerticalExtra));
-    cell.ContentHeight = static_cast<int>(extent(P.Content.layOutContent(cell, box)));
+    cell.ContentHeight = static_cast<int>(extent(p.Content.layOutContent(cell, box)));
     nat = std::max(nat, int64_t{cell.ContentHeight} + cell.VerticalExtra);
     if (cell.SpecHt > 0) {
       nat = std::max({nat, int64_t{cell.ContentHeight}, f});
@@ -120,89 +120,89 @@ TSpanNeed layOutSpanGroup(const TRowCellPass& P, const std::pmr::vector<TPlaced>
 }
 
 // A cell spanning rows [I, I + S) that are together lower than Want makes each of them higher.
-void raiseSpannedRows(std::pmr::vector<int64_t>& V, size_t I, size_t S, int64_t Want) {
+void raiseSpannedRows(std::pmr::vector<int64_t>& v, size_t i, size_t s, int64_t want) {
   int64_t have = 0;
-  for (size_t r = I; r < I + S; ++r) have += V[r];
-  if (have >= Want) return;
-  const int64_t each = (Want - have) / static_cast<int64_t>(S);
-  for (size_t r = I; r < I + S; ++r) V[r] += each;
-  V[I + S - 1] += Want - have - each * static_cast<int64_t>(S);
+  for (size_t r = i; r < i + s; ++r) have += v[r];
+  if (have >= want) return;
+  const int64_t each = (want - have) / static_cast<int64_t>(s);
+  for (size_t r = i; r < i + s; ++r) v[r] += each;
+  v[i + s - 1] += want - have - each * static_cast<int64_t>(s);
 }
 
 // Takes what the cells of row I with row span S ask for into the rows' needs.
-void addSpanNeed(TRowNeeds& N, size_t I, size_t S, const TSpanNeed& Need, int64_t Spacing) {
-  const int64_t des = std::max(Need.Natural, Need.Desired);
-  const int64_t fNat = Need.Natural + Spacing, fDes = des + Spacing;
-  if (S == 1) {
-    N.Natural[I] = fNat;
-    N.Desired[I] = fDes;
-    N.HasHeight[I] |= Need.Marked ? 1 : 0;
+void addSpanNeed(TRowNeeds& n, size_t i, size_t s, const TSpanNeed& need, int64_t spacing) {
+  const int64_t des = std::max(need.Natural, need.Desired);
+  const int64_t fNat = need.Natural + spacing, fDes = des + spacing;
+  if (s == 1) {
+    n.Natural[i] = fNat;
+    n.Desired[i] = fDes;
+    n.HasHeight[i] |= need.Marked ? 1 : 0;
     return;
   }
-  if (fNat <= Spacing) return;
-  for (size_t r = I; r < I + S; ++r) N.HasHeight[r] |= Need.Marked ? 1 : 0;
-  raiseSpannedRows(N.Natural, I, S, fNat);
-  raiseSpannedRows(N.Desired, I, S, fDes);
+  if (fNat <= spacing) return;
+  for (size_t r = i; r < i + s; ++r) n.HasHeight[r] |= need.Marked ? 1 : 0;
+  raiseSpannedRows(n.Natural, i, s, fNat);
+  raiseSpannedRows(n.Desired, i, s, fDes);
 }
 
 // Stretches the rows' Heights (their natural ones coming in) towards the table height H (0 or less: none):
 // by the desired heights, and the rows without a height of their own take what those leave.
-void stretchRows(const TRowNeeds& N, int64_t H, std::pmr::vector<int64_t>& Heights) {
-  const size_t rows = Heights.size();
-  const std::pmr::vector<int64_t>& natural = N.Natural;
-  const std::pmr::vector<int64_t>& desired = N.Desired;
+void stretchRows(const TRowNeeds& n, int64_t h, std::pmr::vector<int64_t>& heights) {
+  const size_t rows = heights.size();
+  const std::pmr::vector<int64_t>& natural = n.Natural;
+  const std::pmr::vector<int64_t>& desired = n.Desired;
   int64_t tn = 0, td = 0, unmarked = 0;
   for (size_t r = 0; r < rows; ++r) {
     tn += natural[r];
     td += desired[r];
-    unmarked += N.HasHeight[r] ? 0 : 1;
+    unmarked += n.HasHeight[r] ? 0 : 1;
   }
   // The last row takes what rounding left of H.
   const auto finish = [&] {
     int64_t given = 0;
-    for (size_t r = 0; r + 1 < rows; ++r) given += Heights[r];
-    Heights[rows - 1] = H - given;
+    for (size_t r = 0; r + 1 < rows; ++r) given += heights[r];
+    heights[rows - 1] = h - given;
   };
-  if (H <= 0 || tn >= H) {
+  if (h <= 0 || tn >= h) {
     // natural heights
-  } else if (td < H) {
+  } else if (td < h) {
     if (unmarked == 0 && td > 0) {
-      for (size_t r = 0; r + 1 < rows; ++r) Heights[r] = mulDivEven(desired[r], H, td);
+      for (size_t r = 0; r + 1 < rows; ++r) heights[r] = mulDivEven(desired[r], h, td);
       finish();
     } else if (unmarked == 0) {
       // Nothing to scale by: the rows share the height evenly.
-      for (size_t r = 0; r + 1 < rows; ++r) Heights[r] = H / static_cast<int64_t>(rows);
+      for (size_t r = 0; r + 1 < rows; ++r) heights[r] = h / static_cast<int64_t>(rows);
       finish();
     } else {
-      Heights = desired;
-      const int64_t each = (H - td) / unmarked;
+      heights = desired;
+      const int64_t each = (h - td) / unmarked;
       size_t lastUnmarked = 0;
       for (size_t r = 0; r < rows; ++r) {
-        if (N.HasHeight[r]) continue;
-        Heights[r] += each;
+        if (n.HasHeight[r]) continue;
+        heights[r] += each;
         lastUnmarked = r;
       }
       int64_t total = 0;
-      for (int64_t v : Heights) total += v;
-      Heights[lastUnmarked] += H - total;
+      for (int64_t v : heights) total += v;
+      heights[lastUnmarked] += h - total;
     }
   } else {
     for (size_t r = 0; r + 1 < rows; ++r)
-      Heights[r] = natural[r] + mulDivEven(desired[r] - natural[r], H - tn, td - tn);
+      heights[r] = natural[r] + mulDivEven(desired[r] - natural[r], h - tn, td - tn);
     finish();
   }
 }
 
 }  // namespace
 
-bool rowHeightsDue(const ThtmlTable& T, bool PositioningPass, int NestingDepth) {
-  return T.RowHeights.size() != T.Rows.size() || T.Rows.empty() ||
-         (PositioningPass && NestingDepth <= kMaxRowHeightDepth);
+bool rowHeightsDue(const ThtmlTable& t, bool positioningPass, int nestingDepth) {
+  return t.RowHeights.size() != t.Rows.size() || t.Rows.empty() ||
+         (positioningPass && nestingDepth <= kMaxRowHeightDepth);
 }
 
-std::vector<int> columnLefts(const ThtmlTable& T) {
+std::vector<int> columnLefts(const ThtmlTable& t) {
   std::vector<int> lefts;
-  fillColumnLefts(T, lefts);
+  fillColumnLefts(t, lefts);
   return lefts;
 }
 
@@ -230,13 +230,13 @@ void ComputeRowHeights(ThtmlTable& T, ITableCellContent& Content, int BlockHeigh
   for (size_t r = 0; r < rows; ++r) T.RowHeights[r] = stored(heights[r]);
 }
 
-void spanRows(ThtmlTable& T) {
-  const size_t rows = T.Rows.size();
+void spanRows(ThtmlTable& t) {
+  const size_t rows = t.Rows.size();
   TScratch scratch;
   std::pmr::vector<int64_t> top(rows + 1, 0, scratch.get());
-  for (size_t r = 0; r < rows; ++r) top[r + 1] = top[r] + (r < T.RowHeights.size() ? T.RowHeights[r] : 0);
+  for (size_t r = 0; r < rows; ++r) top[r + 1] = top[r] + (r < t.RowHeights.size() ? t.RowHeights[r] : 0);
   for (size_t r = 0; r < rows; ++r) {
-    TCellList& row = *T.Rows[r];
+    TCellList& row = *t.Rows[r];
     row.Height = stored(top[r + 1] - top[r]);
     row.TallestSpan = 0;
     for (const auto& cell : row.Cells) {
@@ -246,20 +246,20 @@ void spanRows(ThtmlTable& T) {
       row.TallestSpan = std::max(row.TallestSpan, cell->SpannedHeight);
     }
   }
-  T.TableHeight = stored(top[rows] + T.CellSpacing);
+  t.TableHeight = stored(top[rows] + t.CellSpacing);
 }
 
 
-void placeRowCells(ThtmlTable& T, const std::vector<int>& Lefts, size_t Row, int RowTop, ITableCellContent& Content) {
-  if (Row >= T.Rows.size() || Lefts.empty()) return;
-  const int64_t spacing = T.CellSpacing;
-  const size_t n = Lefts.size() - 1;
-  const auto& cells = T.Rows[Row]->Cells;
+void placeRowCells(ThtmlTable& t, const std::vector<int>& lefts, size_t row, int rowTop, ITableCellContent& content) {
+  if (row >= t.Rows.size() || lefts.empty()) return;
+  const int64_t spacing = t.CellSpacing;
+  const size_t n = lefts.size() - 1;
+  const auto& cells = t.Rows[row]->Cells;
   for (size_t c = 0; c < cells.size() && c < n; ++c) {
     TCellObj& cell = *cells[c];
     if (cell.isSpacer() || cell.Cell->Items.empty()) continue;
     const size_t span = std::clamp<size_t>(static_cast<size_t>(cell.ColSpan), 1, n - c);
-    cell.SpannedWidth = stored(int64_t{Lefts[c + span]} - Lefts[c]);
+    cell.SpannedWidth = stored(int64_t{lefts[c + span]} - lefts[c]);
     const int64_t room = int64_t{cell.SpannedHeight} - cell.ContentHeight - spacing - cell.VerticalExtra;
     switch (cell.VAlign) {
       case 1: cell.VerticalOffset = 0; break;
@@ -269,12 +269,12 @@ void placeRowCells(ThtmlTable& T, const std::vector<int>& Lefts, size_t Row, int
       default: break;
     }
     ITableCellContent::TBox box;
-    box.X = stored(int64_t{Lefts[c]} + extent(cell.Padding[3]) + extent(cell.BorderWidths[3]));
-    box.Y = stored(int64_t{RowTop} + spacing + extent(cell.Padding[0]) + extent(cell.BorderWidths[0]) +
+    box.X = stored(int64_t{lefts[c]} + extent(cell.Padding[3]) + extent(cell.BorderWidths[3]));
+    box.Y = stored(int64_t{rowTop} + spacing + extent(cell.Padding[0]) + extent(cell.BorderWidths[0]) +
                    cell.VerticalOffset);
     box.Width = stored(std::max<int64_t>(0, int64_t{cell.SpannedWidth} - spacing - cell.HorizontalExtra));
     box.MinHeight = stored(std::max<int64_t>(0, int64_t{cell.SpannedHeight} - cell.VerticalExtra - spacing));
-    Content.layOutContent(cell, box);
+    content.layOutContent(cell, box);
   }
 }
 

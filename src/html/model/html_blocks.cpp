@@ -15,10 +15,10 @@ bool isAbsoluteBlock(const TSectionBase* item) {
   return b && b->Positioning == TPositionKind::Absolute;
 }
 
-int collapsedMargin(int P, int T) {
-  if (P >= 0 && T >= 0) return std::max(P, T);
-  if (P < 0 && T < 0) return std::min(P, T);
-  return P + T;
+int collapsedMargin(int p, int t) {
+  if (p >= 0 && t >= 0) return std::max(p, t);
+  if (p < 0 && t < 0) return std::min(p, t);
+  return p + t;
 }
 
 bool intProp(const TVMarginArray& box, int index, int& value) {

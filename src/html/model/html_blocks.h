@@ -165,7 +165,7 @@ class TTableBlock : public TBlock {
   int ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCount, int AvailableHeight) override;
   // The table's content width for the room AvailableWidth with the horizontal margins, paddings and borders
   // Outer (the specified width is set as a side effect when the table has a width).
-  int tableContentWidth(ITextMetrics& Metrics, int AvailableWidth, int Outer);
+  int tableContentWidth(ITextMetrics& metrics, int availableWidth, int outer);
   void PaintBorder(TPaintContext& Context, const TRect& BorderRect, const TRect& PaddingRect) override;
 };
 

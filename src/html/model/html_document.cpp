@@ -14,33 +14,33 @@ namespace lumora::html {
 
 namespace {
 
-std::string nameKey(std::string_view Name) { return lowerAscii(Name); }
+std::string nameKey(std::string_view name) { return lowerAscii(name); }
 
 }  // namespace
 
 // --- TIDNameList ---
 
-void TIDNameList::addObject(std::string_view Name, TIDObject* Object) {
-  if (Name.empty() || Object == nullptr) return;
-  Entry& e = entries_[nameKey(Name)];
+void TIDNameList::addObject(std::string_view name, TIDObject* object) {
+  if (name.empty() || object == nullptr) return;
+  Entry& e = entries_[nameKey(name)];
   e.Owned.reset();
-  e.Object = Object;
+  e.Object = object;
 }
 
-void TIDNameList::addChPosObject(TSectionList* Document, std::string_view Name, int Pos) {
-  if (Name.empty()) return;
-  Entry& e = entries_[nameKey(Name)];
-  e.Owned = std::make_unique<TChPosObj>(Document, Pos);
+void TIDNameList::addChPosObject(TSectionList* document, std::string_view name, int pos) {
+  if (name.empty()) return;
+  Entry& e = entries_[nameKey(name)];
+  e.Owned = std::make_unique<TChPosObj>(document, pos);
   e.Object = e.Owned.get();
 }
 
-TIDObject* TIDNameList::find(std::string_view Name) const {
-  const auto it = entries_.find(nameKey(Name));
+TIDObject* TIDNameList::find(std::string_view name) const {
+  const auto it = entries_.find(nameKey(name));
   return it == entries_.end() ? nullptr : it->second.Object;
 }
 
-void TIDNameList::removeObject(const TIDObject* Object) {
-  std::erase_if(entries_, [Object](const auto& kv) { return kv.second.Object == Object; });
+void TIDNameList::removeObject(const TIDObject* object) {
+  std::erase_if(entries_, [object](const auto& kv) { return kv.second.Object == object; });
 }
 
 // --- TSectionBase: the defaults of the item operations ---
@@ -86,17 +86,17 @@ void TSectionBase::RegisterPositions() { Document->PositionList.push_back(this);
 
 TCellBasic::~TCellBasic() = default;
 
-void TCellBasic::add(std::unique_ptr<TSectionBase> Item, int SourcePosition) {
-  if (!Item) return;
-  if (auto* section = dynamic_cast<TSection*>(Item.get())) {
-    if (!section->Closed) section->CloseSection(SourcePosition);
+void TCellBasic::add(std::unique_ptr<TSectionBase> item, int sourcePosition) {
+  if (!item) return;
+  if (auto* section = dynamic_cast<TSection*>(item.get())) {
+    if (!section->Closed) section->CloseSection(sourcePosition);
     if (!section->hasContent() && !section->isPreformatted()) {
       Document->unlinkRuns(*section);
       return;
     }
   }
-  Item->Document = Document;
-  Items.push_back(std::move(Item));
+  item->Document = Document;
+  Items.push_back(std::move(item));
 }
 
 // --- TSectionList ---
@@ -188,49 +188,49 @@ std::string TSectionList::ExpandName(const std::string& Name) const {
   return url::CombineURL(base, Name);
 }
 
-void TSectionList::addTabOrder(int TabIndex, TTabStop Stop) {
-  TabOrderList.emplace(std::pair(std::clamp(TabIndex, 0, 99999), tabSequence_++), Stop);
+void TSectionList::addTabOrder(int tabIndex, TTabStop stop) {
+  TabOrderList.emplace(std::pair(std::clamp(tabIndex, 0, 99999), tabSequence_++), stop);
 }
 
-void TSectionList::unlinkRun(const TFontObj* Run) {
-  if (Run->UrlTarget && Run->UrlTarget->TabIndex > 0) {
-    std::erase_if(TabOrderList, [Run](const auto& entry) { return entry.second.LinkRun == Run; });
+void TSectionList::unlinkRun(const TFontObj* run) {
+  if (run->UrlTarget && run->UrlTarget->TabIndex > 0) {
+    std::erase_if(TabOrderList, [run](const auto& entry) { return entry.second.LinkRun == run; });
   }
   // Runs leave near the end of the list, so search from there.
   for (auto it = LinkList.rbegin(); it != LinkList.rend(); ++it) {
-    if (*it == Run) {
+    if (*it == run) {
       LinkList.erase(std::next(it).base());
       return;
     }
   }
 }
 
-void TSectionList::unlinkRuns(const TSection& Section) {
-  for (const auto& run : Section.Fonts)
+void TSectionList::unlinkRuns(const TSection& section) {
+  for (const auto& run : section.Fonts)
     if (run->hasLink()) unlinkRun(run.get());
 }
 
-std::optional<std::string> TSectionList::readResource(const std::string& Url, TResourceKind Kind) {
+std::optional<std::string> TSectionList::readResource(const std::string& url, TResourceKind kind) {
   TFileResourceReader files;
   IResourceReader& reader = Host && Host->Resources ? *Host->Resources : files;
   std::string error;
-  return reader.readResource(Url, Kind, error);
+  return reader.readResource(url, kind, error);
 }
 
-void TSectionList::addMissingImage(const std::string& Source, TImageObj* Waiting) {
-  MissingImages.emplace(image::TStringBitmapList::makeKey(Source), Waiting);
+void TSectionList::addMissingImage(const std::string& source, TImageObj* waiting) {
+  MissingImages.emplace(image::TStringBitmapList::makeKey(source), waiting);
 }
 
-bool TSectionList::isImageMissing(const std::string& Source) const {
-  return MissingImages.contains(image::TStringBitmapList::makeKey(Source));
+bool TSectionList::isImageMissing(const std::string& source) const {
+  return MissingImages.contains(image::TStringBitmapList::makeKey(source));
 }
 
-void TSectionList::imageArrived(const std::string& Source, const TImageAnswer& Answer) {
-  const auto [first, last] = MissingImages.equal_range(image::TStringBitmapList::makeKey(Source));
+void TSectionList::imageArrived(const std::string& source, const TImageAnswer& answer) {
+  const auto [first, last] = MissingImages.equal_range(image::TStringBitmapList::makeKey(source));
   if (first == last) return;
   for (auto it = first; it != last; ++it) {
-    it->second->pictureArrived(Answer);
-    if (Answer.Image) imageRequested(Source);
+    it->second->pictureArrived(answer);
+    if (answer.Image) imageRequested(source);
   }
   MissingImages.erase(first, last);
   if (Events.OnImagesArrived) Events.OnImagesArrived();

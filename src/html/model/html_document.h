@@ -146,11 +146,11 @@ class TIDNameList {
     TIDObject* Object = nullptr;
     std::unique_ptr<TChPosObj> Owned;
   };
-  void addObject(std::string_view Name, TIDObject* Object);
-  void addChPosObject(TSectionList* Document, std::string_view Name, int Pos);
-  TIDObject* find(std::string_view Name) const;
+  void addObject(std::string_view name, TIDObject* object);
+  void addChPosObject(TSectionList* document, std::string_view name, int pos);
+  TIDObject* find(std::string_view name) const;
   // Drops every entry naming Object (used when an item is thrown away during the build).
-  void removeObject(const TIDObject* Object);
+  void removeObject(const TIDObject* object);
   void Clear() { entries_.clear(); }
   size_t count() const { return entries_.size(); }
   const std::map<std::string, Entry, std::less<>>& Entries() const { return entries_; }
@@ -217,7 +217,7 @@ class TCellBasic {
 
   // Adds an item. A section is finished first (CloseSection at SourcePosition); a section that ends up
   // empty (no characters, objects or controls, and not preformatted) is dropped instead.
-  void add(std::unique_ptr<TSectionBase> Item, int SourcePosition);
+  void add(std::unique_ptr<TSectionBase> item, int sourcePosition);
   // The last item, or null.
   TSectionBase* lastItem() const { return Items.empty() ? nullptr : Items.back().get(); }
 
@@ -227,7 +227,7 @@ class TCellBasic {
   // The widest of the items' minimum and maximum widths.
   void MinMaxWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth);
   // Paints the items in order.
-  void paintItems(TPaintContext& Context);
+  void paintItems(TPaintContext& context);
 
   std::vector<std::unique_ptr<TSectionBase>> Items;
   TSectionList* Document;
@@ -294,13 +294,13 @@ class TSectionList : public TCell {
   // Pictures the host delivers later (requestImage answered Deferred) reach the elements waiting for them,
   // each as if it had requested the picture itself (Clear releases it once per element); then
   // OnImagesArrived tells the viewer.
-  void addMissingImage(const std::string& Source, TImageObj* Waiting);
-  bool isImageMissing(const std::string& Source) const;
+  void addMissingImage(const std::string& source, TImageObj* waiting);
+  bool isImageMissing(const std::string& source) const;
   // A picture the host handed out; Clear gives each back (releaseImage) once per request.
-  void imageRequested(const std::string& Source) { RequestedImages.push_back(Source); }
+  void imageRequested(const std::string& source) { RequestedImages.push_back(source); }
   // A style sheet or frame document the page names, through the host's reader (files when it has none).
-  std::optional<std::string> readResource(const std::string& Url, TResourceKind Kind);
-  void imageArrived(const std::string& Source, const TImageAnswer& Answer);
+  std::optional<std::string> readResource(const std::string& url, TResourceKind kind);
+  void imageArrived(const std::string& source, const TImageAnswer& answer);
 
   // --- Hit testing, selection and search (hit/html_hit_test.cpp, hit/html_hit_positions.cpp) ---
   // Positions are document character positions; X and Y document pixels (Y includes the scroll position).
@@ -343,7 +343,7 @@ class TSectionList : public TCell {
   // The hover, button and selection state this document shows: the viewer's (setInteraction), or the
   // document's own. Never null.
   TInteraction* Interaction = &ownInteraction_;
-  void setInteraction(TInteraction* Shared) { Interaction = Shared ? Shared : &ownInteraction_; }
+  void setInteraction(TInteraction* shared) { Interaction = shared ? shared : &ownInteraction_; }
   // A link's hover font or an image's hover state changed: the viewer repaints.
   std::function<void()> OnLinkStatesChanged;
   // Receives the selected text while SelectionLength or CopySelectionToBuffer runs (null otherwise).
@@ -406,7 +406,7 @@ class TSectionList : public TCell {
   std::u16string Title;
   std::string BaseUrl, BaseTarget;
 
-  void addTabOrder(int TabIndex, TTabStop Stop);
+  void addTabOrder(int tabIndex, TTabStop stop);
 
   // --- Forms (html_forms.cpp) ---
   // What the reader entered: one list of name=value lines per form, in form order (empty without forms).
@@ -430,12 +430,12 @@ class TSectionList : public TCell {
   int ProgressReportedCycle = -1;
   int DocumentHeight = 0, DocumentMaxWidth = 0;  // from the last layout
   // Every 50th section tells OnLayoutProgress how far the load got (once per layout pass).
-  void reportLayoutProgress(int SectionNumber);
+  void reportLayoutProgress(int sectionNumber);
   // A link run that leaves the document while it is built (its section dropped, its characters removed,
   // or the run given another font) leaves the link list and the keyboard order with it. Items never
   // touch the document's indexes themselves: Clear empties them all at once.
-  void unlinkRun(const TFontObj* Run);
-  void unlinkRuns(const TSection& Section);
+  void unlinkRun(const TFontObj* run);
+  void unlinkRuns(const TSection& section);
 
   // --- Painting (html_paint.cpp) ---
   // Paints the part of the document inside Clip (canvas coordinates) with the document scrolled to
@@ -444,7 +444,7 @@ class TSectionList : public TCell {
   int Paint(ICanvas& Canvas, ITextMetrics& Metrics, const TRect& Clip, int XOffset, int YOffset);
   // The document's background colour and picture over Clip (canvas coordinates); a fixed picture stays
   // with the view, a scrolling one moves with the document.
-  void paintBackground(ICanvas& Canvas, const TRect& Clip, int XOffset, int YOffset);
+  void paintBackground(ICanvas& canvas, const TRect& clip, int xOffset, int yOffset);
   std::shared_ptr<TBackgroundPicture> BgPicture;
   int LastPaintYOffset = 0;
 

@@ -317,8 +317,8 @@ std::string TDumper::Control(const TFormControlObj& c) {
 
 class TTextWriter {
  public:
-  std::string run(const TSectionList& Doc) {
-    Cell(Doc);
+  std::string run(const TSectionList& doc) {
+    Cell(doc);
     return out_;
   }
 
@@ -372,8 +372,8 @@ class TTextWriter {
 
 }  // namespace
 
-std::string dumpDocument(const TSectionList& Document) { return TDumper(Document).run(); }
+std::string dumpDocument(const TSectionList& document) { return TDumper(document).run(); }
 
-std::string documentText(const TSectionList& Document) { return TTextWriter().run(Document); }
+std::string documentText(const TSectionList& document) { return TTextWriter().run(document); }
 
 }  // namespace lumora::html

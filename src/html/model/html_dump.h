@@ -43,7 +43,7 @@
 
 namespace lumora::html {
 
-std::string dumpDocument(const TSectionList& Document);
-std::string documentText(const TSectionList& Document);
+std::string dumpDocument(const TSectionList& document);
+std::string documentText(const TSectionList& document);
 
 }  // namespace lumora::html

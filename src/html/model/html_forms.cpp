@@ -205,8 +205,8 @@ void TFormControlObj::valueChanged() {
 
 namespace {
 
-void raiseChange(TFormControlObj& Control) {
-  if (Control.Document->Events.OnObjectChange) Control.Document->Events.OnObjectChange(Control, Control.OnChangeMessage);
+void raiseChange(TFormControlObj& control) {
+  if (control.Document->Events.OnObjectChange) control.Document->Events.OnObjectChange(control, control.OnChangeMessage);
 }
 
 }  // namespace
@@ -331,8 +331,8 @@ void TImageFormControlObj::ApplyStyle(TProperties& Props) {
   if (MyImage) MyImage->processProperties(Props);
 }
 
-void ThtOptionStringList::add(std::string Text, TOptionObj option) {
-  texts_.push_back(std::move(Text));
+void ThtOptionStringList::add(std::string text, TOptionObj option) {
+  texts_.push_back(std::move(text));
   options_.push_back(std::move(option));
 }
 
@@ -605,8 +605,8 @@ void TComboFormControlObj::CheckChange() {
   if (ItemIndex != SavedIndex) raiseChange(*this);
 }
 
-void TComboFormControlObj::select(int Index) {
-  ItemIndex = Index >= 0 && static_cast<size_t>(Index) < TheOptions.count() ? Index : -1;
+void TComboFormControlObj::select(int index) {
+  ItemIndex = index >= 0 && static_cast<size_t>(index) < TheOptions.count() ? index : -1;
   SelectedItems.assign(TheOptions.count(), false);
   if (ItemIndex >= 0) SelectedItems[static_cast<size_t>(ItemIndex)] = true;
 }
@@ -644,34 +644,34 @@ void TTextAreaFormControlObj::CheckChange() {
 
 // --- Creation ---
 
-TFormControlObj* createFormControl(TSectionList* Document, ThtmlForm*& CurrentForm, Symb Tag, int Position,
-                                   const TAttributeList& Attributes, TCellBasic* Cell) {
-  if (!CurrentForm) CurrentForm = &ThtmlForm::Create(Document, nullptr);
-  ThtmlForm& form = *CurrentForm;
+TFormControlObj* createFormControl(TSectionList* document, ThtmlForm*& currentForm, Symb tag, int position,
+                                   const TAttributeList& attributes, TCellBasic* cell) {
+  if (!currentForm) currentForm = &ThtmlForm::Create(document, nullptr);
+  ThtmlForm& form = *currentForm;
   std::unique_ptr<TFormControlObj> control;
-  if (Tag == InputSy) {
+  if (tag == InputSy) {
     std::string type;
-    if (const TAttribute* t = Attributes.find(TypeSy)) type = lowerAscii(t->Name.substr(0, 20));
+    if (const TAttribute* t = attributes.find(TypeSy)) type = lowerAscii(t->Name.substr(0, 20));
     if (type == "submit" || type == "reset" || type == "button")
-      control = std::make_unique<TButtonFormControlObj>(Document, form, Position, Attributes, type);
+      control = std::make_unique<TButtonFormControlObj>(document, form, position, attributes, type);
     else if (type == "radio")
-      control = std::make_unique<TRadioButtonFormControlObj>(Document, form, Position, Attributes, Cell);
+      control = std::make_unique<TRadioButtonFormControlObj>(document, form, position, attributes, cell);
     else if (type == "checkbox")
-      control = std::make_unique<TCheckBoxFormControlObj>(Document, form, Position, Attributes);
+      control = std::make_unique<TCheckBoxFormControlObj>(document, form, position, attributes);
     else if (type == "hidden")
-      control = std::make_unique<THiddenFormControlObj>(Document, form, Position, Attributes);
+      control = std::make_unique<THiddenFormControlObj>(document, form, position, attributes);
     else if (type == "image")
-      control = std::make_unique<TImageFormControlObj>(Document, form, Position, Attributes);
+      control = std::make_unique<TImageFormControlObj>(document, form, position, attributes);
     else
-      control = std::make_unique<TEditFormControlObj>(Document, form, Position, Attributes, type);
-  } else if (Tag == SelectSy) {
-    const TAttribute* size = Attributes.find(SizeSy);
-    if (Attributes.find(MultipleSy) || (size && size->Value > 1))
-      control = std::make_unique<TListBoxFormControlObj>(Document, form, Position, Attributes);
+      control = std::make_unique<TEditFormControlObj>(document, form, position, attributes, type);
+  } else if (tag == SelectSy) {
+    const TAttribute* size = attributes.find(SizeSy);
+    if (attributes.find(MultipleSy) || (size && size->Value > 1))
+      control = std::make_unique<TListBoxFormControlObj>(document, form, position, attributes);
     else
-      control = std::make_unique<TComboFormControlObj>(Document, form, Position, Attributes);
+      control = std::make_unique<TComboFormControlObj>(document, form, position, attributes);
   } else {
-    control = std::make_unique<TTextAreaFormControlObj>(Document, form, Position, Attributes);
+    control = std::make_unique<TTextAreaFormControlObj>(document, form, position, attributes);
   }
   TFormControlObj* result = control.get();
   form.AddControl(std::move(control));

@@ -215,10 +215,10 @@ struct TOptionObj {
 // The options' display texts, each with its option object.
 class ThtOptionStringList {
  public:
-  void add(std::string Text, TOptionObj option);
+  void add(std::string text, TOptionObj option);
   size_t count() const { return texts_.size(); }
   const std::string& Text(size_t Index) const { return texts_[Index]; }
-  const TOptionObj& option(size_t Index) const { return options_[Index]; }
+  const TOptionObj& option(size_t index) const { return options_[index]; }
   // Empty and false outside the list.
   std::string ValueOf(int Index) const;
   bool SelectedOf(int Index) const;
@@ -260,7 +260,7 @@ class TComboFormControlObj : public TListBoxFormControlObj {
   void SaveState() override { SavedIndex = ItemIndex; }
   void CheckChange() override;
   // The reader picked item Index.
-  void select(int Index);
+  void select(int index);
   int SavedIndex = -1;
 };
 
@@ -285,7 +285,7 @@ class TTextAreaFormControlObj : public TFormControlObj {
 
 // Creates the control an INPUT, SELECT or TEXTAREA element stands for, in the document's current form (made
 // when there is none). Returns the control (owned by its form).
-TFormControlObj* createFormControl(TSectionList* Document, ThtmlForm*& CurrentForm, Symb Tag, int Position,
-                                   const TAttributeList& Attributes, TCellBasic* Cell);
+TFormControlObj* createFormControl(TSectionList* document, ThtmlForm*& currentForm, Symb tag, int position,
+                                   const TAttributeList& attributes, TCellBasic* cell);
 
 }  // namespace lumora::html

@@ -7,13 +7,13 @@ namespace lumora::html {
 namespace {
 
 // Tags of body content: meeting one means the page is an ordinary document.
-bool isBodyContentTag(const THtmlLexer& Lexer) {
-  switch (Lexer.Sy) {
+bool isBodyContentTag(const THtmlLexer& lexer) {
+  switch (lexer.Sy) {
     case BodySy: case PSy: case HrSy: case OLSy: case ULSy: case DirSy: case MenuSy: case DLSy:
     case AddressSy: case BlockQuoteSy: case PreSy: case ImgSy: case TableSy: case FormSy:
       return true;
     case HSy:
-      return Lexer.HeadingLevel >= 1 && Lexer.HeadingLevel <= 6;
+      return lexer.HeadingLevel >= 1 && lexer.HeadingLevel <= 6;
     default:
       return false;
   }
@@ -23,18 +23,18 @@ char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 // After a SCRIPT start tag (the lexer on its ">"): the characters up to its end tag, read without any markup handling (a script
 // may hold "<" and comment openers). Leaves the lexer after the end tag, ready for NextToken.
-std::string readScriptContent(THtmlLexer& Lexer) {
+std::string readScriptContent(THtmlLexer& lexer) {
   static constexpr std::string_view kEnd = "</script";
   std::string text;
-  if (Lexer.LCh == '>') Lexer.ReadChar();  // the lexer stops on the start tag's ">" for content readers
-  while (Lexer.LCh != '\0') {
-    const char c = Lexer.LCh;
+  if (lexer.LCh == '>') lexer.ReadChar();  // the lexer stops on the start tag's ">" for content readers
+  while (lexer.LCh != '\0') {
+    const char c = lexer.LCh;
     if (c == '\r') {
       text += "\r\n";
     } else {
       text += c;
     }
-    Lexer.ReadChar();
+    lexer.ReadChar();
     if (text.size() >= kEnd.size()) {
       bool ended = true;
       for (size_t i = 0; i < kEnd.size() && ended; ++i) {
@@ -42,8 +42,8 @@ std::string readScriptContent(THtmlLexer& Lexer) {
       }
       if (ended) {
         text.resize(text.size() - kEnd.size());
-        while (Lexer.LCh != '>' && Lexer.LCh != '\0') Lexer.ReadChar();
-        if (Lexer.LCh == '>') Lexer.ReadChar();
+        while (lexer.LCh != '>' && lexer.LCh != '\0') lexer.ReadChar();
+        if (lexer.LCh == '>') lexer.ReadChar();
         break;
       }
     }
@@ -51,15 +51,15 @@ std::string readScriptContent(THtmlLexer& Lexer) {
   return text;
 }
 
-std::string attributeText(const TAttributeList& Attributes, Symb Which) {
-  const TAttribute* a = Attributes.find(Which);
+std::string attributeText(const TAttributeList& attributes, Symb which) {
+  const TAttribute* a = attributes.find(which);
   return a ? a->Name : std::string();
 }
 
-void skipTo(THtmlLexer& Lexer, Symb End) {
+void skipTo(THtmlLexer& lexer, Symb end) {
   do {
-    Lexer.NextToken();
-  } while (Lexer.Sy != End && Lexer.Sy != EofSy);
+    lexer.NextToken();
+  } while (lexer.Sy != end && lexer.Sy != EofSy);
 }
 
 class TFramesetReader {
@@ -104,28 +104,28 @@ class TFramesetReader {
  private:
   // NOFRAMES (skipped), SCRIPT, BGSOUND and META, which may stand anywhere in a frameset document. Returns
   // true when the next token has already been read.
-  bool handleCommon(THtmlLexer& Lexer) {
-    switch (Lexer.Sy) {
+  bool handleCommon(THtmlLexer& lexer) {
+    switch (lexer.Sy) {
       case NoFramesSy:
-        skipTo(Lexer, NoFramesEndSy);
+        skipTo(lexer, NoFramesEndSy);
         return false;
       case ScriptSy: {
-        const std::string name = attributeText(Lexer.Attributes, NameSy);
-        const std::string language = attributeText(Lexer.Attributes, LanguageSy);
-        const std::string script = readScriptContent(Lexer);
+        const std::string name = attributeText(lexer.Attributes, NameSy);
+        const std::string language = attributeText(lexer.Attributes, LanguageSy);
+        const std::string script = readScriptContent(lexer);
         viewer_.Script(name, script, language);
-        Lexer.NextToken();
+        lexer.NextToken();
         return true;
       }
       case BgSoundSy:
-        if (const TAttribute* src = Lexer.Attributes.find(SrcSy)) {
-          const TAttribute* loop = Lexer.Attributes.find(LoopSy);
+        if (const TAttribute* src = lexer.Attributes.find(SrcSy)) {
+          const TAttribute* loop = lexer.Attributes.find(LoopSy);
           viewer_.Sound(src->Name, loop ? loop->Value : 1);
         }
         return false;
       case MetaSy:
-        viewer_.meta(attributeText(Lexer.Attributes, HttpEquivSy), attributeText(Lexer.Attributes, NameSy),
-                     attributeText(Lexer.Attributes, ContentSy));
+        viewer_.meta(attributeText(lexer.Attributes, HttpEquivSy), attributeText(lexer.Attributes, NameSy),
+                     attributeText(lexer.Attributes, ContentSy));
         return false;
       default:
         return false;
@@ -134,26 +134,26 @@ class TFramesetReader {
 
   // At a FRAMESET start tag: its attributes, its frames and nested framesets up to its end tag. Nesting is
   // followed with a level counter rather than recursion, so a hostile page cannot exhaust the stack.
-  void readFrameSet(THtmlLexer& Lexer, bool apply) {
+  void readFrameSet(THtmlLexer& lexer, bool apply) {
     int& level = level_;
     int& skipped = skipped_;
     level = 1;
     skipped = apply ? 0 : 1;
-    if (apply) viewer_.SetDimensions(Lexer.Attributes);
-    Lexer.NextToken();
-    while (Lexer.Sy != EofSy) {
-      switch (Lexer.Sy) {
+    if (apply) viewer_.SetDimensions(lexer.Attributes);
+    lexer.NextToken();
+    while (lexer.Sy != EofSy) {
+      switch (lexer.Sy) {
         case FrameSetSy:
           ++level;
           if (skipped > 0 || level > kMaxFrameSetNesting) {
             ++skipped;
           } else {
             viewer_.addSubFrameSet();
-            viewer_.SetDimensions(Lexer.Attributes);
+            viewer_.SetDimensions(lexer.Attributes);
           }
           break;
         case FrameSy:
-          if (skipped == 0) viewer_.AddFrame(Lexer.Attributes, fileName_);
+          if (skipped == 0) viewer_.AddFrame(lexer.Attributes, fileName_);
           break;
         case FrameSetEndSy:
           --level;
@@ -161,10 +161,10 @@ class TFramesetReader {
           if (level == 0) return;
           break;
         default:
-          if (handleCommon(Lexer)) continue;
+          if (handleCommon(lexer)) continue;
           break;
       }
-      Lexer.NextToken();
+      lexer.NextToken();
     }
     closeOpenFrameSets();
   }
@@ -215,9 +215,9 @@ bool IsFramesetText(std::string Text, int CodePage) {
   return false;
 }
 
-bool isFramesetFile(const std::string& FileName, int CodePage) {
-  std::optional<std::string> text = core::readRegularFile(FileName, core::kMaxPageBytes);
-  return text && IsFramesetText(std::move(*text), CodePage);
+bool isFramesetFile(const std::string& fileName, int codePage) {
+  std::optional<std::string> text = core::readRegularFile(fileName, core::kMaxPageBytes);
+  return text && IsFramesetText(std::move(*text), codePage);
 }
 
 TFrameSetDocument ParseFramesetText(IFrameSetBuilder& Viewer, std::string Text, const std::string& FileName,

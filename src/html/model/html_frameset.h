@@ -27,8 +27,8 @@ class IFrameSetBuilder {
     (void)Name, (void)Script, (void)Language;
   }
   virtual void Sound(const std::string& Src, int Loop) { (void)Src, (void)Loop; }
-  virtual void meta(const std::string& HttpEq, const std::string& Name, const std::string& Content) {
-    (void)HttpEq, (void)Name, (void)Content;
+  virtual void meta(const std::string& httpEq, const std::string& name, const std::string& content) {
+    (void)httpEq, (void)name, (void)content;
   }
 };
 
@@ -48,7 +48,7 @@ inline constexpr int kMaxFrameSetNesting = 16;
 // are skipped while looking.
 bool IsFramesetText(std::string Text, int CodePage = kSystemCodePage);
 // The same for a file (false when it cannot be read).
-bool isFramesetFile(const std::string& FileName, int CodePage = kSystemCodePage);
+bool isFramesetFile(const std::string& fileName, int codePage = kSystemCodePage);
 
 // Reads a frameset document into Viewer. Malformed markup never throws; what was read stays.
 TFrameSetDocument ParseFramesetText(IFrameSetBuilder& Viewer, std::string Text, const std::string& FileName,

@@ -56,14 +56,14 @@ int justifyOf(const TProperties& p) {
 
 
 // WIDTH and HEIGHT: pixels, or with "%" a percentage 0..100.
-void sizeAttr(const TAttribute* a, int& Value, bool& Percent) {
+void sizeAttr(const TAttribute* a, int& value, bool& percent) {
   if (!a) return;
   if (a->Name.find('%') != std::string::npos) {
-    Percent = true;
-    Value = std::clamp(a->Value, 0, 100);
+    percent = true;
+    value = std::clamp(a->Value, 0, 100);
   } else {
-    Percent = false;
-    Value = std::max(0, a->Value);
+    percent = false;
+    value = std::max(0, a->Value);
   }
 }
 
@@ -75,20 +75,20 @@ TFontObj::TFontObj(TSection* Section, int Pos, TProperties& Props) : Section(Sec
   replaceFont(Props);
 }
 
-void TFontObj::replaceFont(TProperties& Props) {
-  TheFont = Props.MakeFont();
-  SizePoints = Props.fontSizePoints().value_or(Props.DefFontSize);
-  Title = Props.PropTitle;
+void TFontObj::replaceFont(TProperties& props) {
+  TheFont = props.MakeFont();
+  SizePoints = props.fontSizePoints().value_or(props.DefFontSize);
+  Title = props.PropTitle;
   FontHeight = TheFont.tmHeight + TheFont.tmExternalLeading;
   tmHeight = TheFont.tmHeight;
   tmMaxCharWidth = TheFont.tmMaxCharWidth;
   Descent = TheFont.tmDescent;
   Overhang = (TheFont.Style & kFontItalic) ? TheFont.tmHeight / 10 : 0;
-  const std::optional<TVerticalAlign> align = Props.verticalAlignment();
+  const std::optional<TVerticalAlign> align = props.verticalAlignment();
   VAlign = align && (*align == TVerticalAlign::Superscript || *align == TVerticalAlign::Subscript) ? *align
                                                                                                    : TVerticalAlign::Baseline;
-  if (Props.hasFontInfo()) {
-    FIArray = std::make_unique<TFontInfoArray>(Props.linkFonts());
+  if (props.hasFontInfo()) {
+    FIArray = std::make_unique<TFontInfoArray>(props.linkFonts());
   } else {
     FIArray.reset();
   }
@@ -96,8 +96,8 @@ void TFontObj::replaceFont(TProperties& Props) {
 
 // --- Objects ---
 
-void TFloatingObj::setAlignAttribute(std::string_view Value) {
-  const std::string v = lowerAscii(Value);
+void TFloatingObj::setAlignAttribute(std::string_view value) {
+  const std::string v = lowerAscii(value);
   if (v == "top") VertAlign = 1;
   else if (v == "middle" || v == "absmiddle") VertAlign = 2;
   else if (v == "left") Floating = TSide::Left;
@@ -167,10 +167,10 @@ void TImageObj::loadImage() {
   Document->addMissingImage(name, this);
 }
 
-void TImageObj::pictureArrived(const TImageAnswer& Answer) {
-  Image = Answer.Image;
-  Mask = Answer.Mask;
-  Transparency = Answer.Transparency;
+void TImageObj::pictureArrived(const TImageAnswer& answer) {
+  Image = answer.Image;
+  Mask = answer.Mask;
+  Transparency = answer.Transparency;
   Missing = false;
   // An animated picture plays from the start, unless it plays only under the mouse (ACTIVE).
   if (Image.Gif && Image.Gif->Animated && !Swapped) {
@@ -181,8 +181,8 @@ void TImageObj::pictureArrived(const TImageAnswer& Answer) {
   }
 }
 
-void TImageObj::processProperties(const TProperties& Props) {
-  if (const auto va = Props.verticalAlignment()) {
+void TImageObj::processProperties(const TProperties& props) {
+  if (const auto va = props.verticalAlignment()) {
     switch (*va) {
       case TVerticalAlign::Top: VertAlign = 1; break;
       case TVerticalAlign::Middle: VertAlign = 2; break;
@@ -191,15 +191,15 @@ void TImageObj::processProperties(const TProperties& Props) {
       default: break;
     }
   }
-  const TSide f = Props.FloatSide();
+  const TSide f = props.FloatSide();
   if (f == TSide::Left || f == TSide::Right) {
     Floating = f;
     if (HSpaceR == 0) HSpaceL = HSpaceR = 3;
   }
-  if (Title.empty()) Title = Props.PropTitle;
+  if (Title.empty()) Title = props.PropTitle;
   const auto margin = [&](int index, int& target) {
-    const TPropValue& v = Props.prop(index);
-    if (const std::string* s = std::get_if<std::string>(&v)) target = ToPixels(*s, false, 200, 0, Props.EmSize, Props.ExSize, Props.PixelsPerInch);
+    const TPropValue& v = props.prop(index);
+    if (const std::string* s = std::get_if<std::string>(&v)) target = ToPixels(*s, false, 200, 0, props.EmSize, props.ExSize, props.PixelsPerInch);
     else if (const int* n = std::get_if<int>(&v); n && *n != kUnsetLength && *n != kParagraphSpace && *n != kAutoLength)
       target = *n;
   };
@@ -207,22 +207,22 @@ void TImageObj::processProperties(const TProperties& Props) {
   margin(MarginRight, HSpaceR);
   margin(MarginTop, VSpaceT);
   margin(MarginBottom, VSpaceB);
-  if (Props.BorderStyleCode() != 0) {
+  if (props.BorderStyleCode() != 0) {
     BorderSize = 0;
     NoBorder = true;
   }
   const auto size = [&](int index, int& value, bool& percent) {
-    const TPropValue& v = Props.prop(index);
+    const TPropValue& v = props.prop(index);
     if (const std::string* s = std::get_if<std::string>(&v)) {
       const std::string t = lowerAscii(trimAscii(*s));
       if (t == "auto") {
         value = -1;
         percent = false;
       } else if (!t.empty() && t.back() == '%') {
-        value = std::clamp(ToPixels(t, false, 100, 0, Props.EmSize, Props.ExSize, Props.PixelsPerInch), 0, 100);
+        value = std::clamp(ToPixels(t, false, 100, 0, props.EmSize, props.ExSize, props.PixelsPerInch), 0, 100);
         percent = true;
       } else {
-        value = std::max(0, ToPixels(t, false, 200, 0, Props.EmSize, Props.ExSize, Props.PixelsPerInch));
+        value = std::max(0, ToPixels(t, false, 200, 0, props.EmSize, props.ExSize, props.PixelsPerInch));
         percent = false;
       }
     } else if (const int* n = std::get_if<int>(&v); n && *n >= 0) {
@@ -278,7 +278,7 @@ TFormControlObj* TFormControlList::FindAt(int Index) const {
   return at.empty() ? nullptr : at.front();
 }
 
-std::span<TFormControlObj* const> TFormControlList::in(int From, int To) const { return itemsAt(Items, From, To); }
+std::span<TFormControlObj* const> TFormControlList::in(int from, int to) const { return itemsAt(Items, from, to); }
 
 int TFormControlList::DistanceToNext(int Index) const {
   const auto next = itemsAt(Items, Index, INT_MAX);
@@ -327,14 +327,14 @@ TSection::TSection(TCellBasic* ACell, const TAttributeList* Attributes, TPropert
 
 TSection::~TSection() = default;
 
-int TSection::sourcePosOf(int I) const {
-  if (!Closed) return I >= 0 && static_cast<size_t>(I) < XP.size() ? XP[static_cast<size_t>(I)] : -1;
-  if (SIndexList.empty() || I < 0) return -1;
-  auto it = std::upper_bound(SIndexList.begin(), SIndexList.end(), I,
+int TSection::sourcePosOf(int i) const {
+  if (!Closed) return i >= 0 && static_cast<size_t>(i) < XP.size() ? XP[static_cast<size_t>(i)] : -1;
+  if (SIndexList.empty() || i < 0) return -1;
+  auto it = std::upper_bound(SIndexList.begin(), SIndexList.end(), i,
                              [](int v, const IndexObj& o) { return v < o.Pos; });
   if (it == SIndexList.begin()) return -1;
   --it;
-  return it->Index + (I - it->Pos);
+  return it->Index + (i - it->Pos);
 }
 
 void TSection::AppendChar(char16_t Ch, int SourcePosition, TProperties& Props) {
@@ -343,16 +343,16 @@ void TSection::AppendChar(char16_t Ch, int SourcePosition, TProperties& Props) {
   AppendToken(t, Props);
 }
 
-void TSection::appendPlain(std::u16string_view Text, const std::vector<int>& positions) {
+void TSection::appendPlain(std::u16string_view text, const std::vector<int>& positions) {
   const char mark = (NoBreak || Preformatted) ? 'n' : 'y';
   if (Buff.empty()) {
     // Many sections hold a single run of text: sized for it, they need no shrinking when closed.
-    Buff.reserve(Text.size() + 1);
-    Brk.reserve(Text.size() + 2);
-    XP.reserve(Text.size() + 1);
+    Buff.reserve(text.size() + 1);
+    Brk.reserve(text.size() + 2);
+    XP.reserve(text.size() + 1);
   }
-  Buff += Text;
-  Brk.append(Text.size(), mark);
+  Buff += text;
+  Brk.append(text.size(), mark);
   XP.insert(XP.end(), positions.begin(), positions.end());
 }
 
@@ -453,17 +453,17 @@ void TSection::markWordBreak() {
   if (!Brk.empty() && Brk.back() != 'n') Brk.back() = 'a';
 }
 
-void TSection::removeChars(std::vector<size_t> Gone) {
-  if (Gone.empty()) return;
-  std::sort(Gone.begin(), Gone.end());
-  Gone.erase(std::unique(Gone.begin(), Gone.end()), Gone.end());
+void TSection::removeChars(std::vector<size_t> gone) {
+  if (gone.empty()) return;
+  std::sort(gone.begin(), gone.end());
+  gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
   const size_t n = Buff.size();
-  while (!Gone.empty() && Gone.back() >= n) Gone.pop_back();
-  if (Gone.empty()) return;
+  while (!gone.empty() && gone.back() >= n) gone.pop_back();
+  if (gone.empty()) return;
   // Characters kept before index Pos (clamped to the text).
   const auto keptBefore = [&](int Pos) {
     const auto p = static_cast<size_t>(std::clamp(Pos, 0, static_cast<int>(n)));
-    return static_cast<int>(p - static_cast<size_t>(std::lower_bound(Gone.begin(), Gone.end(), p) - Gone.begin()));
+    return static_cast<int>(p - static_cast<size_t>(std::lower_bound(gone.begin(), gone.end(), p) - gone.begin()));
   };
   // Font runs: shift; a run whose characters all went is dropped (the first run always stays).
   TFontList runs;
@@ -483,10 +483,10 @@ void TSection::removeChars(std::vector<size_t> Gone) {
   for (auto& o : Images) o->Pos = keptBefore(o->Pos);
   for (TFormControlObj* c : FormControls.Items) c->Pos = keptBefore(c->Pos);
   // The text, its break marks and source positions close up in place, from the first removed character on.
-  size_t w = Gone.front();
+  size_t w = gone.front();
   size_t g = 0;
-  for (size_t i = Gone.front(); i < n; ++i) {
-    if (g < Gone.size() && Gone[g] == i) {
+  for (size_t i = gone.front(); i < n; ++i) {
+    if (g < gone.size() && gone[g] == i) {
       ++g;
       continue;
     }

@@ -57,7 +57,7 @@ class TFontObj {
  public:
   TFontObj(TSection* Section, int Pos, TProperties& Props);
   // Takes the font of Props again (the run had no characters yet).
-  void replaceFont(TProperties& Props);
+  void replaceFont(TProperties& props);
 
   TSection* Section;
   int Pos;                 // index of its first character in the section's text
@@ -79,7 +79,7 @@ class TFontObj {
   // The realised font, for measuring and drawing (kNoFont until the first layout after a font change).
   TFontHandle Handle = kNoFont;
   // Realises the font when needed and refreshes the cached metrics from it.
-  TFontHandle realize(ITextMetrics& Metrics);
+  TFontHandle realize(ITextMetrics& metrics);
 };
 using TFontList = std::vector<std::unique_ptr<TFontObj>>;
 
@@ -91,7 +91,7 @@ class TFloatingObj : public TIDObject {
   int TargetY() const override { return DrawYY; }
   // ALIGN of an image or panel: TOP, MIDDLE/ABSMIDDLE, BOTTOM, or LEFT/RIGHT for a float; other words leave
   // the alignment as it is.
-  void setAlignAttribute(std::string_view Value);
+  void setAlignAttribute(std::string_view value);
 
   TSectionList* Document;
   int Pos = 0;            // index of its placeholder in the section's text
@@ -109,7 +109,7 @@ class TFloatingObj : public TIDObject {
   int Indent = 0;
   int DrawX = 0, DrawY = 0;
   // Sizes the object for the room a line offers (percentages refer to it). InLink: it sits in a link.
-  virtual void sizeFor(ITextMetrics& Metrics, int AvailableWidth, int AvailableHeight, bool InLink);
+  virtual void sizeFor(ITextMetrics& metrics, int availableWidth, int availableHeight, bool inLink);
 };
 
 // An inline image.
@@ -118,13 +118,13 @@ class TImageObj : public TFloatingObj {
   TImageObj(TSectionList* Document, int Pos, const TAttributeList& Attributes);
   const char* className() const override { return "TImageObj"; }
   // Style of the element: alignment, float, hint, spaces, size and border.
-  void processProperties(const TProperties& Props);
+  void processProperties(const TProperties& props);
   // Asks the host for the picture (once, when images are shown): a source another element already waits
   // for, or one the host answers later, leaves the image Missing until TSectionList::imageArrived.
   void loadImage();
   // The picture the host delivered.
-  void pictureArrived(const TImageAnswer& Answer);
-  void sizeFor(ITextMetrics& Metrics, int AvailableWidth, int AvailableHeight, bool InLink) override;
+  void pictureArrived(const TImageAnswer& answer);
+  void sizeFor(ITextMetrics& metrics, int availableWidth, int availableHeight, bool inLink) override;
   // Whether the box shows the placeholder (images off, still missing, or no picture).
   bool isPlaceholder() const { return !Document->ShowImages || !Image; }
 
@@ -155,10 +155,10 @@ class TPanelObj : public TFloatingObj {
 // The part of a list in text order (items with a Pos, held by pointer) whose Pos lies in [From, To), found by
 // search.
 template <class List>
-auto itemsAt(const List& Items, int From, int To) {
+auto itemsAt(const List& items, int From, int to) {
   const auto before = [](int Index) { return [Index](const auto& item) { return item->Pos < Index; }; };
-  const auto from = std::partition_point(Items.begin(), Items.end(), before(From));
-  return std::span(from, std::partition_point(from, Items.end(), before(To)));
+  const auto from = std::partition_point(items.begin(), items.end(), before(From));
+  return std::span(from, std::partition_point(from, items.end(), before(to)));
 }
 
 // The form controls sitting in one section's text, in order of their character index (not owned).
@@ -168,7 +168,7 @@ class TFormControlList {
   // Lookups search: a section can hold tens of thousands of controls.
   TFormControlObj* FindAt(int Index) const;
   // The controls at character indexes [From, To).
-  std::span<TFormControlObj* const> in(int From, int To) const;
+  std::span<TFormControlObj* const> in(int from, int to) const;
   int DistanceToNext(int Index) const;
   void ShiftDown(int Index);
 };
@@ -205,7 +205,7 @@ class TSection : public TSectionBase {
   bool isBlank() const { return Buff.find_first_not_of(u' ') == std::u16string::npos; }
   bool isPreformatted() const { return Preformatted; }
   // The source position of text index I, through the source map.
-  int sourcePosOf(int I) const;
+  int sourcePosOf(int i) const;
 
   TCellBasic* Cell;
   std::u16string Buff;
@@ -232,11 +232,11 @@ class TSection : public TSectionBase {
   LUMORA_HTML_HIT_TEST_OVERRIDES
   // Pixels justification gives the K-th space (from 0) of a justified line: Extra / Spaces each, one more
   // for the first Extra % Spaces of them. Spaces are codes 32 and 160 before the line's last character.
-  static int justifiedSpaceExtra(const LineRec& Line, int K);
+  static int justifiedSpaceExtra(const LineRec& line, int k);
   // Width of the line's characters from its start up to text index To, as drawn (justification included).
-  int drawnWidth(const LineRec& Line, int To) const;
+  int drawnWidth(const LineRec& line, int to) const;
   // The border drawn around an image of this section (at least 1 inside a link, unless turned off).
-  int imageBorder(const TImageObj& Image) const;
+  int imageBorder(const TImageObj& image) const;
 
   // --- Layout ---
   TLayoutResult LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) override;
@@ -244,36 +244,36 @@ class TSection : public TSectionBase {
   // How many characters from Start fit on the line at Y (floats met at its start are placed).
   int FitCharacters(ITextMetrics& Metrics, IndentManager& IMgr, int Y, int Start, bool FirstLine);
   // The font run that covers character I.
-  TFontObj* fontAt(int I) const;
+  TFontObj* fontAt(int i) const;
   // The object whose placeholder is character I, or null; the objects at character indexes [From, To).
   // Images are in text order, so both search.
-  TFloatingObj* objectAt(int I) const;
-  std::span<const std::unique_ptr<TFloatingObj>> objectsIn(int From, int To) const;
+  TFloatingObj* objectAt(int i) const;
+  std::span<const std::unique_ptr<TFloatingObj>> objectsIn(int from, int to) const;
   // Width of characters [From, To) as a line shows them: text, inline objects with their spaces and
   // controls with their margins (floats take no room in the line).
-  int piecesWidth(int From, int To) const;
+  int piecesWidth(int from, int to) const;
   // The width of the hyphen drawn after character I at a soft hyphen.
-  int hyphenWidthAt(int I) const;
+  int hyphenWidthAt(int i) const;
 
   // --- Painting ---
   int Paint(TPaintContext& Context) override;
   // The background and border boxes of the inline elements with a border that meet Line.
-  void paintInlineBoxes(TPaintContext& Context, const LineRec& Line, int Baseline);
+  void paintInlineBoxes(TPaintContext& context, const LineRec& line, int baseline);
 
  protected:
   bool Preformatted = false;
   // Removes the characters at the indexes in Gone, shifting runs, objects and controls.
-  void removeChars(std::vector<size_t> Gone);
+  void removeChars(std::vector<size_t> gone);
   void finish();
   TFontObj* lastFont() { return Fonts.empty() ? nullptr : Fonts.back().get(); }
 
   // Advances of every character (letter spacing included, 0 for the control codes), measured once while
   // the fonts stay as they are, and the hyphen width of each run.
-  void measureAdvances(ITextMetrics& Metrics);
-  int layOutLines(ITextMetrics& Metrics, int X, int Width, IndentManager& IMgr, int Y, int& MaxWidth);
+  void measureAdvances(ITextMetrics& metrics);
+  int layOutLines(ITextMetrics& metrics, int x, int width, IndentManager& iMgr, int y, int& maxWidth);
   // What every layout ends with once the lines stand: the extents, the position count, the first line's
   // baseline and the progress report.
-  int finishLayOut(TLayoutPass& Pass, IndentManager& IMgr, int Y, int MaxWidth);
+  int finishLayOut(TLayoutPass& pass, IndentManager& iMgr, int y, int maxWidth);
   // What measuring keeps between layouts; made at the first measurement, so a document that is only read
   // (the text tools) does not carry it.
   struct TMeasures {
@@ -303,9 +303,9 @@ class TSection : public TSectionBase {
   std::unique_ptr<TMeasures> measures_;
 
  private:
-  void appendPlain(std::u16string_view Text, const std::vector<int>& positions);
+  void appendPlain(std::u16string_view text, const std::vector<int>& positions);
   struct TLineState;
-  void completeLine(ITextMetrics& Metrics, IndentManager& IMgr, int X, int Start, int Count, TLineState& State);
+  void completeLine(ITextMetrics& metrics, IndentManager& iMgr, int x, int start, int count, TLineState& state);
 };
 
 // One line of preformatted text (PRE and plain-text documents).

@@ -7,9 +7,9 @@ namespace lumora::html {
 namespace {
 
 // HEIGHT of rows and cells: "%" gives a percentage 0..100, otherwise pixels.
-void heightAttr(const TAttribute& a, int& Pixels, int& Percent) {
-  if (a.Name.find('%') != std::string::npos) Percent = std::clamp(a.Value, 0, 100);
-  else Pixels = std::max(0, a.Value);
+void heightAttr(const TAttribute& a, int& pixels, int& percent) {
+  if (a.Name.find('%') != std::string::npos) percent = std::clamp(a.Value, 0, 100);
+  else pixels = std::max(0, a.Value);
 }
 
 }  // namespace
@@ -74,13 +74,13 @@ TCellList::TCellList(const TAttributeList* Attributes, TProperties* Props) {
   }
 }
 
-void TCellList::add(std::unique_ptr<TCellObj> Cell) {
-  BreakBefore = BreakBefore || Cell->BreakBefore;
-  BreakAfter = BreakAfter || Cell->BreakAfter;
-  KeepIntact = KeepIntact || Cell->KeepIntact;
-  if (RowHeight > 0) Cell->SpecHt = std::max(Cell->SpecHt, RowHeight);
-  else if (RowHeightPercent > 0) Cell->SpecHtPercent = std::max(Cell->SpecHtPercent, RowHeightPercent);
-  Cells.push_back(std::move(Cell));
+void TCellList::add(std::unique_ptr<TCellObj> cell) {
+  BreakBefore = BreakBefore || cell->BreakBefore;
+  BreakAfter = BreakAfter || cell->BreakAfter;
+  KeepIntact = KeepIntact || cell->KeepIntact;
+  if (RowHeight > 0) cell->SpecHt = std::max(cell->SpecHt, RowHeight);
+  else if (RowHeightPercent > 0) cell->SpecHtPercent = std::max(cell->SpecHtPercent, RowHeightPercent);
+  Cells.push_back(std::move(cell));
 }
 
 // --- TCellObj ---

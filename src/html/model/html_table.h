@@ -72,7 +72,7 @@ class TCellObj {
 class TCellList {
  public:
   TCellList(const TAttributeList* Attributes, TProperties* Props);
-  void add(std::unique_ptr<TCellObj> Cell);
+  void add(std::unique_ptr<TCellObj> cell);
   std::vector<std::unique_ptr<TCellObj>> Cells;
   TColor BkColor = kColorNone;
   bool BkGnd = false;

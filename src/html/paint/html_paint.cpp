@@ -20,8 +20,8 @@
 namespace lumora::html {
 namespace {
 
-TRect intersection(const TRect& A, const TRect& B) {
-  return {std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom)};
+TRect intersection(const TRect& a, const TRect& b) {
+  return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
 }
 
 constexpr TColor kSilver = 12632256;  // 0xC0C0C0
@@ -29,51 +29,51 @@ constexpr TColor kButtonShadow = kSystemColorFlag | 16;
 constexpr TColor kButtonHighlight = kSystemColorFlag | 20;
 
 // Clamps a rectangle's vertical extent as borders and frames do: very tall boxes keep small coordinates.
-TRect clampTall(TRect R) {
-  R.Top = std::max(R.Top, -200);
-  R.Bottom = std::min(R.Bottom, 5000);
-  return R;
+TRect clampTall(TRect r) {
+  r.Top = std::max(r.Top, -200);
+  r.Bottom = std::min(r.Bottom, 5000);
+  return r;
 }
 
-void fillQuad(ICanvas& Canvas, TPoint A, TPoint B, TPoint C, TPoint D, TColor Color) {
-  Canvas.drawPolygon({A, B, C, D}, Color, kColorNone);
+void fillQuad(ICanvas& canvas, TPoint a, TPoint b, TPoint c, TPoint d, TColor color) {
+  canvas.drawPolygon({a, b, c, d}, color, kColorNone);
 }
 
 // One side (0 left, 1 top, 2 right, 3 bottom) of the ring between O and I, filled.
-void fillSide(ICanvas& Canvas, int Side, const TRect& O, const TRect& I, TColor Color) {
-  const int width = Side == 0 ? I.Left - O.Left : Side == 1 ? I.Top - O.Top : Side == 2 ? O.Right - I.Right : O.Bottom - I.Bottom;
-  if (width <= 0 || Color == kColorNone) return;
+void fillSide(ICanvas& canvas, int side, const TRect& o, const TRect& i, TColor color) {
+  const int width = side == 0 ? i.Left - o.Left : side == 1 ? i.Top - o.Top : side == 2 ? o.Right - i.Right : o.Bottom - i.Bottom;
+  if (width <= 0 || color == kColorNone) return;
   if (width == 1) {
     // One pixel thick: a line along the side, so no mitre leaves a corner pixel out.
-    switch (Side) {
-      case 0: Canvas.fillRect({O.Left, O.Top, O.Left + 1, O.Bottom}, Color); break;
-      case 1: Canvas.fillRect({O.Left, O.Top, O.Right, O.Top + 1}, Color); break;
-      case 2: Canvas.fillRect({O.Right - 1, O.Top, O.Right, O.Bottom}, Color); break;
-      default: Canvas.fillRect({O.Left, O.Bottom - 1, O.Right, O.Bottom}, Color); break;
+    switch (side) {
+      case 0: canvas.fillRect({o.Left, o.Top, o.Left + 1, o.Bottom}, color); break;
+      case 1: canvas.fillRect({o.Left, o.Top, o.Right, o.Top + 1}, color); break;
+      case 2: canvas.fillRect({o.Right - 1, o.Top, o.Right, o.Bottom}, color); break;
+      default: canvas.fillRect({o.Left, o.Bottom - 1, o.Right, o.Bottom}, color); break;
     }
     return;
   }
-  switch (Side) {
-    case 0: fillQuad(Canvas, {O.Left, O.Top}, {I.Left, I.Top}, {I.Left, I.Bottom}, {O.Left, O.Bottom}, Color); break;
-    case 1: fillQuad(Canvas, {O.Left, O.Top}, {O.Right, O.Top}, {I.Right, I.Top}, {I.Left, I.Top}, Color); break;
-    case 2: fillQuad(Canvas, {O.Right, O.Top}, {O.Right, O.Bottom}, {I.Right, I.Bottom}, {I.Right, I.Top}, Color); break;
-    default: fillQuad(Canvas, {O.Left, O.Bottom}, {I.Left, I.Bottom}, {I.Right, I.Bottom}, {O.Right, O.Bottom}, Color); break;
+  switch (side) {
+    case 0: fillQuad(canvas, {o.Left, o.Top}, {i.Left, i.Top}, {i.Left, i.Bottom}, {o.Left, o.Bottom}, color); break;
+    case 1: fillQuad(canvas, {o.Left, o.Top}, {o.Right, o.Top}, {i.Right, i.Top}, {i.Left, i.Top}, color); break;
+    case 2: fillQuad(canvas, {o.Right, o.Top}, {o.Right, o.Bottom}, {i.Right, i.Bottom}, {i.Right, i.Top}, color); break;
+    default: fillQuad(canvas, {o.Left, o.Bottom}, {i.Left, i.Bottom}, {i.Right, i.Bottom}, {o.Right, o.Bottom}, color); break;
   }
 }
 
-std::array<int, 4> sideWidths(const TRect& O, const TRect& I) {
-  return {I.Left - O.Left, I.Top - O.Top, O.Right - I.Right, O.Bottom - I.Bottom};
+std::array<int, 4> sideWidths(const TRect& o, const TRect& i) {
+  return {i.Left - o.Left, i.Top - o.Top, o.Right - i.Right, o.Bottom - i.Bottom};
 }
 
 // The border values of a box in the order left, top, right, bottom; unset colours are Default.
-void borderOf(const TMarginArray& M, const TVMarginArray& Given, TColor Default, std::array<int, 4>& Styles,
-              std::array<TColor, 4>& Colors) {
+void borderOf(const TMarginArray& m, const TVMarginArray& given, TColor fallback, std::array<int, 4>& styles,
+              std::array<TColor, 4>& colors) {
   static constexpr int kStyle[] = {BorderLeftStyle, BorderTopStyle, BorderRightStyle, BorderBottomStyle};
   static constexpr int kColor[] = {BorderLeftColor, BorderTopColor, BorderRightColor, BorderBottomColor};
   for (size_t i = 0; i < 4; ++i) {
-    Styles[i] = M[kStyle[i]];
-    const int* c = Given.integer(kColor[i]);
-    Colors[i] = c && *c != kColorNone ? static_cast<TColor>(*c) : Default;
+    styles[i] = m[kStyle[i]];
+    const int* c = given.integer(kColor[i]);
+    colors[i] = c && *c != kColorNone ? static_cast<TColor>(*c) : fallback;
   }
 }
 
@@ -168,17 +168,17 @@ void DrawDefaultFrame(const TSectionList& Document, ICanvas& Canvas, const TRect
   DrawRaisedFrame(Canvas, Rect, Width, Raised, kButtonShadow, light);
 }
 
-void paintControlStandIn(const TSectionList& Document, ICanvas& Canvas, const TRect& Box, TColor Background) {
-  Canvas.fillRect(Box, Background == kColorNone ? 0xFFFFFF : Background);
-  DrawDefaultFrame(Document, Canvas, Box, 1, false);
+void paintControlStandIn(const TSectionList& document, ICanvas& canvas, const TRect& box, TColor background) {
+  canvas.fillRect(box, background == kColorNone ? 0xFFFFFF : background);
+  DrawDefaultFrame(document, canvas, box, 1, false);
 }
 
-void drawBackgroundTiles(ICanvas& Canvas, const TRect& Box, const TRect& Visible, const image::TBitmap& Picture,
-                         const image::TMask* Mask, const TBackgroundPosition& Horizontal,
-                         const TBackgroundPosition& Vertical) {
-  const int W = Box.Right - Box.Left, H = Box.Bottom - Box.Top;
-  const int IW = Picture.Width, IH = Picture.Height;
-  const TRect area = intersection(Box, Visible);
+void drawBackgroundTiles(ICanvas& canvas, const TRect& box, const TRect& visible, const image::TBitmap& picture,
+                         const image::TMask* mask, const TBackgroundPosition& horizontal,
+                         const TBackgroundPosition& vertical) {
+  const int W = box.Right - box.Left, H = box.Bottom - box.Top;
+  const int IW = picture.Width, IH = picture.Height;
+  const TRect area = intersection(box, visible);
   if (W <= 0 || H <= 0 || IW <= 0 || IH <= 0 || isEmpty(area)) return;
   const auto position = [](const TBackgroundPosition& p, int room, int size) {
     int v = 0;
@@ -196,54 +196,54 @@ void drawBackgroundTiles(ICanvas& Canvas, const TRect& Box, const TRect& Visible
     return std::clamp(v, -size, room);
   };
   // A 1-pixel strip is stretched over what it covers instead of drawn pixel by pixel.
-  const bool stretchX = IW == 1 && Horizontal.RepeatD, stretchY = IH == 1 && Vertical.RepeatD;
+  const bool stretchX = IW == 1 && horizontal.RepeatD, stretchY = IH == 1 && vertical.RepeatD;
   const int tileW = stretchX ? W : IW, tileH = stretchY ? H : IH;
-  int x0 = stretchX ? 0 : position(Horizontal, W, IW);
-  int y0 = stretchY ? 0 : position(Vertical, H, IH);
-  const bool repeatX = Horizontal.RepeatD && !stretchX, repeatY = Vertical.RepeatD && !stretchY;
+  int x0 = stretchX ? 0 : position(horizontal, W, IW);
+  int y0 = stretchY ? 0 : position(vertical, H, IH);
+  const bool repeatX = horizontal.RepeatD && !stretchX, repeatY = vertical.RepeatD && !stretchY;
   // Only the tiles inside the visible part are drawn: a tall box costs no more than a short one.
   int xFirst = x0, yFirst = y0;
   if (repeatX) {
-    const int from = area.Left - Box.Left;
+    const int from = area.Left - box.Left;
     xFirst = x0 - ((x0 - from) / tileW + 1) * tileW;
     while (xFirst + tileW <= from) xFirst += tileW;
   }
   if (repeatY) {
-    const int from = area.Top - Box.Top;
+    const int from = area.Top - box.Top;
     yFirst = y0 - ((y0 - from) / tileH + 1) * tileH;
     while (yFirst + tileH <= from) yFirst += tileH;
   }
-  Canvas.pushClip({area});
+  canvas.pushClip({area});
   const TRect source{0, 0, IW, IH};
-  for (int y = yFirst; y < H && Box.Top + y < area.Bottom; y += tileH) {
-    if (Box.Top + y + tileH > area.Top) {
-      for (int x = xFirst; x < W && Box.Left + x < area.Right; x += tileW) {
-        if (Box.Left + x + tileW > area.Left)
-          Canvas.drawImage(Picture, Mask, source, {Box.Left + x, Box.Top + y, Box.Left + x + tileW, Box.Top + y + tileH});
+  for (int y = yFirst; y < H && box.Top + y < area.Bottom; y += tileH) {
+    if (box.Top + y + tileH > area.Top) {
+      for (int x = xFirst; x < W && box.Left + x < area.Right; x += tileW) {
+        if (box.Left + x + tileW > area.Left)
+          canvas.drawImage(picture, mask, source, {box.Left + x, box.Top + y, box.Left + x + tileW, box.Top + y + tileH});
         if (!repeatX) break;
       }
     }
     if (!repeatY) break;
   }
-  Canvas.popClip();
+  canvas.popClip();
 }
 
-const image::TBitmap* backgroundBitmap(TSectionList& Document, std::shared_ptr<TBackgroundPicture>& Picture,
-                                       const std::string& Url, const image::TMask*& Mask) {
-  Mask = nullptr;
-  if (Url.empty() || !Document.ShowImages) return nullptr;
-  if (!Picture || Picture->Url != Url) {
-    Picture = std::make_shared<TBackgroundPicture>();
-    Picture->Url = Url;
+const image::TBitmap* backgroundBitmap(TSectionList& document, std::shared_ptr<TBackgroundPicture>& picture,
+                                       const std::string& url, const image::TMask*& mask) {
+  mask = nullptr;
+  if (url.empty() || !document.ShowImages) return nullptr;
+  if (!picture || picture->Url != url) {
+    picture = std::make_shared<TBackgroundPicture>();
+    picture->Url = url;
   }
-  TBackgroundPicture& p = *Picture;
+  TBackgroundPicture& p = *picture;
   if (!p.Requested) {
     p.Requested = true;
-    if (Document.Host && Document.Host->Images) {
-      const std::string name = Document.ExpandName(Url);
-      TImageAnswer answer = Document.Host->Images->requestImage(name, image::kOpaque);
+    if (document.Host && document.Host->Images) {
+      const std::string name = document.ExpandName(url);
+      TImageAnswer answer = document.Host->Images->requestImage(name, image::kOpaque);
       if (!answer.Deferred && answer.Image) {
-        Document.imageRequested(name);
+        document.imageRequested(name);
         p.Image = answer.Image;
         p.Mask = answer.Mask;
       }
@@ -251,12 +251,12 @@ const image::TBitmap* backgroundBitmap(TSectionList& Document, std::shared_ptr<T
   }
   if (!p.Image) return nullptr;
   if (p.Image.Bitmap) {
-    Mask = p.Mask.get();
+    mask = p.Mask.get();
     return p.Image.Bitmap.get();
   }
   // An animated picture as a background shows its first frame.
   const std::shared_ptr<const image::TBitmap> first = p.Image.Gif->FirstFrameBitmap();
-  Mask = p.Image.Gif->FirstFrameMask().get();
+  mask = p.Image.Gif->FirstFrameMask().get();
   return first.get();
 }
 
@@ -265,15 +265,15 @@ const image::TBitmap* backgroundBitmap(TSectionList& Document, std::shared_ptr<T
 namespace {
 
 // Items far outside the clip rectangle are passed over without a call: a long page has many.
-bool outOfSight(const TPaintContext& Context, const TSectionBase& Item) {
-  return Item.DrawBot + 200 < Context.Clip.Top || Item.DrawTop - 200 > Context.Clip.Bottom;
+bool outOfSight(const TPaintContext& context, const TSectionBase& item) {
+  return item.DrawBot + 200 < context.Clip.Top || item.DrawTop - 200 > context.Clip.Bottom;
 }
 
 }  // namespace
 
-void TCellBasic::paintItems(TPaintContext& Context) {
+void TCellBasic::paintItems(TPaintContext& context) {
   for (const auto& item : Items)
-    if (!outOfSight(Context, *item)) item->Paint(Context);
+    if (!outOfSight(context, *item)) item->Paint(context);
 }
 
 int TSectionList::Paint(ICanvas& Canvas, ITextMetrics& Metrics, const TRect& Clip, int XOffset, int YOffset) {
@@ -288,17 +288,17 @@ int TSectionList::Paint(ICanvas& Canvas, ITextMetrics& Metrics, const TRect& Cli
   return DocumentHeight - YOffset;
 }
 
-void TSectionList::paintBackground(ICanvas& Canvas, const TRect& Clip, int XOffset, int YOffset) {
-  Canvas.fillRect(Clip, Background);
+void TSectionList::paintBackground(ICanvas& canvas, const TRect& clip, int xOffset, int yOffset) {
+  canvas.fillRect(clip, Background);
   const image::TMask* mask = nullptr;
   const image::TBitmap* picture = backgroundBitmap(*this, BgPicture, BackgroundUrl, mask);
   if (!picture) return;
   // A fixed picture is laid over the view; a scrolling one over the whole document.
   const bool fixed = BackgroundPosH.Fixed || BackgroundPosV.Fixed;
-  const int width = std::max(Clip.Right, DocumentMaxWidth - XOffset);
-  const TRect box = fixed ? TRect{0, 0, Clip.Right, Clip.Bottom}
-                          : TRect{-XOffset, -YOffset, -XOffset + std::max(width, 1), -YOffset + std::max(DocumentHeight, Clip.Bottom + YOffset)};
-  drawBackgroundTiles(Canvas, box, Clip, *picture, mask, BackgroundPosH, BackgroundPosV);
+  const int width = std::max(clip.Right, DocumentMaxWidth - xOffset);
+  const TRect box = fixed ? TRect{0, 0, clip.Right, clip.Bottom}
+                          : TRect{-xOffset, -yOffset, -xOffset + std::max(width, 1), -yOffset + std::max(DocumentHeight, clip.Bottom + yOffset)};
+  drawBackgroundTiles(canvas, box, clip, *picture, mask, BackgroundPosH, BackgroundPosV);
 }
 
 // --- Blocks ---
@@ -438,59 +438,59 @@ int THorzLine::Paint(TPaintContext& Context) {
 
 namespace {
 
-void paintCell(TPaintContext& Context, const ThtmlTable& Table, TCellObj& Cell, int X, int RowTop) {
-  const int spacing = Table.CellSpacing;
-  const TRect box{X, RowTop + spacing, X + Cell.SpannedWidth - spacing, RowTop + Cell.SpannedHeight};
-  if (isEmpty(box) || !Context.meetsVertically(box.Top, box.Bottom)) return;
-  TSectionList& document = *Cell.Cell->Document;
-  ICanvas& canvas = Context.Canvas;
-  const auto& bw = Cell.BorderWidths;  // top, right, bottom, left
+void paintCell(TPaintContext& context, const ThtmlTable& table, TCellObj& cell, int x, int rowTop) {
+  const int spacing = table.CellSpacing;
+  const TRect box{x, rowTop + spacing, x + cell.SpannedWidth - spacing, rowTop + cell.SpannedHeight};
+  if (isEmpty(box) || !context.meetsVertically(box.Top, box.Bottom)) return;
+  TSectionList& document = *cell.Cell->Document;
+  ICanvas& canvas = context.Canvas;
+  const auto& bw = cell.BorderWidths;  // top, right, bottom, left
   const TRect padding = inset(box, bw[3], bw[0], bw[1], bw[2]);
-  const bool ownBorder = Cell.BorderStyle != 0;
+  const bool ownBorder = cell.BorderStyle != 0;
   // Background colour: the cell's, else the one the table hands down.
-  TColor background = Cell.Cell->BkGnd ? Cell.Cell->BkColor : kColorNone;
-  if (background == kColorNone && Table.PropagateBackground) background = Table.BkColor;
+  TColor background = cell.Cell->BkGnd ? cell.Cell->BkColor : kColorNone;
+  if (background == kColorNone && table.PropagateBackground) background = table.BkColor;
   if (background != kColorNone) {
     TRect fill = padding;
     if (ownBorder) {
       if (bw[1] > 0) ++fill.Right;
       if (bw[2] > 0) ++fill.Bottom;
-    } else if (Table.BorderWidth > 0) {
+    } else if (table.BorderWidth > 0) {
       --fill.Left;
       --fill.Top;
     }
-    canvas.fillRect(Context.toCanvas(fill), background);
+    canvas.fillRect(context.toCanvas(fill), background);
   }
   const image::TMask* mask = nullptr;
-  if (const image::TBitmap* picture = backgroundBitmap(document, Cell.BgPicture, Cell.BGImageUrl, mask))
-    drawBackgroundTiles(canvas, Context.toCanvas(padding), Context.toCanvas(Context.Clip), *picture, mask, Cell.BgPosH,
-                        Cell.BgPosV);
-  const bool hasContent = !Cell.Cell->Items.empty();
-  if (hasContent && Context.meetsVertically(box.Top, box.Bottom, 200)) {
-    TRect clip = Context.toCanvas(box);
+  if (const image::TBitmap* picture = backgroundBitmap(document, cell.BgPicture, cell.BGImageUrl, mask))
+    drawBackgroundTiles(canvas, context.toCanvas(padding), context.toCanvas(context.Clip), *picture, mask, cell.BgPosH,
+                        cell.BgPosV);
+  const bool hasContent = !cell.Cell->Items.empty();
+  if (hasContent && context.meetsVertically(box.Top, box.Bottom, 200)) {
+    TRect clip = context.toCanvas(box);
     clip.Top = std::clamp(clip.Top, -32000, 32000);
     clip.Bottom = std::clamp(clip.Bottom, -32000, 32000);
     canvas.pushClip({clip});
-    Cell.Cell->paintItems(Context);
+    cell.Cell->paintItems(context);
     canvas.popClip();
   }
-  const TRect onCanvas = Context.toCanvas(box);
+  const TRect onCanvas = context.toCanvas(box);
   if (ownBorder) {
     TMarginArray m;
     int autoCount = 0;
-    ConvertBoxArray(Cell.MargArrayO, 0, 0, 16, 8, m, autoCount);
+    ConvertBoxArray(cell.MargArrayO, 0, 0, 16, 8, m, autoCount);
     std::array<int, 4> styles{};
     std::array<TColor, 4> colors{};
-    borderOf(m, Cell.MargArrayO, 0, styles, colors);
+    borderOf(m, cell.MargArrayO, 0, styles, colors);
     const bool plain = bw[0] == 1 && bw[1] == 1 && bw[2] == 1 && bw[3] == 1 &&
                        std::all_of(styles.begin(), styles.end(), [](int s) { return s == kBorderSolid; }) &&
                        std::all_of(colors.begin(), colors.end(), [&](TColor c) { return c == colors[0]; });
     if (plain) DrawRaisedFrame(canvas, onCanvas, 1, false, colors[0], colors[0]);
-    else DrawBorder(canvas, onCanvas, Context.toCanvas(padding), kColorNone, styles, colors);
-  } else if (Table.BorderWidth > 0 && hasContent) {
-    const bool defaults = Table.BorderColorLight == (kSystemColorFlag | 20) && Table.BorderColorDark == (kSystemColorFlag | 16);
+    else DrawBorder(canvas, onCanvas, context.toCanvas(padding), kColorNone, styles, colors);
+  } else if (table.BorderWidth > 0 && hasContent) {
+    const bool defaults = table.BorderColorLight == (kSystemColorFlag | 20) && table.BorderColorDark == (kSystemColorFlag | 16);
     if (defaults) DrawDefaultFrame(document, canvas, onCanvas, 1, false);
-    else DrawRaisedFrame(canvas, onCanvas, 1, false, Table.BorderColorDark, Table.BorderColorLight);
+    else DrawRaisedFrame(canvas, onCanvas, 1, false, table.BorderColorDark, table.BorderColorLight);
   }
 }
 

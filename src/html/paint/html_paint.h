@@ -61,11 +61,11 @@ struct TPaintContext {
   std::vector<TFormControlObj*> PlacedControls;
   int TableDepth = 0;
 
-  TRect toCanvas(const TRect& R) const { return {R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY}; }
-  TPoint toCanvas(TPoint P) const { return {P.X + DX, P.Y + DY}; }
+  TRect toCanvas(const TRect& r) const { return {r.Left + DX, r.Top + DY, r.Right + DX, r.Bottom + DY}; }
+  TPoint toCanvas(TPoint p) const { return {p.X + DX, p.Y + DY}; }
   // Whether document rows [Top, Bottom) come within Margin pixels of the clip rectangle.
-  bool meetsVertically(int Top, int Bottom, int Margin = 0) const {
-    return Bottom + Margin > Clip.Top && Top - Margin < Clip.Bottom;
+  bool meetsVertically(int top, int bottom, int margin = 0) const {
+    return bottom + margin > Clip.Top && top - margin < Clip.Bottom;
   }
 };
 
@@ -87,22 +87,22 @@ void DrawDefaultFrame(const TSectionList& Document, ICanvas& Canvas, const TRect
 // Tiles Picture over Box (canvas coordinates; the part inside Visible is drawn) from the position records:
 // repeat in a direction tiles from an origin left of (above) the box; otherwise one column (row) at the
 // position. A picture 1 pixel wide or high is stretched over the extent it covers instead of tiled.
-void drawBackgroundTiles(ICanvas& Canvas, const TRect& Box, const TRect& Visible, const image::TBitmap& Picture,
-                         const image::TMask* Mask, const TBackgroundPosition& Horizontal,
-                         const TBackgroundPosition& Vertical);
+void drawBackgroundTiles(ICanvas& canvas, const TRect& box, const TRect& visible, const image::TBitmap& picture,
+                         const image::TMask* mask, const TBackgroundPosition& horizontal,
+                         const TBackgroundPosition& vertical);
 
 // An image of Section in its box where layout put it: the picture stretched to the box (inside its border),
 // the placeholder with the ALT text while there is none, the border in its run's text colour and the focus
 // rectangle of a focused link.
-void paintImageObject(TPaintContext& Context, TImageObj& Image, const TSection& Section);
+void paintImageObject(TPaintContext& context, TImageObj& image, const TSection& section);
 
 // Where a form control sits while no native one is shown there: a sunken box (white unless the control
 // has a background colour of its own).
-void paintControlStandIn(const TSectionList& Document, ICanvas& Canvas, const TRect& Box, TColor Background);
+void paintControlStandIn(const TSectionList& document, ICanvas& canvas, const TRect& box, TColor background);
 
 // The picture of Url through the document's host (requested once; nothing when images are off, the host
 // has none or owes it still).
-const image::TBitmap* backgroundBitmap(TSectionList& Document, std::shared_ptr<TBackgroundPicture>& Picture,
-                                       const std::string& Url, const image::TMask*& Mask);
+const image::TBitmap* backgroundBitmap(TSectionList& document, std::shared_ptr<TBackgroundPicture>& picture,
+                                       const std::string& url, const image::TMask*& mask);
 
 }  // namespace lumora::html

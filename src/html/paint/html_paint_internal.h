@@ -6,12 +6,12 @@
 namespace lumora::html {
 namespace {
 
-inline TRect inset(const TRect& R, int L, int T, int Rt, int B) { return {R.Left + L, R.Top + T, R.Right - Rt, R.Bottom - B}; }
+inline TRect inset(const TRect& r, int l, int t, int rt, int b) { return {r.Left + l, r.Top + t, r.Right - rt, r.Bottom - b}; }
 
-inline bool isEmpty(const TRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
+inline bool isEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
 
 // The colour that stands out on Color: its inverse, for selected text that has no background of its own.
-inline TColor inverseOf(const ICanvas& Canvas, TColor Color) { return ~Canvas.resolveColor(Color) & 0xFFFFFF; }
+inline TColor inverseOf(const ICanvas& canvas, TColor color) { return ~canvas.resolveColor(color) & 0xFFFFFF; }
 
 }  // namespace
 }  // namespace lumora::html

@@ -24,20 +24,20 @@ struct TRunLook {
 };
 
 // The font and colours a run draws in: a link's visited and hover states have their own.
-TRunLook lookOf(ITextMetrics& Metrics, TFontObj& Run) {
+TRunLook lookOf(ITextMetrics& metrics, TFontObj& run) {
   TRunLook look;
-  look.Font = Run.realize(Metrics);
-  look.Color = Run.TheFont.Color;
-  look.Background = Run.TheFont.bgColor;
-  if (Run.FIArray && (Run.Visited || Run.Hover)) {
-    const int state = Run.Hover ? (Run.Visited ? LinkVisitedHover : LinkHover) : LinkVisited;
-    const ThtFontInfo& info = (*Run.FIArray)[static_cast<size_t>(state)];
+  look.Font = run.realize(metrics);
+  look.Color = run.TheFont.Color;
+  look.Background = run.TheFont.bgColor;
+  if (run.FIArray && (run.Visited || run.Hover)) {
+    const int state = run.Hover ? (run.Visited ? LinkVisitedHover : LinkHover) : LinkVisited;
+    const ThtFontInfo& info = (*run.FIArray)[static_cast<size_t>(state)];
     look.Color = info.iColor;
     look.Background = info.ibgColor;
-    if (info.iStyle != Run.TheFont.Style) {
-      TFontRequest request = fontRequestOf(Run.TheFont);
+    if (info.iStyle != run.TheFont.Style) {
+      TFontRequest request = fontRequestOf(run.TheFont);
       request.Style = info.iStyle;
-      look.Font = Metrics.realizeFont(request);
+      look.Font = metrics.realizeFont(request);
     }
   }
   return look;
@@ -45,13 +45,13 @@ TRunLook lookOf(ITextMetrics& Metrics, TFontObj& Run) {
 
 }  // namespace
 
-void paintImageObject(TPaintContext& Context, TImageObj& Image, const TSection& Section) {
+void paintImageObject(TPaintContext& context, TImageObj& Image, const TSection& section) {
   const TRect box{Image.DrawX, Image.DrawY, Image.DrawX + Image.ImageWidth, Image.DrawY + Image.ImageHeight};
-  if (isEmpty(box) || !Context.meetsVertically(box.Top, box.Bottom)) return;
-  ICanvas& canvas = Context.Canvas;
-  const TFontObj* run = Section.fontAt(Image.Pos);
-  const int border = Section.imageBorder(Image);
-  const TRect onCanvas = Context.toCanvas(box);
+  if (isEmpty(box) || !context.meetsVertically(box.Top, box.Bottom)) return;
+  ICanvas& canvas = context.Canvas;
+  const TFontObj* run = section.fontAt(Image.Pos);
+  const int border = section.imageBorder(Image);
+  const TRect onCanvas = context.toCanvas(box);
   const TRect inner = inset(onCanvas, border, border, border, border);
   const TColor textColor = run ? run->TheFont.Color : 0;
   if (Image.isPlaceholder()) {
@@ -66,9 +66,9 @@ void paintImageObject(TPaintContext& Context, TImageObj& Image, const TSection& 
       TFontRequest request;
       request.Name = "Arial";
       request.Height = (8 * Image.Document->Styles.PixelsPerInch + 36) / 72;
-      const TFontHandle font = Context.Metrics.realizeFont(request);
+      const TFontHandle font = context.Metrics.realizeFont(request);
       std::vector<int> advances(Image.Alt.size());
-      Context.Metrics.textAdvances(font, Image.Alt, advances.data());
+      context.Metrics.textAdvances(font, Image.Alt, advances.data());
       canvas.pushClip({onCanvas});
       canvas.drawText(onCanvas.Left + 24, onCanvas.Top + 4, font, textColor, Image.Alt, advances.data(), kColorNone);
       canvas.popClip();
@@ -86,15 +86,15 @@ void paintImageObject(TPaintContext& Context, TImageObj& Image, const TSection& 
   if (run && run->Focused) canvas.frameRect({onCanvas.Left - 1, onCanvas.Top - 1, onCanvas.Right + 1, onCanvas.Bottom + 1}, 0, 1, TPenStyle::Dot);
 }
 
-void TSection::paintInlineBoxes(TPaintContext& Context, const LineRec& Line, int Baseline) {
+void TSection::paintInlineBoxes(TPaintContext& context, const LineRec& line, int baseline) {
   const int n = static_cast<int>(Buff.size());
-  const int end = std::min(n, Line.Start + Line.Ln);
-  if (end <= Line.Start) return;
-  const int first = sourcePosOf(Line.Start), last = sourcePosOf(end - 1);
+  const int end = std::min(n, line.Start + line.Ln);
+  if (end <= line.Start) return;
+  const int first = sourcePosOf(line.Start), last = sourcePosOf(end - 1);
   if (first < 0 || last < 0) return;
   // The spaces that end a line are not drawn, so no box reaches over them.
   int textEnd = end;
-  while (textEnd > Line.Start && (Buff[static_cast<size_t>(textEnd - 1)] == u' ' || Buff[static_cast<size_t>(textEnd - 1)] == kLineBreakCode))
+  while (textEnd > line.Start && (Buff[static_cast<size_t>(textEnd - 1)] == u' ' || Buff[static_cast<size_t>(textEnd - 1)] == kLineBreakCode))
     --textEnd;
   for (const TInlineRec& rec : Document->InlineList) {
     // Records are in source order: the ones that start after the line cannot meet it.
@@ -102,7 +102,7 @@ void TSection::paintInlineBoxes(TPaintContext& Context, const LineRec& Line, int
     const int recEnd = rec.EndB < 0 ? INT_MAX : rec.EndB;
     if (recEnd <= first) continue;
     int k0 = -1, k1 = -1;
-    for (int k = Line.Start; k < textEnd; ++k) {
+    for (int k = line.Start; k < textEnd; ++k) {
       const int sp = sourcePosOf(k);
       if (sp < rec.StartB || sp >= recEnd) continue;
       if (k0 < 0) k0 = k;
@@ -110,7 +110,7 @@ void TSection::paintInlineBoxes(TPaintContext& Context, const LineRec& Line, int
     }
     if (k0 < 0) continue;
     // Continued from the line before, or onto the next: that end has no border.
-    const bool fromBefore = k0 == Line.Start && Line.Start > 0 && sourcePosOf(Line.Start - 1) >= rec.StartB;
+    const bool fromBefore = k0 == line.Start && line.Start > 0 && sourcePosOf(line.Start - 1) >= rec.StartB;
     const bool ontoNext = k1 == textEnd - 1 && end < n && sourcePosOf(end) < recEnd;
     int ascent = 0, descent = 0;
     for (int k = k0; k <= k1; ++k) {
@@ -119,15 +119,15 @@ void TSection::paintInlineBoxes(TPaintContext& Context, const LineRec& Line, int
         descent = std::max(descent, run->Descent);
       }
     }
-    const int left = DrawX + Line.LineIndent + piecesWidth(Line.Start, k0);
-    const int right = DrawX + Line.LineIndent + piecesWidth(Line.Start, k1 + 1);
-    const TRect box{left - (fromBefore ? 0 : rec.Paddings[0]), Baseline - ascent - rec.Paddings[1],
-                    right + (ontoNext ? 0 : rec.Paddings[2]), Baseline + descent + rec.Paddings[3]};
-    const TRect onCanvas = Context.toCanvas(box);
-    if (rec.BackgroundColor != kColorNone) Context.Canvas.fillRect(onCanvas, rec.BackgroundColor);
+    const int left = DrawX + line.LineIndent + piecesWidth(line.Start, k0);
+    const int right = DrawX + line.LineIndent + piecesWidth(line.Start, k1 + 1);
+    const TRect box{left - (fromBefore ? 0 : rec.Paddings[0]), baseline - ascent - rec.Paddings[1],
+                    right + (ontoNext ? 0 : rec.Paddings[2]), baseline + descent + rec.Paddings[3]};
+    const TRect onCanvas = context.toCanvas(box);
+    if (rec.BackgroundColor != kColorNone) context.Canvas.fillRect(onCanvas, rec.BackgroundColor);
     const int wl = fromBefore ? 0 : rec.Widths[0], wr = ontoNext ? 0 : rec.Widths[2];
     const TRect outer{onCanvas.Left - wl, onCanvas.Top - rec.Widths[1], onCanvas.Right + wr, onCanvas.Bottom + rec.Widths[3]};
-    DrawBorder(Context.Canvas, outer, onCanvas, rec.BackgroundColor, rec.Styles, rec.Colors);
+    DrawBorder(context.Canvas, outer, onCanvas, rec.BackgroundColor, rec.Styles, rec.Colors);
   }
 }
 
@@ -150,15 +150,15 @@ class TSectionPainter {
     caretAt_ = caret ? doc.Interaction->SelStart - Section.StartCurs : INT_MIN;
   }
 
-  void paintLine(const LineRec& Line);
+  void paintLine(const LineRec& line);
 
  private:
-  void drawCaret(int At, int X);
+  void drawCaret(int at, int x);
   // The placeholder of an object or a control at character I; the pen moves past what takes room.
-  void paintObjectAt(int I);
-  void paintControlAt(int I);
+  void paintObjectAt(int i);
+  void paintControlAt(int i);
   // Draws the text piece starting at character I; returns where it ends.
-  int paintTextPiece(int I);
+  int paintTextPiece(int i);
 
   TPaintContext& context_;
   ICanvas& canvas_;
@@ -176,18 +176,18 @@ class TSectionPainter {
   const TFontObj* focusRun_ = nullptr;
 };
 
-void TSectionPainter::paintLine(const LineRec& Line) {
-  line_ = &Line;
-  const int lineTop = Line.Y + Line.SpaceBefore;
-  baseline_ = lineTop + Line.LineHt - Line.Descent;
-  end_ = std::min(n_, Line.Start + Line.Ln);
+void TSectionPainter::paintLine(const LineRec& line) {
+  line_ = &line;
+  const int lineTop = line.Y + line.SpaceBefore;
+  baseline_ = lineTop + line.LineHt - line.Descent;
+  end_ = std::min(n_, line.Start + line.Ln);
   spaces_ = 0;
-  x_ = section_.DrawX + Line.LineIndent;
-  if (!section_.Document->InlineList.empty()) section_.paintInlineBoxes(context_, Line, baseline_);
+  x_ = section_.DrawX + line.LineIndent;
+  if (!section_.Document->InlineList.empty()) section_.paintInlineBoxes(context_, line, baseline_);
   focusLeft_ = INT_MAX;
   focusRight_ = INT_MIN;
   focusRun_ = nullptr;
-  int i = Line.Start;
+  int i = line.Start;
   while (i < end_) {
     if (i == caretAt_) drawCaret(i, x_);
     const char16_t c = section_.Buff[static_cast<size_t>(i)];
@@ -205,21 +205,21 @@ void TSectionPainter::paintLine(const LineRec& Line) {
   }
   if (caretAt_ == n_ && end_ == n_) drawCaret(n_, x_);
   if (focusRun_) {
-    const int bottomOfText = baseline_ + Line.Descent;
-    canvas_.frameRect(context_.toCanvas({focusLeft_, bottomOfText - Line.LineHt, focusRight_, bottomOfText}), 0, 1,
+    const int bottomOfText = baseline_ + line.Descent;
+    canvas_.frameRect(context_.toCanvas({focusLeft_, bottomOfText - line.LineHt, focusRight_, bottomOfText}), 0, 1,
                       TPenStyle::Dot);
   }
 }
 
-void TSectionPainter::drawCaret(int At, int X) {
-  const TFontObj* run = section_.fontAt(std::min(At, n_ - 1));
+void TSectionPainter::drawCaret(int at, int x) {
+  const TFontObj* run = section_.fontAt(std::min(at, n_ - 1));
   const int bottomOfText = baseline_ + line_->Descent;
-  canvas_.fillRect(context_.toCanvas({X, bottomOfText - line_->LineHt, X + 1, bottomOfText}),
+  canvas_.fillRect(context_.toCanvas({x, bottomOfText - line_->LineHt, x + 1, bottomOfText}),
                    run ? run->TheFont.Color : 0);
 }
 
-void TSectionPainter::paintObjectAt(int I) {
-  TFloatingObj* o = section_.objectAt(I);
+void TSectionPainter::paintObjectAt(int i) {
+  TFloatingObj* o = section_.objectAt(i);
   if (!o) return;
   if (auto* image = dynamic_cast<TImageObj*>(o)) {
     if (image->Floating != TSide::None) context_.Floats.push_back({image, &section_});
@@ -228,8 +228,8 @@ void TSectionPainter::paintObjectAt(int I) {
   if (o->Floating == TSide::None) x_ += o->ImageWidth + o->HSpaceL + o->HSpaceR;
 }
 
-void TSectionPainter::paintControlAt(int I) {
-  TFormControlObj* control = section_.FormControls.FindAt(I);
+void TSectionPainter::paintControlAt(int i) {
+  TFormControlObj* control = section_.FormControls.FindAt(i);
   if (!control) return;
   TSectionList& doc = *section_.Document;
   if (doc.Host && doc.Host->Controls) {
@@ -258,16 +258,16 @@ void TSectionPainter::paintControlAt(int I) {
   x_ += control->Width + control->MarginLeft + control->MarginRight;
 }
 
-int TSectionPainter::paintTextPiece(int I) {
+int TSectionPainter::paintTextPiece(int i) {
   const LineRec& line = *line_;
   const std::u16string& buff = section_.Buff;
   const TFontList& fonts = section_.Fonts;
   // A text piece: to the next run, object, control, line break or selection edge.
-  const auto after = std::upper_bound(fonts.begin(), fonts.end(), I,
+  const auto after = std::upper_bound(fonts.begin(), fonts.end(), i,
                                       [](int pos, const std::unique_ptr<TFontObj>& f) { return pos < f->Pos; });
   TFontObj* run = after == fonts.begin() ? (fonts.empty() ? nullptr : fonts.front().get()) : std::prev(after)->get();
   const int runEnd = after == fonts.end() ? n_ : (*after)->Pos;
-  int j = I + 1;
+  int j = i + 1;
   while (j < end_ && j < runEnd) {
     const char16_t d = buff[static_cast<size_t>(j)];
     if (isPlaceholderCode(d) || d == kLineBreakCode || j == selFrom_ || j == selTo_ || j == caretAt_) break;
@@ -276,7 +276,7 @@ int TSectionPainter::paintTextPiece(int I) {
   advances_.clear();
   text_.clear();
   int width = 0;
-  for (int k = I; k < j; ++k) {
+  for (int k = i; k < j; ++k) {
     const char16_t ch = buff[static_cast<size_t>(k)];
     int a = adv_[static_cast<size_t>(k)];
     if (line.Spaces > 0 && (ch == u' ' || ch == kNoBreakSpace) && k < end_ - 1)
@@ -297,7 +297,7 @@ int TSectionPainter::paintTextPiece(int I) {
   }
   if (run && !text_.empty()) {
     const TRunLook look = lookOf(context_.Metrics, *run);
-    const bool selected = I >= selFrom_ && I < selTo_;
+    const bool selected = i >= selFrom_ && i < selTo_;
     TColor color = look.Color, background = look.Background;
     if (selected) {
       background = look.Color;

@@ -129,16 +129,16 @@ TAttributeList THtmlParser::attrs() const {
   return out;
 }
 
-bool THtmlParser::push(std::string_view Tag, const TAttributeList* A, std::string_view Pseudo, bool Inline) {
+bool THtmlParser::push(std::string_view tag, const TAttributeList* A, std::string_view pseudo, bool inlineStyle) {
   if (Stack.count() >= kMaxPropStack) return false;
   std::unique_ptr<TProperties> p = Stack.newEntry();
-  p->InheritFrom(Tag, Stack.last());
+  p->InheritFrom(tag, Stack.last());
   static const TAttributeList kNone;
   const TAttributeList& a = A ? *A : kNone;
-  p->ApplyRules(Doc.Styles, Stack, Stack.count() - 1, Tag, a.theClass(), a.theID(), Pseudo, a.theTitle(),
+  p->ApplyRules(Doc.Styles, Stack, Stack.count() - 1, tag, a.theClass(), a.theID(), pseudo, a.theTitle(),
                 parseStyleAttribute(a));
   TProperties& pushed = Stack.push(std::move(p));
-  if (Inline && pushed.BorderStyleCode() != 0) {
+  if (inlineStyle && pushed.BorderStyleCode() != 0) {
     TInlineRec rec;
     rec.StartB = L.TagPos;
     rec.PropSerial = pushed.serialNumber();
@@ -164,9 +164,9 @@ bool THtmlParser::push(std::string_view Tag, const TAttributeList* A, std::strin
   return true;
 }
 
-void THtmlParser::popAProp(std::string_view Tag) {
+void THtmlParser::popAProp(std::string_view tag) {
   for (size_t i = Stack.count() - 1; i >= 1; --i) {
-    if (Stack[i].PropTag != Tag) continue;
+    if (Stack[i].PropTag != tag) continue;
     const uint64_t serial = Stack[i].serialNumber();
     for (auto it = Doc.InlineList.rbegin(); it != Doc.InlineList.rend(); ++it) {
       if (it->PropSerial == serial && it->EndB < 0) {
@@ -180,16 +180,16 @@ void THtmlParser::popAProp(std::string_view Tag) {
   }
 }
 
-void THtmlParser::newSection(const TAttributeList* A, bool FirstInBlock) {
+void THtmlParser::newSection(const TAttributeList* a, bool firstInBlock) {
   sectionClose();
   if (Mode.InPreChars) Section = std::make_unique<TPreFormated>(SectionList, Top(), LinkOpen ? CurrentUrlTarget : nullptr);
-  else Section = std::make_unique<TSection>(SectionList, A, Top(), LinkOpen ? CurrentUrlTarget : nullptr, FirstInBlock);
+  else Section = std::make_unique<TSection>(SectionList, a, Top(), LinkOpen ? CurrentUrlTarget : nullptr, firstInBlock);
   Section->NoBreak = Mode.NoBreak;
 }
 
-void THtmlParser::addText(const TokenObj& Token) {
+void THtmlParser::addText(const TokenObj& token) {
   if (!Section) {
-    if (Token.count() == 1 && Token.S()[0] == u' ') return;
+    if (token.count() == 1 && token.S()[0] == u' ') return;
     newSection();
   }
   Section->NoBreak = Mode.NoBreak;
@@ -199,9 +199,9 @@ void THtmlParser::addText(const TokenObj& Token) {
     TProperties small;
     small.InheritFrom("small", top);
     small.ApplyRules(Doc.Styles, Stack, Stack.count() - 1, "small", "", "", "", "", nullptr);
-    Section->AppendToken(Token, top, &small);
+    Section->AppendToken(token, top, &small);
   } else {
-    Section->AppendToken(Token, top);
+    Section->AppendToken(token, top);
   }
 }
 
@@ -215,14 +215,14 @@ void THtmlParser::endLink() {
 
 // --- The body procedure ---
 
-void THtmlParser::doBody(const TSymbSet& Term) {
-  while (L.Sy != EofSy && !Term[L.Sy]) {
+void THtmlParser::doBody(const TSymbSet& term) {
+  while (L.Sy != EofSy && !term[L.Sy]) {
     const uint64_t before = tokens_;
     const Symb sy = L.Sy;
     switch (sy) {
       case TitleSy: doTitle(); break;
       case BodySy: doBodyTag(); break;
-      case PSy: doP(Term); break;
+      case PSy: doP(term); break;
       case BaseSy: {
         const TAttributeList a = attrs();
         if (const TAttribute* h = a.find(HrefSy)) Doc.BaseUrl = h->Name;
@@ -230,9 +230,9 @@ void THtmlParser::doBody(const TSymbSet& Term) {
         Next();
         break;
       }
-      case LiSy: doListItem(TListKind::None, 1, false, '1', Term); break;
+      case LiSy: doListItem(TListKind::None, 1, false, '1', term); break;
       case DDSy:
-      case DTSy: doListItem(TListKind::Definition, 1, false, '1', Term); break;
+      case DTSy: doListItem(TListKind::Definition, 1, false, '1', term); break;
       case LinkSy: doLinkTag(); break;
       case FormEndSy:
         CurrentForm = nullptr;
@@ -242,14 +242,14 @@ void THtmlParser::doBody(const TSymbSet& Term) {
       case MetaSy: doMeta(); break;
       case StyleSy: doStyle(); break;
       default:
-        if (flowGroup()[sy]) doInline(Term);
-        else if (listGroup()[sy]) doLists(Term);
-        else if (divisionGroup()[sy]) doDivision(Term);
+        if (flowGroup()[sy]) doInline(term);
+        else if (listGroup()[sy]) doLists(term);
+        else if (divisionGroup()[sy]) doDivision(term);
         else Next();
         break;
     }
     // Every branch consumes what it handles; one that stopped at a symbol it cannot take must not stall here.
-    if (tokens_ == before && L.Sy != EofSy && !Term[L.Sy]) Next();
+    if (tokens_ == before && L.Sy != EofSy && !term[L.Sy]) Next();
   }
 }
 
@@ -382,7 +382,7 @@ void THtmlParser::doImageOrPanel(Symb sy) {
   advance();
 }
 
-void THtmlParser::doInline(const TSymbSet& Term) {
+void THtmlParser::doInline(const TSymbSet& term) {
   const Symb sy = L.Sy;
   if (doSimpleInline(sy)) return;
   switch (sy) {
@@ -394,7 +394,7 @@ void THtmlParser::doInline(const TSymbSet& Term) {
       advance();
       break;
     case BrSy: doBr(); break;
-    case HSy: doHeading(Term); break;
+    case HSy: doHeading(term); break;
     case HrSy: doHr(); break;
     case PreSy: doPreStart(); break;
     case PreEndSy:
@@ -415,7 +415,7 @@ void THtmlParser::doInline(const TSymbSet& Term) {
       addText(L.Token);
       Next();
       break;
-    case TableSy: doTable(Term); break;
+    case TableSy: doTable(term); break;
     case InputSy:
     case SelectSy:
     case TextAreaSy: doFormControl(); break;
@@ -509,7 +509,7 @@ void THtmlParser::doAnchor() {
   advance();
 }
 
-void THtmlParser::doFontTag(bool InPre) {
+void THtmlParser::doFontTag(bool inPre) {
   const bool isBase = L.Sy == BaseFontSy;
   const TAttributeList a = attrs();
   std::optional<int> size;
@@ -548,7 +548,7 @@ void THtmlParser::doFontTag(bool InPre) {
   if (push("font", &a, {}, true)) {
     TProperties& p = Top();
     if (color) p.AssignHint(*color, Color);
-    if (size) p.AssignHint(htmlFontSizePoints(*size, InPre, Doc.DefFontSize), FontSize);
+    if (size) p.AssignHint(htmlFontSizePoints(*size, inPre, Doc.DefFontSize), FontSize);
     if (!face.empty()) p.AssignHint(face, FontFamily);
     if (charSet) p.SetCharSet(static_cast<uint8_t>(charSet->CharSet), charSet->CodePage);
   }
@@ -623,13 +623,13 @@ void THtmlParser::doStyle() {
 // --- Entry points ---
 
 // The start of every parse: the text in the lexer, the default rule as the stack's base, and the body block.
-void THtmlParser::startDocument(std::string Text) {
+void THtmlParser::startDocument(std::string text) {
   if (!Doc.Styles.find("default")) Doc.SetDefaults();
   BlockLimit = static_cast<int>(std::max<size_t>(static_cast<size_t>(std::max(0, Doc.MaxBlocks)),
-                                                 std::min<size_t>(Text.size() / kBytesPerBlock, INT32_MAX)));
-  const int codePage = documentDefaultCodePage(Text);
+                                                 std::min<size_t>(text.size() / kBytesPerBlock, INT32_MAX)));
+  const int codePage = documentDefaultCodePage(text);
   L.SystemCodePage = codePage;
-  L.setDocument(std::move(Text), codePage);
+  L.setDocument(std::move(text), codePage);
   Stack.Clear();
   auto base = std::make_unique<TProperties>(*Doc.Styles.find("default"));
   base->SetCharSet(base->CharSet, L.DocCodePage);
@@ -641,8 +641,8 @@ void THtmlParser::startDocument(std::string Text) {
   SectionList = Body->MyCell.get();
 }
 
-void THtmlParser::parseHtml(std::string Text) {
-  startDocument(std::move(Text));
+void THtmlParser::parseHtml(std::string text) {
+  startDocument(std::move(text));
   newSection();
 
   // Counting pass: tags with HREF decide whether links take part in keyboard focus.
@@ -675,8 +675,8 @@ void THtmlParser::parseHtml(std::string Text) {
   Stack.Clear();
 }
 
-void THtmlParser::parsePlain(std::string Text) {
-  startDocument(std::move(Text));
+void THtmlParser::parsePlain(std::string text) {
+  startDocument(std::move(text));
   try {
     L.PlainText = true;
     L.begin();

@@ -45,7 +45,7 @@ void THtmlParser::doP(const TSymbSet& Term) {
   if (L.Sy == PEndSy) Next();
 }
 
-void THtmlParser::doHeading(const TSymbSet& Term) {
+void THtmlParser::doHeading(const TSymbSet& term) {
   const int level = L.HeadingLevel;
   if (level < 1 || level > 6 || Depth.Block >= kMaxBlockNesting) {
     Next();
@@ -67,13 +67,13 @@ void THtmlParser::doHeading(const TSymbSet& Term) {
   TCellBasic* parent = SectionList;
   enterBlock(&a);
   newSection();
-  while (L.Sy != EofSy && !Term[L.Sy]) {
+  while (L.Sy != EofSy && !term[L.Sy]) {
     const uint64_t before = tokens_;
     const Symb sy = L.Sy;
-    if (sy == PSy) doP(Term);
+    if (sy == PSy) doP(term);
     else if (sy == UnknownSy) Next();
-    else if (sy == DivSy) doDivision(Term);
-    else if ((inlineGroup()[sy] && sy != MapSy && sy != PageSy) || sy == HrSy) doInline(Term);
+    else if (sy == DivSy) doDivision(term);
+    else if ((inlineGroup()[sy] && sy != MapSy && sy != PageSy) || sy == HrSy) doInline(term);
     else break;
     if (tokens_ == before) break;
   }
@@ -182,7 +182,7 @@ void THtmlParser::doLists(const TSymbSet& Term) {
   SectionList = parent;
 }
 
-void THtmlParser::doListItem(TListKind Kind, int Number, bool Plain, char Type, const TSymbSet& Term) {
+void THtmlParser::doListItem(TListKind kind, int number, bool plain, char type, const TSymbSet& Term) {
   const Symb sy = L.Sy;
   if (Depth.Block >= kMaxBlockNesting) {
     Next();
@@ -195,7 +195,7 @@ void THtmlParser::doListItem(TListKind Kind, int Number, bool Plain, char Type, 
   const std::string tag = tagLower(sy);
   const bool pushed = push(tag, &a);
   TCellBasic* parent = SectionList;
-  TBlockLI* b = enterBlock<TBlockLI>(&a, Kind, tag, Mode.ListLevel, Number, Plain, Type);
+  TBlockLI* b = enterBlock<TBlockLI>(&a, kind, tag, Mode.ListLevel, number, plain, type);
   newSection();
   Next();
   skipSpaces();
@@ -204,7 +204,7 @@ void THtmlParser::doListItem(TListKind Kind, int Number, bool Plain, char Type, 
   while (L.Sy != EofSy && !Term[L.Sy]) {
     const uint64_t before = tokens_;
     const Symb s = L.Sy;
-    if (s == PSy && Kind != TListKind::None) doP(term);
+    if (s == PSy && kind != TListKind::None) doP(term);
     else if (s == PEndSy || s == UnknownSy) Next();
     else if (flowGroup()[s] && s != HEndSy && s != HrSy && s != PreSy) doInline(term);
     else if (listGroup()[s]) {
@@ -226,7 +226,7 @@ void THtmlParser::doListItem(TListKind Kind, int Number, bool Plain, char Type, 
 
 // --- Divisions ---
 
-void THtmlParser::doDivision(const TSymbSet& Term) {
+void THtmlParser::doDivision(const TSymbSet& term) {
   const Symb sy = L.Sy;
   if (Depth.Block >= kMaxBlockNesting) {
     Next();
@@ -238,7 +238,7 @@ void THtmlParser::doDivision(const TSymbSet& Term) {
     case AddressSy:
     case BlockQuoteSy: {
       sectionClose();
-      doLists(Term | syms({AddressEndSy, BlockQuoteEndSy}));
+      doLists(term | syms({AddressEndSy, BlockQuoteEndSy}));
       if (L.Sy == AddressEndSy || L.Sy == BlockQuoteEndSy) Next();
       break;
     }
@@ -247,7 +247,7 @@ void THtmlParser::doDivision(const TSymbSet& Term) {
       const TAttributeList a = attrs();
       const bool pushed = push("center", &a);
       Next();
-      doBody(Term | syms({CenterEndSy}));
+      doBody(term | syms({CenterEndSy}));
       sectionClose();
       if (pushed) popAProp("center");
       if (L.Sy == CenterEndSy) Next();
@@ -262,7 +262,7 @@ void THtmlParser::doDivision(const TSymbSet& Term) {
         TBlock* b = enterBlock(&a);
         CurrentForm = &ThtmlForm::Create(&Doc, &a);
         Next();
-        doBody(Term | syms({FormSy, FormEndSy}));
+        doBody(term | syms({FormSy, FormEndSy}));
         sectionClose();
         if (pushed) popAProp("form");
         b->takeTrailingParagraphMargin();
@@ -282,7 +282,7 @@ void THtmlParser::doDivision(const TSymbSet& Term) {
       TBlock* b = enterBlock(&a);
       newSection();
       Next();
-      doBody(Term | syms({DivEndSy}));
+      doBody(term | syms({DivEndSy}));
       sectionClose();
       if (pushed) popAProp("div");
       b->takeTrailingParagraphMargin();

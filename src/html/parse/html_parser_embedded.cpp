@@ -72,24 +72,24 @@ void THtmlParser::doPre() {
   if (L.Sy == PreEndSy) Next();
 }
 
-void THtmlParser::doPreTag(TBlock* PreBlock, TBlock*& ParaBlock, size_t& FontPushes, size_t PreLevel) {
+void THtmlParser::doPreTag(TBlock* preBlock, TBlock*& paraBlock, size_t& fontPushes, size_t preLevel) {
   const Symb sy = L.Sy;
   const auto openBlock = [&](std::string_view tag) {
     sectionClose();
-    if (ParaBlock) {
-      SectionList = PreBlock->MyCell.get();
-      ParaBlock = nullptr;
+    if (paraBlock) {
+      SectionList = preBlock->MyCell.get();
+      paraBlock = nullptr;
     }
     const TAttributeList a = attrs();
     push(tag, &a);
-    ParaBlock = enterBlock(&a);
+    paraBlock = enterBlock(&a);
     newSection();
   };
   const auto closeBlock = [&](std::string_view tag) {
     sectionClose();
     popAProp(tag);
-    ParaBlock = nullptr;
-    SectionList = PreBlock->MyCell.get();
+    paraBlock = nullptr;
+    SectionList = preBlock->MyCell.get();
     newSection();
   };
   if (isSimpleInline(sy) || (isEndTag(sy) && isSimpleInline(startOf(sy)))) {
@@ -99,14 +99,14 @@ void THtmlParser::doPreTag(TBlock* PreBlock, TBlock*& ParaBlock, size_t& FontPus
   switch (sy) {
     case PSy: openBlock("p"); break;
     case PEndSy:
-      if (ParaBlock) closeBlock("p");
+      if (paraBlock) closeBlock("p");
       break;
     case FormSy:
       openBlock("form");
       CurrentForm = &ThtmlForm::Create(&Doc, nullptr);
       break;
     case FormEndSy:
-      if (ParaBlock) closeBlock("form");
+      if (paraBlock) closeBlock("form");
       CurrentForm = nullptr;
       break;
     case BrSy: {
@@ -123,12 +123,12 @@ void THtmlParser::doPreTag(TBlock* PreBlock, TBlock*& ParaBlock, size_t& FontPus
     }
     case FontSy:
     case BaseFontSy:
-      if (Stack.count() < kMaxPropStack) ++FontPushes;
+      if (Stack.count() < kMaxPropStack) ++fontPushes;
       doFontTag(true);
       break;
     case FontEndSy:
-      if (FontPushes > 0 && Stack.count() > PreLevel) {
-        --FontPushes;
+      if (fontPushes > 0 && Stack.count() > preLevel) {
+        --fontPushes;
         popAProp("font");
         changeFont();
       }
@@ -279,7 +279,7 @@ void THtmlParser::doMap() {
   }
 }
 
-std::string THtmlParser::readScriptText(bool Collect) {
+std::string THtmlParser::readScriptText(bool collect) {
   std::string text;
   std::string tail;  // the last characters, upper-cased, to find the end tag
   static constexpr std::string_view kEnd = "</SCRIPT";
@@ -290,13 +290,13 @@ std::string THtmlParser::readScriptText(bool Collect) {
     const char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
     tail += u;
     if (tail.size() > kEnd.size()) tail.erase(0, 1);
-    if (Collect) {
+    if (collect) {
       if (c == '\r') text += "\r\n";
       else text += c;
     }
     L.NextChar();
     if (tail == kEnd) {
-      if (Collect) text.resize(text.size() - kEnd.size());
+      if (collect) text.resize(text.size() - kEnd.size());
       while (L.LCh != '\0' && L.LCh != '>') L.NextChar();
       if (L.LCh == '>') L.NextChar();
       break;

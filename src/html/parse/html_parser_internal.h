@@ -42,8 +42,8 @@ class THtmlParser {
  public:
   explicit THtmlParser(TSectionList& Doc) : Doc(Doc) {}
 
-  void parseHtml(std::string Text);
-  void parsePlain(std::string Text);
+  void parseHtml(std::string text);
+  void parsePlain(std::string text);
 
  private:
   // --- Tokens ---
@@ -63,7 +63,7 @@ class THtmlParser {
   }
   // The current tag's attributes with their values as UTF-8.
   TAttributeList attrs() const;
-  void startDocument(std::string Text);
+  void startDocument(std::string text);
   std::string attrText(const TAttributeList& a, Symb sy) const {
     const TAttribute* at = a.find(sy);
     return at ? at->Name : std::string();
@@ -71,14 +71,14 @@ class THtmlParser {
 
   // --- Property stack ---
   TProperties& Top() { return Stack.last(); }
-  bool push(std::string_view Tag, const TAttributeList* A, std::string_view Pseudo = {}, bool Inline = false);
+  bool push(std::string_view tag, const TAttributeList* a, std::string_view pseudo = {}, bool inlineStyle = false);
   void pop() {
     if (Stack.count() > 1) Stack.pop();
   }
   void popTo(size_t count) {
     while (Stack.count() > std::max<size_t>(count, 1)) Stack.pop();
   }
-  void popAProp(std::string_view Tag);
+  void popAProp(std::string_view tag);
   void Hint(const TAttributeList& A, int Index = TextAlign) {
     if (const TAttribute* al = A.find(AlignSy)) {
       if (const std::string h = alignHint(al->Name); !h.empty()) Top().AssignHint(h, Index);
@@ -86,7 +86,7 @@ class THtmlParser {
   }
 
   // --- Sections ---
-  void newSection(const TAttributeList* A = nullptr, bool FirstInBlock = true);
+  void newSection(const TAttributeList* a = nullptr, bool firstInBlock = true);
   void ensureSection() {
     if (!Section) newSection();
   }
@@ -102,13 +102,13 @@ class THtmlParser {
   void changeFont() {
     if (Section) Section->StartLinkRun(Top(), LinkOpen ? CurrentUrlTarget : nullptr);
   }
-  void addText(const TokenObj& Token);
-  void addBlock(std::unique_ptr<TBlock> Block) { SectionList->add(std::move(Block), L.TagPos); }
+  void addText(const TokenObj& token);
+  void addBlock(std::unique_ptr<TBlock> block) { SectionList->add(std::move(block), L.TagPos); }
   // Adds a block for the element whose set is on top of the stack; its content becomes current.
   template <typename B = TBlock, typename... Args>
-  B* enterBlock(const TAttributeList* A, Args&&... Extra) {
+  B* enterBlock(const TAttributeList* a, Args&&... extra) {
     ++BlockCount;
-    auto block = std::make_unique<B>(SectionList, Top(), A, std::forward<Args>(Extra)...);
+    auto block = std::make_unique<B>(SectionList, Top(), a, std::forward<Args>(extra)...);
     B* b = block.get();
     addBlock(std::move(block));
     SectionList = b->MyCell.get();
@@ -117,23 +117,23 @@ class THtmlParser {
   void endLink();
 
   // --- Procedures ---
-  void doBody(const TSymbSet& Term);
-  void doP(const TSymbSet& Term);
-  void doInline(const TSymbSet& Term);
+  void doBody(const TSymbSet& term);
+  void doP(const TSymbSet& term);
+  void doInline(const TSymbSet& term);
   bool doSimpleInline(Symb sy);
   void doPreStart();
   void doImageOrPanel(Symb sy);
-  void doHeading(const TSymbSet& Term);
+  void doHeading(const TSymbSet& term);
   void doBr();
   void doHr();
   void doPre();
-  void doPreTag(TBlock* PreBlock, TBlock*& ParaBlock, size_t& FontPushes, size_t PreLevel);
-  void doLists(const TSymbSet& Term);
-  void doListItem(TListKind Kind, int Number, bool Plain, char Type, const TSymbSet& Term);
-  void doDivision(const TSymbSet& Term);
-  void doTable(const TSymbSet& Term);
+  void doPreTag(TBlock* preBlock, TBlock*& paraBlock, size_t& fontPushes, size_t preLevel);
+  void doLists(const TSymbSet& term);
+  void doListItem(TListKind kind, int number, bool plain, char type, const TSymbSet& term);
+  void doDivision(const TSymbSet& term);
+  void doTable(const TSymbSet& term);
   void doAnchor();
-  void doFontTag(bool InPre);
+  void doFontTag(bool inPre);
   void doFormControl();
   void insertFormControl(Symb sy, TFormControlObj* control, const TAttributeList& a, int pos);
   // Read the content of SELECT and TEXTAREA; true when the symbol after the element was already read.
@@ -149,7 +149,7 @@ class THtmlParser {
   void doBgSound();
   void doStyle();
   // Reads SCRIPT content up to its end tag; returns it with line ends as CR LF.
-  std::string readScriptText(bool Collect);
+  std::string readScriptText(bool collect);
 
   // --- State the procedures share ---
   TSectionList& Doc;
@@ -197,10 +197,10 @@ class THtmlParser {
   int BlockCount = 0;  // blocks and cells made so far
   int BlockLimit = 0;  // how many the page may have (see kBytesPerBlock)
   // Past Doc.MaxSections a line end stays inside the open section as a line-break code.
-  bool keepLineInSection(int SourcePosition) {
+  bool keepLineInSection(int sourcePosition) {
     if (Doc.SectionCount < Doc.MaxSections) return false;
     ensureSection();
-    Section->AppendChar(kLineBreakCode, SourcePosition, Top());
+    Section->AppendChar(kLineBreakCode, sourcePosition, Top());
     return true;
   }
   // A block tag read as if it were absent because the page has all it may have: a space keeps the

@@ -27,13 +27,13 @@ class TTableBuilder {
   void finish();
 
  private:
-  void startCell(Symb Sy);
+  void startCell(Symb sy);
   void endCell();
   void startRow();
   void endRow();
   void readCaption();
-  void addColumns(Symb Sy);
-  void startRowGroup(Symb Sy);
+  void addColumns(Symb sy);
+  void startRowGroup(Symb sy);
 
   THtmlParser& P;
   const THtmlParser::TModes savedModes_;
@@ -131,7 +131,7 @@ void TTableBuilder::read() {
   }
 }
 
-void TTableBuilder::startCell(Symb Sy) {
+void TTableBuilder::startCell(Symb sy) {
   if (P.BlockCount >= P.BlockLimit) {
     // No more cells: what follows goes on in the open cell, or before the table when none is open.
     P.skipBlockTag();
@@ -150,7 +150,7 @@ void TTableBuilder::startCell(Symb Sy) {
     rowVAlign_ = 2;
   }
   const TAttributeList a = P.attrs();
-  const bool isTH = Sy == THSy;
+  const bool isTH = sy == THSy;
   const bool cellPushed = P.push(isTH ? "th" : "td", &a);
   int valign = rowVAlign_;
   if (!covered_.empty() || !table_->ColSpecs.empty()) {
@@ -243,11 +243,11 @@ void TTableBuilder::readCaption() {
   if (P.L.Sy == CaptionEndSy) P.Next();
 }
 
-void TTableBuilder::addColumns(Symb Sy) {
+void TTableBuilder::addColumns(Symb sy) {
   // Columns are described before the first row only.
   if (table_->Rows.empty() && !row_) {
     const TAttributeList a = P.attrs();
-    if (Sy == ColGroupSy) {
+    if (sy == ColGroupSy) {
       colGroupDefaults_ = a;
       inColGroup_ = true;
     } else {
@@ -281,15 +281,15 @@ void TTableBuilder::addColumns(Symb Sy) {
   P.Next();
 }
 
-void TTableBuilder::startRowGroup(Symb Sy) {
+void TTableBuilder::startRowGroup(Symb sy) {
   endRow();
   P.popTo(tableLevel_);
-  if (Sy == THeadSy) rowType_ = table_->Rows.empty() ? 1 : 0;
-  else if (Sy == TFootSy) rowType_ = 2;
+  if (sy == THeadSy) rowType_ = table_->Rows.empty() ? 1 : 0;
+  else if (sy == TFootSy) rowType_ = 2;
   else rowType_ = 0;
-  if (!isEndTag(Sy)) {
+  if (!isEndTag(sy)) {
     const TAttributeList a = P.attrs();
-    P.push(tagLower(Sy), &a);
+    P.push(tagLower(sy), &a);
   }
   P.Next();
 }

@@ -553,14 +553,14 @@ void ReadStyleSheet(TStyleList& StyleList, char& CurrentChar, const TStyleCharSo
   CurrentChar = reader.Read(CurrentChar);
 }
 
-void readLinkedStyleSheet(TStyleList& StyleList, std::string_view Text, const std::string& Base) {
+void readLinkedStyleSheet(TStyleList& styleList, std::string_view text, const std::string& base) {
   // Every line end (CR LF, LF, CR) reads as one CR; tabs read as spaces.
   size_t pos = 0;
   const TStyleCharSource source = [&]() -> char {
-    while (pos < Text.size()) {
-      const char c = Text[pos++];
+    while (pos < text.size()) {
+      const char c = text[pos++];
       if (c == '\n') {
-        if (pos >= 2 && Text[pos - 2] == '\r') continue;
+        if (pos >= 2 && text[pos - 2] == '\r') continue;
         return '\r';
       }
       return c == '\t' ? ' ' : c;
@@ -568,15 +568,15 @@ void readLinkedStyleSheet(TStyleList& StyleList, std::string_view Text, const st
     return 0;
   };
   char first = source();
-  ReadStyleSheet(StyleList, first, source, true, Base);
+  ReadStyleSheet(styleList, first, source, true, base);
 }
 
-void readStyleElement(TStyleList& StyleList, THtmlLexer& Lexer) {
+void readStyleElement(TStyleList& styleList, THtmlLexer& lexer) {
   // The lexer stops at the ">" of the start tag; the sheet reads on with the lexer's own reader, so when it
   // stops at the "<" of the end tag that "<" is the lexer's current character.
-  char current = Lexer.LCh;
-  const TStyleCharSource source = [&Lexer] { return Lexer.ReadChar(); };
-  ReadStyleSheet(StyleList, current, source, false, std::string());
+  char current = lexer.LCh;
+  const TStyleCharSource source = [&lexer] { return lexer.ReadChar(); };
+  ReadStyleSheet(styleList, current, source, false, std::string());
 }
 
 void ReadInlineStyle(std::string_view Text, TProperties& PropertySet) {
@@ -608,8 +608,8 @@ void ReadInlineStyle(std::string_view Text, TProperties& PropertySet) {
   }
 }
 
-std::shared_ptr<TProperties> parseStyleAttribute(const TAttributeList& Attributes) {
-  const TAttribute* style = Attributes.find(StyleSy);
+std::shared_ptr<TProperties> parseStyleAttribute(const TAttributeList& attributes) {
+  const TAttribute* style = attributes.find(StyleSy);
   if (!style) return nullptr;
   auto props = std::make_shared<TProperties>();
   ReadInlineStyle(style->Name, *props);

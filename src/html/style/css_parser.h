@@ -25,17 +25,17 @@ void ReadStyleSheet(TStyleList& StyleList, char& CurrentChar, const TStyleCharSo
                     const std::string& Base);
 
 // A linked sheet's text (any line ends), Base = the sheet's own directory for relative url()s.
-void readLinkedStyleSheet(TStyleList& StyleList, std::string_view Text, const std::string& Base);
+void readLinkedStyleSheet(TStyleList& styleList, std::string_view text, const std::string& base);
 
 // The content of a STYLE element, read straight from the lexer just after the <STYLE> start tag was read
 // as the current token. Afterwards the lexer's current character is the "<" that ended the sheet (or the
 // end of input), so its next NextToken() reads the end tag.
-void readStyleElement(TStyleList& StyleList, THtmlLexer& Lexer);
+void readStyleElement(TStyleList& styleList, THtmlLexer& lexer);
 
 // Declarations of a STYLE attribute into PropertySet.
 void ReadInlineStyle(std::string_view Text, TProperties& PropertySet);
 
 // The property set of a tag's STYLE attribute, or null when the tag has none.
-std::shared_ptr<TProperties> parseStyleAttribute(const TAttributeList& Attributes);
+std::shared_ptr<TProperties> parseStyleAttribute(const TAttributeList& attributes);
 
 }  // namespace lumora::html

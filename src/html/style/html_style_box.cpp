@@ -10,8 +10,8 @@ namespace {
 const std::string* str(const TPropValue& v) { return std::get_if<std::string>(&v); }
 
 // A length that is not a string: the integer as given, `unset` for the unset marker or no value.
-int intOr(const TVMarginArray& Box, int index, int unset) {
-  const int* n = Box.integer(index);
+int intOr(const TVMarginArray& box, int index, int unset) {
+  const int* n = box.integer(index);
   if (!n || *n == kUnsetLength) return unset;
   return *n;
 }
@@ -29,15 +29,15 @@ int BorderWidth(const TVMarginArray& Box, int index, int base, double em, double
   return intOr(Box, index, 4);
 }
 
-int lengthOr(const TVMarginArray& Box, int index, int base, int dflt, int unset, double em, double ex) {
-  if (const std::string* s = Box.Text(index)) return ToPixels(*s, false, base, dflt, em, ex, Box.pixelsPerInch());
-  return intOr(Box, index, unset);
+int lengthOr(const TVMarginArray& box, int index, int base, int dflt, int unset, double em, double ex) {
+  if (const std::string* s = box.Text(index)) return ToPixels(*s, false, base, dflt, em, ex, box.pixelsPerInch());
+  return intOr(box, index, unset);
 }
 
-int verticalMargin(const TVMarginArray& Box, int index, int base, double em, double ex, bool& isParagraph) {
+int verticalMargin(const TVMarginArray& box, int index, int base, double em, double ex, bool& isParagraph) {
   isParagraph = false;
-  if (const std::string* s = Box.Text(index)) return ToPixels(*s, false, base, 0, em, ex, Box.pixelsPerInch());
-  const int* n = Box.integer(index);
+  if (const std::string* s = box.Text(index)) return ToPixels(*s, false, base, 0, em, ex, box.pixelsPerInch());
+  const int* n = box.integer(index);
   if (!n || *n == kUnsetLength) return 0;
   if (*n == kParagraphSpace) {
     isParagraph = true;
@@ -59,23 +59,23 @@ TVMarginArray::Rep& TVMarginArray::mut() {
   return const_cast<Rep&>(*rep_);
 }
 
-void TVMarginArray::setPixelsPerInch(int Ppi) {
-  if (rep_->pixelsPerInch != Ppi) mut().pixelsPerInch = Ppi;
+void TVMarginArray::setPixelsPerInch(int ppi) {
+  if (rep_->pixelsPerInch != ppi) mut().pixelsPerInch = ppi;
 }
 
 void TVMarginArray::Set(int propIndex, const TPropValue& Value) { setIn(mut(), propIndex, Value); }
 
-void TVMarginArray::setIn(Rep& r, int propIndex, const TPropValue& Value) {
+void TVMarginArray::setIn(Rep& r, int propIndex, const TPropValue& value) {
   const size_t k = slot(propIndex);
-  if (const int* n = std::get_if<int>(&Value)) {
+  if (const int* n = std::get_if<int>(&value)) {
     r.kinds[k] = kInt;
     r.ints[k] = *n;
     return;
   }
   std::string text;
-  if (const std::string* s = std::get_if<std::string>(&Value)) {
+  if (const std::string* s = std::get_if<std::string>(&value)) {
     text = *s;
-  } else if (const double* d = std::get_if<double>(&Value)) {
+  } else if (const double* d = std::get_if<double>(&value)) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.17g", *d);
     text = buffer;
@@ -111,16 +111,16 @@ size_t TVMarginArray::Rep::hash() const {
   return static_cast<size_t>(h ^ (h >> 29));
 }
 
-void TBoxPool::share(TVMarginArray& Box) {
-  const size_t h = Box.rep_->hash();
+void TBoxPool::share(TVMarginArray& box) {
+  const size_t h = box.rep_->hash();
   const auto [first, last] = reps_.equal_range(h);
   for (auto it = first; it != last; ++it) {
-    if (*it->second == *Box.rep_) {
-      Box.rep_ = it->second;
+    if (*it->second == *box.rep_) {
+      box.rep_ = it->second;
       return;
     }
   }
-  reps_.emplace(h, Box.rep_);
+  reps_.emplace(h, box.rep_);
 }
 
 TPropValue TVMarginArray::operator[](int propIndex) const {
@@ -129,15 +129,15 @@ TPropValue TVMarginArray::operator[](int propIndex) const {
   return std::monostate{};
 }
 
-void getVMarginArray(const TProperties& Props, TVMarginArray& Box) {
-  TVMarginArray::Rep& r = Box.mut();
-  r.pixelsPerInch = Props.PixelsPerInch;
+void getVMarginArray(const TProperties& props, TVMarginArray& box) {
+  TVMarginArray::Rep& r = box.mut();
+  r.pixelsPerInch = props.PixelsPerInch;
   for (int i = kFirstBoxValue; i <= kLastBoxValue; ++i) {
     if (i >= BorderTopStyle && i <= BorderLeftStyle) {
-      const std::string* s = str(Props.prop(i));
+      const std::string* s = str(props.prop(i));
       TVMarginArray::setIn(r, i, s ? borderStyleCodeOf(*s) : 0);
     } else {
-      TVMarginArray::setIn(r, i, Props.prop(i));
+      TVMarginArray::setIn(r, i, props.prop(i));
     }
   }
 }
@@ -208,11 +208,11 @@ void InlineBoxValues(const TVMarginArray& Box, int BaseWidth, double EmSize, dou
   for (int i : {Width, Height}) Values[i] = lengthOr(Box, i, BaseWidth, kAutoLength, kAutoLength, EmSize, ExSize);
 }
 
-void backgroundPositionOf(const TProperties& Props, double EmSize, double ExSize, TBackgroundPosition& Horizontal,
-                          TBackgroundPosition& Vertical) {
-  Horizontal = TBackgroundPosition{};
-  Vertical = TBackgroundPosition{};
-  if (const std::string* s = str(Props.prop(BackgroundPosition))) {
+void backgroundPositionOf(const TProperties& props, double emSize, double exSize, TBackgroundPosition& horizontal,
+                          TBackgroundPosition& vertical) {
+  horizontal = TBackgroundPosition{};
+  vertical = TBackgroundPosition{};
+  if (const std::string* s = str(props.prop(BackgroundPosition))) {
     const std::string text(trimAscii(lowerAscii(*s)));
     std::string words[2];
     int count = 0;
@@ -232,33 +232,33 @@ void backgroundPositionOf(const TProperties& Props, double EmSize, double ExSize
       TBackgroundPosition rec;
       if (w == "top" || w == "bottom") {
         rec.PosType = w == "top" ? TBackgroundPosition::Kind::Top : TBackgroundPosition::Kind::Bottom;
-        Vertical = rec;
+        vertical = rec;
         if (k == 0) verticalFirst = true;
         continue;
       }
       if (w == "left" || w == "right") {
         rec.PosType = w == "left" ? TBackgroundPosition::Kind::LeftSide : TBackgroundPosition::Kind::RightSide;
-        if (k == 1 && !verticalFirst) Vertical = Horizontal;
-        Horizontal = rec;
+        if (k == 1 && !verticalFirst) vertical = horizontal;
+        horizontal = rec;
         continue;
       }
       if (w == "center") {
         rec.PosType = TBackgroundPosition::Kind::Center;
       } else {
         rec.PosType = w.find('%') != std::string::npos ? TBackgroundPosition::Kind::Percentage : TBackgroundPosition::Kind::Length;
-        rec.Value = ToPixels(w, false, 100, 0, EmSize, ExSize, Props.PixelsPerInch);
+        rec.Value = ToPixels(w, false, 100, 0, emSize, exSize, props.PixelsPerInch);
       }
-      ((k == 0) != verticalFirst ? Horizontal : Vertical) = rec;
+      ((k == 0) != verticalFirst ? horizontal : vertical) = rec;
     }
-    if (count == 1) (verticalFirst ? Horizontal : Vertical) = TBackgroundPosition{TBackgroundPosition::Kind::Center};
+    if (count == 1) (verticalFirst ? horizontal : vertical) = TBackgroundPosition{TBackgroundPosition::Kind::Center};
   }
-  const std::string* rep = str(Props.prop(BackgroundRepeat));
+  const std::string* rep = str(props.prop(BackgroundRepeat));
   const std::string r = rep ? lowerAscii(trimAscii(*rep)) : std::string();
-  Horizontal.RepeatD = r != "no-repeat" && r != "repeat-y";
-  Vertical.RepeatD = r != "no-repeat" && r != "repeat-x";
-  const std::string* att = str(Props.prop(BackgroundAttachment));
+  horizontal.RepeatD = r != "no-repeat" && r != "repeat-y";
+  vertical.RepeatD = r != "no-repeat" && r != "repeat-x";
+  const std::string* att = str(props.prop(BackgroundAttachment));
   const bool fixed = att && lowerAscii(trimAscii(*att)) == "fixed";
-  Horizontal.Fixed = Vertical.Fixed = fixed;
+  horizontal.Fixed = vertical.Fixed = fixed;
 }
 
 }  // namespace lumora::html

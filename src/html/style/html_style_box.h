@@ -48,19 +48,19 @@ class TVMarginArray {
     return rep_->kinds[k] == kText ? &rep_->texts[static_cast<size_t>(rep_->ints[k])] : nullptr;
   }
   // Whether the entry holds the integer Value.
-  bool holds(int propIndex, int Value) const {
+  bool holds(int propIndex, int value) const {
     const int* n = integer(propIndex);
-    return n && *n == Value;
+    return n && *n == value;
   }
   // The display the lengths given in physical units (in, cm, pt, ...) are converted for.
   int pixelsPerInch() const { return rep_->pixelsPerInch; }
-  void setPixelsPerInch(int Ppi);
+  void setPixelsPerInch(int ppi);
 
   bool operator==(const TVMarginArray& other) const { return rep_ == other.rep_ || *rep_ == *other.rep_; }
 
  private:
   friend class TBoxPool;
-  friend void getVMarginArray(const TProperties& Props, TVMarginArray& Box);
+  friend void getVMarginArray(const TProperties& props, TVMarginArray& box);
   enum Kind : uint8_t { kEmpty, kInt, kText };
   static size_t slot(int propIndex) { return static_cast<size_t>(propIndex - kFirstBoxValue); }
   static constexpr size_t kCount = kLastBoxValue - kFirstBoxValue + 1;
@@ -73,7 +73,7 @@ class TVMarginArray {
     size_t hash() const;
   };
   Rep& mut();
-  static void setIn(Rep& R, int propIndex, const TPropValue& Value);
+  static void setIn(Rep& r, int propIndex, const TPropValue& value);
 
   std::shared_ptr<const Rep> rep_;  // never null
 };
@@ -82,7 +82,7 @@ class TVMarginArray {
 // equal array shared before (kept until Clear).
 class TBoxPool {
  public:
-  void share(TVMarginArray& Box);
+  void share(TVMarginArray& box);
   void Clear() { reps_.clear(); }
   size_t count() const { return reps_.size(); }
 
@@ -91,7 +91,7 @@ class TBoxPool {
 };
 
 // Copies the box values of Props, border styles as codes.
-void getVMarginArray(const TProperties& Props, TVMarginArray& Box);
+void getVMarginArray(const TProperties& props, TVMarginArray& box);
 
 // Pixels for every box value; BaseWidth is the containing width (the containing height for height and top).
 // AutoCount counts the auto horizontal margins and an auto width. Top and bottom margins are left to
@@ -114,7 +114,7 @@ struct TBackgroundPosition {
   bool Fixed = false;
 };
 // Horizontal and vertical records from background-position, -repeat and -attachment.
-void backgroundPositionOf(const TProperties& Props, double EmSize, double ExSize, TBackgroundPosition& Horizontal,
-                          TBackgroundPosition& Vertical);
+void backgroundPositionOf(const TProperties& props, double emSize, double exSize, TBackgroundPosition& horizontal,
+                          TBackgroundPosition& vertical);
 
 }  // namespace lumora::html

@@ -291,11 +291,11 @@ int rgbComponent(std::string_view part) {
   return static_cast<int>(std::clamp<long>(v, 0, 255));
 }
 
-bool parseColorUncached(const std::string& s, bool NeedPound, TColor& Color) {
+bool parseColorUncached(const std::string& s, bool needPound, TColor& color) {
   if (s.empty()) return false;
   if (s[0] != '#' && s.find("rgb(") == std::string::npos) {
     if (auto named = lookupColorName(s)) {
-      Color = *named;
+      color = *named;
       return true;
     }
   }
@@ -317,11 +317,11 @@ bool parseColorUncached(const std::string& s, bool NeedPound, TColor& Color) {
     }
     if (parts[2].empty()) parts[2] = inner;
     const int r = rgbComponent(parts[0]), g = rgbComponent(parts[1]), b = rgbComponent(parts[2]);
-    Color = (r | (g << 8) | (b << 16)) | kPaletteRelative;
+    color = (r | (g << 8) | (b << 16)) | kPaletteRelative;
     return true;
   }
   const size_t hash = s.rfind('#');
-  if (hash == std::string::npos && NeedPound) return false;
+  if (hash == std::string::npos && needPound) return false;
   std::string_view hex = trimAscii(hash == std::string::npos ? std::string_view(s) : std::string_view(s).substr(hash + 1));
   std::string digits;
   if (!hex.empty() && hex.size() <= 3) {
@@ -338,7 +338,7 @@ bool parseColorUncached(const std::string& s, bool NeedPound, TColor& Color) {
     else return false;
     v = (v << 4) | static_cast<uint32_t>(d);
   }
-  Color = fromRgbHex(v) | kPaletteRelative;
+  color = fromRgbHex(v) | kPaletteRelative;
   return true;
 }
 
@@ -380,10 +380,10 @@ int ToPixels(std::string_view Text, bool Relative, double Base, int Default, dou
 
 namespace {
 
-double pointsOf(std::string_view Text, double Base, double DefaultSize, int PixelsPerInch) {
-  const SplitLength l = splitNumberUnit(Text);
-  const double ppi = PixelsPerInch > 0 ? PixelsPerInch : kDefaultPixelsPerInch;
-  const double v = l.Value, D = DefaultSize;
+double pointsOf(std::string_view text, double base, double defaultSize, int pixelsPerInch) {
+  const SplitLength l = splitNumberUnit(text);
+  const double ppi = pixelsPerInch > 0 ? pixelsPerInch : kDefaultPixelsPerInch;
+  const double v = l.Value, D = defaultSize;
   const std::string& u = l.Unit;
   if (u.empty()) return v * 72 / ppi;
   if (u == "in") return v * 72;
@@ -392,11 +392,11 @@ double pointsOf(std::string_view Text, double Base, double DefaultSize, int Pixe
   if (u == "pt") return v;
   if (u == "px") return v * 72 / ppi;
   if (u == "pc") return v * 12;
-  if (u == "em") return v * Base;
-  if (u == "ex") return v * Base / 2;
-  if (u == "%") return v * Base / 100;
-  if (u == "smaller") return Base * 0.75;
-  if (u == "larger") return Base * 1.25;
+  if (u == "em") return v * base;
+  if (u == "ex") return v * base / 2;
+  if (u == "%") return v * base / 100;
+  if (u == "smaller") return base * 0.75;
+  if (u == "larger") return base * 1.25;
   if (u == "xx-small") return D / 1.5;
   if (u == "x-small") return D / 1.2;
   if (u == "small") return D;
@@ -450,36 +450,36 @@ int AlignmentCode(std::string_view Text) {
   return 0;
 }
 
-int borderStyleCodeOf(std::string_view Text) {
+int borderStyleCodeOf(std::string_view text) {
   static constexpr std::string_view kNames[] = {"none",   "solid",  "inset",  "outset", "groove",
                                                 "ridge",  "dashed", "dotted", "double"};
-  const std::string s = lowerAscii(trimAscii(Text));
+  const std::string s = lowerAscii(trimAscii(text));
   for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i)
     if (s == kNames[i]) return i;
   return 0;
 }
 
-TListStyleCode listStyleCodeOf(std::string_view Text) {
+TListStyleCode listStyleCodeOf(std::string_view text) {
   static constexpr std::string_view kNames[] = {"blank",       "circle", "decimal", "disc",        "lower-alpha",
                                                 "lower-roman", "none",   "square",  "upper-alpha", "upper-roman"};
-  const std::string s = lowerAscii(trimAscii(Text));
+  const std::string s = lowerAscii(trimAscii(text));
   for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i)
     if (s == kNames[i]) return static_cast<TListStyleCode>(i);
   return lsBlank;
 }
 
-std::string_view mapGenericFamily(std::string_view Name) {
+std::string_view mapGenericFamily(std::string_view name) {
   // Compared without a lowered copy: every element's font passes through here.
-  const auto is = [&](std::string_view generic) { return core::equalsIgnoreAsciiCase(Name, generic); };
+  const auto is = [&](std::string_view generic) { return core::equalsIgnoreAsciiCase(name, generic); };
   if (is("serif")) return "Times New Roman";
   if (is("monospace")) return "Courier New";
   if (is("sans-serif")) return "Arial";
   if (is("cursive")) return "Lucida Handwriting";
-  return Name;
+  return name;
 }
 
-std::optional<TVerticalAlign> verticalAlignOf(std::string_view Text) {
-  const std::string s = lowerAscii(trimAscii(Text));
+std::optional<TVerticalAlign> verticalAlignOf(std::string_view text) {
+  const std::string s = lowerAscii(trimAscii(text));
   if (s == "top" || s == "text-top") return TVerticalAlign::Top;
   if (s == "middle") return TVerticalAlign::Middle;
   if (s == "baseline") return TVerticalAlign::Baseline;
@@ -489,31 +489,31 @@ std::optional<TVerticalAlign> verticalAlignOf(std::string_view Text) {
   return std::nullopt;
 }
 
-TSide floatSideOf(std::string_view Text) {
-  const std::string s = lowerAscii(trimAscii(Text));
+TSide floatSideOf(std::string_view text) {
+  const std::string s = lowerAscii(trimAscii(text));
   if (s == "left") return TSide::Left;
   if (s == "right") return TSide::Right;
   return TSide::None;
 }
 
-TSide clearSideOf(std::string_view Text) {
-  const std::string s = lowerAscii(trimAscii(Text));
+TSide clearSideOf(std::string_view text) {
+  const std::string s = lowerAscii(trimAscii(text));
   if (s == "both") return TSide::Both;
   return floatSideOf(s);
 }
 
-TPositionKind positionKindOf(std::string_view Text) {
-  const std::string s = lowerAscii(trimAscii(Text));
+TPositionKind positionKindOf(std::string_view text) {
+  const std::string s = lowerAscii(trimAscii(text));
   if (s == "absolute") return TPositionKind::Absolute;
   if (s == "relative") return TPositionKind::Relative;
   return TPositionKind::Static;
 }
 
-double htmlFontSizePoints(int Size, bool InsidePre, double DefaultFontSize) {
+double htmlFontSizePoints(int size, bool insidePre, double defaultFontSize) {
   static constexpr double kNormal[7] = {8, 10, 12, 14, 18, 24, 36};
   static constexpr double kPre[7] = {7, 8, 10, 12, 15, 20, 30};
-  const int i = std::clamp(Size, 1, 7) - 1;
-  return (InsidePre ? kPre[i] : kNormal[i]) * DefaultFontSize / 12.0;
+  const int i = std::clamp(size, 1, 7) - 1;
+  return (insidePre ? kPre[i] : kNormal[i]) * defaultFontSize / 12.0;
 }
 
 }  // namespace lumora::html

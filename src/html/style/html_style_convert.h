@@ -49,30 +49,30 @@ int AlignmentCode(std::string_view Text);
 
 // Border styles: "none" 0, "solid" 1, "inset" 2, "outset" 3, "groove" 4, "ridge" 5, "dashed" 6, "dotted" 7,
 // "double" 8; anything else 0.
-int borderStyleCodeOf(std::string_view Text);
+int borderStyleCodeOf(std::string_view text);
 
 // list-style-type codes; 0 (also for unknown words) means the list's own default.
 enum TListStyleCode : int {
   lsBlank = 0, lsCircle, lsDecimal, lsDisc, lsLowerAlpha, lsLowerRoman, lsNone, lsSquare, lsUpperAlpha,
   lsUpperRoman
 };
-TListStyleCode listStyleCodeOf(std::string_view Text);
+TListStyleCode listStyleCodeOf(std::string_view text);
 
 // "serif", "monospace", "sans-serif" and "cursive" become the faces that stand for them; other names are
 // returned unchanged (the view refers to Name then).
-std::string_view mapGenericFamily(std::string_view Name);
+std::string_view mapGenericFamily(std::string_view name);
 
 enum class TVerticalAlign { Top, Middle, Baseline, Bottom, Subscript, Superscript };
-std::optional<TVerticalAlign> verticalAlignOf(std::string_view Text);
+std::optional<TVerticalAlign> verticalAlignOf(std::string_view text);
 enum class TSide { None, Left, Right, Both };
-TSide floatSideOf(std::string_view Text);   // "left", "right", else None
-TSide clearSideOf(std::string_view Text);   // "left", "right", "both", else None
+TSide floatSideOf(std::string_view text);   // "left", "right", else None
+TSide clearSideOf(std::string_view text);   // "left", "right", "both", else None
 enum class TPositionKind { Static, Relative, Absolute };
-TPositionKind positionKindOf(std::string_view Text);
+TPositionKind positionKindOf(std::string_view text);
 
 // FONT and BASEFONT SIZE 1 to 7 in points, for the document's default font size (the table is for 12 points
 // and scales with it). Sizes outside 1 to 7 are clamped.
-double htmlFontSizePoints(int Size, bool InsidePre, double DefaultFontSize);
+double htmlFontSizePoints(int size, bool insidePre, double defaultFontSize);
 
 // Helpers shared by the style code.
 std::string lowerAscii(std::string_view s);

@@ -16,10 +16,10 @@ namespace lumora::html {
 
 // The first installed family of a comma-separated list (generic names mapped, quotes removed); Fallback
 // when none is installed. Without a platform the first entry is taken as it is.
-std::string resolveFontFamily(std::string_view List, const ITextMetrics* Fonts, const std::string& Fallback);
+std::string resolveFontFamily(std::string_view list, const ITextMetrics* fonts, const std::string& fallback);
 
 // Style bits changed by one font property value (font-style, font-weight or text-decoration).
-int applyFontStyleWord(int Style, int PropIndex, std::string_view Value);
+int applyFontStyleWord(int style, int propIndex, std::string_view value);
 
 // One of a link's fonts.
 struct ThtFontInfo {
@@ -49,14 +49,14 @@ struct TMyFont {
 };
 
 // The request that realises Font.
-TFontRequest fontRequestOf(const TMyFont& Font);
+TFontRequest fontRequestOf(const TMyFont& font);
 
 // The advances of Text in Font as the engine measures and draws it: the host's advances plus the font's
 // letter spacing for every character (a surrogate pair is one character). Widths, when given, gets one
 // entry per UTF-16 unit. Returns the total.
-int textExtent(ITextMetrics& Metrics, const TMyFont& Font, std::u16string_view Text, std::vector<int>* Widths);
+int textExtent(ITextMetrics& metrics, const TMyFont& font, std::u16string_view text, std::vector<int>* widths);
 // The same in a font already realised as Handle with letter spacing CharExtra; Widths holds Text.size()
 // entries.
-int textExtent(ITextMetrics& Metrics, TFontHandle Handle, int CharExtra, std::u16string_view Text, int* Widths);
+int textExtent(ITextMetrics& metrics, TFontHandle handle, int charExtra, std::u16string_view text, int* widths);
 
 }  // namespace lumora::html

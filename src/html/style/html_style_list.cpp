@@ -37,8 +37,8 @@ constexpr size_t kMaxKeyWords = 10;
 
 }  // namespace
 
-std::string TStyleList::sequenceDigits(int Sequence) {
-  std::string digits = std::to_string(Sequence);
+std::string TStyleList::sequenceDigits(int sequence) {
+  std::string digits = std::to_string(sequence);
   constexpr size_t kWidth = 9;
   if (digits.size() < kWidth) digits.insert(0, kWidth - digits.size(), '0');
   return digits;
@@ -51,9 +51,9 @@ void TStyleList::Clear() {
   sequence_ = 10;
 }
 
-TProperties& TStyleList::insert(std::string_view Key, std::unique_ptr<TProperties> Props) {
+TProperties& TStyleList::insert(std::string_view key, std::unique_ptr<TProperties> props) {
   // A multimap inserts after the sets already stored under an equal key, which keeps their order.
-  auto it = rules_.emplace(std::string(Key), TStyleRule{std::move(Props), {}});
+  auto it = rules_.emplace(std::string(key), TStyleRule{std::move(props), {}});
   byKey_[std::string_view(it->first)].push_back(it->second.Props.get());
   // Split the key once here, so that matching never parses keys. The views point into the node's key,
   // which stays where it is for the node's life. Leading digits of the second word are the ancestor count
@@ -77,18 +77,18 @@ TProperties& TStyleList::insert(std::string_view Key, std::unique_ptr<TPropertie
   return *it->second.Props;
 }
 
-TProperties& TStyleList::findOrCreate(std::string_view Key) {
-  if (TProperties* p = find(Key)) return *p;
-  return insert(Key, std::make_unique<TProperties>());
+TProperties& TStyleList::findOrCreate(std::string_view key) {
+  if (TProperties* p = find(key)) return *p;
+  return insert(key, std::make_unique<TProperties>());
 }
 
-const TProperties* TStyleList::find(std::string_view Key) const {
-  const auto it = rules_.find(Key);
+const TProperties* TStyleList::find(std::string_view key) const {
+  const auto it = rules_.find(key);
   return it == rules_.end() ? nullptr : it->second.Props.get();
 }
 
-TProperties* TStyleList::find(std::string_view Key) {
-  const auto it = rules_.find(Key);
+TProperties* TStyleList::find(std::string_view key) {
+  const auto it = rules_.find(key);
   return it == rules_.end() ? nullptr : it->second.Props.get();
 }
 
@@ -226,51 +226,51 @@ void TProperties::ApplyRules(const TStyleList& Styles, const TPropStack& Stack, 
   applyRulesTo(Styles, Ancestors{Stack, ParentIndex}, Tag, Class, ID, Pseudo, Title, Inline);
 }
 
-void TProperties::applyRulesTo(const TStyleList& Styles, const Ancestors& Chain, std::string_view Tag,
-                               std::string_view Class, std::string_view ID, std::string_view Pseudo,
-                               std::string_view Title, const std::shared_ptr<TProperties>& Inline) {
-  PropTag = std::string(Tag);
-  PropClass = std::string(Class);
-  PropID = std::string(ID);
-  PropPseudo = std::string(Pseudo);
-  if (!Title.empty()) PropTitle = std::string(Title);
-  InlineStyle = Inline;
-  if (Styles.Fonts) Fonts = Styles.Fonts;
-  PixelsPerInch = Styles.PixelsPerInch;
-  DefFontSize = Styles.DefFontSize();
+void TProperties::applyRulesTo(const TStyleList& styles, const Ancestors& chain, std::string_view tag,
+                               std::string_view className, std::string_view idName, std::string_view pseudo,
+                               std::string_view title, const std::shared_ptr<TProperties>& inlineStyle) {
+  PropTag = std::string(tag);
+  PropClass = std::string(className);
+  PropID = std::string(idName);
+  PropPseudo = std::string(pseudo);
+  if (!title.empty()) PropTitle = std::string(title);
+  InlineStyle = inlineStyle;
+  if (styles.Fonts) Fonts = styles.Fonts;
+  PixelsPerInch = styles.PixelsPerInch;
+  DefFontSize = styles.DefFontSize();
 
-  double base = Styles.DefFontSize();
-  const TProperties* parent = Chain.Extra[0];
-  if (!parent && Chain.ParentIndex < Chain.Stack.count()) parent = &Chain.Stack[Chain.ParentIndex];
+  double base = styles.DefFontSize();
+  const TProperties* parent = chain.Extra[0];
+  if (!parent && chain.ParentIndex < chain.Stack.count()) parent = &chain.Stack[chain.ParentIndex];
   if (parent) {
     if (auto s = parent->fontSizePoints(); s && *s > 0) base = *s;
   }
   auto pass = [&](std::string_view cls, const TProperties* inl) {
-    applyOnePass(Styles, Chain, Tag, cls, ID, Pseudo, inl);
+    applyOnePass(styles, chain, tag, cls, idName, pseudo, inl);
     if (const std::string* fs = std::get_if<std::string>(&prop(FontSize)))
-      setProp(FontSize, ToPoints(*fs, base, Styles.DefFontSize(), Styles.PixelsPerInch));
+      setProp(FontSize, ToPoints(*fs, base, styles.DefFontSize(), styles.PixelsPerInch));
   };
   // Several classes: one pass per class and one for the compound, so that a tag rule met in a later pass
   // overrides a single-class rule of an earlier one.
-  if (Class.find('.') != std::string_view::npos) {
-    std::string_view rest = Class;
+  if (className.find('.') != std::string_view::npos) {
+    std::string_view rest = className;
     while (true) {
       const size_t dot = rest.find('.');
       if (dot == std::string_view::npos) {
-        pass(rest, Inline.get());
+        pass(rest, inlineStyle.get());
         break;
       }
       pass(rest.substr(0, dot), nullptr);
       rest.remove_prefix(dot + 1);
     }
   }
-  pass(Class, Inline.get());
-  if (Pseudo == "link") buildLinkFonts(Styles, Chain, Tag, Class, ID, Title, Inline);
+  pass(className, inlineStyle.get());
+  if (pseudo == "link") buildLinkFonts(styles, chain, tag, className, idName, title, inlineStyle);
 }
 
-void TProperties::buildLinkFonts(const TStyleList& Styles, const Ancestors& Chain, std::string_view Tag,
-                                 std::string_view Class, std::string_view ID, std::string_view Title,
-                                 const std::shared_ptr<TProperties>& Inline) {
+void TProperties::buildLinkFonts(const TStyleList& styles, const Ancestors& chain, std::string_view tag,
+                                 std::string_view className, std::string_view idName, std::string_view title,
+                                 const std::shared_ptr<TProperties>& inlineStyle) {
   // Each state is this set combined with the rules of its pseudo-class, as a child of this set. The three
   // temporary sets are kept between calls: every link of a page needs them.
   static thread_local std::array<std::unique_ptr<TProperties>, 3> temps;
@@ -282,10 +282,10 @@ void TProperties::buildLinkFonts(const TStyleList& Styles, const Ancestors& Chai
     } else {
       s = std::make_unique<TProperties>();
     }
-    s->InheritFrom(Tag, below);
+    s->InheritFrom(tag, below);
     s->hasFontInfo_ = false;
-    s->applyRulesTo(Styles, Ancestors{Chain.Stack, Chain.ParentIndex, {&below, belowThat}}, Tag, Class, ID, pseudo,
-                    Title, Inline);
+    s->applyRulesTo(styles, Ancestors{chain.Stack, chain.ParentIndex, {&below, belowThat}}, tag, className, idName, pseudo,
+                    title, inlineStyle);
     return *s;
   };
   TFontInfoArray fonts;
@@ -298,16 +298,16 @@ void TProperties::buildLinkFonts(const TStyleList& Styles, const Ancestors& Chai
   hasFontInfo_ = true;
 }
 
-void TProperties::applyOnePass(const TStyleList& Styles, const Ancestors& Chain, std::string_view Tag,
-                               std::string_view Class, std::string_view ID, std::string_view Pseudo,
-                               const TProperties* Inline) {
-  const std::string_view tag = Tag, cls = Class, id = ID, pseudo = Pseudo;
+void TProperties::applyOnePass(const TStyleList& styles, const Ancestors& chain, std::string_view Tag,
+                               std::string_view className, std::string_view idName, std::string_view Pseudo,
+                               const TProperties* inlineStyle) {
+  const std::string_view tag = Tag, cls = className, id = idName, pseudo = Pseudo;
   // Keys are built in one buffer kept between calls: this runs for every element of a page.
   static thread_local std::string key;
   auto apply = [&](std::initializer_list<std::string_view> parts) {
     key.clear();
     for (std::string_view p : parts) key += p;
-    if (const std::vector<const TProperties*>* sets = Styles.setsFor(key))
+    if (const std::vector<const TProperties*>* sets = styles.setsFor(key))
       for (const TProperties* set : *sets) MergeFrom(*set);
   };
   const bool hasClass = !cls.empty(), hasPseudo = !pseudo.empty(), hasId = !id.empty();
@@ -342,7 +342,7 @@ void TProperties::applyOnePass(const TStyleList& Styles, const Ancestors& Chain,
 
   // Descendant rules, found by the prefix of their subject.
   auto group = [&](std::string_view prefix) {
-    const auto& index = Styles.descendantRules();
+    const auto& index = styles.descendantRules();
     for (auto it = index.lower_bound(prefix); it != index.end() && it->first.starts_with(prefix); ++it) {
       const std::vector<KeyWord>& words = it->second->Words;
       const size_t count = words.size();
@@ -354,11 +354,11 @@ void TProperties::applyOnePass(const TStyleList& Styles, const Ancestors& Chain,
         continue;
       // Each further word must match an ancestor, nearest first; ancestors in between may be skipped.
       size_t w = 1;
-      for (const TProperties* extra : Chain.Extra)
+      for (const TProperties* extra : chain.Extra)
         if (extra && w < count && ancestorMatches(words[w], *extra)) ++w;
-      const size_t top = Chain.Stack.count() == 0 ? 0 : std::min(Chain.ParentIndex, Chain.Stack.count() - 1);
+      const size_t top = chain.Stack.count() == 0 ? 0 : std::min(chain.ParentIndex, chain.Stack.count() - 1);
       for (size_t e = top; e >= 1 && w < count; --e) {
-        if (ancestorMatches(words[w], Chain.Stack[e])) ++w;
+        if (ancestorMatches(words[w], chain.Stack[e])) ++w;
       }
       if (w == count) MergeFrom(*it->second->Props);
     }
@@ -374,7 +374,7 @@ void TProperties::applyOnePass(const TStyleList& Styles, const Ancestors& Chain,
     group(prefix);
   }
 
-  if (Inline) MergeFrom(*Inline);
+  if (inlineStyle) MergeFrom(*inlineStyle);
 }
 
 }  // namespace lumora::html

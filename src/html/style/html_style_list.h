@@ -49,13 +49,13 @@ class TStyleList {
 
   // Every set stored under Key in the order they were added, or null when there is none. A hash lookup:
   // the cascade asks for a dozen keys per element, most of which do not exist.
-  const std::vector<const TProperties*>* setsFor(std::string_view Key) const {
-    const auto it = byKey_.find(Key);
+  const std::vector<const TProperties*>* setsFor(std::string_view key) const {
+    const auto it = byKey_.find(key);
     return it == byKey_.end() ? nullptr : &it->second;
   }
   // The first set stored under Key, or null.
-  const TProperties* find(std::string_view Key) const;
-  TProperties* find(std::string_view Key);
+  const TProperties* find(std::string_view key) const;
+  TProperties* find(std::string_view key);
   // The rules with ancestors in their key, in key order (keys are views into the rules' own keys).
   const std::multimap<std::string_view, const TStyleRule*, std::less<>>& descendantRules() const {
     return descendants_;
@@ -66,7 +66,7 @@ class TStyleList {
   // The digits have a fixed width so that keys sort in the order the rules were read: with plain numbers
   // rule 100 ("...100...") would sort before rule 11 and an earlier rule would win over a later one.
   std::string nextSequence() { return sequenceDigits(sequence_++); }
-  static std::string sequenceDigits(int Sequence);
+  static std::string sequenceDigits(int sequence);
   // The host's fonts and display resolution, handed to every property set the list's rules are applied to.
   ITextMetrics* Fonts = nullptr;
   int PixelsPerInch = kDefaultPixelsPerInch;
@@ -74,8 +74,8 @@ class TStyleList {
   std::function<void()> OnHoverRule;
 
  private:
-  TProperties& findOrCreate(std::string_view Key);
-  TProperties& insert(std::string_view Key, std::unique_ptr<TProperties> Props);
+  TProperties& findOrCreate(std::string_view key);
+  TProperties& insert(std::string_view key, std::unique_ptr<TProperties> props);
 
   Map rules_;
   // The sets of rules_ by key (views into rules_' keys, which stay put while their nodes live).

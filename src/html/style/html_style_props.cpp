@@ -441,25 +441,25 @@ void TProperties::PageBreaks(bool& Before, bool& After, bool& InsideAvoid) const
   InsideAvoid = is(PageBreakInside, "avoid");
 }
 
-int TProperties::lineHeightPixels(int NormalHeight) const {
+int TProperties::lineHeightPixels(int normalHeight) const {
   const std::string* s = stringOf(prop(LineHeight));
   if (!s) return -1;
   const std::string_view t = trimAscii(*s);
   // A bare number is a multiple of the normal height; anything with a unit is a length.
   if (!t.empty() && t.find_first_not_of("+-.0123456789") == std::string_view::npos &&
       t.find_first_of("0123456789") != std::string_view::npos) {
-    return ToPixels(t, true, NormalHeight, -1, EmSize, ExSize, PixelsPerInch);
+    return ToPixels(t, true, normalHeight, -1, EmSize, ExSize, PixelsPerInch);
   }
   return ToPixels(t, true, EmSize, -1, EmSize, ExSize, PixelsPerInch);
 }
 
-int TProperties::textIndentValue(bool& IsPercent) const {
-  IsPercent = false;
+int TProperties::textIndentValue(bool& isPercent) const {
+  isPercent = false;
   const std::string* s = stringOf(prop(TextIndent));
   if (!s) return 0;
   const std::string_view t = trimAscii(*s);
   if (!t.empty() && t.back() == '%') {
-    IsPercent = true;
+    isPercent = true;
     return ToPixels(t.substr(0, t.size() - 1), false, 0, 0, EmSize, ExSize, PixelsPerInch);
   }
   return ToPixels(t, false, 0, 0, EmSize, ExSize, PixelsPerInch);

@@ -120,8 +120,8 @@ class TProperties {
   // page-break-before and -after "always", page-break-inside "avoid".
   void PageBreaks(bool& Before, bool& After, bool& InsideAvoid) const;
   // Line height in pixels, or -1 for "normal".
-  int lineHeightPixels(int NormalHeight) const;
-  int textIndentValue(bool& IsPercent) const;
+  int lineHeightPixels(int normalHeight) const;
+  int textIndentValue(bool& isPercent) const;
   std::string ListStyleImageUrl() const;
   std::string BackgroundImageUrl() const;  // empty for none
 
@@ -147,14 +147,14 @@ class TProperties {
     size_t ParentIndex;
     std::array<const TProperties*, 2> Extra{};
   };
-  void applyRulesTo(const TStyleList& Styles, const Ancestors& Chain, std::string_view Tag, std::string_view Class,
-                    std::string_view ID, std::string_view Pseudo, std::string_view Title,
-                    const std::shared_ptr<TProperties>& Inline);
-  void applyOnePass(const TStyleList& Styles, const Ancestors& Chain, std::string_view Tag, std::string_view Class,
-                    std::string_view ID, std::string_view Pseudo, const TProperties* Inline);
-  void buildLinkFonts(const TStyleList& Styles, const Ancestors& Chain, std::string_view Tag,
-                      std::string_view Class, std::string_view ID, std::string_view Title,
-                      const std::shared_ptr<TProperties>& Inline);
+  void applyRulesTo(const TStyleList& styles, const Ancestors& chain, std::string_view tag, std::string_view className,
+                    std::string_view idName, std::string_view pseudo, std::string_view title,
+                    const std::shared_ptr<TProperties>& inlineStyle);
+  void applyOnePass(const TStyleList& styles, const Ancestors& chain, std::string_view tag, std::string_view className,
+                    std::string_view idName, std::string_view pseudo, const TProperties* inlineStyle);
+  void buildLinkFonts(const TStyleList& styles, const Ancestors& chain, std::string_view tag,
+                      std::string_view className, std::string_view idName, std::string_view title,
+                      const std::shared_ptr<TProperties>& inlineStyle);
   void mergeIntoLinkFonts(int index, const TPropValue& v);
 
   // Whether property i holds a value a merge would copy (not empty, not an unset box value).
@@ -197,9 +197,9 @@ class TPropStack {
     items_.pop_back();
   }
   // Removes entry I (the builder's end tag that closes an element below the top).
-  void erase(size_t I) {
-    recycle(std::move(items_[I]));
-    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(I));
+  void erase(size_t i) {
+    recycle(std::move(items_[i]));
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
   }
   void Clear() {
     items_.clear();

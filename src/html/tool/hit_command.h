@@ -23,7 +23,7 @@ namespace lumora::html {
 
 // Builds the page at `path` (its bytes in `document`) with `Host`, lays it out `Width` pixels wide and
 // writes what lies at (X, Y). Returns the process exit status.
-int writeHit(const std::string& path, const std::string& document, THtmlHost& Host, int Width, int X, int Y,
+int writeHit(const std::string& path, const std::string& document, THtmlHost& host, int width, int x, int y,
              std::ostream& out);
 
 }  // namespace lumora::html

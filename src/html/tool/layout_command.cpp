@@ -19,9 +19,9 @@ class TLayoutWriter {
  public:
   TLayoutWriter(std::ostream& Out, ITextMetrics& Metrics) : out_(Out), metrics_(Metrics) {}
 
-  void document(const TSectionList& Doc, int Width) {
-    write({{"kind", "document"}, {"width", Width}, {"height", Doc.DocumentHeight}, {"maxWidth", Doc.DocumentMaxWidth}});
-    cell(Doc, 0);
+  void document(const TSectionList& doc, int width) {
+    write({{"kind", "document"}, {"width", width}, {"height", doc.DocumentHeight}, {"maxWidth", doc.DocumentMaxWidth}});
+    cell(doc, 0);
   }
 
  private:
@@ -35,36 +35,36 @@ class TLayoutWriter {
   }
   static json box(const TRect& r) { return json::array({r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top}); }
 
-  void cell(const TCellBasic& Cell, int Depth) {
-    for (const auto& item : Cell.Items) this->item(*item, Depth);
+  void cell(const TCellBasic& Cell, int depth) {
+    for (const auto& item : Cell.Items) this->item(*item, depth);
   }
 
-  void item(const TSectionBase& Item, int Depth) {
-    if (const auto* block = dynamic_cast<const TBlock*>(&Item)) return this->block(*block, Depth);
-    if (const auto* section = dynamic_cast<const TSection*>(&Item)) return this->section(*section, Depth);
+  void item(const TSectionBase& Item, int depth) {
+    if (const auto* block = dynamic_cast<const TBlock*>(&Item)) return this->block(*block, depth);
+    if (const auto* section = dynamic_cast<const TSection*>(&Item)) return this->section(*section, depth);
     if (const auto* rule = dynamic_cast<const THorzLine*>(&Item)) {
       write({{"kind", "rule"}, {"x", rule->XPosition}, {"y", rule->ContentTop}, {"w", rule->HRWidth}, {"h", rule->VSize}});
       return;
     }
-    if (const auto* table = dynamic_cast<const ThtmlTable*>(&Item)) return this->table(*table, Depth);
+    if (const auto* table = dynamic_cast<const ThtmlTable*>(&Item)) return this->table(*table, depth);
   }
 
-  void block(const TBlock& Block, int Depth) {
+  void block(const TBlock& Block, int depth) {
     if (Block.DisplayNone) return;
     std::string tag = dynamic_cast<const TBodyBlock*>(&Block) ? "body" : Block.TagClass.substr(0, Block.TagClass.find('.'));
     for (char& c : tag) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const TRect& b = Block.BorderBox;
-    write({{"kind", "block"}, {"tag", tag}, {"depth", Depth}, {"x", b.Left}, {"y", b.Top}, {"w", b.Right - b.Left},
+    write({{"kind", "block"}, {"tag", tag}, {"depth", depth}, {"x", b.Left}, {"y", b.Top}, {"w", b.Right - b.Left},
            {"h", b.Bottom - b.Top}, {"content", box(Block.ContentBox)}, {"float", sideText(Block.FloatLR)},
            {"position", positionText(Block.Positioning)}});
     if (const auto* item = dynamic_cast<const TBlockLI*>(&Block)) marker(*item);
-    cell(*Block.MyCell, Depth + 1);
+    cell(*Block.MyCell, depth + 1);
   }
 
-  void marker(const TBlockLI& Item) {
-    const int contentX = Item.ContentBox.Left;
-    const int baseline = Item.FirstLineHt;
-    switch (Item.Marker) {
+  void marker(const TBlockLI& item) {
+    const int contentX = item.ContentBox.Left;
+    const int baseline = item.FirstLineHt;
+    switch (item.Marker) {
       case TBlockLI::TMarker::None: return;
       case TBlockLI::TMarker::Disc:
         write({{"kind", "marker"}, {"text", "disc"}, {"x", contentX - 15}, {"baseline", baseline}});
@@ -79,12 +79,12 @@ class TLayoutWriter {
         write({{"kind", "marker"}, {"text", "image"}, {"x", contentX - 16}, {"baseline", baseline}});
         return;
       default: {
-        const std::string text = Item.markerText();
+        const std::string text = item.markerText();
         std::u16string wide(text.begin(), text.end());
         int width = 0;
-        if (Item.MyCell) {
+        if (item.MyCell) {
           // The marker font is the item's font: the first run of its first section.
-          for (const auto& content : Item.MyCell->Items) {
+          for (const auto& content : item.MyCell->Items) {
             if (const auto* s = dynamic_cast<const TSection*>(content.get()); s && !s->Fonts.empty()) {
               width = textExtent(metrics_, s->Fonts.front()->TheFont, wide, nullptr);
               break;
@@ -96,7 +96,7 @@ class TLayoutWriter {
     }
   }
 
-  void section(const TSection& Section, int Depth) {
+  void section(const TSection& Section, int depth) {
     for (const LineRec& line : Section.Lines) {
       if (line.Ln == 0) continue;  // room left below floats or for a clear
       int end = line.Start + line.Ln;
@@ -110,7 +110,7 @@ class TLayoutWriter {
       }
       int width = Section.piecesWidth(line.Start, end);
       if (line.Shy) width += Section.hyphenWidthAt(line.Start + line.Ln - 1);
-      write({{"kind", "line"}, {"depth", Depth}, {"x", Section.DrawX + line.LineIndent}, {"y", line.Y}, {"w", width},
+      write({{"kind", "line"}, {"depth", depth}, {"x", Section.DrawX + line.LineIndent}, {"y", line.Y}, {"w", width},
              {"h", line.LineHt + line.SpaceBefore + line.SpaceAfter},
              {"baseline", line.Y + line.SpaceBefore + line.LineHt - line.Descent}, {"text", wideToUtf8(text)},
              {"hyphen", line.Shy}});
@@ -129,13 +129,13 @@ class TLayoutWriter {
     }
   }
 
-  static std::string controlType(const TFormControlObj& Control) {
-    if (const auto* edit = dynamic_cast<const TEditFormControlObj*>(&Control))
+  static std::string controlType(const TFormControlObj& control) {
+    if (const auto* edit = dynamic_cast<const TEditFormControlObj*>(&control))
       return edit->Password ? "password" : edit->EditType == "file" ? "file" : "text";
-    if (dynamic_cast<const TCheckBoxFormControlObj*>(&Control)) return "checkbox";
-    if (dynamic_cast<const TRadioButtonFormControlObj*>(&Control)) return "radio";
-    if (dynamic_cast<const TImageFormControlObj*>(&Control)) return "image";
-    if (const auto* button = dynamic_cast<const TButtonFormControlObj*>(&Control)) {
+    if (dynamic_cast<const TCheckBoxFormControlObj*>(&control)) return "checkbox";
+    if (dynamic_cast<const TRadioButtonFormControlObj*>(&control)) return "radio";
+    if (dynamic_cast<const TImageFormControlObj*>(&control)) return "image";
+    if (const auto* button = dynamic_cast<const TButtonFormControlObj*>(&control)) {
       switch (button->Which) {
         case TButtonFormControlObj::TButtonKind::Submit: return "submit";
         case TButtonFormControlObj::TButtonKind::Reset: return "reset";
@@ -143,13 +143,13 @@ class TLayoutWriter {
         case TButtonFormControlObj::TButtonKind::Button: return "button";
       }
     }
-    if (dynamic_cast<const TComboFormControlObj*>(&Control)) return "select";
-    if (dynamic_cast<const TListBoxFormControlObj*>(&Control)) return "listbox";
-    if (dynamic_cast<const TTextAreaFormControlObj*>(&Control)) return "textarea";
+    if (dynamic_cast<const TComboFormControlObj*>(&control)) return "select";
+    if (dynamic_cast<const TListBoxFormControlObj*>(&control)) return "listbox";
+    if (dynamic_cast<const TTextAreaFormControlObj*>(&control)) return "textarea";
     return "hidden";
   }
 
-  void table(const ThtmlTable& Table, int Depth) {
+  void table(const ThtmlTable& Table, int depth) {
     write({{"kind", "table"}, {"x", Table.TableLeft}, {"y", Table.ContentTop}, {"w", Table.TableWidth},
            {"h", Table.TableHeight}, {"rows", Table.Rows.size()}, {"cols", Table.ColumnCount}});
     // Cell boxes from the column edges and the row tops, the spacing around each left out.
@@ -167,7 +167,7 @@ class TLayoutWriter {
                       Table.CellSpacing;
         write({{"kind", "cell"}, {"row", r}, {"col", c}, {"rowSpan", cell.RowSpan}, {"colSpan", cell.ColSpan},
                {"x", x}, {"y", rowTop + Table.CellSpacing}, {"w", w}, {"h", cell.SpannedHeight - Table.CellSpacing}});
-        if (cell.Cell) this->cell(*cell.Cell, Depth + 1);
+        if (cell.Cell) this->cell(*cell.Cell, depth + 1);
       }
       rowTop += row.Height;
     }
@@ -179,14 +179,14 @@ class TLayoutWriter {
 
 }  // namespace
 
-int writeLayout(const std::string& path, const std::string& document, THtmlHost& Host, int Width, std::ostream& out) {
-  TSectionList doc(&Host);
+int writeLayout(const std::string& path, const std::string& document, THtmlHost& host, int width, std::ostream& out) {
+  TSectionList doc(&host);
   doc.DocumentPath = std::filesystem::absolute(path).generic_string();
   doc.SetDefaults();
   ParseHtmlText(document, doc);
   int scrollWidth = 0;
-  doc.LayOut(*Host.Metrics, 600, Width, scrollWidth);
-  TLayoutWriter(out, *Host.Metrics).document(doc, Width);
+  doc.LayOut(*host.Metrics, 600, width, scrollWidth);
+  TLayoutWriter(out, *host.Metrics).document(doc, width);
   out.flush();
   return out ? 0 : 1;
 }

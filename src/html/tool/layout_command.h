@@ -31,7 +31,7 @@ namespace lumora::html {
 // Builds the page at `path` (its bytes in `document`) with `Host` (its metrics realise the fonts, its image
 // host supplies the pictures), lays it out `Width` pixels wide and writes the lines above. Returns the
 // process exit status.
-int writeLayout(const std::string& path, const std::string& document, THtmlHost& Host, int Width,
+int writeLayout(const std::string& path, const std::string& document, THtmlHost& host, int width,
                 std::ostream& out);
 
 }  // namespace lumora::html

@@ -27,15 +27,15 @@ class TPreviewControls : public html::IFormControlHost {
  public:
   TPreviewControls(html::IFormControlHost& Sizes, const html::TSectionList& Document)
       : sizes_(Sizes), document_(Document) {}
-  void setCanvas(html::ICanvas* Canvas, int YOffset) {
-    canvas_ = Canvas;
-    yOffset_ = YOffset;
+  void setCanvas(html::ICanvas* canvas, int yOffset) {
+    canvas_ = canvas;
+    yOffset_ = yOffset;
   }
-  html::TControlSize controlSize(const html::TFormControlObj& Control) override { return sizes_.controlSize(Control); }
-  void placeControl(html::TFormControlObj& Control, int X, int Y) override {
+  html::TControlSize controlSize(const html::TFormControlObj& control) override { return sizes_.controlSize(control); }
+  void placeControl(html::TFormControlObj& control, int x, int y) override {
     if (!canvas_) return;
-    html::paintControlStandIn(document_, *canvas_, {X, Y - yOffset_, X + Control.Width, Y - yOffset_ + Control.Height},
-                              Control.BkColor);
+    html::paintControlStandIn(document_, *canvas_, {x, y - yOffset_, x + control.Width, y - yOffset_ + control.Height},
+                              control.BkColor);
   }
   void releaseControl(html::TFormControlObj&) override {}
 
@@ -48,14 +48,14 @@ class TPreviewControls : public html::IFormControlHost {
 
 }  // namespace
 
-int renderPage(const std::string& Path, const std::string& Document, const TRenderOptions& Options) {
-  if (html::IsFramesetText(Document))
+int renderPage(const std::string& path, const std::string& document, const TRenderOptions& options) {
+  if (html::IsFramesetText(document))
     std::fprintf(stderr, "lumora-html: %s is a frameset document; this shows what it offers readers without frames\n",
-                 Path.c_str());
+                 path.c_str());
   html::FixedMetricsPlatform fixedMetrics;
   std::unique_ptr<QtTextMetrics> system;
-  if (!Options.Fixed) system = std::make_unique<QtTextMetrics>();
-  html::ITextMetrics& metrics = Options.Fixed ? static_cast<html::ITextMetrics&>(fixedMetrics) : *system;
+  if (!options.Fixed) system = std::make_unique<QtTextMetrics>();
+  html::ITextMetrics& metrics = options.Fixed ? static_cast<html::ITextMetrics&>(fixedMetrics) : *system;
   html::TFileImageHost images;
   html::TFileResourceReader resources;
   html::THtmlHost host{&metrics, &images, &resources, nullptr};
@@ -70,45 +70,45 @@ int renderPage(const std::string& Path, const std::string& Document, const TRend
   } deleteReleased;
   html::TSectionList doc(&host);
   TPreviewControls controls(fixedMetrics, doc);
-  host.Controls = Options.Fixed ? static_cast<html::IFormControlHost*>(&controls) : &widgets;
-  doc.DocumentPath = std::filesystem::absolute(Path).generic_string();
+  host.Controls = options.Fixed ? static_cast<html::IFormControlHost*>(&controls) : &widgets;
+  doc.DocumentPath = std::filesystem::absolute(path).generic_string();
   doc.SetDefaults();
-  html::ParseHtmlText(Document, doc);
+  html::ParseHtmlText(document, doc);
   int scrollWidth = 0;
-  const int documentHeight = doc.LayOut(metrics, Options.Height, Options.Width, scrollWidth);
+  const int documentHeight = doc.LayOut(metrics, options.Height, options.Width, scrollWidth);
   // New widgets queue events and no event loop runs here to take them; a widget deleted while an event of
   // its own waits searches the whole queue for it, which made a page of many fields quadratic to render.
   QCoreApplication::sendPostedEvents();
-  int height = Options.Height;
-  if (Options.Full) {
+  int height = options.Height;
+  if (options.Full) {
     height = std::max(1, documentHeight);
     if (height > kMaxRenderHeight) {
       std::fprintf(stderr, "lumora-html: the page is %d pixels high; rendering its first %d\n", height, kMaxRenderHeight);
       height = kMaxRenderHeight;
     }
   }
-  QImage picture(std::max(1, Options.Width), std::max(1, height), QImage::Format_RGB32);
+  QImage picture(std::max(1, options.Width), std::max(1, height), QImage::Format_RGB32);
   if (picture.isNull()) {
-    std::fprintf(stderr, "lumora-html: no memory for a %d x %d picture\n", Options.Width, height);
+    std::fprintf(stderr, "lumora-html: no memory for a %d x %d picture\n", options.Width, height);
     return 1;
   }
   {
     QPainter painter(&picture);
     std::unique_ptr<QtCanvas> canvas =
-        Options.Fixed ? std::make_unique<QtCanvas>(painter, metrics) : std::make_unique<QtCanvas>(painter, *system);
+        options.Fixed ? std::make_unique<QtCanvas>(painter, metrics) : std::make_unique<QtCanvas>(painter, *system);
     controls.setCanvas(canvas.get(), 0);
     const html::TRect clip{0, 0, picture.width(), picture.height()};
     doc.paintBackground(*canvas, clip, 0, 0);
     doc.Paint(*canvas, metrics, clip, 0, 0);
     controls.setCanvas(nullptr, 0);
-    if (!Options.Fixed) {
+    if (!options.Fixed) {
       area.resize(picture.size());
       for (QWidget* w : area.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (!w->isHidden()) w->render(&painter, w->pos(), QRegion(), QWidget::DrawChildren);
     }
   }
-  if (!picture.save(QString::fromStdString(Options.Output), "PNG")) {
-    std::fprintf(stderr, "lumora-html: cannot write %s\n", Options.Output.c_str());
+  if (!picture.save(QString::fromStdString(options.Output), "PNG")) {
+    std::fprintf(stderr, "lumora-html: cannot write %s\n", options.Output.c_str());
     return 1;
   }
   return 0;

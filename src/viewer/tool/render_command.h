@@ -25,6 +25,6 @@ struct TRenderOptions {
 
 // Builds, lays out and paints the page at Path (its bytes in Document) and writes the PNG. Needs a
 // QApplication (the page's form controls are widgets). Returns the process exit status (messages go to standard error).
-int renderPage(const std::string& Path, const std::string& Document, const TRenderOptions& Options);
+int renderPage(const std::string& path, const std::string& document, const TRenderOptions& options);
 
 }  // namespace lumora::viewer
