@@ -223,6 +223,7 @@ struct TMeasureCase {
 };
 
 TEST(TableMeasure, PlainColumns) {
+  // clang-format off
   const TMeasureCase cases[] = {
       {"cell spacing and padding count", "<table><tr><td>a<td>b", {{"a", {10, 20}}, {"b", {5, 5}}}, 0,
        {14, 9}, {24, 9}, {}},
@@ -245,6 +246,7 @@ TEST(TableMeasure, PlainColumns) {
       {"a narrower span changes nothing", "<table cellspacing=0 cellpadding=0><tr><td>a<td>b<tr><td colspan=2>c",
        {{"a", {10, 20}}, {"b", {30, 60}}, {"c", {30, 70}}}, 0, {10, 30}, {20, 60}, {}},
   };
+  // clang-format on
   for (const TMeasureCase& c : cases) {
     SCOPED_TRACE(c.name);
     TPage page(std::string(c.rows) + "</table>");
@@ -258,6 +260,7 @@ TEST(TableMeasure, PlainColumns) {
 }
 
 TEST(TableMeasure, PercentColumns) {
+  // clang-format off
   const TMeasureCase cases[] = {
       {"percent and pixel widths become per mille of the table",
        "<table cellspacing=0 cellpadding=0><tr><td width=30%>a<td width=100>b<td>c",
@@ -290,6 +293,7 @@ TEST(TableMeasure, PercentColumns) {
        "<table cellspacing=0 cellpadding=0><tr><td>a<td>b<tr><td colspan=2>c",
        {{"a", {10, 10}}, {"b", {30, 30}}, {"c", {300, 300}}}, 400, {10, 30}, {10, 30}, {0, 0}},
   };
+  // clang-format on
   for (const TMeasureCase& c : cases) {
     SCOPED_TRACE(c.name);
     TPage page(std::string(c.rows) + "</table>");
@@ -464,6 +468,7 @@ TEST(TableSpread, ColumnWidthsOfPages) {
     std::vector<int> widths;
     int tableWidth;
   };
+  // clang-format off
   const Case cases[] = {
       {"two 30% columns with maximums 60 and 90 in 600",
        "<table cellpadding=0><tr><td width=30%>a<td width=30%>b", {{"a", {5, 58}}, {"b", {5, 88}}}, 0, 600,
@@ -480,6 +485,7 @@ TEST(TableSpread, ColumnWidthsOfPages) {
        {{"a", {10, 10}}, {"b", {20, 50}}}, 500, 800, {100, 400}, 500},
       {"a table without rows", "<table cellspacing=3>", {}, 300, 800, {}, 3},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TPage page(std::string(c.html) + "</table>");
@@ -502,6 +508,7 @@ TEST(TableRows, RowHeights) {
     std::vector<int> heights;
   };
   const std::map<std::string, TSize> fifty{{"a", {0, 0, 50}}, {"b", {0, 0, 50}}};
+  // clang-format off
   const Case cases[] = {
       {"HEIGHT spread over unmarked rows", "<tr><td>a<tr><td>b", fifty, 300, {150, 150}},
       {"the odd pixel goes to the last row", "<tr><td>a<tr><td>b", fifty, 301, {150, 151}},
@@ -535,6 +542,7 @@ TEST(TableRows, RowHeights) {
       // 1% of 10 is nothing: every row is marked and none wants any height, so they share it.
       {"marked rows that want nothing share the height", "<tr><td height=1%>a<tr><td height=1%>b", {}, 10, {5, 5}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TPage page(std::string("<table cellspacing=0 cellpadding=0>") + c.rows + "</table>");
