@@ -27,8 +27,10 @@ namespace {
 std::string longMp3() {
   const std::string path = (std::filesystem::temp_directory_path() / "lumora-audio-bench-10min.mp3").string();
   if (!std::filesystem::exists(path)) {
-    const std::string make = "sox -n -r 44100 -c 2 -b 16 -t wav - synth 600 sine 300-3000 tremolo 3 2>/dev/null | "
-                             "lame --quiet -b 128 - " + path + ".part && mv " + path + ".part " + path;
+    const std::string make =
+        "sox -n -r 44100 -c 2 -b 16 -t wav - synth 600 sine 300-3000 tremolo 3 2>/dev/null | "
+        "lame --quiet -b 128 - " +
+        path + ".part && mv " + path + ".part " + path;
     if (std::system(make.c_str()) != 0) return {};
   }
   return path;

@@ -17,12 +17,13 @@ inline std::string makeStyleSheet() {
     css += std::string(tag) + ".c" + std::to_string(i) + " { color: #" + std::to_string(100000 + i * 37) +
            "; margin: 2px 4px; font: bold 12px/1.4 Arial, sans-serif }\n";
   }
-  css += "body { background: #ffffff; font-family: \"Times New Roman\", serif }\n"
-         "ul li a { color: navy; text-decoration: none }\n"
-         "table td p { margin-top: 0 }\n"
-         "a:hover { color: red }\n"
-         "#top, #bottom { border: 1px solid silver; padding: 3px }\n"
-         "-->\n</style>\n";
+  css +=
+      "body { background: #ffffff; font-family: \"Times New Roman\", serif }\n"
+      "ul li a { color: navy; text-decoration: none }\n"
+      "table td p { margin-top: 0 }\n"
+      "a:hover { color: red }\n"
+      "#top, #bottom { border: 1px solid silver; padding: 3px }\n"
+      "-->\n</style>\n";
   return css;
 }
 
@@ -31,8 +32,9 @@ inline std::string makePage(size_t size, bool dense) {
   std::string block;
   if (!dense) {
     // A chapter's worth of ordinary prose before the structured parts.
-    const std::string sentence = "Every page of the publication is read from the folder beside the reader, "
-                                 "and the reader keeps its place while the pages turn. ";
+    const std::string sentence =
+        "Every page of the publication is read from the folder beside the reader, "
+        "and the reader keeps its place while the pages turn. ";
     for (int p = 0; p < 6; ++p) {
       block += "<p>";
       for (int s = 0; s < 5; ++s) block += sentence;
@@ -46,13 +48,16 @@ inline std::string makePage(size_t size, bool dense) {
   block += "<ul class=c8><li><a href=a.htm>" + words + "</a><li>" + words + "<li style=\"color: green\">" + words +
            "</ul>\r\n";
   block += "<ol start=3 type=i><li>" + words + "<li>" + words + "</ol>\r\n";
-  block += "<table border=1 width=\"100%\" cellpadding=2 cellspacing=0 class=c9><tr><th>Name</th><th>Value</th></tr>"
-           "<tr><td valign=top class=c1>" + words + "</td><td bgcolor=#eeeeee><font color=red size=+1>" + words +
-           "</font></td></tr><tr><td colspan=2><p>" + words + "</td></tr></table>\r\n";
+  block +=
+      "<table border=1 width=\"100%\" cellpadding=2 cellspacing=0 class=c9><tr><th>Name</th><th>Value</th></tr>"
+      "<tr><td valign=top class=c1>" +
+      words + "</td><td bgcolor=#eeeeee><font color=red size=+1>" + words + "</font></td></tr><tr><td colspan=2><p>" +
+      words + "</td></tr></table>\r\n";
   block += "<div class=c6 id=top><span class=c7>" + words + "</span> <font face=\"Courier New\">" + words +
            "</font></div>\r\n";
-  block += "<form action=submit.htm><input type=text name=q value=\"search\"> <select name=s><option>One"
-           "<option selected>Two</select></form>\r\n";
+  block +=
+      "<form action=submit.htm><input type=text name=q value=\"search\"> <select name=s><option>One"
+      "<option selected>Two</select></form>\r\n";
   std::string page = "<html><head><title>Benchmark</title>" + makeStyleSheet() + "</head><body>\r\n";
   while (page.size() < size) page += block;
   return page + "</body></html>\r\n";

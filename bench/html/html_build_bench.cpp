@@ -7,7 +7,6 @@
 //
 //   html_build_bench [MEGABYTES] [book|dense]   (both pages when no kind is given)
 
-
 #include <algorithm>
 #include <ctime>
 #include <cstdio>

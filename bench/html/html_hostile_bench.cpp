@@ -4,7 +4,6 @@
 //
 //   html_hostile_bench [PAGE]   (every page when none is given)
 
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -66,8 +65,7 @@ int measure(const Page& page) {
   const double memoryTarget = std::max(100 * pageMb, 64.0);
   const bool within = addedMb <= memoryTarget && seconds <= 3.0;
   std::printf("%-10s %5.2f MB page: %6.3f s, %7.1f MB (%5.1f x the page; target %.0f MB, 3 s), text %zu bytes: %s\n",
-              page.name, pageMb, seconds, addedMb, addedMb / pageMb, memoryTarget, written,
-              within ? "within" : "OVER");
+              page.name, pageMb, seconds, addedMb, addedMb / pageMb, memoryTarget, written, within ? "within" : "OVER");
   return within ? 0 : 1;
 }
 

@@ -10,12 +10,14 @@ namespace {
 constexpr size_t kDocumentSize = 20 * 1024 * 1024;
 
 std::string makeDocument(const std::string& words) {
-  const std::string block =
-      "<p class=\"text\" align=justify>" + words + " &amp; " + words + "<br>\r\n"
-      "<a href=\"chapter12.htm#top\" target=_self>" + words + "</a> <b>" + words + "</b> <i>" + words +
-      "</i> &#150; &hellip;</p>\r\n"
-      "<table border=1 width=\"100%\" cellpadding=2><tr><td valign=top>" + words + "</td><td>" + words +
-      "</td></tr></table>\r\n<!-- section end -->\r\n<h2>" + words + "</h2>\r\n";
+  const std::string block = "<p class=\"text\" align=justify>" + words + " &amp; " + words +
+                            "<br>\r\n"
+                            "<a href=\"chapter12.htm#top\" target=_self>" +
+                            words + "</a> <b>" + words + "</b> <i>" + words +
+                            "</i> &#150; &hellip;</p>\r\n"
+                            "<table border=1 width=\"100%\" cellpadding=2><tr><td valign=top>" +
+                            words + "</td><td>" + words + "</td></tr></table>\r\n<!-- section end -->\r\n<h2>" + words +
+                            "</h2>\r\n";
   std::string doc = "<html><head><title>Benchmark</title></head><body>\r\n";
   while (doc.size() < kDocumentSize) doc += block;
   return doc + "</body></html>\r\n";

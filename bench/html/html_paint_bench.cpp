@@ -72,11 +72,13 @@ int main(int argc, char** argv) {
     found += document.PositionAtPoint(x, y).Position >= 0;
     hits.push_back(threadSeconds() - start);
   }
-  std::printf("book page, installed metrics: %.2f MB, %d pixels high at 800\n", page.size() / (1024.0 * 1024.0), height);
+  std::printf("book page, installed metrics: %.2f MB, %d pixels high at 800\n", page.size() / (1024.0 * 1024.0),
+              height);
   std::printf("  paint of an 800 x 600 view in the middle: %.2f ms (target 8 ms; first %.2f ms)\n",
               median(paints) * 1000, paints.front() * 1000);
-  std::printf("  hit test (link and character position) anywhere in the document: %.3f ms median, %.3f ms worst "
-              "(target 1 ms; %ld of 4000 found something)\n",
-              median(hits) * 1000, *std::max_element(hits.begin(), hits.end()) * 1000, found);
+  std::printf(
+      "  hit test (link and character position) anywhere in the document: %.3f ms median, %.3f ms worst "
+      "(target 1 ms; %ld of 4000 found something)\n",
+      median(hits) * 1000, *std::max_element(hits.begin(), hits.end()) * 1000, found);
   return 0;
 }

@@ -69,7 +69,9 @@ bool measure(const char* name, const std::string& bytes, size_t expectedEntries)
   const bool ok = median <= kLimitSeconds && entries == expectedEntries;
   std::printf("%-10s %9zu entries, %6.1f MB: median %.3f s (best %.3f s)%s\n", name, entries,
               static_cast<double>(bytes.size()) / (1024.0 * 1024.0), median, seconds.front(),
-              ok ? "" : entries == expectedEntries ? "  TOO SLOW" : "  WRONG ENTRY COUNT");
+              ok                           ? ""
+              : entries == expectedEntries ? "  TOO SLOW"
+                                           : "  WRONG ENTRY COUNT");
   return ok;
 }
 

@@ -61,8 +61,9 @@ Rgba screenshot(int w, int h, uint32_t seed) {
       if (rng() % 7 == 0) continue;
       uint32_t bits = rng();
       for (int k = 0; k < 20; ++k)
-        if (bits >> k & 1) fill(240 + glyph * 8 + k % 5, 50 + line * 18 + k / 5 * 3, 240 + glyph * 8 + k % 5 + 1,
-                                50 + line * 18 + k / 5 * 3 + 3, 20, 20, 30);
+        if (bits >> k & 1)
+          fill(240 + glyph * 8 + k % 5, 50 + line * 18 + k / 5 * 3, 240 + glyph * 8 + k % 5 + 1,
+               50 + line * 18 + k / 5 * 3 + 3, 20, 20, 30);
     }
   return img;
 }
@@ -169,11 +170,14 @@ void BM_Png_Libpng(benchmark::State& state) {
 std::vector<uint8_t> encodeGif(int w, int h, int frames, uint32_t seed) {
   std::vector<uint8_t> out;
   int error = 0;
-  GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* data, int n) {
-    auto* v = static_cast<std::vector<uint8_t>*>(g->UserData);
-    v->insert(v->end(), data, data + n);
-    return n;
-  }, &error);
+  GifFileType* gif = EGifOpen(
+      &out,
+      [](GifFileType* g, const GifByteType* data, int n) {
+        auto* v = static_cast<std::vector<uint8_t>*>(g->UserData);
+        v->insert(v->end(), data, data + n);
+        return n;
+      },
+      &error);
   GifColorType colors[256];
   for (int i = 0; i < 256; ++i) colors[i] = {GifByteType(i), GifByteType(255 - i), GifByteType((i * 7) & 255)};
   ColorMapObject* map = GifMakeMapObject(256, colors);
@@ -233,13 +237,16 @@ void BM_Gif_Giflib(benchmark::State& state) {
       size_t pos;
     } src{&c.bytes, 0};
     int error = 0;
-    GifFileType* gif = DGifOpen(&src, [](GifFileType* g, GifByteType* data, int n) {
-      auto* s = static_cast<Src*>(g->UserData);
-      size_t k = std::min(size_t(n), s->b->size() - s->pos);
-      std::memcpy(data, s->b->data() + s->pos, k);
-      s->pos += k;
-      return int(k);
-    }, &error);
+    GifFileType* gif = DGifOpen(
+        &src,
+        [](GifFileType* g, GifByteType* data, int n) {
+          auto* s = static_cast<Src*>(g->UserData);
+          size_t k = std::min(size_t(n), s->b->size() - s->pos);
+          std::memcpy(data, s->b->data() + s->pos, k);
+          s->pos += k;
+          return int(k);
+        },
+        &error);
     DGifSlurp(gif);
     const size_t w = size_t(gif->SWidth), h = size_t(gif->SHeight), n = size_t(gif->ImageCount);
     std::vector<uint32_t> strip(w * n * h);

@@ -1,7 +1,7 @@
 // A page of 2,000 form controls in the page viewer on Qt's offscreen platform, 800 x 600, installed fonts:
 // the page loaded, laid out and painted (the controls made, sized and the visible ones placed); a scroll
-// by a page painted; the form reset; another page loaded in its place (the controls destroyed). Median wall-clock times of a few rounds. Target: load + layout + paint
-// under 300 ms.
+// by a page painted; the form reset; another page loaded in its place (the controls destroyed). Median wall-clock times
+// of a few rounds. Target: load + layout + paint under 300 ms.
 //
 //   form_bench
 

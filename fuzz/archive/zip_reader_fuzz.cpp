@@ -33,11 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               },
               decode);
         } catch (const lumora::archive::EZipException&) {
-        } catch (const OutputLimit&) {
-        }
+        } catch (const OutputLimit&) {}
       }
-    } catch (const lumora::archive::EZipException&) {
-    }
+    } catch (const lumora::archive::EZipException&) {}
   }
   return 0;
 }

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!name.empty()) {
     if (name[0] != '/') __builtin_trap();
     const std::string path = lumora::url::SplitAtHash(name).Name;
-    if (path.find("/../") != std::string::npos || path.find("//") != std::string::npos || path.find('\\') != std::string::npos)
+    if (path.find("/../") != std::string::npos || path.find("//") != std::string::npos ||
+        path.find('\\') != std::string::npos)
       __builtin_trap();
   }
   return 0;

@@ -31,16 +31,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lexer.NextToken();
     if (lexer.Sy == StyleSy) readStyleElement(styles, lexer);
     lexer.NextToken();
-  } catch (const EParseError&) {
-  }
+  } catch (const EParseError&) {}
 
   auto inlineStyle = std::make_shared<TProperties>();
   ReadInlineStyle(inlineText, *inlineStyle);
 
   TPropStack stack;
   stack.push(std::make_unique<TProperties>(*styles.find("default")));
-  static const char* const kTags[][4] = {
-      {"div", "", "top", ""}, {"ul", "x", "", ""}, {"li", "", "", ""}, {"a", "note", "top", "link"}, {"p", "a.b", "", ""}};
+  static const char* const kTags[][4] = {{"div", "", "top", ""},
+                                         {"ul", "x", "", ""},
+                                         {"li", "", "", ""},
+                                         {"a", "note", "top", "link"},
+                                         {"p", "a.b", "", ""}};
   int depth = 0;
   for (const auto& t : kTags) {
     auto element = std::make_unique<TProperties>();

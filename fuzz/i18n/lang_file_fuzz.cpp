@@ -11,7 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   try {
-    const lumora::i18n::TLang_CompTranslations t = lumora::i18n::readLanguageText(lumora::i18n::decodeLanguageFile(bytes), false);
+    const lumora::i18n::TLang_CompTranslations t =
+        lumora::i18n::readLanguageText(lumora::i18n::decodeLanguageFile(bytes), false);
     for (const lumora::i18n::TLang_CompTranslation& window : t.translations) {
       for (const auto& [id, text] : window.values()) {
         if (id <= 0) __builtin_trap();
@@ -20,12 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!hasBreak && lumora::i18n::unescapeLangValue(lumora::i18n::escapeLangValue(text)) != text) __builtin_trap();
       }
     }
-  } catch (const lumora::i18n::ELangError&) {
-  }
+  } catch (const lumora::i18n::ELangError&) {}
   try {
     const auto root = lumora::i18n::readLangData(bytes);
     if (lumora::i18n::writeLangData(*root) != bytes) __builtin_trap();
-  } catch (const lumora::i18n::ELangError&) {
-  }
+  } catch (const lumora::i18n::ELangError&) {}
   return 0;
 }

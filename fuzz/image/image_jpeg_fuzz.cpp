@@ -10,7 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     JpegResult r = decodeJpeg(data, size, fuzzLimits());
     if (r.Bitmap.Pixels.size() != size_t(r.Bitmap.Width) * size_t(r.Bitmap.Height)) __builtin_trap();
-  } catch (const EJpegError&) {
-  }
+  } catch (const EJpegError&) {}
   return 0;
 }

@@ -85,7 +85,8 @@ void ComponentReporter::scan() {
     }
   }
   // What is no longer on show is printed again when it comes back (a menu opened a second time).
-  for (auto it = printed_.begin(); it != printed_.end();) it = seen_.contains(it.key()) ? std::next(it) : printed_.erase(it);
+  for (auto it = printed_.begin(); it != printed_.end();)
+    it = seen_.contains(it.key()) ? std::next(it) : printed_.erase(it);
 }
 
 }  // namespace lumora::app

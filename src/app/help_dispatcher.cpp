@@ -130,8 +130,8 @@ bool THelpDispatcher::popup(const QString& file, quintptr data) {
   record.pszFont = "MS Sans Serif, 8";
   if (CHMPopupTopics.isEmpty()) CHMPopupTopics = "CSHelp.txt";
   const QString popupFile = data == 0 ? QString() : file + "::/" + CHMPopupTopics;
-  const bool result =
-      viewer_->HtmlHelp(QApplication::activeWindow(), popupFile, HH_DISPLAY_TEXT_POPUP, reinterpret_cast<quintptr>(&record));
+  const bool result = viewer_->HtmlHelp(QApplication::activeWindow(), popupFile, HH_DISPLAY_TEXT_POPUP,
+                                        reinterpret_cast<quintptr>(&record));
   popupPosition_ = QPoint();
   return result;
 }
@@ -142,7 +142,8 @@ bool THelpDispatcher::ShowHelpTopic(const QString& File, const QString& Topic) {
   QString file = File.isEmpty() ? HelpFileName() : File;
   if (HelpType == htWinhelp) {
     // The contents first, then the jump to the topic; with no older help engine the first step fails.
-    return winHelp(withExtension(file, ".hlp"), HELP_CONTENTS, 0) && winHelp(withExtension(file, ".hlp"), HELP_COMMAND, 0);
+    return winHelp(withExtension(file, ".hlp"), HELP_CONTENTS, 0) &&
+           winHelp(withExtension(file, ".hlp"), HELP_COMMAND, 0);
   }
   if (!loadViewer()) return false;
   file = withExtension(file, ".chm");

@@ -23,9 +23,9 @@ enum : int {
   HELP_FINDER = 11,
   HELP_SETPOPUP_POS = 13,
   HELP_TAB = 15,
-  HELP_KEY = 257,        // data: the keyword, a zero-terminated string
+  HELP_KEY = 257,  // data: the keyword, a zero-terminated string
   HELP_COMMAND = 258,
-  HELP_PARTIALKEY = 261, // data: the keyword, a zero-terminated string
+  HELP_PARTIALKEY = 261,  // data: the keyword, a zero-terminated string
 };
 
 // Commands of the HTML help viewer.

@@ -68,7 +68,9 @@ class THelpPageViewer::Resources : public html::IResourceReader {
 };
 
 THelpPageViewer::THelpPageViewer(QWidget* parent)
-    : viewer::TPageViewer(parent), images_(std::make_unique<Images>(*this)), resources_(std::make_unique<Resources>(*this)) {
+    : viewer::TPageViewer(parent),
+      images_(std::make_unique<Images>(*this)),
+      resources_(std::make_unique<Resources>(*this)) {
   setObjectName("TopicViewer");
   setResourceHosts(images_.get(), resources_.get());
 }
@@ -356,9 +358,7 @@ class THelpWindowViewer : public IHtmlHelp {
         QToolTip::showText(record->pt, text);
         return true;
       }
-      case HH_CLOSE_ALL:
-        window_.hide();
-        return true;
+      case HH_CLOSE_ALL: window_.hide(); return true;
       default:
         // Context numbers need the file's context map, which this viewer does not read.
         return false;

@@ -65,12 +65,8 @@ QIcon toolbarIcon(ToolbarImage image) {
       p.drawRect(QRectF(10, 14, 4, 7));
       break;
     }
-    case Back:
-      arrow(p, true);
-      break;
-    case Next:
-      arrow(p, false);
-      break;
+    case Back: arrow(p, true); break;
+    case Next: arrow(p, false); break;
     case Refresh: {
       p.setPen(QPen(kAccent, 3, Qt::SolidLine, Qt::FlatCap));
       p.drawArc(QRectF(4, 4, 16, 16), 60 * 16, 290 * 16);

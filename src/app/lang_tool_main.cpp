@@ -59,7 +59,8 @@ int check(const std::string& path) {
 
   std::string untranslated;
   std::string unknown;
-  const lumora::i18n::TLang_Constants builtIn = lumora::i18n::readConstantsResource(lumora::i18n::builtInConstantsResource());
+  const lumora::i18n::TLang_Constants builtIn =
+      lumora::i18n::readConstantsResource(lumora::i18n::builtInConstantsResource());
   int constantsDone = 0;
   for (const lumora::i18n::TLang_Constant& c : builtIn.items()) {
     if (file.constants.find(c.name) != nullptr) ++constantsDone;
@@ -70,7 +71,9 @@ int check(const std::string& path) {
   }
   std::printf("Constants: %d of %zu translated\n", constantsDone, builtIn.items().size());
 
-  for (const lumora::i18n::WindowTable* table : {&lumora::i18n::mainWindowTable(), &lumora::i18n::settingsDialogTable(), &lumora::i18n::splashWindowTable(), &lumora::i18n::archiverWindowTable()}) {
+  for (const lumora::i18n::WindowTable* table :
+       {&lumora::i18n::mainWindowTable(), &lumora::i18n::settingsDialogTable(), &lumora::i18n::splashWindowTable(),
+        &lumora::i18n::archiverWindowTable()}) {
     const lumora::i18n::TLang_CompTranslation* section = file.Section(table->windowName);
     int total = 0;
     int done = 0;
@@ -101,7 +104,9 @@ int check(const std::string& path) {
   }
   for (const lumora::i18n::TLang_CompTranslation& t : file.translations) {
     bool known = false;
-    for (const lumora::i18n::WindowTable* table : {&lumora::i18n::mainWindowTable(), &lumora::i18n::settingsDialogTable(), &lumora::i18n::splashWindowTable(), &lumora::i18n::archiverWindowTable()}) {
+    for (const lumora::i18n::WindowTable* table :
+         {&lumora::i18n::mainWindowTable(), &lumora::i18n::settingsDialogTable(), &lumora::i18n::splashWindowTable(),
+          &lumora::i18n::archiverWindowTable()}) {
       known = known || QString::fromStdString(t.SectionName()).compare(table->windowName, Qt::CaseInsensitive) == 0;
     }
     if (!known) unknown += "Unknown: section " + t.SectionName() + "\n";
@@ -129,19 +134,20 @@ int printTemplate(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
   QApplication app(argc, argv);
   QTemporaryDir folder;
-  {
-    std::ofstream(QDir(folder.path()).filePath("index.htm").toStdString()) << "<TITLE></TITLE>";
-  }
+  { std::ofstream(QDir(folder.path()).filePath("index.htm").toStdString()) << "<TITLE></TITLE>"; }
   lumora::skin::setMessageAnswerer([](const lumora::skin::MessageRequest&) { return false; });
-  lumora::app::ProgramWindows windows = lumora::app::createProgramWindows(QDir(folder.path()).filePath("lumora"), {"/NoSplash"});
+  lumora::app::ProgramWindows windows =
+      lumora::app::createProgramWindows(QDir(folder.path()).filePath("lumora"), {"/NoSplash"});
   std::printf("LANGID=\n\n[$CONSTANTS]\n");
-  const lumora::i18n::TLang_Constants constants = lumora::i18n::readConstantsResource(lumora::i18n::builtInConstantsResource());
+  const lumora::i18n::TLang_Constants constants =
+      lumora::i18n::readConstantsResource(lumora::i18n::builtInConstantsResource());
   for (const lumora::i18n::TLang_Constant& c : constants.items()) {
     std::printf("%s=%s\n", c.name.c_str(), lumora::i18n::escapeLangValue(c.value).c_str());
   }
   for (QObject* window : std::initializer_list<QObject*>{windows.Form1.get(), windows.frmConfig.get(),
                                                          windows.frmAbout.get(), windows.Form2.get()}) {
-    for (const lumora::i18n::TLanguageController* controller : window->findChildren<lumora::i18n::TLanguageController*>(Qt::FindDirectChildrenOnly)) {
+    for (const lumora::i18n::TLanguageController* controller :
+         window->findChildren<lumora::i18n::TLanguageController*>(Qt::FindDirectChildrenOnly)) {
       std::printf("\n[%s]\n", controller->EffectiveSectionName().c_str());
       printEntries(controller->root(), "");
     }

@@ -4,9 +4,9 @@
 // as a picture once it is shown and then closes the program as the close box would. With
 // LUMORA_SCREENSHOT_HOVER=NAME the mouse first rests on the component NAME and the picture is of the whole
 // screen, hint windows included; with LUMORA_SCREENSHOT_CLICK="NAME ..." the buttons (or menu items) named
-// are clicked one after the other first, and the picture is of the whole screen. LUMORA_REPORT_COMPONENTS lists where the
-// named controls of every window sit on the screen, and what they hold, as it changes (component_reporter.h),
-// so a script can click them.
+// are clicked one after the other first, and the picture is of the whole screen. LUMORA_REPORT_COMPONENTS lists where
+// the named controls of every window sit on the screen, and what they hold, as it changes (component_reporter.h), so a
+// script can click them.
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -46,8 +46,7 @@ int signalPipe[2] = {-1, -1};
 double millisecondsSinceProcessStart() {
   std::ifstream stat("/proc/self/stat");
   std::string field;
-  for (int i = 0; i < 22 && stat >> field; ++i) {
-  }
+  for (int i = 0; i < 22 && stat >> field; ++i) {}
   timespec now{};
   ::clock_gettime(CLOCK_BOOTTIME, &now);
   const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
@@ -61,7 +60,8 @@ class StartupReporter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && !reported_) {
       reported_ = true;
-      std::fprintf(stderr, "lumora: main window painted %.0f ms after process start\n", millisecondsSinceProcessStart());
+      std::fprintf(stderr, "lumora: main window painted %.0f ms after process start\n",
+                   millisecondsSinceProcessStart());
       watched->removeEventFilter(this);
     }
     return false;
@@ -76,7 +76,8 @@ class StartupReporter : public QObject {
 void clickThenShoot(lumora::app::TForm1* form, QStringList names, const QString& path) {
   QTimer::singleShot(800, form, [form, names, path]() mutable {
     if (names.isEmpty()) {
-      if (!form->screen()->grabWindow(0).save(path, "PNG")) std::fprintf(stderr, "lumora: cannot save %s\n", qPrintable(path));
+      if (!form->screen()->grabWindow(0).save(path, "PNG"))
+        std::fprintf(stderr, "lumora: cannot save %s\n", qPrintable(path));
       form->close();
       return;
     }
@@ -106,7 +107,6 @@ void onTerminate(int) {
   const char byte = 1;
   [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
-
 
 constexpr char kUsage[] =
     "Usage: lumora [/NoSplash | /edit | /Compress FOLDER ARCHIVE]\n"

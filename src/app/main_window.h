@@ -31,7 +31,7 @@ class TsSkinManager;
 class TsStatusBar;
 class TsToolBar;
 class TToolButton;
-}
+}  // namespace lumora::skin
 namespace lumora::i18n {
 class TLanguageController;
 }
@@ -72,7 +72,6 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   skin::TsSkinManager* skinManager() override { return sSkinManager1; }
   QSize paintFrameSize() const override;
   void ShowHelpTopic(const QString& file, const QString& topic) override;
-
 
   // Components (named as language files and tests address them).
   skin::TsToolBar* sToolBar1;

@@ -50,7 +50,9 @@ using PluginExecFunction = void (*)(LumoraHost*);
 
 // A module's text, copied at once; a text longer than any caption stops at this many bytes.
 constexpr size_t kMaxPluginText = 1024;
-std::string pluginText(const char* text) { return text == nullptr ? std::string() : std::string(text, ::strnlen(text, kMaxPluginText)); }
+std::string pluginText(const char* text) {
+  return text == nullptr ? std::string() : std::string(text, ::strnlen(text, kMaxPluginText));
+}
 
 // What a module's host functions reach, for the duration of one PluginExec.
 struct HostContext {

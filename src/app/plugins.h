@@ -18,10 +18,10 @@ namespace lumora::app {
 
 // What stands behind the host objects a module can ask for by its type (include/lumora/plugin.h).
 struct PluginHosts {
-  QWidget* form;                                   // "FORM": the main window
-  QMenu* menu;                                     // "MENU": the Plugins submenu, which also receives the modules' items
-  skin::TsToolBar* toolbar;                        // "TOOLBAR": the top toolbar
-  std::function<bool(const QString&)> openPage;    // shows a page of the publication; false when it cannot
+  QWidget* form;                                 // "FORM": the main window
+  QMenu* menu;                                   // "MENU": the Plugins submenu, which also receives the modules' items
+  skin::TsToolBar* toolbar;                      // "TOOLBAR": the top toolbar
+  std::function<bool(const QString&)> openPage;  // shows a page of the publication; false when it cannot
 };
 
 // Lists the modules of `folder` in the order the folder gives them: each one that names itself becomes an

@@ -66,9 +66,8 @@ void TfrmAbout::buildWindow() {
   bold.setPixelSize(16);
   sLabelFX1->setFont(bold);
 
-  sLabel2 = new skin::TsLabel(
-      "Lumora Viewer reads HTML publications shipped in a folder, together with the reader.",
-      sPanel1);
+  sLabel2 = new skin::TsLabel("Lumora Viewer reads HTML publications shipped in a folder, together with the reader.",
+                              sPanel1);
   sLabel2->setObjectName("sLabel2");
   sLabel2->setGeometry(40, 40, 249, 57);
   sLabel2->setWordWrap(true);

@@ -10,13 +10,12 @@ class QTimer;
 namespace lumora::skin {
 class TsGauge;
 class TsLabel;
-}
+}  // namespace lumora::skin
 namespace lumora::i18n {
 class TLanguageController;
 }
 
 namespace lumora::app {
-
 
 class TfrmAbout : public QDialog {
   Q_OBJECT

@@ -32,7 +32,8 @@ ProgramWindows createProgramWindows(const QString& executable, const QStringList
   i18n::LangManager().restart();
   ProgramWindows windows;
   windows.Form1 = std::make_unique<TForm1>(executable);
-  windows.frmConfig = std::make_unique<settings::TfrmConfig>(*windows.Form1, windows.Form1->settingsFile(), windows.Form1.get());
+  windows.frmConfig =
+      std::make_unique<settings::TfrmConfig>(*windows.Form1, windows.Form1->settingsFile(), windows.Form1.get());
   windows.Form1->setConfigWindow(windows.frmConfig.get());
 
   auto archiver = std::make_unique<archive::TForm2>();

@@ -205,10 +205,8 @@ bool TZipBaseArchiver::AddMatching(const std::string& fileMask, uint32_t searchA
     s.attrs = searchAttr;
     for (size_t i = 0; i < entries_.size(); ++i) s.byName.emplace(entries_[i].name, i);
     std::vector<std::string> masks;
-    if (!fileMask.empty())
-      masks.push_back(fileMask);
-    else
-      masks = FileMasks;
+    if (!fileMask.empty()) masks.push_back(fileMask);
+    else masks = FileMasks;
 
     BeginUpdate();
     try {

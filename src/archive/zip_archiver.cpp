@@ -10,7 +10,6 @@
 
 namespace lumora::archive {
 
-
 std::recursive_mutex& processLock() {
   static std::recursive_mutex lock;
   return lock;
@@ -24,7 +23,6 @@ std::string absolutePath(const std::string& path) {
   while (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
 }
-
 
 uint32_t zipFileAttributes(const std::string& path, bool isFolder, bool writable) {
   uint32_t attr = isFolder ? ZipAttr::kDirectory : ZipAttr::kArchive;

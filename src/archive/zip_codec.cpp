@@ -16,9 +16,7 @@ ZipDeflater::ZipDeflater(int level) {
   if (deflateInit2(&z_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw EZlibError();
 }
 
-ZipDeflater::~ZipDeflater() {
-  deflateEnd(&z_);
-}
+ZipDeflater::~ZipDeflater() { deflateEnd(&z_); }
 
 void ZipDeflater::block(const void* data, size_t n, bool last, std::string& out) {
   z_.next_in = static_cast<Bytef*>(const_cast<void*>(data));
@@ -41,9 +39,7 @@ ZipInflater::ZipInflater() {
   if (inflateInit2(&z_, -15) != Z_OK) throw EZlibError();
 }
 
-ZipInflater::~ZipInflater() {
-  inflateEnd(&z_);
-}
+ZipInflater::~ZipInflater() { inflateEnd(&z_); }
 
 bool ZipInflater::feed(const void* data, size_t n, const std::function<void(const char*, size_t)>& sink) {
   if (finished_) return true;

@@ -40,31 +40,31 @@ const char* zipErrorMessage(int errorCode);
 
 // Native error codes the engine raises, by what went wrong.
 struct ZipErr {
-static constexpr int kInvalidMode = 5;
-static constexpr int kBadData = 8;
-static constexpr int kBlankName = 10;
-static constexpr int kArchiveNotFound = 12;
-static constexpr int kNotOpen = 13;
-static constexpr int kCannotCreateFile = 19;
-static constexpr int kCannotCreateDir = 20;
-static constexpr int kUpdateNotStarted = 22;
-static constexpr int kInUpdate = 26;
-static constexpr int kReadOnly = 32;
-static constexpr int kCannotOpenSource = 33;
-static constexpr int kSourceSizeChanged = 34;
-static constexpr int kNotAnArchive = 35;
-static constexpr int kCannotCreateArchive = 36;
-static constexpr int kNoZip64End = 40;
-static constexpr int kZip64NeededSize = 41;
-static constexpr int kZip64NeededOffset = 43;
-static constexpr int kWriteError = 46;
-static constexpr int kDamaged = 48;
-static constexpr int kDeflate64 = 55;
-static constexpr int kSizesExceedFile = 57;
-// Our own: an entry whose name would place it outside the target folder.
-static constexpr int kUnsafeName = 58;
-// Our own: the folder to compress does not exist.
-static constexpr int kFolderNotFound = 59;
+  static constexpr int kInvalidMode = 5;
+  static constexpr int kBadData = 8;
+  static constexpr int kBlankName = 10;
+  static constexpr int kArchiveNotFound = 12;
+  static constexpr int kNotOpen = 13;
+  static constexpr int kCannotCreateFile = 19;
+  static constexpr int kCannotCreateDir = 20;
+  static constexpr int kUpdateNotStarted = 22;
+  static constexpr int kInUpdate = 26;
+  static constexpr int kReadOnly = 32;
+  static constexpr int kCannotOpenSource = 33;
+  static constexpr int kSourceSizeChanged = 34;
+  static constexpr int kNotAnArchive = 35;
+  static constexpr int kCannotCreateArchive = 36;
+  static constexpr int kNoZip64End = 40;
+  static constexpr int kZip64NeededSize = 41;
+  static constexpr int kZip64NeededOffset = 43;
+  static constexpr int kWriteError = 46;
+  static constexpr int kDamaged = 48;
+  static constexpr int kDeflate64 = 55;
+  static constexpr int kSizesExceedFile = 57;
+  // Our own: an entry whose name would place it outside the target folder.
+  static constexpr int kUnsafeName = 58;
+  // Our own: the folder to compress does not exist.
+  static constexpr int kFolderNotFound = 59;
 };
 
 }  // namespace lumora::archive

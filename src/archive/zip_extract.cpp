@@ -97,8 +97,7 @@ std::string temporaryName(const std::string& leaf) {
 
 // Walks (and creates) the first `count` folders of `parts` below `base` without following links, so nothing
 // lands outside the target.
-Fd openFolders(const std::string& base, const std::vector<std::string>& parts, size_t count,
-               const std::string& name) {
+Fd openFolders(const std::string& base, const std::vector<std::string>& parts, size_t count, const std::string& name) {
   Fd dir(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) throw EZipException(ZipErr::kCannotCreateDir, {base});
   for (size_t i = 0; i < count; ++i) {
@@ -111,8 +110,7 @@ Fd openFolders(const std::string& base, const std::vector<std::string>& parts, s
     if (next.get() < 0) {
       struct stat link {};
       if (::fstatat(dir.get(), parts[i].c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
-        throw EZipException(ZipErr::kUnsafeName,
-                            {printable(name)});  // a link in the target folder could lead anywhere
+        throw EZipException(ZipErr::kUnsafeName, {printable(name)});  // a link in the target folder could lead anywhere
       throw EZipException(ZipErr::kCannotCreateDir, {joinParts(base, parts, i + 1)});
     }
     dir = std::move(next);
@@ -173,8 +171,7 @@ struct TZipBaseArchiver::FolderCache {
 
   // Makes `dir` the folder of the first `count` of the entry's parts, unless it is that already.
   void enter(const std::vector<std::string>& entryParts, size_t count, const std::string& name) {
-    const std::vector<std::string> wanted(entryParts.begin(),
-                                          entryParts.begin() + static_cast<std::ptrdiff_t>(count));
+    const std::vector<std::string> wanted(entryParts.begin(), entryParts.begin() + static_cast<std::ptrdiff_t>(count));
     if (dir.get() >= 0 && parts == wanted) return;
     dir.reset();
     parts.clear();
@@ -220,8 +217,8 @@ std::vector<size_t> TZipBaseArchiver::selectEntries(const std::string& fileMask,
   return selected;
 }
 
-bool TZipBaseArchiver::decideOverwrite(std::time_t incomingTime, std::time_t existingTime,
-                                       const std::string& incoming, const std::string& existing) {
+bool TZipBaseArchiver::decideOverwrite(std::time_t incomingTime, std::time_t existingTime, const std::string& incoming,
+                                       const std::string& existing) {
   switch (Options.OverwriteMode) {
     case TZipOverwriteMode::omAlways: return true;
     case TZipOverwriteMode::omNever: return false;
@@ -254,10 +251,8 @@ bool TZipBaseArchiver::ensurePassword(const TZipEntry& e, bool& skip) {
       OnPassword(*this, e.name, password, skipFile);
     } else if (Dialogs) {
       auto answer = Dialogs->passwordDialog("Password for \"" + e.name + "\"", "Enter password: ");
-      if (answer)
-        password = *answer;
-      else
-        skipFile = true;
+      if (answer) password = *answer;
+      else skipFile = true;
     } else {
       skipFile = true;
     }
@@ -310,8 +305,8 @@ bool TZipBaseArchiver::decodeInto(int out, const TZipEntry& entry, const std::st
   return finished;
 }
 
-bool TZipBaseArchiver::writeFile(const TZipEntry& entry, const FileTarget& target, bool replacing,
-                                 std::time_t stored, uint32_t attributes, const ZipDecodeOptions& decode) {
+bool TZipBaseArchiver::writeFile(const TZipEntry& entry, const FileTarget& target, bool replacing, std::time_t stored,
+                                 uint32_t attributes, const ZipDecodeOptions& decode) {
   // A new file is written under its own name and removed again if it fails; an existing one is replaced
   // only once its successor is complete, so a failure never costs the earlier copy.
   const std::string temp = replacing ? temporaryName(target.leaf) : target.leaf;

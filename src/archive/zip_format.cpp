@@ -90,9 +90,7 @@ uint32_t crc32Update(uint32_t crc, const void* data, size_t n) {
   return crc;
 }
 
-int zipOemCodePage() {
-  return core::kDefaultLegacyCodePage == 1251 ? 866 : 437;
-}
+int zipOemCodePage() { return core::kDefaultLegacyCodePage == 1251 ? 866 : 437; }
 
 namespace {
 bool isAscii(std::string_view s) {

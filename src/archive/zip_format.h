@@ -11,12 +11,12 @@
 namespace lumora::archive {
 
 struct ZipSig {
-static constexpr uint32_t kLocal = 0x04034B50;
-static constexpr uint32_t kCentral = 0x02014B50;
-static constexpr uint32_t kEnd = 0x06054B50;
-static constexpr uint32_t kZip64End = 0x06064B50;
-static constexpr uint32_t kZip64Locator = 0x07064B50;
-static constexpr uint32_t kDescriptor = 0x08074B50;
+  static constexpr uint32_t kLocal = 0x04034B50;
+  static constexpr uint32_t kCentral = 0x02014B50;
+  static constexpr uint32_t kEnd = 0x06054B50;
+  static constexpr uint32_t kZip64End = 0x06064B50;
+  static constexpr uint32_t kZip64Locator = 0x07064B50;
+  static constexpr uint32_t kDescriptor = 0x08074B50;
 };
 
 inline constexpr uint16_t kZip64Tag = 0x0001;
@@ -30,21 +30,21 @@ inline constexpr size_t kZip64EndSize = 56;
 inline constexpr size_t kZip64LocatorSize = 20;
 
 struct ZipFlag {
-static constexpr uint16_t kEncrypted = 1 << 0;
-static constexpr uint16_t kFolder = 1 << 1;  // what this engine writes for folder entries
-static constexpr uint16_t kDescriptor = 1 << 3;
-static constexpr uint16_t kUtf8 = 1 << 11;
+  static constexpr uint16_t kEncrypted = 1 << 0;
+  static constexpr uint16_t kFolder = 1 << 1;  // what this engine writes for folder entries
+  static constexpr uint16_t kDescriptor = 1 << 3;
+  static constexpr uint16_t kUtf8 = 1 << 11;
 };
 
 // MS-DOS file attributes as stored in the external attributes of entries made on FAT-like systems.
 struct ZipAttr {
-static constexpr uint32_t kReadOnly = 0x01;
-static constexpr uint32_t kHidden = 0x02;
-static constexpr uint32_t kSystem = 0x04;
-static constexpr uint32_t kVolume = 0x08;
-static constexpr uint32_t kDirectory = 0x10;
-static constexpr uint32_t kArchive = 0x20;
-static constexpr uint32_t kAllFiles = 0x28BF;  // the search attributes the program uses
+  static constexpr uint32_t kReadOnly = 0x01;
+  static constexpr uint32_t kHidden = 0x02;
+  static constexpr uint32_t kSystem = 0x04;
+  static constexpr uint32_t kVolume = 0x08;
+  static constexpr uint32_t kDirectory = 0x10;
+  static constexpr uint32_t kArchive = 0x20;
+  static constexpr uint32_t kAllFiles = 0x28BF;  // the search attributes the program uses
 };
 
 struct TZipExtraField {

@@ -153,7 +153,8 @@ void ZipFile::copyFrom(const ZipFile& source, uint64_t offset, uint64_t length) 
   // copy_file_range shares the blocks on file systems that can, and copies in the kernel elsewhere.
   while (length > 0) {
     loff_t from = static_cast<loff_t>(offset), to = static_cast<loff_t>(position_);
-    const ssize_t n = ::copy_file_range(source.fd_, &from, fd_, &to, static_cast<size_t>(std::min<uint64_t>(length, 1u << 30)), 0);
+    const ssize_t n =
+        ::copy_file_range(source.fd_, &from, fd_, &to, static_cast<size_t>(std::min<uint64_t>(length, 1u << 30)), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // not supported here (or the source ended): copy through a buffer
     offset += static_cast<uint64_t>(n);

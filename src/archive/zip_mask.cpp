@@ -5,14 +5,10 @@
 namespace lumora::archive {
 
 namespace {
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
 
-bool zipMaskHasWildcards(std::string_view mask) {
-  return mask.find_first_of("*?") != std::string_view::npos;
-}
+bool zipMaskHasWildcards(std::string_view mask) { return mask.find_first_of("*?") != std::string_view::npos; }
 
 bool zipMaskMatches(std::string_view maskIn, std::string_view name) {
   std::string mask;

@@ -358,8 +358,7 @@ ZipDirectory readZipDirectory(const ZipInput& in, const ZipReadOptions& options)
   std::optional<EndInfo> end;
   try {
     end = findEnd(in);
-  } catch (const DirectoryDamaged&) {
-  }
+  } catch (const DirectoryDamaged&) {}
   if (!end) {
     if (!options.openDamaged) throw EZipException(ZipErr::kDamaged);
     return recoverFromLocalHeaders(in, options);

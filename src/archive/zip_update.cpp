@@ -123,9 +123,7 @@ class WorkerPool {
   bool stop_ = false;
 };
 
-uint64_t worstDeflatedSize(uint64_t n, size_t block) {
-  return n + n / 1000 + (n / block + 1) * 16 + 64;
-}
+uint64_t worstDeflatedSize(uint64_t n, size_t block) { return n + n / 1000 + (n / block + 1) * 16 + 64; }
 
 }  // namespace
 
@@ -157,11 +155,11 @@ class ZipUpdateWriter {
   bool progressBeforeBlock(const std::string& name, double share);
 
   TZipBaseArchiver& a_;
-  ZipFile& old_;                                  // the archive as it is (not open when there is none yet)
+  ZipFile& old_;                                 // the archive as it is (not open when there is none yet)
   std::unique_ptr<ZipReplacement> replacement_;  // the archive being written
-  ZipFile* file_ = nullptr;                       // replacement_'s file
-  uint64_t cut_ = 0;    // the old archive's bytes before this are taken over unchanged
-  size_t first_ = 0;    // index of the first entry that differs from the saved list
+  ZipFile* file_ = nullptr;                      // replacement_'s file
+  uint64_t cut_ = 0;                             // the old archive's bytes before this are taken over unchanged
+  size_t first_ = 0;                             // index of the first entry that differs from the saved list
   size_t toProcess_ = 0;
   size_t finished_ = 0;
   std::vector<size_t> jobs_;  // entries_ indices compressed ahead
@@ -184,9 +182,8 @@ void ZipUpdateWriter::findCut() {
   const auto& saved = a_.savedEntries_;
   // The unchanged start is taken over as bytes only when the old entries lie in list order; otherwise
   // every old entry is copied by itself.
-  const bool inOrder = std::is_sorted(saved.begin(), saved.end(), [](const TZipEntry& x, const TZipEntry& y) {
-    return x.localOffset < y.localOffset;
-  });
+  const bool inOrder = std::is_sorted(
+      saved.begin(), saved.end(), [](const TZipEntry& x, const TZipEntry& y) { return x.localOffset < y.localOffset; });
   first_ = 0;
   while (inOrder && first_ < entries.size() && first_ < saved.size() && !entries[first_].toProcess &&
          entries[first_].localOffset == saved[first_].localOffset && entries[first_].name == saved[first_].name)

@@ -14,16 +14,28 @@ namespace {
 
 constexpr std::array<const char*, 12> kFrameIds = {"TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON",
                                                    "COMM", "TCOM", "TENC", "TCOP", "TLAN", "WXXX"};
-enum Slot { kTitle, kArtist, kAlbum, kTrack, kYear, kGenre, kComment, kComposer, kEncoder, kCopyright,
-            kLanguage, kLink };
+enum Slot {
+  kTitle,
+  kArtist,
+  kAlbum,
+  kTrack,
+  kYear,
+  kGenre,
+  kComment,
+  kComposer,
+  kEncoder,
+  kCopyright,
+  kLanguage,
+  kLink
+};
 
 // Header flags.
 constexpr uint8_t kTagUnsynchronised = 0x80;
 constexpr uint8_t kTagExtendedHeader = 0x40;
 
 // The text encodings a frame declares in its first byte.
-constexpr uint8_t kLatin1 = 0;    // read as the program reads any 8-bit text (UTF-8, else the legacy code page)
-constexpr uint8_t kUtf16 = 1;     // with a byte-order mark
+constexpr uint8_t kLatin1 = 0;  // read as the program reads any 8-bit text (UTF-8, else the legacy code page)
+constexpr uint8_t kUtf16 = 1;   // with a byte-order mark
 constexpr uint8_t kUtf16Be = 2;
 constexpr uint8_t kUtf8 = 3;
 
@@ -124,7 +136,7 @@ bool isUtf16(uint8_t encoding) { return encoding == kUtf16 || encoding == kUtf16
 
 // Text split at the first terminator of its encoding (a zero byte, or a zero 16-bit unit).
 struct SplitText {
-  std::string_view value;                 // before the terminator, or all of it without one
+  std::string_view value;                // before the terminator, or all of it without one
   std::optional<std::string_view> rest;  // after the terminator
 };
 
@@ -350,8 +362,8 @@ bool TID3v2::ReadTag(ByteSource& source) {
   TagFound = true;
   MajorVersion = header[3];
   // The size bytes are taken whole, as the tag's writers of the time did.
-  const int64_t size = (int64_t{header[6]} << 21) + (int64_t{header[7]} << 14) + (int64_t{header[8]} << 7) +
-                       int64_t{header[9]} + 10;
+  const int64_t size =
+      (int64_t{header[6]} << 21) + (int64_t{header[7]} << 14) + (int64_t{header[8]} << 7) + int64_t{header[9]} + 10;
   const uint64_t fileSize = source.size();
   TagSize = static_cast<uint64_t>(size) > fileSize ? 0 : static_cast<int32_t>(size);
   if ((MajorVersion != 3 && MajorVersion != 4) || TagSize <= 0) return true;

@@ -38,8 +38,9 @@ int sliderPositionFor(uint64_t position, uint64_t length) {
 }
 
 uint64_t seekBytesFor(int sliderPosition, uint64_t length) {
-  const double bytes = static_cast<double>(static_cast<int64_t>(sliderPosition) * static_cast<int64_t>(
-                           std::min<uint64_t>(length, INT64_MAX / 1024))) / kSeekRange;
+  const double bytes = static_cast<double>(static_cast<int64_t>(sliderPosition) *
+                                           static_cast<int64_t>(std::min<uint64_t>(length, INT64_MAX / 1024))) /
+                       kSeekRange;
   return static_cast<uint64_t>(std::max(bytes, 0.0));
 }
 

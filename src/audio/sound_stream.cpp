@@ -59,9 +59,8 @@ void SoundStream::decoderLoop() {
   std::unique_lock lock(mutex_);
   uint64_t decodeFrame = 0;
   while (true) {
-    wake_.wait(lock, [&] {
-      return quit_ || seekPending_ || (!endOfFile_ && ringFrames_ - ringCount_ >= kChunkFrames);
-    });
+    wake_.wait(lock,
+               [&] { return quit_ || seekPending_ || (!endOfFile_ && ringFrames_ - ringCount_ >= kChunkFrames); });
     if (quit_) return;
     if (seekPending_) {
       seekPending_ = false;
@@ -168,7 +167,7 @@ void SoundStream::mixInto(float* out, int frames) {
       if (!popFrame(prevLeft_, prevRight_)) break;
       phase_ -= 1.0;
     }
-    if (phase_ >= 1.0) {  // nothing decoded yet
+    if (phase_ >= 1.0) {                            // nothing decoded yet
       if (endOfFile_ && !seekPending_) state_ = 0;  // the end of the file
       break;
     }

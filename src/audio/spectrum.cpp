@@ -33,14 +33,17 @@ void TSpectrum::Draw(PixelBuffer& target, FftData fft, int X, int Y) {
     // Bins past the data (a large BinStep) and values that are not numbers count as silence; huge values
     // are capped before the conversion so it cannot overflow.
     const int64_t bin = static_cast<int64_t>(i) * BinStep + 5;
-    float magnitude = bin >= 0 && bin < static_cast<int64_t>(fft.size()) ? std::fabs(fft[static_cast<size_t>(bin)]) : 0.0f;
+    float magnitude =
+        bin >= 0 && bin < static_cast<int64_t>(fft.size()) ? std::fabs(fft[static_cast<size_t>(bin)]) : 0.0f;
     if (!(magnitude == magnitude)) magnitude = 0.0f;
     const double scaled = std::min(static_cast<double>(magnitude) * 500.0, 1e9);
     const int32_t v = std::min(static_cast<int32_t>(scaled), MaxHeight);
     int32_t& p = PeakLevels[static_cast<size_t>(i)];
     int32_t& l = LineLevels[static_cast<size_t>(i)];
-    if (v >= p) p = v; else p -= PeakFall;
-    if (v >= l) l = v; else l -= LineFall;
+    if (v >= p) p = v;
+    else p -= PeakFall;
+    if (v >= l) l = v;
+    else l -= LineFall;
     p = std::max(p, 0);
     l = std::max(l, 0);
     if (DrawMode == 0) {

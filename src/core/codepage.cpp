@@ -77,15 +77,30 @@ std::string codePageName(int codePage) {
     case 1201: return "UTF-16BE";
     case 12000: return "UTF-32LE";
     case 12001: return "UTF-32BE";
-    case 437: case 737: case 775: case 850: case 852: case 855: case 857: case 860: case 861: case 862:
-    case 863: case 864: case 865: case 866: case 869: case 874:
-      return "CP" + std::to_string(codePage);
+    case 437:
+    case 737:
+    case 775:
+    case 850:
+    case 852:
+    case 855:
+    case 857:
+    case 860:
+    case 861:
+    case 862:
+    case 863:
+    case 864:
+    case 865:
+    case 866:
+    case 869:
+    case 874: return "CP" + std::to_string(codePage);
     case 932: return "CP932";
     case 936: return "CP936";
     case 949: return "CP949";
     case 950: return "CP950";
     case 20932: return "EUC-JP";
-    case 50220: case 50221: case 50222: return "ISO-2022-JP";
+    case 50220:
+    case 50221:
+    case 50222: return "ISO-2022-JP";
     case 51932: return "EUC-JP";
     case 51949: return "EUC-KR";
     case 52936: return "HZ-GB-2312";

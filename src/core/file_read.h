@@ -25,10 +25,10 @@ class ScopedFd {
 };
 
 // Limits per kind of file, chosen far above what a publication needs and far below what would hurt.
-inline constexpr uint64_t kMaxPageBytes = 256ull << 20;        // pages and frameset documents
-inline constexpr uint64_t kMaxStyleSheetBytes = 64ull << 20;   // linked style sheets
-inline constexpr uint64_t kMaxImageFileBytes = 256ull << 20;   // page images
-inline constexpr uint64_t kMaxTextFileBytes = 64ull << 20;     // language files, settings, skins, help lists
+inline constexpr uint64_t kMaxPageBytes = 256ull << 20;       // pages and frameset documents
+inline constexpr uint64_t kMaxStyleSheetBytes = 64ull << 20;  // linked style sheets
+inline constexpr uint64_t kMaxImageFileBytes = 256ull << 20;  // page images
+inline constexpr uint64_t kMaxTextFileBytes = 64ull << 20;    // language files, settings, skins, help lists
 
 // Whether `path` names a regular file (symbolic links followed). Without one, `error` (when given) says
 // what it is instead: "not found", "a folder", "not a regular file".

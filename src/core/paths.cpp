@@ -93,7 +93,8 @@ fs::path resolveCaseInsensitive(const fs::path& path) { return findCaseInsensiti
 FoundPath findCaseInsensitive(const fs::path& path) {
   std::error_code ec;
   if (path.empty()) return {path, false};
-  if (const fs::file_status status = fs::status(path, ec); fs::exists(status)) return {path, fs::is_regular_file(status)};
+  if (const fs::file_status status = fs::status(path, ec); fs::exists(status))
+    return {path, fs::is_regular_file(status)};
   fs::path current = path.root_path();
   for (const fs::path& part : path.relative_path()) {
     const fs::path exact = current.empty() ? part : current / part;

@@ -108,7 +108,8 @@ TChmFile::TChmFile(const std::string& Path) : path_(Path) {
   std::error_code ec;
   const uint64_t size = std::filesystem::file_size(Path, ec);
   if (ec || size > kMaxChmFileBytes) throw EChmError("Cannot open the help file " + Path + ": it is too large.");
-  if (!looksLikeChm(Path, size)) throw EChmError("Cannot open the help file " + Path + ": it is not a compiled help file.");
+  if (!looksLikeChm(Path, size))
+    throw EChmError("Cannot open the help file " + Path + ": it is not a compiled help file.");
   if (!readsThroughInAChild(Path, size)) throw EChmError("Cannot open the help file " + Path + ": it is damaged.");
   handle_.reset(chm_open(Path.c_str()));
   if (!handle_) throw EChmError("Cannot open the help file " + Path + ": it is damaged.");
@@ -159,7 +160,8 @@ std::string TChmFile::findByExtension(std::string_view extension) const {
 }
 
 std::string TChmFile::contentsText() const {
-  const std::string name = info_.ContentsFile.empty() ? findByExtension(".hhc") : resolveTopicName(info_.ContentsFile, "");
+  const std::string name =
+      info_.ContentsFile.empty() ? findByExtension(".hhc") : resolveTopicName(info_.ContentsFile, "");
   return read(name).value_or(std::string());
 }
 

@@ -8,7 +8,8 @@ namespace {
 
 uint32_t readLittle(std::string_view bytes, size_t at, size_t width) {
   uint32_t value = 0;
-  for (size_t i = 0; i < width; ++i) value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+  for (size_t i = 0; i < width; ++i)
+    value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
   return value;
 }
 
@@ -18,8 +19,10 @@ std::string zeroTerminated(std::string_view data) {
 }
 
 std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -50,15 +53,28 @@ TChmSystemInfo parseSystemFile(std::string_view bytes) {
 
 int codePageOfLcid(uint32_t lcid) {
   switch (lcid & 0x3FF) {
-    case 0x02: case 0x19: case 0x1C: case 0x22: case 0x23: case 0x2F: case 0x44: case 0x50:
-      return 1251;  // Bulgarian, Russian, Serbian, Ukrainian, Belarusian, Macedonian, Tatar, Mongolian
-    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1A: case 0x1B: case 0x24:
-      return 1250;  // Czech, Hungarian, Polish, Romanian, Croatian, Slovak, Slovenian
+    case 0x02:
+    case 0x19:
+    case 0x1C:
+    case 0x22:
+    case 0x23:
+    case 0x2F:
+    case 0x44:
+    case 0x50: return 1251;  // Bulgarian, Russian, Serbian, Ukrainian, Belarusian, Macedonian, Tatar, Mongolian
+    case 0x05:
+    case 0x0E:
+    case 0x15:
+    case 0x18:
+    case 0x1A:
+    case 0x1B:
+    case 0x24: return 1250;  // Czech, Hungarian, Polish, Romanian, Croatian, Slovak, Slovenian
     case 0x08: return 1253;
     case 0x1F: return 1254;
     case 0x0D: return 1255;
     case 0x01: return 1256;
-    case 0x25: case 0x26: case 0x27: return 1257;
+    case 0x25:
+    case 0x26:
+    case 0x27: return 1257;
     case 0x2A: return 1258;
     case 0x1E: return 874;
     case 0x11: return 932;

@@ -14,7 +14,7 @@ struct TChmSystemInfo {
   std::string IndexFile;     // the index (.hhk)
   std::string DefaultTopic;  // the topic shown first
   std::string Title;
-  uint32_t Lcid = 0;         // the language of the file's texts; 0 when not given
+  uint32_t Lcid = 0;  // the language of the file's texts; 0 when not given
 };
 
 // Reads the records of a "#SYSTEM" object: a 4-byte version, then records of a 2-byte code, a 2-byte

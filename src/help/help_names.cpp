@@ -23,7 +23,8 @@ bool hasScheme(std::string_view name) {
   if (colon == std::string_view::npos || colon < 2) return false;
   for (size_t i = 0; i < colon; ++i) {
     const char c = name[i];
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                    (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
     if (!ok) return false;
   }
   return true;
@@ -40,7 +41,8 @@ std::string foldedName(std::string_view name) {
 std::string resolveTopicName(std::string_view reference, std::string_view currentTopic) {
   std::string_view ref = reference;
   while (!ref.empty() && (ref.front() == ' ' || ref.front() == '\t')) ref.remove_prefix(1);
-  while (!ref.empty() && (ref.back() == ' ' || ref.back() == '\t' || ref.back() == '\r' || ref.back() == '\n')) ref.remove_suffix(1);
+  while (!ref.empty() && (ref.back() == ' ' || ref.back() == '\t' || ref.back() == '\r' || ref.back() == '\n'))
+    ref.remove_suffix(1);
   if (ref.empty()) return {};
   // "...::/topic" (with or without "ms-its:" or "mk:@MSITStore:" before the file) names a topic of a
   // help file; this reader shows the topics of the file it has open.

@@ -14,7 +14,7 @@ namespace lumora::help {
 namespace {
 
 struct Tag {
-  std::string Name;  // lower case, "/" in front for an end tag
+  std::string Name;                                             // lower case, "/" in front for an end tag
   std::vector<std::pair<std::string, std::string>> Attributes;  // names in lower case
 };
 
@@ -95,8 +95,9 @@ std::string decodeEntities(std::string_view s) {
     else if (name.size() > 1 && name[0] == '#') {
       const bool hex = name[1] == 'x' || name[1] == 'X';
       const std::string digits = name.substr(hex ? 2 : 1);
-      if (!digits.empty() && digits.size() <= 7 &&
-          std::all_of(digits.begin(), digits.end(), [hex](char d) { return (d >= '0' && d <= '9') || (hex && std::isxdigit(static_cast<unsigned char>(d))); })) {
+      if (!digits.empty() && digits.size() <= 7 && std::all_of(digits.begin(), digits.end(), [hex](char d) {
+            return (d >= '0' && d <= '9') || (hex && std::isxdigit(static_cast<unsigned char>(d)));
+          })) {
         c = static_cast<char32_t>(std::stoul(digits, nullptr, hex ? 16 : 10));
       }
       if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0;

@@ -38,8 +38,8 @@ int FixedMetricsPlatform::textAdvances(TFontHandle font, std::u16string_view tex
   const int advance = std::max(0, request(font).Height) / 2;
   int total = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    const bool secondHalf = i > 0 && text[i] >= 0xDC00 && text[i] <= 0xDFFF && text[i - 1] >= 0xD800 &&
-                            text[i - 1] <= 0xDBFF;
+    const bool secondHalf =
+        i > 0 && text[i] >= 0xDC00 && text[i] <= 0xDFFF && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF;
     const int w = secondHalf ? 0 : advance;
     if (advances) advances[i] = w;
     total += w;
@@ -48,7 +48,8 @@ int FixedMetricsPlatform::textAdvances(TFontHandle font, std::u16string_view tex
 }
 
 TControlSize FixedMetricsPlatform::controlSize(const TFormControlObj& control) {
-  if (dynamic_cast<const TCheckBoxFormControlObj*>(&control) || dynamic_cast<const TRadioButtonFormControlObj*>(&control))
+  if (dynamic_cast<const TCheckBoxFormControlObj*>(&control) ||
+      dynamic_cast<const TRadioButtonFormControlObj*>(&control))
     return {13, 13};
   if (const auto* area = dynamic_cast<const TTextAreaFormControlObj*>(&control))
     return {8 * std::max(2, area->Cols) + 4, 16 * std::max(1, area->Rows) + 4};

@@ -9,8 +9,9 @@
 //   THtmlDocumentEvents what a document tells its viewer while it is built (meta, links, sounds, ...)
 //
 // THtmlHost groups the first four with the display's pixels per inch; a document is given one when it is
-// created, and the host outlives it (clearing a document gives its pictures back). The Qt implementation lives in the viewer; tests and `lumora-html --metrics fixed` use a
-// deterministic one with fixed metrics and a canvas that records every call.
+// created, and the host outlives it (clearing a document gives its pictures back). The Qt implementation lives in the
+// viewer; tests and `lumora-html --metrics fixed` use a deterministic one with fixed metrics and a canvas that records
+// every call.
 //
 // Pixels. Coordinates are integer device pixels, x to the right and y down. A rectangle covers the pixels
 // (x, y) with Left <= x < Right and Top <= y < Bottom: its right and bottom edges are outside it, so
@@ -104,8 +105,8 @@ class ICanvas {
   virtual void drawLine(TPoint from, TPoint to, TColor color, int width, TPenStyle style) = 0;
   virtual void drawPolygon(const std::vector<TPoint>& points, TColor fill, TColor outline) = 0;
   virtual void drawEllipse(const TRect& box, TColor fill, TColor outline) = 0;
-  virtual void drawText(int x, int y, TFontHandle font, TColor color, std::u16string_view text,
-                        const int* advances, TColor background) = 0;
+  virtual void drawText(int x, int y, TFontHandle font, TColor color, std::u16string_view text, const int* advances,
+                        TColor background) = 0;
   virtual void drawImage(const image::TBitmap& Image, const image::TMask* mask, const TRect& source,
                          const TRect& dest) = 0;
   virtual void pushClip(const std::vector<TRect>& rects) = 0;
@@ -157,8 +158,7 @@ class IResourceReader {
   virtual ~IResourceReader() = default;
   // The bytes of the resource Url names (already expanded), or nothing with Error set to a message that
   // names it. Implementations refuse what is not a regular file and apply the limit of its kind.
-  virtual std::optional<std::string> readResource(const std::string& url, TResourceKind kind,
-                                                  std::string& error) = 0;
+  virtual std::optional<std::string> readResource(const std::string& url, TResourceKind kind, std::string& error) = 0;
 };
 
 // Reads resources from the local file system: the name is turned into a path as pages write them ("file:"
@@ -226,7 +226,8 @@ using TSoundType = std::function<void(const std::string& Src, int Loop, bool Ter
 using TIncludeType =
     std::function<void(const std::string& Command, const std::vector<std::string>& Params, std::string& IString)>;
 // SCRIPT elements: NAME, LANGUAGE and the script with CR LF line ends.
-using TScriptEvent = std::function<void(const std::string& Name, const std::string& Language, const std::string& Script)>;
+using TScriptEvent =
+    std::function<void(const std::string& Name, const std::string& Language, const std::string& Script)>;
 
 // Form controls: the control and the element's ONFOCUS, ONBLUR or ONCHANGE text.
 using ThtObjectEvent = std::function<void(TFormControlObj& Obj, const std::string& Attribute)>;
@@ -235,9 +236,9 @@ using TObjectClickEvent = std::function<void(TFormControlObj& Obj, const std::st
 // A file field's browse button: Obj is the field; S its text, and what the handler leaves in it.
 using TFileBrowseEvent = std::function<void(TFormControlObj& Obj, std::string& S)>;
 // A submitted form: its ACTION, TARGET, ENCTYPE and method, and the name=value lines (the handler's own).
-using TFormSubmitEvent = std::function<void(const std::string& Action, const std::string& Target,
-                                            const std::string& EncType, const std::string& Method,
-                                            std::vector<std::string> Results)>;
+using TFormSubmitEvent =
+    std::function<void(const std::string& Action, const std::string& Target, const std::string& EncType,
+                       const std::string& Method, std::vector<std::string> Results)>;
 
 struct THtmlDocumentEvents {
   // A name as the page wrote it, made absolute; without it the document's base (or its own path) is used.

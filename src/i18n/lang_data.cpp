@@ -99,9 +99,9 @@ class Reader {
 }  // namespace
 
 TLang_PropEntry& TLang_CompEntry::addProp(int32_t id, std::string path) {
-  const auto it = std::lower_bound(props.begin(), props.end(), path, [](const TLang_PropEntry& p, const std::string& s) {
-    return core::compareIgnoreAsciiCase(p.path, s) < 0;
-  });
+  const auto it = std::lower_bound(
+      props.begin(), props.end(), path,
+      [](const TLang_PropEntry& p, const std::string& s) { return core::compareIgnoreAsciiCase(p.path, s) < 0; });
   return *props.insert(it, TLang_PropEntry{id, std::move(path), {}});
 }
 

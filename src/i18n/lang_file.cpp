@@ -232,9 +232,7 @@ TLang_CompTranslations readLanguageText(std::string_view text, bool headerOnly) 
     const std::string_view value = trim(line.substr(eq + 1));
     if (name.empty()) return true;
     switch (where) {
-      case Where::Header:
-        result.params.emplace_back(std::string(name), std::string(value));
-        break;
+      case Where::Header: result.params.emplace_back(std::string(name), std::string(value)); break;
       case Where::Constants:
         if (!isLangIdentifier(name)) {
           // A repeat on an earlier line is the first fault of the file.
@@ -258,7 +256,8 @@ TLang_CompTranslations readLanguageText(std::string_view text, bool headerOnly) 
     }
     return true;
   });
-  if (const auto repeat = sortEntries(constants, constantLines, sections)) throw lineError(repeat->first, repeat->second);
+  if (const auto repeat = sortEntries(constants, constantLines, sections))
+    throw lineError(repeat->first, repeat->second);
   result.constants = TLang_Constants(std::move(constants));
   result.translations.reserve(sections.size());
   for (PendingSection& section : sections) {

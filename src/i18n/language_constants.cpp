@@ -6,7 +6,9 @@ namespace lumora::i18n {
 
 std::string ConstantText(std::string_view name) { return LangManager().ConstantText(name); }
 
-bool setConstantText(std::string_view name, std::string_view text) { return LangManager().setConstantValue(name, text); }
+bool setConstantText(std::string_view name, std::string_view text) {
+  return LangManager().setConstantValue(name, text);
+}
 
 void resetConstantTexts() { LangManager().resetConstantValues(); }
 

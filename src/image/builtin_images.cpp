@@ -12,24 +12,19 @@ constexpr const char* kDefaultRows[kBuiltinImageSize] = {
     "#.oooooooooooo.#", "#..............#", "#..............#", "################",
 };
 constexpr const char* kErrorRows[kBuiltinImageSize] = {
-    "#########       ", "#.......##      ", "#.......#.#     ", "#.......####    ",
-    "#..xx......xx#  ", "#..xxx....xxx#  ", "#...xxx..xxx.#  ", "#....xxxxxx..#  ",
-    "#.....xxxx...#  ", "#....xxxxxx..#  ", "#...xxx..xxx.#  ", "#..xxx....xxx#  ",
+    "#########       ", "#.......##      ",  "#.......#.#     ",  "#.......####    ",
+    "#..xx......xx#  ", "#..xxx....xxx#  ",  "#...xxx..xxx.#  ",  "#....xxxxxx..#  ",
+    "#.....xxxx...#  ", "#....xxxxxx..#  ",  "#...xxx..xxx.#  ",  "#..xxx....xxx#  ",
     "#..xx......xx#  ", "#.............#  ", "###############  ", "                ",
 };
 
 Pixel colorOf(char c) {
   switch (c) {
-    case '#':
-      return makePixel(128, 128, 128);
-    case 'o':
-      return makePixel(64, 96, 160);
-    case 'x':
-      return makePixel(208, 0, 0);
-    case '.':
-      return makePixel(255, 255, 255);
-    default:
-      return makePixel(0, 0, 0);
+    case '#': return makePixel(128, 128, 128);
+    case 'o': return makePixel(64, 96, 160);
+    case 'x': return makePixel(208, 0, 0);
+    case '.': return makePixel(255, 255, 255);
+    default: return makePixel(0, 0, 0);
   }
 }
 

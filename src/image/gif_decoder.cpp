@@ -217,8 +217,8 @@ void decodeLzw(const std::vector<uint8_t>& data, int minCodeSize, TGifFrameData&
     }
     if (code > next || (code == next && next >= 4096)) throw EGifError(kGifInvalidLzwData);
     // The code not yet in the table is the previous string followed by its own first byte.
-    firstChar = code == next ? emitString(table, old, firstChar, clear, writer)
-                             : emitString(table, code, -1, clear, writer);
+    firstChar =
+        code == next ? emitString(table, old, firstChar, clear, writer) : emitString(table, code, -1, clear, writer);
     if (next < 4096) {
       table.prefix[next] = uint16_t(old);
       table.suffix[next] = firstChar;
@@ -339,12 +339,9 @@ class GifParser {
     frame.Height = std::min(fullHeight, gif_.ScreenHeight);
     uint8_t flags = in_.byte();
     frame.Interlaced = (flags & 0x40) != 0;
-    if (flags & 0x80)
-      frame.ColorTable = readColorTable(in_, 1 << ((flags & 7) + 1), gif_.ColorTables);
-    else if (hasGlobal_)
-      frame.ColorTable = 0;
-    else
-      throw EGifError(kGifNoColorTable);
+    if (flags & 0x80) frame.ColorTable = readColorTable(in_, 1 << ((flags & 7) + 1), gif_.ColorTables);
+    else if (hasGlobal_) frame.ColorTable = 0;
+    else throw EGifError(kGifNoColorTable);
     int minCodeSize = in_.byte();
     std::vector<uint8_t> lzw;
     in_.subBlocks(&lzw);
@@ -398,20 +395,14 @@ class GifParser {
   void readExtension() {
     uint8_t label = in_.byte();
     switch (label) {
-      case 0xF9:
-        readGraphicControl();
-        break;
-      case 0xFE:
-        in_.subBlocks(nullptr);
-        break;
+      case 0xF9: readGraphicControl(); break;
+      case 0xFE: in_.subBlocks(nullptr); break;
       case 0x01:
         if (in_.byte() != 12) throw EGifError(kGifInvalidExtensionSize);
         in_.take(12);
         in_.subBlocks(nullptr);
         break;
-      case 0xFF:
-        readApplication();
-        break;
+      case 0xFF: readApplication(); break;
       default: {
         char text[32];
         std::snprintf(text, sizeof text, "unknown extension: %04X", unsigned(label));

@@ -46,9 +46,11 @@ ThtBitmap BuildStrip(const TGifData& gif) {
       savedCell = TBitmap(w, h);
       if (mask) savedMask = TMask(w, h, 1);
       for (int y = 0; y < h; ++y) {
-        std::copy_n(&strip.Pixels[size_t(y) * stride + size_t(i) * size_t(w)], w, &savedCell.Pixels[size_t(y) * size_t(w)]);
+        std::copy_n(&strip.Pixels[size_t(y) * stride + size_t(i) * size_t(w)], w,
+                    &savedCell.Pixels[size_t(y) * size_t(w)]);
         if (mask)
-          std::copy_n(&mask->Bits[size_t(y) * stride + size_t(i) * size_t(w)], w, &savedMask.Bits[size_t(y) * size_t(w)]);
+          std::copy_n(&mask->Bits[size_t(y) * stride + size_t(i) * size_t(w)], w,
+                      &savedMask.Bits[size_t(y) * size_t(w)]);
       }
     }
     std::array<Pixel, 256> colors;
@@ -74,9 +76,11 @@ ThtBitmap BuildStrip(const TGifData& gif) {
     if (i + 1 < n) {
       if (restore) {
         for (int y = 0; y < h; ++y) {
-          std::copy_n(&savedCell.Pixels[size_t(y) * size_t(w)], w, &strip.Pixels[size_t(y) * stride + size_t(i + 1) * size_t(w)]);
+          std::copy_n(&savedCell.Pixels[size_t(y) * size_t(w)], w,
+                      &strip.Pixels[size_t(y) * stride + size_t(i + 1) * size_t(w)]);
           if (mask)
-            std::copy_n(&savedMask.Bits[size_t(y) * size_t(w)], w, &mask->Bits[size_t(y) * stride + size_t(i + 1) * size_t(w)]);
+            std::copy_n(&savedMask.Bits[size_t(y) * size_t(w)], w,
+                        &mask->Bits[size_t(y) * stride + size_t(i + 1) * size_t(w)]);
         }
       } else {
         copyCell(strip, mask.get(), w, i, i + 1);

@@ -60,9 +60,8 @@ void TStringBitmapList::AgeAndPurge() {
 }
 
 void TStringBitmapList::SetCacheLimit(int limit) {
-  std::erase_if(items_, [limit](const auto& item) {
-    return item.second->AccessAge > limit && item.second->UsageCount <= 0;
-  });
+  std::erase_if(items_,
+                [limit](const auto& item) { return item.second->AccessAge > limit && item.second->UsageCount <= 0; });
   limit_ = limit;
 }
 

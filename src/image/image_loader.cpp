@@ -113,9 +113,7 @@ std::shared_ptr<TBitmap> DecodeImageStream(const uint8_t* data, size_t size, int
         bitmap = std::make_shared<TBitmap>(png.takeBitmap());
         break;
       }
-      case TImageFormat::Bmp:
-        bitmap = std::make_shared<TBitmap>(decodeBmp(data, size));
-        break;
+      case TImageFormat::Bmp: bitmap = std::make_shared<TBitmap>(decodeBmp(data, size)); break;
       default:
         if (error) *error = kNotAPicture;
         return nullptr;
@@ -167,12 +165,8 @@ std::optional<TImageInfo> ReadImageInfo(const uint8_t* data, size_t size, const 
         if (pngTransparentColor(data, size)) info.Transparency = kPngPalette;
         break;
       }
-      case TImageFormat::Bmp:
-        picture = readBmpHeader(data, size, limits);
-        break;
-      case TImageFormat::Jpeg:
-        picture = readJpegHeader(data, size, limits);
-        break;
+      case TImageFormat::Bmp: picture = readBmpHeader(data, size, limits); break;
+      case TImageFormat::Jpeg: picture = readJpegHeader(data, size, limits); break;
       default:
         if (error) *error = kNotAPicture;
         return std::nullopt;

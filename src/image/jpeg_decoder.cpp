@@ -35,10 +35,8 @@ struct ErrorManager {
 void errorExit(j_common_ptr cinfo) {
   auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
   // The memory limit below shows as a missing backing store: say what it means.
-  if (cinfo->err->msg_code == JERR_NO_BACKING_STORE)
-    std::snprintf(err->message, sizeof err->message, "%s", kTooLarge);
-  else
-    (*cinfo->err->format_message)(cinfo, err->message);
+  if (cinfo->err->msg_code == JERR_NO_BACKING_STORE) std::snprintf(err->message, sizeof err->message, "%s", kTooLarge);
+  else (*cinfo->err->format_message)(cinfo, err->message);
   std::longjmp(err->jump, 1);
 }
 
@@ -181,8 +179,8 @@ JpegResult decodeJpeg(const uint8_t* data, size_t size, const DecodeLimits& limi
       jpeg_read_scanlines(&cinfo, &row, 1);
       Pixel* out = &state->result.Bitmap.Pixels[size_t(y) * size_t(w)];
       for (int x = 0; x < w; ++x) {
-        unsigned c = state->cmykRow[size_t(4 * x)], m = state->cmykRow[size_t(4 * x + 1)], ye = state->cmykRow[size_t(4 * x + 2)],
-                 k = state->cmykRow[size_t(4 * x + 3)];
+        unsigned c = state->cmykRow[size_t(4 * x)], m = state->cmykRow[size_t(4 * x + 1)],
+                 ye = state->cmykRow[size_t(4 * x + 2)], k = state->cmykRow[size_t(4 * x + 3)];
         if (!state->inverted) c = 255 - c, m = 255 - m, ye = 255 - ye, k = 255 - k;
         out[x] = makePixel(mul255(c, k), mul255(m, k), mul255(ye, k));
       }

@@ -27,9 +27,7 @@ bool registered(uint32_t type) {
          type == kTRNS;
 }
 
-std::string typeName(uint32_t type) {
-  return {char(type >> 24), char(type >> 16), char(type >> 8), char(type)};
-}
+std::string typeName(uint32_t type) { return {char(type >> 24), char(type >> 16), char(type >> 8), char(type)}; }
 
 [[noreturn]] void fail(const char* text) { throw EPNGImageException(text); }
 
@@ -60,8 +58,7 @@ inline uint8_t paeth(uint8_t a, uint8_t b, uint8_t c) {
 
 void unfilter(uint8_t filter, uint8_t* cur, const uint8_t* prev, size_t n, size_t bpp) {
   switch (filter) {
-    case 0:
-      return;
+    case 0: return;
     case 1:
       for (size_t i = bpp; i < n; ++i) cur[i] = uint8_t(cur[i] + cur[i - bpp]);
       return;
@@ -76,8 +73,7 @@ void unfilter(uint8_t filter, uint8_t* cur, const uint8_t* prev, size_t n, size_
       for (size_t i = 0; i < bpp && i < n; ++i) cur[i] = uint8_t(cur[i] + prev[i]);
       for (size_t i = bpp; i < n; ++i) cur[i] = uint8_t(cur[i] + paeth(cur[i - bpp], prev[i], prev[i - bpp]));
       return;
-    default:
-      fail(kPngUnknownFilter);
+    default: fail(kPngUnknownFilter);
   }
 }
 
@@ -103,10 +99,8 @@ void setGreyColors(SampleColors& c, const std::vector<uint8_t>& trns) {
   if (c.colorType == 0 && trns.size() >= 2) {
     uint32_t t = be16(trns.data());
     c.hasAlpha = true;
-    if (c.bitDepth == 16)
-      c.trnsGrey16 = int(t);
-    else if (t < uint32_t(entries))
-      c.lut[t] &= 0x00FFFFFFu;
+    if (c.bitDepth == 16) c.trnsGrey16 = int(t);
+    else if (t < uint32_t(entries)) c.lut[t] &= 0x00FFFFFFu;
   }
 }
 
@@ -180,9 +174,8 @@ void rgbRow(const SampleColors& c, const uint8_t* s, uint32_t pw, Pixel* out) {
   } else {
     for (uint32_t i = 0; i < pw; ++i) {
       const uint8_t* q = s + 6 * i;
-      uint8_t a = c.trnsRgbSet && be16(q) == trnsRgb[0] && be16(q + 2) == trnsRgb[1] && be16(q + 4) == trnsRgb[2]
-                      ? 0
-                      : 255;
+      uint8_t a =
+          c.trnsRgbSet && be16(q) == trnsRgb[0] && be16(q + 2) == trnsRgb[1] && be16(q + 4) == trnsRgb[2] ? 0 : 255;
       out[i] = makePixel(g[q[0]], g[q[2]], g[q[4]], a);
     }
   }
@@ -224,8 +217,7 @@ void convertRow(const SampleColors& c, const uint8_t* s, uint32_t pw, Pixel* out
 // Feeds the joined IDAT chunks to zlib one row at a time.
 class IdatReader {
  public:
-  IdatReader(const std::vector<const uint8_t*>& data, const std::vector<uint32_t>& sizes)
-      : data_(data), sizes_(sizes) {
+  IdatReader(const std::vector<const uint8_t*>& data, const std::vector<uint32_t>& sizes) : data_(data), sizes_(sizes) {
     std::memset(&z_, 0, sizeof z_);
     if (inflateInit(&z_) != Z_OK) throw std::bad_alloc();
   }
@@ -353,9 +345,7 @@ size_t TPNGImage::readHeaders(const uint8_t* data, size_t size, const DecodeLimi
   return firstIdat;
 }
 
-int TPNGImage::channels() const {
-  return colorType_ == 2 ? 3 : colorType_ == 4 ? 2 : colorType_ == 6 ? 4 : 1;
-}
+int TPNGImage::channels() const { return colorType_ == 2 ? 3 : colorType_ == 4 ? 2 : colorType_ == 6 ? 4 : 1; }
 
 void TPNGImage::readChunks(const uint8_t* data, size_t size, std::vector<ChunkRef>& refs) {
   size_t pos = 8;
@@ -368,10 +358,8 @@ void TPNGImage::readChunks(const uint8_t* data, size_t size, std::vector<ChunkRe
     uint32_t crc = uint32_t(crc32(0, data + pos + 4, uInt(length) + 4));
     if (crc != be32(body + length)) fail(kPngCorruptedData);
     refs.push_back({type, body, length});
-    if (type == kIDAT)
-      chunks_.push_back({typeName(type), {}});
-    else
-      chunks_.push_back({typeName(type), std::vector<uint8_t>(body, body + length)});
+    if (type == kIDAT) chunks_.push_back({typeName(type), {}});
+    else chunks_.push_back({typeName(type), std::vector<uint8_t>(body, body + length)});
     pos += size_t(length) + 12;
     if (type == kIEND) break;
   }
@@ -386,19 +374,12 @@ void TPNGImage::readHeader(const ChunkRef& ihdr, const DecodeLimits& limits) {
   interlace_ = ihdr.data[12];
   bool depthOk = false;
   switch (colorType_) {
-    case 0:
-      depthOk = bitDepth_ == 1 || bitDepth_ == 2 || bitDepth_ == 4 || bitDepth_ == 8 || bitDepth_ == 16;
-      break;
-    case 3:
-      depthOk = bitDepth_ == 1 || bitDepth_ == 2 || bitDepth_ == 4 || bitDepth_ == 8;
-      break;
+    case 0: depthOk = bitDepth_ == 1 || bitDepth_ == 2 || bitDepth_ == 4 || bitDepth_ == 8 || bitDepth_ == 16; break;
+    case 3: depthOk = bitDepth_ == 1 || bitDepth_ == 2 || bitDepth_ == 4 || bitDepth_ == 8; break;
     case 2:
     case 4:
-    case 6:
-      depthOk = bitDepth_ == 8 || bitDepth_ == 16;
-      break;
-    default:
-      break;
+    case 6: depthOk = bitDepth_ == 8 || bitDepth_ == 16; break;
+    default: break;
   }
   // A bit depth the colour type does not allow has no defined row layout: treat it like an unknown type.
   if (!depthOk) fail(kPngUnknownColorType);

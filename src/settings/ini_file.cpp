@@ -36,8 +36,7 @@ std::string TIniFile::readProblem() const {
   return problem;
 }
 
-std::string TIniFile::readString(std::string_view section, std::string_view key,
-                                 std::string_view defaultValue) const {
+std::string TIniFile::readString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
   const IniText text(readBytes().value_or(std::string()), legacyCodePage_);
   const std::optional<std::string> value = text.value(section, key);
   std::string result = value ? *value : std::string(defaultValue);

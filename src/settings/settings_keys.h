@@ -33,7 +33,7 @@ inline constexpr Key SafetyBlockConfig{"Safety", "BlockConfig"};
 // Defaults. The main window's Caption and ShowCaptions are what the settings dialog falls back to as well,
 // so a file without them is written back as the window showed it; the dialog's own caption default serves
 // only a dialog made without a main window.
-inline constexpr const char* kMainCaptionDefault = "Безимянный";       // "untitled"
+inline constexpr const char* kMainCaptionDefault = "Безимянный";  // "untitled"
 inline constexpr const char* kDialogCaptionDefault = "Lumora версия 2.1";
 // No skin chosen. (The old platform wrote its default "Ошибка", "error", which names no skin either.)
 inline constexpr const char* kSkinFileDefault = "";

@@ -54,9 +54,7 @@ std::string displayText(std::string_view run) {
   return out;
 }
 
-bool isSeparator(char c) {
-  return c == ' ' || c == '\r' || c == '\n' || c == '"' || c == '<' || c == '>' || c == '=';
-}
+bool isSeparator(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '"' || c == '<' || c == '>' || c == '='; }
 
 struct Word {
   std::string_view text;
@@ -118,10 +116,10 @@ int64_t hintColorValue(std::string_view word) {
   static constexpr struct {
     std::string_view name;
     uint32_t value;
-  } names[] = {{"AQUA", 0xFFFF00},   {"BLACK", 0},          {"BLUE", 0xFF0000},   {"FUCHSIA", 0xFF00FF},
-               {"GRAY", 0x808080},   {"GREEN", 0x008000},   {"LIME", 0x00FF00},   {"MAROON", 0x000080},
-               {"NAVY", 0x800000},   {"OLIVE", 0x008080},   {"PURPLE", 0x800080}, {"RED", 0x0000FF},
-               {"SILVER", 0xC0C0C0}, {"TEAL", 0x808000},    {"WHITE", 0xFFFFFF},  {"YELLOW", 0x00FFFF}};
+  } names[] = {{"AQUA", 0xFFFF00},   {"BLACK", 0},        {"BLUE", 0xFF0000},   {"FUCHSIA", 0xFF00FF},
+               {"GRAY", 0x808080},   {"GREEN", 0x008000}, {"LIME", 0x00FF00},   {"MAROON", 0x000080},
+               {"NAVY", 0x800000},   {"OLIVE", 0x008080}, {"PURPLE", 0x800080}, {"RED", 0x0000FF},
+               {"SILVER", 0xC0C0C0}, {"TEAL", 0x808000},  {"WHITE", 0xFFFFFF},  {"YELLOW", 0x00FFFF}};
   if (word.empty()) return -1;
   if (word.front() == '#') {
     // Red, green and blue as the first, second and third pair of digits; a missing pair is 0.

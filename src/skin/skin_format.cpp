@@ -17,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::array<std::string_view, kSkinSectionCount> kSectionNames = {
-    "FORM",     "PANEL", "TOOLBAR", "STATUSBAR",   "GAUGE",    "TRACKBAR", "BUTTON", "SPEEDBUTTON",
-    "CHECKBOX", "COMBOBOX", "EDIT", "PAGECONTROL", "TABSHEET", "GROUPBOX", "HINT",   "ICOLINE",
+    "FORM",     "PANEL",    "TOOLBAR", "STATUSBAR",   "GAUGE",    "TRACKBAR", "BUTTON", "SPEEDBUTTON",
+    "CHECKBOX", "COMBOBOX", "EDIT",    "PAGECONTROL", "TABSHEET", "GROUPBOX", "HINT",   "ICOLINE",
 };
 
 // A line longer than this is not a line a skin needs; it is reported instead of being read.
@@ -49,7 +49,7 @@ enum class KeyKind { Color, OptionalColor, Integer, Boolean, Text, Image };
 struct KeyInfo {
   std::string_view name;
   KeyKind kind;
-  int min = 0, max = 0;  // for integers
+  int min = 0, max = 0;   // for integers
   bool inherited = true;  // colours and font come from the parent section when absent
 };
 

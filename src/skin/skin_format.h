@@ -58,9 +58,9 @@ std::optional<SkinSection> parentSection(SkinSection section);
 using SkinColor = uint32_t;
 
 struct SectionLook {
-  SkinColor Color = 0;          // face or background
-  SkinColor HotColor = 0;       // under the mouse
-  SkinColor PressedColor = 0;   // pressed, checked, the selected tab
+  SkinColor Color = 0;         // face or background
+  SkinColor HotColor = 0;      // under the mouse
+  SkinColor PressedColor = 0;  // pressed, checked, the selected tab
   SkinColor DisabledColor = 0;
   std::optional<SkinColor> GradientColor;  // the face runs from Color at the top to this at the bottom
   SkinColor BorderColor = 0;

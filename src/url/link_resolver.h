@@ -26,9 +26,9 @@ struct LinkBase {
 };
 
 struct ResolvedLink {
-  std::string path;      // the local file, found without regard to case; the name as written when external
-  std::string query;     // as in LinkParts
-  std::string fragment;  // as in LinkParts, "#" included
+  std::string path;           // the local file, found without regard to case; the name as written when external
+  std::string query;          // as in LinkParts
+  std::string fragment;       // as in LinkParts, "#" included
   bool sameDocument = false;  // no name, only "?" or "#" parts: path is the current file
   bool external = false;      // a full URL or mailto address, or a file outside the publication root
   bool exists = false;        // path is a regular file

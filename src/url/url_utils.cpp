@@ -67,8 +67,7 @@ std::string UrlToDosPath(std::string_view name) {
 std::string ServerUrlToDosPath(std::string_view name, std::string_view serverRoot) {
   const std::string converted = UrlToDosPath(name);
   const std::string p(trimName(converted));
-  if (!p.empty() && !serverRoot.empty() && p.rfind("\\\\", 0) != 0 && !(p.size() > 1 && p[1] == ':') &&
-      p[0] == '\\') {
+  if (!p.empty() && !serverRoot.empty() && p.rfind("\\\\", 0) != 0 && !(p.size() > 1 && p[1] == ':') && p[0] == '\\') {
     return std::string(serverRoot) + p;
   }
   return p;

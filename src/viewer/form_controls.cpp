@@ -55,7 +55,9 @@ class TPasswordStyle : public QProxyStyle {
   }
 };
 
-bool isArrow(int key) { return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down; }
+bool isArrow(int key) {
+  return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
 
 // The key code the form's handlers know (37 left, 38 up, 39 right, 40 down).
 int windowsArrow(int key) {
@@ -287,9 +289,11 @@ void QtFormControls::showValue(TFormControlObj& control, QWidget* widget) {
     auto* w = static_cast<QListWidget*>(widget);
     w->clearSelection();
     if (list->ItemIndex >= 0 && list->ItemIndex < w->count())
-      w->setCurrentRow(list->ItemIndex, list->Multiple ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect);
+      w->setCurrentRow(list->ItemIndex,
+                       list->Multiple ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect);
     for (int i = 0; i < w->count(); ++i) {
-      const bool on = static_cast<size_t>(i) < list->SelectedItems.size() && list->SelectedItems[static_cast<size_t>(i)];
+      const bool on =
+          static_cast<size_t>(i) < list->SelectedItems.size() && list->SelectedItems[static_cast<size_t>(i)];
       if (on) w->item(i)->setSelected(true);
     }
     if (w->count() > 0) w->scrollToItem(w->item(0));
@@ -386,7 +390,9 @@ html::TControlSize QtFormControls::measure(const TFormControlObj& control, QWidg
   if (auto* area = dynamic_cast<const TTextAreaFormControlObj*>(&control)) {
     const int frame = 2 * static_cast<const QFrame*>(widget)->frameWidth();
     const bool off = area->Wrap == TTextAreaFormControlObj::TWrapMode::Off;
-    const int width = percent ? 50 : sw >= 10 ? sw : fm.horizontalAdvance(QLatin1Char('s')) * area->Cols + 5 + frame + scrollBar;
+    const int width = percent    ? 50
+                      : sw >= 10 ? sw
+                                 : fm.horizontalAdvance(QLatin1Char('s')) * area->Cols + 5 + frame + scrollBar;
     const int height = sh >= 10 ? sh : heightA * area->Rows + 5 + frame + (off ? scrollBar : 0);
     return {width, height};
   }
@@ -436,7 +442,8 @@ void QtFormControls::focusControl(TFormControlObj& control) {
     int top = control.TopValue;
     if (dynamic_cast<TRadioButtonFormControlObj*>(&control)) top += 2;
     else if (dynamic_cast<TCheckBoxFormControlObj*>(&control)) top += 1;
-    w->setGeometry(control.XValue - offset.x(), top - offset.y(), std::max(1, control.Width), std::max(1, control.Height));
+    w->setGeometry(control.XValue - offset.x(), top - offset.y(), std::max(1, control.Width),
+                   std::max(1, control.Height));
   }
   w->show();
   shown_.insert(w);

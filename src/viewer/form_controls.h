@@ -25,7 +25,7 @@ namespace lumora::html {
 class TEditFormControlObj;
 class TFormControlObj;
 class TListBoxFormControlObj;
-}
+}  // namespace lumora::html
 
 namespace lumora::viewer {
 
@@ -117,7 +117,7 @@ class QtFormControls : public QObject, public html::IFormControlHost {
   std::unordered_map<const html::TFormControlObj*, Entry> entries_;
   std::unordered_map<std::string, html::TControlSize> sizesByShape_;
   std::unordered_map<const QObject*, html::TFormControlObj*> owners_;  // widgets and their inner parts
-  std::unordered_set<QWidget*> shown_;  // the widgets on show
+  std::unordered_set<QWidget*> shown_;                                 // the widgets on show
 };
 
 }  // namespace lumora::viewer

@@ -140,7 +140,9 @@ TfvFrame::~TfvFrame() {
     if (e.FrameSet && e.FrameSet != FrameSet) delete e.FrameSet;
 }
 
-int TfvFrame::bevel() const { return ParentSet ? ParentSet->BorderSize > 0 ? std::min(ParentSet->BorderSize, 2) : 0 : 0; }
+int TfvFrame::bevel() const {
+  return ParentSet ? ParentSet->BorderSize > 0 ? std::min(ParentSet->BorderSize, 2) : 0 : 0;
+}
 
 void TfvFrame::arrange() {
   const int b = FrameSet ? 0 : bevel();
@@ -175,10 +177,12 @@ void TfvFrame::mouseMoveEvent(QMouseEvent* event) {
   if (ParentSet && !NoResize) ParentSet->dragMove(mapTo(ParentSet, event->position().toPoint()));
 }
 void TfvFrame::mousePressEvent(QMouseEvent* event) {
-  if (ParentSet && event->button() == Qt::LeftButton) ParentSet->dragPress(mapTo(ParentSet, event->position().toPoint()));
+  if (ParentSet && event->button() == Qt::LeftButton)
+    ParentSet->dragPress(mapTo(ParentSet, event->position().toPoint()));
 }
 void TfvFrame::mouseReleaseEvent(QMouseEvent* event) {
-  if (ParentSet && event->button() == Qt::LeftButton) ParentSet->dragRelease(mapTo(ParentSet, event->position().toPoint()));
+  if (ParentSet && event->button() == Qt::LeftButton)
+    ParentSet->dragRelease(mapTo(ParentSet, event->position().toPoint()));
 }
 
 TPageViewer* TfvFrame::MakeViewer() {
@@ -227,7 +231,8 @@ void TfvFrame::LoadFrames() {
       for (TFrameBase* child : FrameSet->List) child->LoadFrames();
       bool first = false, last = false;
       FrameSet->MarkFixedBorders(first, last);
-      if (FrameSet->RefreshSeconds > 0 && (fv->fvOptions() & fvMetaRefresh)) FrameSet->RefreshTimer.start(FrameSet->RefreshSeconds * 1000);
+      if (FrameSet->RefreshSeconds > 0 && (fv->fvOptions() & fvMetaRefresh))
+        FrameSet->RefreshTimer.start(FrameSet->RefreshSeconds * 1000);
       arrange();
     } else {
       MakeViewer();
@@ -330,9 +335,12 @@ TfvFrame* TSubFrameSet::AddFrame(const html::TAttributeList& Attributes, const Q
     frame->Source = frame->OrigSource = link.sameDocument ? QString() : fromUtf8(link.path + link.query);
   }
   frame->NoResize = Attributes.find(html::NoResizeSy) != nullptr;
-  if (const html::TAttribute* s = Attributes.find(html::ScrollingSy)) frame->NoScroll = fromUtf8(s->Name).trimmed().compare("NO", Qt::CaseInsensitive) == 0;
-  if (const html::TAttribute* m = Attributes.find(html::MarginWidthSy)) frame->MarginWidth = std::clamp(m->Value, 0, 1000);
-  if (const html::TAttribute* m = Attributes.find(html::MarginHeightSy)) frame->MarginHeight = std::clamp(m->Value, 0, 1000);
+  if (const html::TAttribute* s = Attributes.find(html::ScrollingSy))
+    frame->NoScroll = fromUtf8(s->Name).trimmed().compare("NO", Qt::CaseInsensitive) == 0;
+  if (const html::TAttribute* m = Attributes.find(html::MarginWidthSy))
+    frame->MarginWidth = std::clamp(m->Value, 0, 1000);
+  if (const html::TAttribute* m = Attributes.find(html::MarginHeightSy))
+    frame->MarginHeight = std::clamp(m->Value, 0, 1000);
   if (!frame->Name.isEmpty()) MasterSet->FrameNames.emplace(frame->Name.toUpper(), frame);
   List.push_back(frame);
   frame->show();
@@ -467,7 +475,8 @@ bool TSubFrameSet::dragMove(const QPoint& point) {
     return true;
   }
   const int edge = nearestEdge(c);
-  const bool movable = edge > 0 && (static_cast<size_t>(edge) >= FixedEdges.size() || !FixedEdges[static_cast<size_t>(edge)]);
+  const bool movable =
+      edge > 0 && (static_cast<size_t>(edge) >= FixedEdges.size() || !FixedEdges[static_cast<size_t>(edge)]);
   setCursor(movable ? (Rows ? Qt::SplitVCursor : Qt::SplitHCursor) : Qt::ArrowCursor);
   for (TFrameBase* child : List) child->setCursor(cursor());
   return movable;
@@ -476,7 +485,8 @@ bool TSubFrameSet::dragMove(const QPoint& point) {
 bool TSubFrameSet::dragPress(const QPoint& point) {
   const int c = Rows ? point.y() : point.x();
   const int edge = nearestEdge(c);
-  if (edge <= 0 || (static_cast<size_t>(edge) < FixedEdges.size() && FixedEdges[static_cast<size_t>(edge)])) return false;
+  if (edge <= 0 || (static_cast<size_t>(edge) < FixedEdges.size() && FixedEdges[static_cast<size_t>(edge)]))
+    return false;
   dragEdge_ = edge;
   return true;
 }
@@ -539,7 +549,9 @@ void TFrameSet::LoadFromFile(const QString& Name, const QString& Destination) {
   TPageViewer* v = frame->Viewer;
   if (isImageName(CurrentFile)) v->LoadImageDocument(CurrentFile);
   else if (isTextName(CurrentFile)) v->LoadTextDocument(CurrentFile);
-  else v->LoadFromFile(CurrentFile + (frame->Destination.isEmpty() ? QString() : "#" + frame->Destination), std::move(*text));
+  else
+    v->LoadFromFile(CurrentFile + (frame->Destination.isEmpty() ? QString() : "#" + frame->Destination),
+                    std::move(*text));
   frame->InitFrameHistory(CurrentFile, v->DocPosition());
   DocumentTitle = v->DocumentTitle();
   BaseTarget = v->BaseTarget();

@@ -50,7 +50,7 @@ struct TFrameHistoryEntry {
   QString Name;
   TSubFrameSet* FrameSet = nullptr;  // the nested frameset the entry showed, or none
   int Position = 0;
-  int Sequence = 0;  // orders the entries of all frames in time
+  int Sequence = 0;                            // orders the entries of all frames in time
   html::TSectionList::TFormValues FormValues;  // what the reader had entered there
 };
 
@@ -110,7 +110,7 @@ class TSubFrameSet : public TFrameBase {
   bool Rows = false;
   std::vector<TFrameBase*> List;  // children in document order
   std::vector<int> Dimensions;
-  std::vector<bool> FixedEdges;   // edge i cannot be dragged
+  std::vector<bool> FixedEdges;  // edge i cannot be dragged
   std::vector<int> Sizes;
   int Total = 0;
   std::vector<int> Edges;  // 0, then the end of each child

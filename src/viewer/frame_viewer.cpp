@@ -96,7 +96,8 @@ url::ResolvedLink TFrameViewer::resolveLink(std::string_view link) const {
   TPageViewer* focused = FocusedViewer();
   url::LinkBase base;
   base.base = utf8(focused && !focused->Base().isEmpty() ? focused->Base() : current_->Base);
-  base.currentFile = utf8(focused && !focused->CurrentFile().isEmpty() ? focused->CurrentFile() : current_->CurrentFile);
+  base.currentFile =
+      utf8(focused && !focused->CurrentFile().isEmpty() ? focused->CurrentFile() : current_->CurrentFile);
   return url::resolveLink(link, base);
 }
 
@@ -176,8 +177,8 @@ void TFrameViewer::dropEntry(int index) {
   freeIfUnused(set);
 }
 
-void TFrameViewer::AddHistoryEntry(THistoryKind Kind, TFrameSet* OldSet, const QString& OldFile, const QString& OldTitle,
-                                   int OldPosition) {
+void TFrameViewer::AddHistoryEntry(THistoryKind Kind, TFrameSet* OldSet, const QString& OldFile,
+                                   const QString& OldTitle, int OldPosition) {
   if (historyMaxCount_ <= 0) {
     if (Kind == THistoryKind::NewDocument) freeIfUnused(OldSet);
     return;
@@ -198,7 +199,8 @@ void TFrameViewer::AddHistoryEntry(THistoryKind Kind, TFrameSet* OldSet, const Q
       break;
     case THistoryKind::SameDocument:
       if (current_->CurrentFile.isEmpty()) return;
-      if (!entries_.isEmpty()) entries_[historyIndex_] = {current_->CurrentFile, current_, current_->DocumentTitle, OldPosition};
+      if (!entries_.isEmpty())
+        entries_[historyIndex_] = {current_->CurrentFile, current_, current_->DocumentTitle, OldPosition};
       break;
     case THistoryKind::InOnlyFrame:
       if (OldFile.isEmpty()) return;
@@ -267,7 +269,8 @@ void TFrameViewer::GoForward() {
   TfvFrame* best = nullptr;
   for (TfvFrame* f : current_->FrameList) {
     if (f->LocalIndex <= 0) continue;
-    if (!best || f->LocalHistory[f->LocalIndex - 1].Sequence < best->LocalHistory[best->LocalIndex - 1].Sequence) best = f;
+    if (!best || f->LocalHistory[f->LocalIndex - 1].Sequence < best->LocalHistory[best->LocalIndex - 1].Sequence)
+      best = f;
   }
   if (best) moveInFrame(*best, best->LocalIndex - 1);
   else moveInHistory(historyIndex_ - 1);
@@ -318,7 +321,8 @@ void TFrameViewer::Repaint() {
 
 void TFrameViewer::setUpViewer(TPageViewer& viewer, TfvFrame& Frame) {
   viewer.setFrameOwned(true);
-  viewer.setBorderStyle(current_->BorderSize == 0 || Frame.MasterSet->BorderSize == 0 || (options_ & (fvNoFocusRect | fvNoBorder))
+  viewer.setBorderStyle(current_->BorderSize == 0 || Frame.MasterSet->BorderSize == 0 ||
+                                (options_ & (fvNoFocusRect | fvNoBorder))
                             ? htNone
                             : htFocused);
   if (Frame.NoScroll) viewer.setScrollBars(ssNone);
@@ -340,14 +344,15 @@ void TFrameViewer::setUpViewer(TPageViewer& viewer, TfvFrame& Frame) {
   viewer.setHistoryMaxCount(historyMaxCount_);
   TPageViewer* v = &viewer;
   TfvFrame* frame = &Frame;
-  connect(v, &TPageViewer::OnHotSpotClick, this, [this, v](QObject*, const QString& src, bool* handled) { hotSpotClick(v, src, handled); });
+  connect(v, &TPageViewer::OnHotSpotClick, this,
+          [this, v](QObject*, const QString& src, bool* handled) { hotSpotClick(v, src, handled); });
   connect(v, &TPageViewer::OnProcessing, this, [this, v](QObject*, bool on) { viewerProcessing(v, on); });
-  connect(v, &TPageViewer::OnProgress, this, [this](QObject* s, TProgressStage st, int p) { emit OnProgress(s, st, p); });
+  connect(v, &TPageViewer::OnProgress, this,
+          [this](QObject* s, TProgressStage st, int p) { emit OnProgress(s, st, p); });
   connect(v, &TPageViewer::OnParseBegin, this, [this](QObject* s) { emit OnParseBegin(s); });
   connect(v, &TPageViewer::OnParseEnd, this, [this](QObject* s) { emit OnParseEnd(s); });
-  connect(v, &TPageViewer::OnHotSpotCovered, this, [this, v](QObject*, const QString& src) {
-    emit OnHotSpotTargetCovered(v, v->Target(), src);
-  });
+  connect(v, &TPageViewer::OnHotSpotCovered, this,
+          [this, v](QObject*, const QString& src) { emit OnHotSpotTargetCovered(v, v->Target(), src); });
   connect(v, &TPageViewer::OnEnter, this, [frame, v](QObject*) { frame->MasterSet->FocusedViewer = v; });
   connect(v, &TPageViewer::OnObjectClick, this, &TFrameViewer::OnObjectClick);
   connect(v, &TPageViewer::OnObjectFocus, this, &TFrameViewer::OnObjectFocus);
@@ -458,7 +463,8 @@ void loadFramePage(TPageViewer& viewer, const QString& name, std::optional<std::
 
 }  // namespace
 
-void TFrameViewer::LoadFrameFile(TfvFrame& Frame, QString Name, const QString& Destination, bool Refresh, bool AddHistory) {
+void TFrameViewer::LoadFrameFile(TfvFrame& Frame, QString Name, const QString& Destination, bool Refresh,
+                                 bool AddHistory) {
   Frame.RefreshTimer.stop();
   const QString oldSource = Frame.Source;
   if (Name.isEmpty()) Name = oldSource;
@@ -485,14 +491,16 @@ void TFrameViewer::LoadFrameFile(TfvFrame& Frame, QString Name, const QString& D
         v->setDocPosition(keptPosition);
       } else {
         v->ScrollToAnchor(dest);
-        if (AddHistory && v->DocPosition() != keptPosition) AddFrameHistory(Frame, Name, v->DocPosition(), {}, keptPosition);
+        if (AddHistory && v->DocPosition() != keptPosition)
+          AddFrameHistory(Frame, Name, v->DocPosition(), {}, keptPosition);
       }
       AddVisitedLink(Name + Destination);
     } else if (Frame.FrameSet) {
       std::vector<TfvFrame*> frames;
       Frame.FrameSet->collectFrames(frames);
       for (TfvFrame* f : frames)
-        if (f->Viewer && f->Source.compare(f->OrigSource, Qt::CaseInsensitive) != 0) LoadFrameFile(*f, f->OrigSource, QString(), false, true);
+        if (f->Viewer && f->Source.compare(f->OrigSource, Qt::CaseInsensitive) != 0)
+          LoadFrameFile(*f, f->OrigSource, QString(), false, true);
     }
   } catch (...) {
     Frame.Source = oldSource;
@@ -508,8 +516,8 @@ void TFrameViewer::replaceFrameContent(TfvFrame& frame, const QString& name, con
   TPageViewer* oldViewer = frame.Viewer;
   TSubFrameSet* oldSet = frame.FrameSet;
   const int oldPosition = oldViewer ? oldViewer->DocPosition() : 0;
-  html::TSectionList::TFormValues oldForms = oldViewer ? oldViewer->document().SaveFormValues()
-                                                       : html::TSectionList::TFormValues();
+  html::TSectionList::TFormValues oldForms =
+      oldViewer ? oldViewer->document().SaveFormValues() : html::TSectionList::TFormValues();
   frame.Viewer = nullptr;
   frame.FrameSet = nullptr;
   if (oldSet) {

@@ -96,8 +96,8 @@ class TFrameViewer : public QWidget {
   void setUpViewer(TPageViewer& viewer, TfvFrame& frame);
   // Loads Name into one frame, with its local history.
   void LoadFrameFile(TfvFrame& Frame, QString Name, const QString& Destination, bool Refresh, bool AddHistory);
-  void AddFrameHistory(TfvFrame& Frame, const QString& NewName, int NewPosition,
-                       html::TSectionList::TFormValues Forms, int OldPosition);
+  void AddFrameHistory(TfvFrame& Frame, const QString& NewName, int NewPosition, html::TSectionList::TFormValues Forms,
+                       int OldPosition);
   void SetFrameHistoryIndex(TfvFrame& Frame, int Index);
   int nextSequence() { return sequence_++; }
   void AddVisitedLink(const QString& Link);
@@ -129,11 +129,10 @@ class TFrameViewer : public QWidget {
   void connectNotify(const QMetaMethod& signal) override;
 
  private:
-  void replaceFrameContent(TfvFrame& frame, const QString& name, const QString& destination,
-                           const QString& withDest, std::optional<std::string>& text, bool isFrameset);
-  void loadIntoFrameViewer(TfvFrame& frame, const QString& name, const QString& destination,
-                           const QString& withDest, std::optional<std::string>& text, const QString& oldSource,
-                           bool addHistory);
+  void replaceFrameContent(TfvFrame& frame, const QString& name, const QString& destination, const QString& withDest,
+                           std::optional<std::string>& text, bool isFrameset);
+  void loadIntoFrameViewer(TfvFrame& frame, const QString& name, const QString& destination, const QString& withDest,
+                           std::optional<std::string>& text, const QString& oldSource, bool addHistory);
   struct TMainEntry {
     QString File;
     TFrameSet* FrameSet = nullptr;

@@ -132,7 +132,8 @@ void TPageViewer::connectDocumentEvents() {
   events.OnImagesArrived = [this] { Relayout(); };
   document_->OnLinkStatesChanged = [this] {
     panel_->update();
-    if (!document_->AnimatedImages.empty() && !animationTimer_.isActive()) animationTimer_.start();  // a picture under the mouse plays
+    if (!document_->AnimatedImages.empty() && !animationTimer_.isActive())
+      animationTimer_.start();  // a picture under the mouse plays
   };
   document_->OnLayoutProgress = [this](int percent) { emit OnProgress(this, psRunning, percent); };
 }
@@ -209,7 +210,8 @@ void TPageViewer::animationTick() {
   }
   // Each picture knows where it was last drawn on the panel.
   for (const auto& gif : document_->AnimatedImages)
-    gif->AnimationTick([this](const core::TRect& r) { panel_->update(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top)); });
+    gif->AnimationTick(
+        [this](const core::TRect& r) { panel_->update(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top)); });
 }
 
 void TPageViewer::prepareLoad() {
@@ -230,7 +232,8 @@ void TPageViewer::prepareLoad() {
 void TPageViewer::parseDocument(THtmlFileType type, const QString& Name) {
   document_->DocumentPath = utf8(currentFile_);
   document_->Events.OnParseProgress = [this](size_t read, size_t total) {
-    if (total > 0) emit OnProgress(this, psRunning, static_cast<int>(75.0 * static_cast<double>(read) / static_cast<double>(total)));
+    if (total > 0)
+      emit OnProgress(this, psRunning, static_cast<int>(75.0 * static_cast<double>(read) / static_cast<double>(total)));
   };
   if (type == ftHTML) {
     emit OnSoundRequest(this, QString(), 0, true);
@@ -246,7 +249,9 @@ void TPageViewer::parseDocument(THtmlFileType type, const QString& Name) {
   document_->Events.OnParseProgress = nullptr;
 }
 
-void TPageViewer::LoadFile(const QString& FileName, THtmlFileType FileType) { loadFile(FileName, FileType, std::nullopt); }
+void TPageViewer::LoadFile(const QString& FileName, THtmlFileType FileType) {
+  loadFile(FileName, FileType, std::nullopt);
+}
 
 void TPageViewer::loadFile(const QString& fileName, THtmlFileType fileType, std::optional<std::string> given) {
   const std::string written = utf8(fileName);

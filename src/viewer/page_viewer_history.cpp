@@ -46,7 +46,8 @@ void TPageViewer::AddHistoryEntry(const QString& OldFile, const QString& OldTitl
   if (!history_.isEmpty() && !OldFile.isEmpty()) {
     history_[historyIndex_] = OldFile;
     titleHistory_[historyIndex_] = OldTitle;
-    positionHistory_[historyIndex_] = {OldPosition, OldType, OldFile != currentFile_ ? std::move(Forms) : html::TSectionList::TFormValues()};
+    positionHistory_[historyIndex_] = {OldPosition, OldType,
+                                       OldFile != currentFile_ ? std::move(Forms) : html::TSectionList::TFormValues()};
     history_.erase(history_.begin(), history_.begin() + historyIndex_);
     titleHistory_.erase(titleHistory_.begin(), titleHistory_.begin() + historyIndex_);
     positionHistory_.erase(positionHistory_.begin(), positionHistory_.begin() + historyIndex_);

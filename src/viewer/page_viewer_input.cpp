@@ -115,14 +115,17 @@ bool TPageViewer::focusNextPrevChild(bool next) {
   };
   for (const auto& [key, stop] : document_->TabOrderList) {
     if (stop.LinkRun && stop.LinkRun->UrlTarget) ordered.push_back({stop.LinkRun->UrlTarget.get(), nullptr, 0});
-    else if (auto* c = dynamic_cast<html::TFormControlObj*>(stop.Control); usable(c)) ordered.push_back({nullptr, c, 0});
+    else if (auto* c = dynamic_cast<html::TFormControlObj*>(stop.Control); usable(c))
+      ordered.push_back({nullptr, c, 0});
   }
   const auto listed = [&ordered](const TStop& s) {
-    return std::any_of(ordered.begin(), ordered.end(), [&s](const TStop& o) { return o.Link == s.Link && o.Control == s.Control; });
+    return std::any_of(ordered.begin(), ordered.end(),
+                       [&s](const TStop& o) { return o.Link == s.Link && o.Control == s.Control; });
   };
   if (!document_->TooManyLinks)
     for (const html::TFontObj* run : document_->LinkList)
-      if (run->UrlTarget && run->Section) rest.push_back({run->UrlTarget.get(), nullptr, run->Section->StartCurs + run->Pos});
+      if (run->UrlTarget && run->Section)
+        rest.push_back({run->UrlTarget.get(), nullptr, run->Section->StartCurs + run->Pos});
   for (html::TFormControlObj* c : document_->FormControlList) {
     if (!usable(c)) continue;
     rest.push_back({nullptr, c, c->MySection ? c->MySection->StartCurs + c->Pos : 0});
@@ -238,9 +241,11 @@ bool TPageViewer::findNext(bool backward) {
   }
   if (at < 0) {
     // Nothing further that way: say whether the page has the text at all.
-    const bool elsewhere = selection && (backward ? document_->SearchBackward(document_->documentLength(), text, matchCase)
-                                                  : document_->SearchForward(0, text, matchCase)) >= 0;
-    if (findStatus_) findStatus_->setText(elsewhere ? (backward ? tr("No match above") : tr("No match below")) : tr("Not found"));
+    const bool elsewhere =
+        selection && (backward ? document_->SearchBackward(document_->documentLength(), text, matchCase)
+                               : document_->SearchForward(0, text, matchCase)) >= 0;
+    if (findStatus_)
+      findStatus_->setText(elsewhere ? (backward ? tr("No match above") : tr("No match below")) : tr("Not found"));
     return false;
   }
   if (findStatus_) findStatus_->clear();
@@ -274,9 +279,7 @@ QPoint TPageViewer::toDocument(const QPoint& panelPoint) const {
   return {panelPoint.x() + (hScroll_->isVisible() ? hScroll_->value() : 0), panelPoint.y() + vScroll_->value()};
 }
 
-int TPageViewer::positionAt(int x, int y) {
-  return document_->PositionAtPoint(x, y).Position;
-}
+int TPageViewer::positionAt(int x, int y) { return document_->PositionAtPoint(x, y).Position; }
 
 void TPageViewer::extendSelection(int x, int y) {
   if (noSelect_) return;
@@ -397,7 +400,8 @@ void TPageViewer::panelMouseUp(QMouseEvent* event) {
 void TPageViewer::followLinkLater() {
   // After the input handling has returned: following the link may replace this viewer. A page that
   // cannot be shown is reported as any failed command is, and the reader stays where they were.
-  QMetaObject::invokeMethod(this, [this] { skin::runGuarded([this] { FollowLink(); }); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { skin::runGuarded([this] { FollowLink(); }); }, Qt::QueuedConnection);
 }
 
 void TPageViewer::panelDoubleClick(QMouseEvent* event) {

@@ -81,8 +81,8 @@ QtImageEntry& imageEntryOf(const image::TBitmap& Image) {
   if (auto* entry = dynamic_cast<QtImageEntry*>(Image.HostCache.get())) return *entry;
   auto entry = std::make_unique<QtImageEntry>();
   // The pixels are 0xAARRGGBB words, the layout of Qt's ARGB32 format.
-  const QImage view(reinterpret_cast<const uchar*>(Image.Pixels.data()), Image.Width, Image.Height,
-                    Image.Width * 4, Image.HasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  const QImage view(reinterpret_cast<const uchar*>(Image.Pixels.data()), Image.Width, Image.Height, Image.Width * 4,
+                    Image.HasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   entry->image = Image.HasAlpha ? view.convertToFormat(QImage::Format_ARGB32_Premultiplied) : view.copy();
   QtImageEntry& result = *entry;
   Image.HostCache.set(std::move(entry));
@@ -110,7 +110,8 @@ QColor toQColor(html::TColor color, const QPalette& palette) {
   if (color == html::kColorNone) return QColor(Qt::transparent);
   const auto bits = static_cast<uint32_t>(color);
   if ((bits & 0xFF000000u) == 0xFF000000u) return systemColor(static_cast<int>(bits & 0xFF), palette);
-  return QColor(static_cast<int>(bits & 0xFF), static_cast<int>((bits >> 8) & 0xFF), static_cast<int>((bits >> 16) & 0xFF));
+  return QColor(static_cast<int>(bits & 0xFF), static_cast<int>((bits >> 8) & 0xFF),
+                static_cast<int>((bits >> 16) & 0xFF));
 }
 
 QFont toQFont(const html::TFontRequest& request) {
@@ -154,9 +155,9 @@ bool QtTextMetrics::isFontInstalled(std::string_view family) const {
   const QString name = QString::fromUtf8(family.data(), static_cast<qsizetype>(family.size())).trimmed();
   if (name.isEmpty()) return false;
   const QStringList substitutes = QFont::substitutes(name);
-  known->second = QFontDatabase::hasFamily(name) ||
-                  std::any_of(substitutes.begin(), substitutes.end(),
-                              [](const QString& s) { return QFontDatabase::hasFamily(s); });
+  known->second =
+      QFontDatabase::hasFamily(name) ||
+      std::any_of(substitutes.begin(), substitutes.end(), [](const QString& s) { return QFontDatabase::hasFamily(s); });
   return known->second;
 }
 
@@ -299,8 +300,8 @@ void QtCanvas::drawTextBoxes(int X, int y, int cellHeight, html::TColor Color, s
   }
 }
 
-void QtCanvas::drawGlyphs(int X, int baseline, html::TFontHandle font, const QFont& fallback,
-                          std::u16string_view text, const int* advances) {
+void QtCanvas::drawGlyphs(int X, int baseline, html::TFontHandle font, const QFont& fallback, std::u16string_view text,
+                          const int* advances) {
   // Every character the font has goes into one glyph run at its own position; characters the font lacks
   // are left to Qt's font fallback one by one.
   const QRawFont& raw = fonts_->rawFont(font);

@@ -80,8 +80,8 @@ class QtCanvas : public html::ICanvas {
   void drawLine(html::TPoint from, html::TPoint to, html::TColor color, int width, html::TPenStyle style) override;
   void drawPolygon(const std::vector<html::TPoint>& points, html::TColor fill, html::TColor outline) override;
   void drawEllipse(const html::TRect& box, html::TColor fill, html::TColor outline) override;
-  void drawText(int x, int y, html::TFontHandle font, html::TColor color, std::u16string_view text,
-                const int* advances, html::TColor background) override;
+  void drawText(int x, int y, html::TFontHandle font, html::TColor color, std::u16string_view text, const int* advances,
+                html::TColor background) override;
   void drawImage(const image::TBitmap& Image, const image::TMask* mask, const html::TRect& source,
                  const html::TRect& dest) override;
   void pushClip(const std::vector<html::TRect>& rects) override;
@@ -91,8 +91,7 @@ class QtCanvas : public html::ICanvas {
  private:
   void setPenAndBrush(html::TColor fill, html::TColor outline);
   // Text as one box a character, for fonts this canvas cannot draw.
-  void drawTextBoxes(int x, int y, int cellHeight, html::TColor color, std::u16string_view text,
-                     const int* advances);
+  void drawTextBoxes(int x, int y, int cellHeight, html::TColor color, std::u16string_view text, const int* advances);
   // The characters themselves, `Fallback` for those the font lacks.
   void drawGlyphs(int x, int baseline, html::TFontHandle font, const QFont& fallback, std::u16string_view text,
                   const int* advances);
@@ -100,7 +99,7 @@ class QtCanvas : public html::ICanvas {
   QPainter& painter_;
   html::ITextMetrics& metrics_;
   QtTextMetrics* fonts_;  // null: text as boxes
-  int saved_ = 0;  // clip levels pushed
+  int saved_ = 0;         // clip levels pushed
 };
 
 }  // namespace lumora::viewer

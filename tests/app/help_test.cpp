@@ -357,7 +357,8 @@ TEST_F(HelpWindowTest, ATranslatedHelpFileIsUsedFromTheNextPressOfHelp) {
   testing::writeFile(dir / "Lang" / "de.lng", "LANGID=1031\n[$CONSTANTS]\nHelpFile=help\\deutsch.chm\n");
   std::filesystem::copy_file(dir / "help" / "english.chm", dir / "help" / "deutsch.chm");
   ProgramWindows w = start();
-  const std::string english = (dir / "help" / "english.chm").string(), deutsch = (dir / "help" / "deutsch.chm").string();
+  const std::string english = (dir / "help" / "english.chm").string(),
+                    deutsch = (dir / "help" / "deutsch.chm").string();
   w.frmConfig->cbLanguageChange(1);
   w.frmConfig->sButton3->click();
   ASSERT_NE(helpWindow(), nullptr);
@@ -378,10 +379,12 @@ TEST_F(HelpWindowTest, PopupTextsComeFromTheHelpFilesPopupList) {
   THHPopup record;
   record.pt = QPoint(50, 60);
   record.idString = 2;
-  ASSERT_TRUE(viewer->HtmlHelp(nullptr, file + "::/CSHelp.txt", HH_DISPLAY_TEXT_POPUP, reinterpret_cast<quintptr>(&record)));
+  ASSERT_TRUE(
+      viewer->HtmlHelp(nullptr, file + "::/CSHelp.txt", HH_DISPLAY_TEXT_POPUP, reinterpret_cast<quintptr>(&record)));
   EXPECT_EQ(QToolTip::text(), "Changes the reader's settings: language, skin, caption and sound.");
   record.idString = 77;  // not in the list
-  EXPECT_FALSE(viewer->HtmlHelp(nullptr, file + "::/CSHelp.txt", HH_DISPLAY_TEXT_POPUP, reinterpret_cast<quintptr>(&record)));
+  EXPECT_FALSE(
+      viewer->HtmlHelp(nullptr, file + "::/CSHelp.txt", HH_DISPLAY_TEXT_POPUP, reinterpret_cast<quintptr>(&record)));
   record.pszText = "Given text";  // a text of its own needs no file
   EXPECT_TRUE(viewer->HtmlHelp(nullptr, QString(), HH_DISPLAY_TEXT_POPUP, reinterpret_cast<quintptr>(&record)));
   EXPECT_EQ(QToolTip::text(), "Given text");

@@ -46,9 +46,7 @@ using testing::writeFile;
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    testing::ensureQApplication();
-  }
+  static void SetUpTestSuite() { testing::ensureQApplication(); }
   void SetUp() override {
     skin::setMessageAnswerer([this](const skin::MessageRequest& request) {
       messages.push_back(request.text.toStdString());
@@ -180,7 +178,9 @@ TEST_F(MainWindowTest, BackNextAndRefreshFollowTheProcessingEvents) {
   struct State {
     bool back, next, refresh;
   };
-  const auto state = [&] { return State{f.ToolButton2->isEnabled(), f.ToolButton3->isEnabled(), f.ToolButton4->isEnabled()}; };
+  const auto state = [&] {
+    return State{f.ToolButton2->isEnabled(), f.ToolButton3->isEnabled(), f.ToolButton4->isEnabled()};
+  };
 
   EXPECT_FALSE(state().back);
   EXPECT_FALSE(state().next);
@@ -362,10 +362,10 @@ TEST_F(MainWindowTest, SettingsAndLanguageNamesThatAreNoRegularFilesAreReportedA
     w.Form1->close();
   }
   const std::string ini = (dir / "lumora.ini").string();
-  EXPECT_EQ(messages, (std::vector<std::string>{
-                          "Unable to read " + ini + ": not a regular file",
-                          "Loading translations failed.\r\n" + (dir / "Lang" / "fifo.lng").string() + ": not a regular file",
-                          "Unable to write to " + ini}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"Unable to read " + ini + ": not a regular file",
+                                                "Loading translations failed.\r\n" +
+                                                    (dir / "Lang" / "fifo.lng").string() + ": not a regular file",
+                                                "Unable to write to " + ini}));
   EXPECT_TRUE(std::filesystem::is_fifo(dir / "lumora.ini"));
 }
 
@@ -393,8 +393,8 @@ TEST_F(MainWindowTest, TranslatedButtonsAreAsWideAsTheirCaptions) {
   TForm1& f = *w.Form1;
   ASSERT_EQ(f.ToolButton4->Caption().toStdString(), "Aktualisieren");
   // Left to right, none cut and none over the next one or over the spectrum box.
-  const QWidget* row[] = {f.ToolButton1, f.ToolButton2, f.ToolButton3, f.ToolButton4, f.ToolButton7,
-                          f.ToolButton9, f.ToolButton8, f.PaintFrame};
+  const QWidget* row[] = {f.ToolButton1, f.ToolButton2, f.ToolButton3, f.ToolButton4,
+                          f.ToolButton7, f.ToolButton9, f.ToolButton8, f.PaintFrame};
   for (size_t i = 0; i < std::size(row); ++i) {
     const std::string name = row[i]->objectName().toStdString();
     if (auto* button = qobject_cast<const QToolButton*>(row[i])) {
@@ -439,14 +439,18 @@ TEST_F(MainWindowTest, FileDialogsOpenInThePublicationOrAtTheCurrentValue) {
   settings::TfrmConfig& d = *w.frmConfig;
   const Case cases[] = {
       {"Play", [&] { w.Form1->AudioBar1->ToolButton11Click(); }, publication},
-      {"background music", [&] {
+      {"background music",
+       [&] {
          d.sFilenameEdit1->setText("Music\\Theme.WAV");
          d.sFilenameEdit1->findChild<QToolButton*>()->click();
-       }, publication + "/music"},
-      {"background music, nothing chosen yet", [&] {
+       },
+       publication + "/music"},
+      {"background music, nothing chosen yet",
+       [&] {
          d.sFilenameEdit1->setText("");
          d.sFilenameEdit1->findChild<QToolButton*>()->click();
-       }, publication},
+       },
+       publication},
       {"archive to extract", [&] { w.Form2->sSpeedButton1Click(); }, publication},
       {"folder to extract to", [&] { w.Form2->sSpeedButton2Click(); }, publication},
       {"folder to compress", [&] { w.Form2->sSpeedButton3Click(); }, publication},

@@ -66,7 +66,9 @@ TEST(Plugins, AreListedByNameAndRunWithTheHostTheirTypeAsksFor) {
     const auto types = [&](int n) {
       for (int k = 0; k < n; ++k) expected += label + " type -\n";
     };
-    const auto ran = [&](const std::string& kind) { expected += label + " exec " + kind + "\n" + label + " folder " + folder + "\n"; };
+    const auto ran = [&](const std::string& kind) {
+      expected += label + " exec " + kind + "\n" + label + " folder " + folder + "\n";
+    };
     if (label == "form") types(1), ran("FORM"), expected += "form caption " + caption + "\n";
     if (label == "menu") types(2), ran("MENU");
     if (label == "toolbar") types(3), ran("TOOLBAR");
@@ -75,7 +77,8 @@ TEST(Plugins, AreListedByNameAndRunWithTheHostTheirTypeAsksFor) {
     if (label == "lower" || label == "spaced") types(4);
     EXPECT_EQ(readFile(log), expected) << label;
     // A module that lacks PluginExec is reported when clicked, and nothing of it runs.
-    EXPECT_EQ(messages, label == "noexec" ? std::vector<std::string>{pluginError} : std::vector<std::string>{}) << label;
+    EXPECT_EQ(messages, label == "noexec" ? std::vector<std::string>{pluginError} : std::vector<std::string>{})
+        << label;
     messages.clear();
   }
   skin::setMessageAnswerer(nullptr);

@@ -45,9 +45,7 @@ struct ScriptedWindow {
   }
 };
 
-QString q(const fs::path& p) {
-  return QString::fromStdString(p.string());
-}
+QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
 TEST(ArchiverWindow, HasTheControlsDialogsAndComponentSettings) {
   app();

@@ -362,11 +362,9 @@ TEST(ZipReader, EveryTruncationAndCorruptionFailsCleanly) {
           try {
             std::string out = decodeAll(in, dir, e);
             EXPECT_LE(out.size(), e.uncompressedSize);
-          } catch (const EZipException&) {
-          }
+          } catch (const EZipException&) {}
         }
-      } catch (const EZipException&) {
-      }
+      } catch (const EZipException&) {}
     }
   }
 }

@@ -237,7 +237,8 @@ TEST(ZipTool, AMissingFolderIsAnErrorAndTheArchiveStaysAndThreadsAreCapped) {
   const std::string before = readFile(tmp / "p.zip");
   r = runCommand(kTool + " c " + zip + " " + quoted(tmp / "nonexistent"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "Folder \"" + (tmp / "nonexistent").string() + "\" to compress not found - Native error: 00059\n");
+  EXPECT_EQ(r.output,
+            "Folder \"" + (tmp / "nonexistent").string() + "\" to compress not found - Native error: 00059\n");
   EXPECT_EQ(readFile(tmp / "p.zip"), before);
 }
 

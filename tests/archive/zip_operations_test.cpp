@@ -102,8 +102,7 @@ TEST(ZipCompressFolder, NamesRelativeToTheFolderFilesThenSubFolders) {
   const std::string archive = (pub / "pub.zip").string();
   TZipArchiver a;
   ASSERT_TRUE(compressFolderInto(a, pub.string(), archive));
-  const std::vector<std::string> expected{"index.htm", "z.txt", "img/", "img/a.gif", "img/deeper/",
-                                          "img/deeper/b.gif"};
+  const std::vector<std::string> expected{"index.htm", "z.txt", "img/", "img/a.gif", "img/deeper/", "img/deeper/b.gif"};
   EXPECT_EQ(entryNames(archive), expected);
   // A relative folder name, with a trailing separator, gives the same names (no entry for the folder itself).
   fs::remove(archive);
@@ -579,10 +578,8 @@ TEST(ZipUpdate, ParallelCompressionWritesTheSameBytes) {
     a.BaseDir = (tmp / "src").string();
     a.AddMatching("*.*", ZipAttr::kAllFiles & ~ZipAttr::kDirectory);
     a.Close();
-    if (first.empty())
-      first = readFile(tmp / "t.zip");
-    else
-      EXPECT_EQ(readFile(tmp / "t.zip"), first) << threads << " threads";
+    if (first.empty()) first = readFile(tmp / "t.zip");
+    else EXPECT_EQ(readFile(tmp / "t.zip"), first) << threads << " threads";
   }
 }
 

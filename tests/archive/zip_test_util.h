@@ -28,9 +28,7 @@ inline CommandResult runCommand(const std::string& command) {
   return r;
 }
 
-inline bool haveTool(const std::string& name) {
-  return runCommand("command -v " + name).status == 0;
-}
+inline bool haveTool(const std::string& name) { return runCommand("command -v " + name).status == 0; }
 
 inline std::string quoted(const std::filesystem::path& p) {
   std::string out = "'";
@@ -54,12 +52,9 @@ inline std::map<std::string, std::string> snapshot(const std::filesystem::path& 
   for (auto it = std::filesystem::recursive_directory_iterator(root);
        it != std::filesystem::recursive_directory_iterator(); ++it) {
     const std::string rel = std::filesystem::relative(it->path(), root).string();
-    if (it->is_symlink())
-      out[rel] = "<link>";
-    else if (it->is_directory())
-      out[rel] = "<dir>";
-    else
-      out[rel] = readFile(it->path());
+    if (it->is_symlink()) out[rel] = "<link>";
+    else if (it->is_directory()) out[rel] = "<dir>";
+    else out[rel] = readFile(it->path());
   }
   return out;
 }

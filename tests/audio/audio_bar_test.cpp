@@ -240,7 +240,7 @@ TEST_F(AudioBarTest, SpectrumBoxShowsMovingLinesWhilePlayingAndKeepsTheFrameWhen
   runFor(300);
   ASSERT_TRUE(bar->spectrumShown());
   const QImage shot = paintFrame->grab().toImage();
-  EXPECT_EQ(shot.pixel(7 + 18, 5), 0xFFFFFFFFu);   // a full line
+  EXPECT_EQ(shot.pixel(7 + 18, 5), 0xFFFFFFFFu);    // a full line
   EXPECT_EQ(shot.pixel(7 + 100, 34), 0xFFFFFFFFu);  // a baseline dot
   EXPECT_EQ(shot.pixel(7 + 100, 20), 0xFF000000u);
   EXPECT_EQ(shot.pixel(3, 20), 0xFF000000u);

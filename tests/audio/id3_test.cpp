@@ -16,7 +16,7 @@ using lumora::testing::writeFile;
 
 // A 128-byte ID3v1 tag with fields placed at their offsets.
 std::string v1Tag(const std::string& title, const std::string& comment30, unsigned char b125, unsigned char b126,
-                   unsigned char genre) {
+                  unsigned char genre) {
   std::string tag = "TAG" + std::string(125, '\0');
   tag.replace(3, title.size(), title);
   tag.replace(33, 6, "Artist");
@@ -85,7 +85,7 @@ TEST(AudioId3v1, ShortMissingAndUntaggedFiles) {
   EXPECT_FALSE(tag.TagFound);
   EXPECT_EQ(tag.GenreIndex, 255);
   EXPECT_FALSE(tag.ReadTag((dir / "missing.mp3").string()));
-  EXPECT_FALSE(tag.ReadTag(dir.path().string()));  // a folder
+  EXPECT_FALSE(tag.ReadTag(dir.path().string()));               // a folder
   writeFile(dir / "plain.mp3", "tag" + std::string(200, 'x'));  // "TAG" is case-sensitive
   EXPECT_TRUE(tag.ReadTag((dir / "plain.mp3").string()));
   EXPECT_FALSE(tag.TagFound);
@@ -94,8 +94,8 @@ TEST(AudioId3v1, ShortMissingAndUntaggedFiles) {
 
 TEST(AudioId3v1, GenreTableHasTheFirstPublishedNames) {
   const std::vector<std::pair<int, std::string>> names = {
-      {0, "Blues"}, {17, "Rock"}, {40, "AlternRock"}, {62, "Pop/Funk"}, {67, "Psychadelic"},
-      {79, "Hard Rock"}, {80, "Folk"}, {85, "Bebob"}, {92, "Progessive Rock"}, {123, "A capella"},
+      {0, "Blues"},       {17, "Rock"},        {40, "AlternRock"},   {62, "Pop/Funk"},        {67, "Psychadelic"},
+      {79, "Hard Rock"},  {80, "Folk"},        {85, "Bebob"},        {92, "Progessive Rock"}, {123, "A capella"},
       {133, "Afro-Punk"}, {134, "Polsk Punk"}, {144, "Trash Metal"}, {147, "Synthpop"}};
   for (const auto& [index, name] : names) EXPECT_EQ(GenreNames()[index], name) << index;
 }
@@ -130,13 +130,18 @@ TID3v2 readV2(const std::string& bytes) {
 TEST(AudioId3v2, CleansEachFrameKind) {
   const std::string comm = std::string("\0eng", 4) + std::string("desc\0  hello ", 13);
   const std::string wxxx = std::string("\0", 1) + std::string("Home page\0http://x.example/", 27);
-  const TID3v2 tag = readV2(v2Tag(frame("TIT2", std::string("\0 Title ", 8)) + frame("TPE1", std::string("\0Artist", 7)) +
-                                  frame("TALB", std::string("\0Album", 6)) + frame("TRCK", std::string("\0" "5/12", 5)) +
-                                  frame("TYER", std::string("\0" "2001", 5)) + frame("TCON", std::string("\0(17)Rock", 9)) +
-                                  frame("COMM", comm) + frame("TCOM", std::string("\0Composer", 9)) +
-                                  frame("TENC", std::string("\0Enc", 4)) + frame("TCOP", std::string("\0(c)", 4)) +
-                                  frame("TLAN", std::string("\0eng", 4)) + frame("WXXX", wxxx) +
-                                  frame("TXXX", std::string("\0ignored", 8))));
+  const TID3v2 tag = readV2(v2Tag(frame("TIT2", std::string("\0 Title ", 8)) +
+                                  frame("TPE1", std::string("\0Artist", 7)) + frame("TALB", std::string("\0Album", 6)) +
+                                  frame("TRCK", std::string("\0"
+                                                            "5/12",
+                                                            5)) +
+                                  frame("TYER", std::string("\0"
+                                                            "2001",
+                                                            5)) +
+                                  frame("TCON", std::string("\0(17)Rock", 9)) + frame("COMM", comm) +
+                                  frame("TCOM", std::string("\0Composer", 9)) + frame("TENC", std::string("\0Enc", 4)) +
+                                  frame("TCOP", std::string("\0(c)", 4)) + frame("TLAN", std::string("\0eng", 4)) +
+                                  frame("WXXX", wxxx) + frame("TXXX", std::string("\0ignored", 8))));
   EXPECT_TRUE(tag.TagFound);
   EXPECT_EQ(tag.MajorVersion, 3);
   EXPECT_EQ(tag.Title, "Title");
@@ -154,8 +159,8 @@ TEST(AudioId3v2, CleansEachFrameKind) {
 }
 
 TEST(AudioId3v2, TrackNumbersAndGenres) {
-  const std::vector<std::pair<std::string, int32_t>> tracks = {
-      {"5/12", 5}, {"x", 0}, {"7", 7}, {"-3", -3}, {"99999999999", 0}, {"", 0}, {"/4", 0}, {"4x/5", 0}};
+  const std::vector<std::pair<std::string, int32_t>> tracks = {{"5/12", 5},        {"x", 0}, {"7", 7},  {"-3", -3},
+                                                               {"99999999999", 0}, {"", 0},  {"/4", 0}, {"4x/5", 0}};
   for (const auto& [text, number] : tracks) {
     EXPECT_EQ(readV2(v2Tag(frame("TRCK", std::string("\0", 1) + text))).TrackNumber, number) << text;
   }
@@ -238,16 +243,18 @@ TEST(AudioId3v2, DeclaredTextEncodingsComeOutAsUtf8) {
       {"UTF-8 cut at 250 bytes inside a character", "\3" + e150, e124},
       {"8-bit UTF-8 cut at 250 bytes inside a character", std::string(1, '\0') + e150, e124},
   };
-  const std::string comm = "\1eng" + kLittleMark + utf16(u"desc") + std::string(2, '\0') + kLittleMark + utf16(u"Kommentar ü");
+  const std::string comm =
+      "\1eng" + kLittleMark + utf16(u"desc") + std::string(2, '\0') + kLittleMark + utf16(u"Kommentar ü");
   const std::string wxxx = "\1" + kLittleMark + utf16(u"Home") + std::string(2, '\0') + "http://x.example/";
   for (int major : {3, 4}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + ", version " + std::to_string(major));
-      const TID3v2 tag = readV2(v2Tag(frameOf(major, "TIT2", c.data) +
-                                      frameOf(major, "TPE1", "\1" + kLittleMark + utf16(u"Band")) +
-                                      frameOf(major, "TRCK", "\1" + kLittleMark + utf16(u"5/12")) +
-                                      frameOf(major, "TCON", "\2" + utf16(u"(17)Rock", true)) +
-                                      frameOf(major, "COMM", comm) + frameOf(major, "WXXX", wxxx), major));
+      const TID3v2 tag =
+          readV2(v2Tag(frameOf(major, "TIT2", c.data) + frameOf(major, "TPE1", "\1" + kLittleMark + utf16(u"Band")) +
+                           frameOf(major, "TRCK", "\1" + kLittleMark + utf16(u"5/12")) +
+                           frameOf(major, "TCON", "\2" + utf16(u"(17)Rock", true)) + frameOf(major, "COMM", comm) +
+                           frameOf(major, "WXXX", wxxx),
+                       major));
       EXPECT_EQ(tag.Title, c.title);
       EXPECT_EQ(tag.Artist, "Band");
       EXPECT_EQ(tag.TrackNumber, 5);
@@ -294,9 +301,10 @@ TEST(AudioId3v2, SyncsafeSizesUnsynchronisationAndExtendedHeaders) {
     std::string title;
   };
   const std::vector<Case> cases = {
-      {"version 4 frame size above 127", v2Tag(frameV4("TIT2", "\0" + longTitle) + frameV4("TPE1", band), 4), longTitle},
-      {"version 3 tag unsynchronised", v2TagWithFlags(unsynchronised(frame("TIT2", apple) + frame("TPE1", band)), 3, 0x80),
-       "яблоко"},
+      {"version 4 frame size above 127", v2Tag(frameV4("TIT2", "\0" + longTitle) + frameV4("TPE1", band), 4),
+       longTitle},
+      {"version 3 tag unsynchronised",
+       v2TagWithFlags(unsynchronised(frame("TIT2", apple) + frame("TPE1", band)), 3, 0x80), "яблоко"},
       {"version 4 frame unsynchronised", v2Tag(frameV4("TIT2", unsynchronised(apple), 0x02) + frameV4("TPE1", band), 4),
        "яблоко"},
       {"version 4 tag unsynchronised",
@@ -311,9 +319,9 @@ TEST(AudioId3v2, SyncsafeSizesUnsynchronisationAndExtendedHeaders) {
                       3, 0x40),
        "Title"},
       {"version 4 extended header",
-       v2TagWithFlags(syncsafe(6) + std::string("\x01\0", 2) + frameV4("TIT2", std::string("\0Title", 6)) +
-                          frameV4("TPE1", band),
-                      4, 0x40),
+       v2TagWithFlags(
+           syncsafe(6) + std::string("\x01\0", 2) + frameV4("TIT2", std::string("\0Title", 6)) + frameV4("TPE1", band),
+           4, 0x40),
        "Title"},
       {"compressed frame passed over", v2Tag(frameV4("TIT2", "zlib?", 0x08 | 0x01) + frameV4("TPE1", band), 4), ""},
   };
@@ -324,7 +332,12 @@ TEST(AudioId3v2, SyncsafeSizesUnsynchronisationAndExtendedHeaders) {
     EXPECT_EQ(tag.Artist, "Band");
   }
   // Version 4 keeps the year in the recording time.
-  EXPECT_EQ(readV2(v2Tag(frameV4("TDRC", std::string("\0" "2004-05", 8)), 4)).Year, "2004-05");
+  EXPECT_EQ(readV2(v2Tag(frameV4("TDRC", std::string("\0"
+                                                     "2004-05",
+                                                     8)),
+                         4))
+                .Year,
+            "2004-05");
 }
 
 TEST(AudioId3v2, HostileTagsKeepWhatWasReadBeforeTheDamage) {
@@ -344,8 +357,10 @@ TEST(AudioId3v2, HostileTagsKeepWhatWasReadBeforeTheDamage) {
   const std::vector<Case> cases = {
       {"frame size of 2^31", v2Tag(title + hugeFrame), "", true},
       {"frame past the end of the file", v2Tag(title + pastEnd), "", true},
-      {"identifier starting with a digit", v2Tag(title + frame("1ALB", "x") + frame("TALB", std::string("\0A", 2))), "", true},
-      {"identifier starting with a zero byte", v2Tag(title + std::string(1, '\0') + frame("TALB", std::string("\0A", 2))), "", true},
+      {"identifier starting with a digit", v2Tag(title + frame("1ALB", "x") + frame("TALB", std::string("\0A", 2))), "",
+       true},
+      {"identifier starting with a zero byte",
+       v2Tag(title + std::string(1, '\0') + frame("TALB", std::string("\0A", 2))), "", true},
       {"lower-case identifier", v2Tag(title + frame("tALB", "x") + frame("TALB", std::string("\0A", 2))), "", true},
       {"tag size beyond the file", sizeLies, "", false},
   };
@@ -411,9 +426,10 @@ TEST(AudioId3Tool, Utf16TagsWrittenByLameReadBack) {
   TempDir dir;
   const auto wav = testing::writeWav(dir / "a.wav", 0.2, 8000, 1);
   const auto mp3 = dir / "a.mp3";
-  ASSERT_TRUE(testing::run("lame -S --id3v2-only --id3v2-utf16 --tt 'Ночной поезд' --ta 'The Band' --tl 'Рельсы' "
-                           "--ty 1984 --tn 5/12 --tc 'привет' " +
-                           testing::quoted(wav) + " " + testing::quoted(mp3)));
+  ASSERT_TRUE(
+      testing::run("lame -S --id3v2-only --id3v2-utf16 --tt 'Ночной поезд' --ta 'The Band' --tl 'Рельсы' "
+                   "--ty 1984 --tn 5/12 --tc 'привет' " +
+                   testing::quoted(wav) + " " + testing::quoted(mp3)));
   TID3v2 v2;
   ASSERT_TRUE(v2.ReadTag(mp3.string()));
   EXPECT_EQ(v2.MajorVersion, 3);

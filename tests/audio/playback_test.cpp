@@ -32,7 +32,7 @@ TEST(AudioStatusText, TrackOf59AndAHalfSecondsHalfASecondIn) {
 TEST(AudioSeekArithmetic, SliderAndBytes) {
   EXPECT_EQ(seekBytesFor(250, 1000000), 500000u);
   EXPECT_EQ(seekBytesFor(500, 1000000), 1000000u);
-  EXPECT_EQ(seekBytesFor(1, 999), 1u);  // 1.998 truncates
+  EXPECT_EQ(seekBytesFor(1, 999), 1u);                                // 1.998 truncates
   EXPECT_EQ(seekBytesFor(250, 10'000'000'000ull), 5'000'000'000ull);  // past 32 bits
   EXPECT_EQ(sliderPositionFor(500000, 1000000), 250);
   EXPECT_EQ(sliderPositionFor(999, 1000), 499);
@@ -78,10 +78,9 @@ TEST(AudioTrackHint, TagTextStaysTextInEveryFieldAndLegacyBytesAreConverted) {
     EXPECT_NE(hint.find(": " + escaped + "<br>"), std::string::npos) << hint;
     EXPECT_EQ(hint.find(hostile), std::string::npos) << hint;
   }
-  std::vector<std::string TID3v2::*> v2Fields = {&TID3v2::Title,    &TID3v2::Artist,   &TID3v2::Album,
-                                                 &TID3v2::Year,     &TID3v2::Comment,  &TID3v2::Genre,
-                                                 &TID3v2::Composer, &TID3v2::Encoder,  &TID3v2::Copyright,
-                                                 &TID3v2::Language};
+  std::vector<std::string TID3v2::*> v2Fields = {
+      &TID3v2::Title, &TID3v2::Artist,   &TID3v2::Album,   &TID3v2::Year,      &TID3v2::Comment,
+      &TID3v2::Genre, &TID3v2::Composer, &TID3v2::Encoder, &TID3v2::Copyright, &TID3v2::Language};
   for (auto field : v2Fields) {
     TID3v2 v2;
     v2.*field = hostile;
@@ -91,10 +90,12 @@ TEST(AudioTrackHint, TagTextStaysTextInEveryFieldAndLegacyBytesAreConverted) {
   }
   TID3v2 v2;
   v2.Link = "\"><b>x";
-  EXPECT_NE(composeTrackHint(v2).find("<br>Link: <a href=&quot;&gt;&lt;b&gt;x>&quot;&gt;&lt;b&gt;x</a>"), std::string::npos);
-  v2.Link = "http://a.example/?a=1&b=2";
-  EXPECT_NE(composeTrackHint(v2).find("<br>Link: <a href=http://a.example/?a=1&amp;b=2>http://a.example/?a=1&amp;b=2</a>"),
+  EXPECT_NE(composeTrackHint(v2).find("<br>Link: <a href=&quot;&gt;&lt;b&gt;x>&quot;&gt;&lt;b&gt;x</a>"),
             std::string::npos);
+  v2.Link = "http://a.example/?a=1&b=2";
+  EXPECT_NE(
+      composeTrackHint(v2).find("<br>Link: <a href=http://a.example/?a=1&amp;b=2>http://a.example/?a=1&amp;b=2</a>"),
+      std::string::npos);
   EXPECT_EQ(trackHintForDisplay("Title: \xcf\xf0\xe8\xe2\xe5\xf2"), "Title: Привет");  // Windows-1251
   EXPECT_EQ(trackHintForDisplay("Title: Grüße"), "Title: Grüße");
 }

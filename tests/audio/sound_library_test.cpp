@@ -46,9 +46,7 @@ class AudioSoundLibrary : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(SND_Init(kNoSoundDevice, 44100, 0, nullptr, nullptr)); }
   void TearDown() override { SND_Free(); }
 
-  HSTREAM open(const std::filesystem::path& path) {
-    return SND_StreamCreateFile(false, path.c_str(), 0, 0, 0);
-  }
+  HSTREAM open(const std::filesystem::path& path) { return SND_StreamCreateFile(false, path.c_str(), 0, 0, 0); }
   TempDir dir;
 };
 
@@ -64,11 +62,28 @@ TEST_F(AudioSoundLibrary, AllSixFormatsOpenWithTheirDecodedLength) {
   testing::writeWav(wav, 1.0, 44100, 2, 440.0);
   const std::vector<FormatCase> cases = {
       {"a.wav", nullptr, [&](auto& p) { return std::filesystem::copy_file(wav, p); }, 44100 * 4},
-      {"a.aiff", "sox", [](auto& p) { return testing::run("sox -r 22050 -c 1 -n -b 16 " + quoted(p) + " synth 5000s sine 440 vol 0.5"); }, 5000 * 2},
-      {"a.ogg", "sox", [](auto& p) { return testing::run("sox -r 22050 -c 1 -n " + quoted(p) + " synth 11025s sine 440 vol 0.5"); }, 11025 * 2},
-      {"a.mp3", "lame", [&](auto& p) { return testing::run("lame --quiet -b 128 " + quoted(wav) + " " + quoted(p)); }, 44100 * 4},
-      {"a.mp2", nullptr, [](auto& p) { writeFile(p, testing::silentMpegFrames(2, 40)); return true; }, 40 * 1152 * 4},
-      {"a.mp1", nullptr, [](auto& p) { writeFile(p, testing::silentMpegFrames(1, 100)); return true; }, 100 * 384 * 4},
+      {"a.aiff", "sox",
+       [](auto& p) {
+         return testing::run("sox -r 22050 -c 1 -n -b 16 " + quoted(p) + " synth 5000s sine 440 vol 0.5");
+       },
+       5000 * 2},
+      {"a.ogg", "sox",
+       [](auto& p) { return testing::run("sox -r 22050 -c 1 -n " + quoted(p) + " synth 11025s sine 440 vol 0.5"); },
+       11025 * 2},
+      {"a.mp3", "lame", [&](auto& p) { return testing::run("lame --quiet -b 128 " + quoted(wav) + " " + quoted(p)); },
+       44100 * 4},
+      {"a.mp2", nullptr,
+       [](auto& p) {
+         writeFile(p, testing::silentMpegFrames(2, 40));
+         return true;
+       },
+       40 * 1152 * 4},
+      {"a.mp1", nullptr,
+       [](auto& p) {
+         writeFile(p, testing::silentMpegFrames(1, 100));
+         return true;
+       },
+       100 * 384 * 4},
   };
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -239,7 +254,8 @@ TEST_F(AudioSoundLibrary, OnlyRegularFilesAreOpenedAndNothingWaitsOnAFifo) {
     EXPECT_FALSE(v2);
   }
   // Background music named by the settings file: the start goes on without it.
-  EXPECT_TRUE(testing::returnsWithoutWaitingOn(dir / "fifo.mp3", [&] { startBackgroundMusic((dir / "fifo.mp3").string()); }));
+  EXPECT_TRUE(
+      testing::returnsWithoutWaitingOn(dir / "fifo.mp3", [&] { startBackgroundMusic((dir / "fifo.mp3").string()); }));
   EXPECT_EQ(playback().ChannelHandle, 0u);
   // A link to a regular file is followed.
   std::filesystem::create_symlink(testing::writeWav(dir / "a.wav", 0.2), dir / "link.wav");
@@ -279,7 +295,8 @@ TEST_F(AudioSoundLibrary, VolumeIsClampedTo100) {
 // Runs in its own process under CTest, so SDL can still be pointed at its dummy driver.
 TEST(AudioSoundLibraryOutput, DefaultDeviceThroughSdlPlaysInRealTime) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  if (!SND_Init(kDefaultDevice, 44100, 0, nullptr, nullptr)) GTEST_SKIP() << "SDL started earlier without the dummy driver";
+  if (!SND_Init(kDefaultDevice, 44100, 0, nullptr, nullptr))
+    GTEST_SKIP() << "SDL started earlier without the dummy driver";
   TempDir dir;
   const HSTREAM h = SND_StreamCreateFile(false, testing::writeWav(dir / "a.wav", 0.3).c_str(), 0, 0, 0);
   ASSERT_NE(h, 0u);

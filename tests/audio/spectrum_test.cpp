@@ -60,12 +60,12 @@ TEST_F(AudioSpectrum, SilenceShowsOnlyTheBaselineDots) {
 
 TEST_F(AudioSpectrum, MagnitudesBecomeLevelsCappedAt40) {
   TSpectrum::FftData fft{};
-  fft[5] = 0.1f;      // column 0: full level
-  fft[6] = 0.0625f;   // column 1: 31
-  fft[7] = -0.1f;     // column 2: absolute value
-  fft[8] = 0.0199f;   // column 3: 9.95 truncates to 9
-  fft[133] = 7.0f;    // column 128, the last one shown
-  fft[134] = 1.0f;    // not shown
+  fft[5] = 0.1f;                    // column 0: full level
+  fft[6] = 0.0625f;                 // column 1: 31
+  fft[7] = -0.1f;                   // column 2: absolute value
+  fft[8] = 0.0199f;                 // column 3: 9.95 truncates to 9
+  fft[133] = 7.0f;                  // column 128, the last one shown
+  fft[134] = 1.0f;                  // not shown
   fft[0] = fft[1] = fft[4] = 1.0f;  // bins 0 to 4 are never shown
   std::array<int, 129> levels{};
   levels[0] = 40, levels[1] = 31, levels[2] = 40, levels[3] = 9, levels[128] = 40;

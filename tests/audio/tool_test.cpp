@@ -39,7 +39,8 @@ TEST(AudioTool, InfoShowsFormatLengthAndBothHints) {
   lumora::testing::writeFile(dir / "a.mp3", testing::silentMpegFrames(2, 10) + tag);
   const Result r = runTool("info " + testing::quoted(dir / "a.mp3"));
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.output.find("Format: MPEG-1/2 Audio, MPEG Layer II, 44100 Hz, 2 channel(s)"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Format: MPEG-1/2 Audio, MPEG Layer II, 44100 Hz, 2 channel(s)"), std::string::npos)
+      << r.output;
   EXPECT_NE(r.output.find("Length: 46080 bytes, 0.261 seconds"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("ID3v1 hint: <b>About file:</b><br><br>Title: Tune<br>"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("<br>Genre: Jazz\n"), std::string::npos) << r.output;
@@ -68,7 +69,8 @@ TEST(AudioTool, AFileThatIsNotARegularFileIsRefusedAtOnce) {
   lumora::testing::TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo.mp3").c_str(), 0600), 0);
   for (const std::string command : {"info", "play"}) {
-    const Result r = runTool(command + " " + testing::quoted(dir / "fifo.mp3") + (command == "play" ? " --device 0" : ""), true);
+    const Result r =
+        runTool(command + " " + testing::quoted(dir / "fifo.mp3") + (command == "play" ? " --device 0" : ""), true);
     EXPECT_EQ(r.status, 1) << command;
     EXPECT_EQ(r.output, "lumora-audio: " + (dir / "fifo.mp3").string() + ": not a regular file\n") << command;
   }

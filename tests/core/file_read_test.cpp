@@ -29,9 +29,8 @@ TEST(FileRead, EverythingElseIsRefusedWithItsReason) {
     std::filesystem::path path;
     const char* reason;
   } cases[] = {
-      {dir / "missing.css", "not found"},  {dir / "folder", "a folder"},
-      {dir / "fifo", "not a regular file"}, {"/dev/zero", "not a regular file"},
-      {dir / "big.css", "larger than"},
+      {dir / "missing.css", "not found"},  {dir / "folder", "a folder"},     {dir / "fifo", "not a regular file"},
+      {"/dev/zero", "not a regular file"}, {dir / "big.css", "larger than"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -38,8 +38,9 @@ TEST(HelpSitemap, NestedListsGiveLevelsAndTheFirstParamsCount) {
 
 TEST(HelpSitemap, LegacyTextIsReadInTheFilesCodePageAndCutTagsEndTheList) {
   // "Привет" in Windows-1251, from a Russian help file (LCID 0x419).
-  const std::string hhk = "<UL><LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"\xCF\xF0\xE8\xE2\xE5\xF2\">"
-                          "<param name=\"Local\" value=\"a.htm\"></OBJECT><LI><OBJECT type=\"text/sitemap\"><param name=\"Name";
+  const std::string hhk =
+      "<UL><LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"\xCF\xF0\xE8\xE2\xE5\xF2\">"
+      "<param name=\"Local\" value=\"a.htm\"></OBJECT><LI><OBJECT type=\"text/sitemap\"><param name=\"Name";
   const auto entries = parseSitemap(hhk, 0x419);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].Name, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
@@ -101,8 +102,9 @@ TEST(ChmSystem, RecordsAreReadAndDamageIsTolerated) {
 }
 
 TEST(PopupTexts, TopicsRunToTheNextTopicLine) {
-  const auto texts = parsePopupTexts("ignored before the first topic\r\n.topic 1\r\n\r\nFirst line\r\nsecond line\r\n\r\n"
-                                     ".topic IDH_NAME\nNamed\n.topicx not a topic line\n");
+  const auto texts = parsePopupTexts(
+      "ignored before the first topic\r\n.topic 1\r\n\r\nFirst line\r\nsecond line\r\n\r\n"
+      ".topic IDH_NAME\nNamed\n.topicx not a topic line\n");
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts.at("1"), "First line\nsecond line");
   EXPECT_EQ(texts.at("IDH_NAME"), "Named\n.topicx not a topic line");

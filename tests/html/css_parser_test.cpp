@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"div { border: 1px solid red }", "div", BorderLeftWidth, "1px"},
         RuleCase{"div { border: 1px solid red }", "div", BorderStyle, "solid"},
         RuleCase{"div { border: 1px solid red }", "div", BorderColor, kRed},
-        RuleCase{"div { border: rgb(0, 0, 255) 2px }", "div", BorderColor, std::to_string(rgb(0, 0, 255) | kPaletteRelative)},
+        RuleCase{"div { border: rgb(0, 0, 255) 2px }", "div", BorderColor,
+                 std::to_string(rgb(0, 0, 255) | kPaletteRelative)},
         RuleCase{"div { border-left: thin dotted }", "div", BorderLeftWidth, "thin"},
         RuleCase{"div { border-left: thin dotted }", "div", BorderLeftStyle, "dotted"},
         RuleCase{"div { border-left: thin dotted }", "div", BorderTopWidth, "-"},
@@ -112,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"p { background: #ff0000 url(a.gif) repeat-x fixed center }", "p", BackgroundPosition, "center"},
         RuleCase{"p { background: none 10% 20px 30px }", "p", BackgroundPosition, "20px 30px"},
         RuleCase{"p { background: none 10% 20px 30px }", "p", BackgroundImage, "none"},
-        RuleCase{"p { background: rgb(0,0,255) }", "p", BackgroundColor, std::to_string(rgb(0, 0, 255) | kPaletteRelative)},
+        RuleCase{"p { background: rgb(0,0,255) }", "p", BackgroundColor,
+                 std::to_string(rgb(0, 0, 255) | kPaletteRelative)},
         RuleCase{"ul { list-style: square url(dot.gif) }", "ul", ListStyleImage, "url(dot.gif)"},
         RuleCase{"ul { list-style: square url(dot.gif) }", "ul", ListStyleType, "square"},
         // At-rules: screen blocks apply, other media and other at-rules are skipped.
@@ -121,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"@media screen, print { p { color: red } h2 {color:blue} } h1 { color: blue }", "h2", Color, kBlue},
         RuleCase{"@media Screen { p { color: red } }", "p", Color, kRed},
         RuleCase{"@import url(x.css); @charset 'x'; p { color: red }", "p", Color, kRed},
-        RuleCase{"@font-face { font-family: x; src: url(y) } @page { @top { x: y } } p { color: red }", "p",
-                 Color, kRed},
+        RuleCase{"@font-face { font-family: x; src: url(y) } @page { @top { x: y } } p { color: red }", "p", Color,
+                 kRed},
         // An HTML comment around the sheet is passed over.
         RuleCase{"<!--\r\np { color: red }\r\n-->", "p", Color, kRed},
         RuleCase{"p{margin-top:1px}\n\n\tdiv\t{\tmargin-top :\t2px\t}", "div", MarginTop, "2px"}));
@@ -166,8 +168,8 @@ TEST(CssSheetKeys, LongSelectorListGetsEveryDeclaration) {
 class CssCascade : public ::testing::Test {
  protected:
   void SetUp() override {
-    Styles.BuildDefaults("Times New Roman", "Courier New", 10, 15, 1, true, rgb(1, 1, 1), rgb(2, 2, 2),
-                         rgb(3, 3, 3), rgb(0, 0, 0), 12);
+    Styles.BuildDefaults("Times New Roman", "Courier New", 10, 15, 1, true, rgb(1, 1, 1), rgb(2, 2, 2), rgb(3, 3, 3),
+                         rgb(0, 0, 0), 12);
     Stack.push(std::make_unique<TProperties>(*Styles.find("default")));
   }
   TProperties& Open(const std::string& tag, const std::string& id = "", const std::string& pseudo = "",
@@ -247,17 +249,17 @@ TEST_P(CssInline, SetsProperty) {
   EXPECT_EQ(Value(&p, GetParam().prop), GetParam().expected) << GetParam().style;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Declarations, CssInline,
-    ::testing::Values(InlineCase{"color: RED; FONT-SIZE: 12PT", Color, kRed},
-                      InlineCase{"color: RED; FONT-SIZE: 12PT", FontSize, "12pt"},
-                      InlineCase{"color: nonsense", Color, "0"},
-                      InlineCase{"  ;;margin-top = 1px ; margin-left:'2px'", MarginLeft, "2px"},
-                      InlineCase{"margin-top: 1px }; padding-top: 2px", MarginTop, "1px }"},
-                      InlineCase{"font: bold 10pt/12pt courier", LineHeight, "12pt"},
-                      InlineCase{"background: url(a.gif) no-repeat", BackgroundImage, "url(a.gif)"},
-                      InlineCase{"border: 2px\rdashed", BorderStyle, "dashed"},
-                      InlineCase{"margin-top", MarginTop, "-"}));
+INSTANTIATE_TEST_SUITE_P(Declarations, CssInline,
+                         ::testing::Values(InlineCase{"color: RED; FONT-SIZE: 12PT", Color, kRed},
+                                           InlineCase{"color: RED; FONT-SIZE: 12PT", FontSize, "12pt"},
+                                           InlineCase{"color: nonsense", Color, "0"},
+                                           InlineCase{"  ;;margin-top = 1px ; margin-left:'2px'", MarginLeft, "2px"},
+                                           InlineCase{"margin-top: 1px }; padding-top: 2px", MarginTop, "1px }"},
+                                           InlineCase{"font: bold 10pt/12pt courier", LineHeight, "12pt"},
+                                           InlineCase{"background: url(a.gif) no-repeat", BackgroundImage,
+                                                      "url(a.gif)"},
+                                           InlineCase{"border: 2px\rdashed", BorderStyle, "dashed"},
+                                           InlineCase{"margin-top", MarginTop, "-"}));
 
 TEST(CssStyleElement, ReadsThroughLexerAndHandsBackTheEndTag) {
   struct Case {
@@ -296,7 +298,8 @@ TEST(CssStyleElement, EndOfInputEndsTheSheet) {
   const std::string rest = " { margin-top: 1px }";
   size_t pos = 0;
   TStyleList list;
-  ReadStyleSheet(list, current, [&]() -> char { return pos < rest.size() ? rest[pos++] : 0; }, false, "");
+  ReadStyleSheet(
+      list, current, [&]() -> char { return pos < rest.size() ? rest[pos++] : 0; }, false, "");
   EXPECT_EQ(current, 0);
   EXPECT_EQ(Value(list.find("p"), MarginTop), "1px");
 }
@@ -307,7 +310,8 @@ TEST(CssStyleElement, ReturnsEndingCharacterUpperCased) {
   const std::string rest = "p{margin-top:1px}</style>";
   size_t pos = 0;
   TStyleList list;
-  ReadStyleSheet(list, current, [&]() -> char { return pos < rest.size() ? rest[pos++] : 0; }, false, "");
+  ReadStyleSheet(
+      list, current, [&]() -> char { return pos < rest.size() ? rest[pos++] : 0; }, false, "");
   EXPECT_EQ(current, '<');
   EXPECT_EQ(rest.substr(pos), "/style>");
 }
@@ -384,8 +388,8 @@ TEST(CssHostile, LargeInputsStayLinear) {
   std::string descendant(200000, ' ');
   for (size_t i = 0; i < descendant.size(); i += 2) descendant[i] = 'a';
   descendant += "{margin-top:1px} ";
-  const Case cases[] = {{"deep", deep}, {"deep screen", deepScreen}, {"long value", longValue}, {"wide", wide}, {"comments", comments},
-                        {"descendant", descendant}};
+  const Case cases[] = {{"deep", deep}, {"deep screen", deepScreen}, {"long value", longValue},
+                        {"wide", wide}, {"comments", comments},      {"descendant", descendant}};
   for (const Case& c : cases) {
     TStyleList list;
     readSheet(list, c.sheet + "h6 { margin-top: 7px }");

@@ -106,10 +106,14 @@ TEST(HtmlBuilderLimits, BlockAndSectionCountsAreBounded) {
     const char* lines;  // "lines": every piece keeps its own line in the text
   };
   const Case cases[] = {
-      {"<li>x", "<ul>", "TBlockLI", ""},     {"<ul><li>x", "", "TBlockLI", ""},
-      {"<p>x", "", "TBlock tag=\"p.\"", ""}, {"<div>x", "", "TBlock tag=\"div.\"", ""},
-      {"<td>x", "<table>", "cell", ""},     {"<tr><td>x", "<table>", "cell", ""},
-      {"<hr>x", "", "THRBlock", ""},        {"<br>x", "", "TSection", "lines"},
+      {"<li>x", "<ul>", "TBlockLI", ""},
+      {"<ul><li>x", "", "TBlockLI", ""},
+      {"<p>x", "", "TBlock tag=\"p.\"", ""},
+      {"<div>x", "", "TBlock tag=\"div.\"", ""},
+      {"<td>x", "<table>", "cell", ""},
+      {"<tr><td>x", "<table>", "cell", ""},
+      {"<hr>x", "", "THRBlock", ""},
+      {"<br>x", "", "TSection", "lines"},
       {"x\n", "<pre>", "TPreFormated", "lines"},
   };
   constexpr int kPieces = 100;
@@ -135,9 +139,10 @@ TEST(HtmlBuilderLimits, BlockAndSectionCountsAreBounded) {
 }
 
 TEST(HtmlBuilderLimits, HugeNumbersAreClamped) {
-  const auto doc = testing::build("<table><tr><td colspan=2147483647 rowspan=2147483647>x</table>"
-                                  "<form><textarea rows=2147483647 cols=2147483647></textarea></form>"
-                                  "<p style=\"font-size: 100000000000000px\">big");
+  const auto doc = testing::build(
+      "<table><tr><td colspan=2147483647 rowspan=2147483647>x</table>"
+      "<form><textarea rows=2147483647 cols=2147483647></textarea></form>"
+      "<p style=\"font-size: 100000000000000px\">big");
   const auto* table = [&]() -> const ThtmlTable* {
     const ThtmlTable* found = nullptr;
     std::function<void(const TCellBasic&)> look = [&](const TCellBasic& cell) {

@@ -37,7 +37,10 @@ TEST(HtmlBuilder, TextOfMalformedMarkup) {
       {"spaces around a BR go", "a <br> b", {"a ", "b "}},
       {"TITLE stops at a tag", "<title>x<b>y</b></title>z", {"yz "}},
       {"SCRIPT without a handler is skipped", "<script>if (a<b) x();</script>after", {"after "}},
-      {"a control character ends PRE", "<pre>ab\x01" "cd</pre>", {"ab ", "?cd "}},
+      {"a control character ends PRE",
+       "<pre>ab\x01"
+       "cd</pre>",
+       {"ab ", "?cd "}},
       {"PRE keeps spaces, one section per line, tab reads as a space", "<pre>\na  b\n\tc\n</pre>", {"a  b ", " c "}},
       {"PRE WRAP flows like text", "<pre wrap>a  b\nc</pre>", {"a b c "}},
       {"an empty LI gets a no-break space", "<ul><li><li>b</ul>", {"\\_ ", "b "}},
@@ -51,8 +54,9 @@ TEST(HtmlBuilder, TextOfMalformedMarkup) {
 }
 
 TEST(HtmlBuilder, TitleAndHead) {
-  const auto doc = build("<html><head><title>A &amp; B</title><base href=\"http://host/dir/\" target=main></head>"
-                         "<body><a href=\"p.htm\" target=t>L</a><a href=q.htm>M</a>");
+  const auto doc = build(
+      "<html><head><title>A &amp; B</title><base href=\"http://host/dir/\" target=main></head>"
+      "<body><a href=\"p.htm\" target=t>L</a><a href=q.htm>M</a>");
   EXPECT_EQ(doc->Title, u"A & B");
   EXPECT_EQ(doc->BaseUrl, "http://host/dir/");
   EXPECT_EQ(doc->BaseTarget, "main");
@@ -96,7 +100,8 @@ TEST(HtmlBuilder, FontAttributesAgainstStyleRules) {
   const Case cases[] = {
       {"attribute alone", "<p><font color=red>a</font>", "#ff0000"},
       {"a rule for FONT wins", "<style>font { color: green }</style><p><font color=red>a</font>", "#008000"},
-      {"a rule for the enclosing P does not", "<style>p { color: green }</style><p><font color=red>a</font>", "#ff0000"},
+      {"a rule for the enclosing P does not", "<style>p { color: green }</style><p><font color=red>a</font>",
+       "#ff0000"},
       {"inline style wins over the attribute", "<p><font color=red style=\"color: blue\">a</font>", "#0000ff"},
   };
   for (const Case& c : cases) {
@@ -108,7 +113,7 @@ TEST(HtmlBuilder, FontAttributesAgainstStyleRules) {
   const auto sized = build("<basefont size=5><p><font size=+1 face=\"Arial, Helvetica\">a</font><font size=-9>b");
   const auto runs = linesStarting(*sized, "run ");
   ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0], "run 0 \"Arial\" 24pt #000000");          // 5 + 1 = size 6
+  EXPECT_EQ(runs[0], "run 0 \"Arial\" 24pt #000000");           // 5 + 1 = size 6
   EXPECT_EQ(runs[1], "run 1 \"Times New Roman\" 8pt #000000");  // clamped to size 1
 }
 
@@ -130,15 +135,17 @@ TEST(HtmlBuilder, AlignmentInlineStyleOverSheetOverAttribute) {
     const auto doc = build(c.html);
     const auto sections = linesStarting(*doc, "TSection");
     ASSERT_EQ(sections.size(), 1u) << c.html;
-    EXPECT_NE(sections[0].find(std::string("justify=") + c.justify), std::string::npos) << c.html << ": " << sections[0];
+    EXPECT_NE(sections[0].find(std::string("justify=") + c.justify), std::string::npos)
+        << c.html << ": " << sections[0];
   }
 }
 
 TEST(HtmlBuilder, Lists) {
-  const auto doc = build("<ol start=5 type=I><li>a<li value=10>b<li>c</ol>"
-                         "<ul><li>d<ul><li>e<ul><li>f</ul></ul></ul>"
-                         "<ul plain><li>g</ul><ul type=none><li>h</ul>"
-                         "<dl><dt>t<dd>u</dl><li>v<ol type=a><li>w</ol>");
+  const auto doc = build(
+      "<ol start=5 type=I><li>a<li value=10>b<li>c</ol>"
+      "<ul><li>d<ul><li>e<ul><li>f</ul></ul></ul>"
+      "<ul plain><li>g</ul><ul type=none><li>h</ul>"
+      "<dl><dt>t<dd>u</dl><li>v<ol type=a><li>w</ol>");
   std::vector<std::string> items;
   for (const std::string& l : linesStarting(*doc, "TBlockLI")) items.push_back(l.substr(l.find(" list=")));
   const std::vector<std::string> expected = {
@@ -196,7 +203,7 @@ TEST(HtmlBuilder, MarkerTexts) {
     int number;
     const char* text;
   };
-  const Case cases[] = {{'1', 7, "7."}, {'a', 25, "y."}, {'a', 26, "z."}, {'A', 40, "Z."},
+  const Case cases[] = {{'1', 7, "7."},  {'a', 25, "y."},  {'a', 26, "z."}, {'A', 40, "Z."},
                         {'i', 4, "iv."}, {'I', 20, "XX."}, {'I', 21, "XX."}};
   for (const Case& c : cases) {
     TSectionList doc;
@@ -208,8 +215,9 @@ TEST(HtmlBuilder, MarkerTexts) {
 }
 
 TEST(HtmlBuilder, BodyAttributes) {
-  const auto doc = build("<body text=red bgcolor=#102030 link=lime vlink=navy marginwidth=300 topmargin=7>"
-                         "<a href=x>l</a>t");
+  const auto doc = build(
+      "<body text=red bgcolor=#102030 link=lime vlink=navy marginwidth=300 topmargin=7>"
+      "<a href=x>l</a>t");
   EXPECT_EQ(doc->Background, 0x302010 | kPaletteRelative);
   const auto body = linesStarting(*doc, "TBodyBlock");
   ASSERT_EQ(body.size(), 1u);
@@ -231,21 +239,27 @@ TEST(HtmlBuilder, BodyAttributes) {
 TEST(HtmlBuilder, MetaLinkAndSound) {
   std::vector<std::string> metas, links, sounds;
   THtmlDocumentEvents cb;
-  cb.OnMeta = [&](const std::string& h, const std::string& n, const std::string& c) { metas.push_back(h + "|" + n + "|" + c); };
-  cb.OnLink = [&](const std::string& r, const std::string& v, const std::string& h) { links.push_back(r + "|" + v + "|" + h); };
+  cb.OnMeta = [&](const std::string& h, const std::string& n, const std::string& c) {
+    metas.push_back(h + "|" + n + "|" + c);
+  };
+  cb.OnLink = [&](const std::string& r, const std::string& v, const std::string& h) {
+    links.push_back(r + "|" + v + "|" + h);
+  };
   cb.OnSoundRequest = [&](const std::string& s, int loop, bool t) {
     sounds.push_back(s + "|" + std::to_string(loop) + (t ? "|t" : "|f"));
   };
-  const auto doc = build("<meta http-equiv=refresh content=\"5; url=next.htm\"><meta name=author content=Ann>"
-                         "<link rel=next rev=prev href=n.htm><bgsound src=a.mp3><bgsound src=b.mp3 loop=-1><bgsound>",
-                         cb);
+  const auto doc = build(
+      "<meta http-equiv=refresh content=\"5; url=next.htm\"><meta name=author content=Ann>"
+      "<link rel=next rev=prev href=n.htm><bgsound src=a.mp3><bgsound src=b.mp3 loop=-1><bgsound>",
+      cb);
   EXPECT_EQ(metas, (std::vector<std::string>{"refresh||5; url=next.htm", "|author|Ann"}));
   EXPECT_EQ(links, (std::vector<std::string>{"next|prev|n.htm"}));
   EXPECT_EQ(sounds, (std::vector<std::string>{"a.mp3|1|f", "b.mp3|-1|f"}));
 
   // The content type decides how the following text is read.
-  const auto legacy = build("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"
-                            "<p title=\"\xCF\">\xCF\xF0\xE8");
+  const auto legacy = build(
+      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"
+      "<p title=\"\xCF\">\xCF\xF0\xE8");
   EXPECT_EQ(sectionTexts(*legacy), (Texts{"\xD0\x9F\xD1\x80\xD0\xB8 "}));
 }
 
@@ -262,10 +276,11 @@ TEST(HtmlBuilder, IncludesRunInTheBuildingPassOnly) {
 }
 
 TEST(HtmlBuilder, Maps) {
-  const auto doc = build("<map name=\"nav\"><area shape=rect coords=\"0,0,10,10\" href=a.htm>"
-                         "<area shape=circle coords=\"5,5,5\" href=b.htm></map>"
-                         "<map name=lost><area coords=\"0,0,1,1\" href=c.htm><b><i><u><area coords=\"0,0,1,1\"></map>"
-                         "<img src=p.gif usemap=\"#nav\" alt=Picture width=50%>");
+  const auto doc = build(
+      "<map name=\"nav\"><area shape=rect coords=\"0,0,10,10\" href=a.htm>"
+      "<area shape=circle coords=\"5,5,5\" href=b.htm></map>"
+      "<map name=lost><area coords=\"0,0,1,1\" href=c.htm><b><i><u><area coords=\"0,0,1,1\"></map>"
+      "<img src=p.gif usemap=\"#nav\" alt=Picture width=50%>");
   EXPECT_EQ(linesStarting(*doc, "map "), (std::vector<std::string>{"map \"NAV\" areas=2"}));
   EXPECT_EQ(linesStarting(*doc, "area "),
             (std::vector<std::string>{"area shape=rect href=\"a.htm\" target=\"\" title=\"\"",
@@ -276,9 +291,10 @@ TEST(HtmlBuilder, Maps) {
 }
 
 TEST(HtmlBuilder, Tables) {
-  const auto doc = build("<table border=2 cellpadding=3 cellspacing=60 width=80%>"
-                         "<tr bgcolor=yellow height=20><td colspan=2 nowrap>a<td valign=top width=40>b"
-                         "<tr valign=bottom><th>c<td align=right>d</table>");
+  const auto doc = build(
+      "<table border=2 cellpadding=3 cellspacing=60 width=80%>"
+      "<tr bgcolor=yellow height=20><td colspan=2 nowrap>a<td valign=top width=40>b"
+      "<tr valign=bottom><th>c<td align=right>d</table>");
   const auto lines = testing::dumpLines(*doc);
   const std::vector<std::string> expected = {
       "ThtmlTable border=2 cellpadding=3 cellspacing=40 colspecs=0",
@@ -297,7 +313,8 @@ TEST(HtmlBuilder, Tables) {
       "TSection text=\"d \" justify=right clear=none",
       "run 0 \"Times New Roman\" 12pt #000000",
   };
-  const auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("ThtmlTable", 0) == 0; });
+  const auto at =
+      std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("ThtmlTable", 0) == 0; });
   ASSERT_NE(at, lines.end());
   EXPECT_EQ(std::vector<std::string>(at, std::min(lines.end(), at + static_cast<long>(expected.size()))), expected);
   const auto block = linesStarting(*doc, "TTableBlock");
@@ -314,9 +331,12 @@ TEST(HtmlBuilder, TableStructure) {
   };
   const Case cases[] = {
       {"TD without TR starts a row", "<table><td>a<td>b</table>", {"row type=body", "cell", "cell"}},
-      {"foot rows come last", "<table><tfoot><tr><td>f</tfoot><tbody><tr><td>b</table>",
+      {"foot rows come last",
+       "<table><tfoot><tr><td>f</tfoot><tbody><tr><td>b</table>",
        {"row type=body", "cell", "row type=foot", "cell"}},
-      {"head rows", "<table><thead><tr><th>h<tbody><tr><td>b</table>", {"row type=head", "cell", "row type=body", "cell"}},
+      {"head rows",
+       "<table><thead><tr><th>h<tbody><tr><td>b</table>",
+       {"row type=head", "cell", "row type=body", "cell"}},
       {"empty table", "<table></table>", {}},
   };
   for (const Case& c : cases) {
@@ -346,8 +366,9 @@ TEST(HtmlBuilder, CaptionsAndColumns) {
   ASSERT_NE(b, blines.end());
   EXPECT_EQ(b[1].rfind("TTableBlock", 0), 0u) << b[1];
 
-  const auto cols = build("<table><colgroup align=right valign=bottom><col span=2><col align=center width=30>"
-                          "<tr><td rowspan=2>a<td>b<td>c<tr><td>d<td>e</table>");
+  const auto cols = build(
+      "<table><colgroup align=right valign=bottom><col span=2><col align=center width=30>"
+      "<tr><td rowspan=2>a<td>b<td>c<tr><td>d<td>e</table>");
   const auto cells = linesStarting(*cols, "cell ");
   ASSERT_EQ(cells.size(), 5u);
   EXPECT_EQ(cells[0], "cell td colspan=1 rowspan=2 valign=4 align=\"right\"");
@@ -417,7 +438,8 @@ TEST(HtmlBuilder, LineBreaksRulesAndBreakMarks) {
   EXPECT_NE(sections[1].find("clear=left"), std::string::npos);
   EXPECT_NE(sections[2].find("clear=both"), std::string::npos);
 
-  const auto rule = build("<hr size=5 width=50% align=right noshade color=red><hr style=\"text-align: left\" width=30>");
+  const auto rule =
+      build("<hr size=5 width=50% align=right noshade color=red><hr style=\"text-align: left\" width=30>");
   EXPECT_EQ(linesStarting(*rule, "THorzLine"),
             (std::vector<std::string>{"THorzLine size=5 align=right width=50% color=#ff0000 noshade",
                                       "THorzLine size=2 align=left width=30 color=none"}));
@@ -435,8 +457,9 @@ TEST(HtmlBuilder, LineBreaksRulesAndBreakMarks) {
 }
 
 TEST(HtmlBuilder, NamesAndIds) {
-  const auto doc = build("<p id=First>x<a name=\"#top\">t</a><div id=first>y</div><img id=pic src=a.gif>"
-                         "<span id=inline>z</span>");
+  const auto doc = build(
+      "<p id=First>x<a name=\"#top\">t</a><div id=first>y</div><img id=pic src=a.gif>"
+      "<span id=inline>z</span>");
   EXPECT_EQ(linesStarting(*doc, "name "),
             (std::vector<std::string>{"name \"first\" -> TBlock", "name \"inline\" -> TChPosObj",
                                       "name \"pic\" -> TImageObj", "name \"top\" -> TChPosObj"}));
@@ -454,8 +477,9 @@ TEST(HtmlBuilder, LinkCountDecidesKeyboardFocus) {
 }
 
 TEST(HtmlBuilder, TabIndexOrdersControlsAndLinks) {
-  const auto doc = build("<a href=a.htm tabindex=3>three</a> <form><input name=one tabindex=1></form>"
-                         "<a href=b.htm>none</a> <a href=c.htm tabindex=2>two</a>");
+  const auto doc = build(
+      "<a href=a.htm tabindex=3>three</a> <form><input name=one tabindex=1></form>"
+      "<a href=b.htm>none</a> <a href=c.htm tabindex=2>two</a>");
   std::vector<std::string> order;
   for (const auto& [key, stop] : doc->TabOrderList) {
     if (stop.LinkRun) order.push_back(stop.LinkRun->UrlTarget->Url);
@@ -480,13 +504,15 @@ TEST(HtmlBuilder, ScriptsAndObjects) {
     scripts.push_back(name + "|" + language + "|" + text);
   };
   std::vector<std::vector<std::string>> params;
-  doc->Events.OnObjectTag = [&](TPanelObj& panel, bool& want, const std::vector<std::string>& p, const std::vector<std::string>&) {
+  doc->Events.OnObjectTag = [&](TPanelObj& panel, bool& want, const std::vector<std::string>& p,
+                                const std::vector<std::string>&) {
     params.push_back(p);
     want = panel.Name == "keep";
   };
-  ParseHtmlText("<script language=js name=s>a<b\nc</SCRIPT >x<object name=keep><param name=a value=1>"
-                "<param name=b value=2>fallback</object>y<object name=drop>shown</object>",
-                *doc);
+  ParseHtmlText(
+      "<script language=js name=s>a<b\nc</SCRIPT >x<object name=keep><param name=a value=1>"
+      "<param name=b value=2>fallback</object>y<object name=drop>shown</object>",
+      *doc);
   EXPECT_EQ(scripts, (std::vector<std::string>{"s|js|a<b\r\nc"}));
   EXPECT_EQ(params, (std::vector<std::vector<std::string>>{{"a=1", "b=2"}, {}}));
   EXPECT_EQ(sectionTexts(*doc), (Texts{"x\\oyshown "}));

@@ -28,9 +28,15 @@ TEST(HtmlCodePage, DecodesDocumentBytes) {
       {"KOI8-R", 20866, "\xF0\xD2\xC9", u"При"},
       {"UTF-8", 65001, "\xD0\x9F\xE2\x82\xAC\xF0\x9F\x98\x80", u"П€\U0001F600"},
       // Undecodable sequences become U+FFFD and decoding goes on.
-      {"UTF-8 broken", 65001, "a\xC3(\xFF" "b", u"a\uFFFD(\uFFFDb"},
+      {"UTF-8 broken", 65001,
+       "a\xC3(\xFF"
+       "b",
+       u"a\uFFFD(\uFFFDb"},
       {"Shift_JIS stray lead", 932, "\x93 A\x93", u"\uFFFD A\uFFFD"},
-      {"Windows-1251 hole", 1251, "\x98" "x", u"\uFFFDx"},
+      {"Windows-1251 hole", 1251,
+       "\x98"
+       "x",
+       u"\uFFFDx"},
       // Unknown code pages read as the system code page.
       {"unknown", 4242, "\xC3\xA9", u"é"},
   };
@@ -46,8 +52,14 @@ TEST(HtmlCodePage, EachCharacterGetsThePositionOfItsFirstByte) {
     std::vector<int> positions;
   };
   const Case cases[] = {
-      {932, "a\x93\xFA" "b", {10, 11, 13}},
-      {65001, "a\xD0\x9F\xF0\x9F\x98\x80" "b", {10, 11, 13, 13, 17}},
+      {932,
+       "a\x93\xFA"
+       "b",
+       {10, 11, 13}},
+      {65001,
+       "a\xD0\x9F\xF0\x9F\x98\x80"
+       "b",
+       {10, 11, 13, 13, 17}},
       {1251, "\xCF\xF0", {10, 11}},
   };
   for (const Case& c : cases) {
@@ -64,10 +76,15 @@ TEST(HtmlCodePage, EachCharacterGetsThePositionOfItsFirstByte) {
 TEST(HtmlCodePage, EncodesBackWithQuestionMarksForTheUnrepresentable) {
   EXPECT_EQ(wideToMultiByte(u"Привет", 1251), "\xCF\xF0\xE8\xE2\xE5\xF2");
   EXPECT_EQ(wideToMultiByte(u"…", 1252), "\x85");
-  EXPECT_EQ(wideToMultiByte(u"日x", 932), "\x93\xFA" "x");
+  EXPECT_EQ(wideToMultiByte(u"日x", 932),
+            "\x93\xFA"
+            "x");
   EXPECT_EQ(wideToMultiByte(u"日", 1252), "?");
   EXPECT_EQ(wideToMultiByte(u"€", 65001), "\xE2\x82\xAC");
-  EXPECT_EQ(wideToUtf8(u"a\xD800" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(wideToUtf8(u"a\xD800"
+                       "b"),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 TEST(HtmlCodePage, CharacterLength) {
@@ -90,17 +107,12 @@ TEST(HtmlCodePage, CharSetNamesInSearchOrder) {
     int codePage;  // after charSetNameToCodePage, from a previous code page of 1252
   };
   const Case cases[] = {
-      {"text/html; charset=windows-1251", 204, 1251},
-      {"text/html; charset=Windows-1252", 0, 1252},
+      {"text/html; charset=windows-1251", 204, 1251}, {"text/html; charset=Windows-1252", 0, 1252},
       {"text/html; charset=ISO-8859-15", 0, 1252},  // found as "8859-1" first
-      {"text/html; charset=iso-8859-2", 238, 28592},
-      {"text/html; charset=koi8-r", 204, 20866},
-      {"text/html; charset=Shift_JIS", 128, 932},
-      {"text/html; charset=euc-kr", 129, 949},
-      {"text/html; charset=big5", 136, 950},
-      {"text/html; charset=gb2312", 134, 936},
-      {"text/html; charset=tis-620", 222, 874},
-      {"text/html; charset=x-mac-roman", -1, 0},
+      {"text/html; charset=iso-8859-2", 238, 28592},  {"text/html; charset=koi8-r", 204, 20866},
+      {"text/html; charset=Shift_JIS", 128, 932},     {"text/html; charset=euc-kr", 129, 949},
+      {"text/html; charset=big5", 136, 950},          {"text/html; charset=gb2312", 134, 936},
+      {"text/html; charset=tis-620", 222, 874},       {"text/html; charset=x-mac-roman", -1, 0},
   };
   for (const Case& c : cases) {
     const auto found = findCharSet(c.content);
@@ -123,11 +135,10 @@ TEST(HtmlCodePage, CharSetToCodePageRows) {
   struct Case {
     int set, charSet, codePage;
   };
-  const Case cases[] = {{0, 0, 1252},       {1, 1, 65001},     {2, 2, 65001},     {77, 77, 10000},
-                        {128, 128, 932},    {129, 129, 949},   {130, 130, 1361},  {134, 134, 936},
-                        {136, 136, 950},    {161, 161, 1253},  {162, 162, 1254},  {163, 163, 1258},
-                        {177, 177, 1255},   {178, 178, 1256},  {186, 186, 1257},  {204, 204, 1251},
-                        {222, 222, 874},    {238, 238, 1250},  {255, 255, 866},   {31, 238, 28592},
+  const Case cases[] = {{0, 0, 1252},     {1, 1, 65001},    {2, 2, 65001},    {77, 77, 10000},  {128, 128, 932},
+                        {129, 129, 949},  {130, 130, 1361}, {134, 134, 936},  {136, 136, 950},  {161, 161, 1253},
+                        {162, 162, 1254}, {163, 163, 1258}, {177, 177, 1255}, {178, 178, 1256}, {186, 186, 1257},
+                        {204, 204, 1251}, {222, 222, 874},  {238, 238, 1250}, {255, 255, 866},  {31, 238, 28592},
                         {99, 99, 1234}};  // a set without a row keeps the previous code page
   for (const Case& c : cases) {
     const CharSetCodePage r = charSetToCodePage(c.set, 1234);
@@ -147,7 +158,9 @@ TEST(HtmlCodePage, JapaneseSevenBitBecomesShiftJis) {
   // "日本" in JIS X 0208 between the escapes, then back to ASCII.
   const std::string jis = "a\x1b$BF|K\\\x1b(Bb\r\n";
   EXPECT_TRUE(isJisEncoded(jis));
-  EXPECT_EQ(jisToShiftJis(jis), "a\x93\xFA\x96\x7B" "b\r\n");
+  EXPECT_EQ(jisToShiftJis(jis),
+            "a\x93\xFA\x96\x7B"
+            "b\r\n");
   EXPECT_EQ(toWide(jisToShiftJis(jis), 932), u"a日本b\r\n");
   // An escape into double-byte mode with no way back is not 7-bit Japanese.
   EXPECT_FALSE(isJisEncoded("a\x1b(Bb\x1b$Bxx"));
@@ -155,7 +168,9 @@ TEST(HtmlCodePage, JapaneseSevenBitBecomesShiftJis) {
 }
 
 TEST(HtmlCodePage, EucJpBecomesShiftJisInPlace) {
-  std::string text = "<p>\xC6\xFC\xCB\xDC" "a\xA4\xA2";
+  std::string text =
+      "<p>\xC6\xFC\xCB\xDC"
+      "a\xA4\xA2";
   std::string untouched = text;
   eucJpToShiftJis(text, 3);
   EXPECT_EQ(text.size(), untouched.size());

@@ -111,12 +111,8 @@ TEST(FramesetTest, ScriptSoundAndMetaReachTheViewer) {
                     "<frame src=a.htm></frameset>",
                     "f.htm");
   const std::vector<std::string> expected = {
-      "meta refresh||5; url=next.htm",
-      "sound music.mid 3",
-      "dims ROWS=*",
-      "script s/JavaScript: if (a<b)\r\nx();",
-      "frame a.htm in f.htm",
-      "finish",
+      "meta refresh||5; url=next.htm",         "sound music.mid 3",    "dims ROWS=*",
+      "script s/JavaScript: if (a<b)\r\nx();", "frame a.htm in f.htm", "finish",
   };
   EXPECT_EQ(viewer.calls, expected);
 }
@@ -146,7 +142,9 @@ TEST(FramesetTest, DeepNestingIsCappedAndBalanced) {
   text += "<frameset><frame src=second.htm></frameset>";  // a second top-level frameset is not built
   RecordingBuilder viewer;
   ParseFramesetText(viewer, text, "d.htm");
-  const auto count = [&](const std::string& word) { return std::count(viewer.calls.begin(), viewer.calls.end(), word); };
+  const auto count = [&](const std::string& word) {
+    return std::count(viewer.calls.begin(), viewer.calls.end(), word);
+  };
   EXPECT_EQ(count("sub"), kMaxFrameSetNesting - 1);
   EXPECT_EQ(count("finish"), kMaxFrameSetNesting);
   EXPECT_EQ(count("frame f.htm in d.htm"), kMaxFrameSetNesting);

@@ -110,7 +110,7 @@ TEST(HtmlHit, PositionAtPointTakesTheNearerSideOfACharacter) {
     int x;
     int expected;  // offset from 'a', or -1
     bool inText;
-    int xr;        // where the caret goes
+    int xr;  // where the caret goes
   };
   const Case cases[] = {
       {"left half of a", 13, 0, true, 10},
@@ -294,8 +294,7 @@ TEST(HtmlHit, LinkAtPoint) {
       {"a text link with its target and title", "<a href=x.htm target=f title=Hint>link</a>",
        [](THitPage& p) { return textAt(p, u"link"); }, "x.htm", "f", "Hint"},
       {"plain text", "plain <a href=x.htm>link</a>", [](THitPage& p) { return textAt(p, u"plain"); }, "", "", ""},
-      {"right of a link's line", "<a href=x.htm>link</a>", [](THitPage&) { return std::pair(200, 10); }, "", "",
-       ""},
+      {"right of a link's line", "<a href=x.htm>link</a>", [](THitPage&) { return std::pair(200, 10); }, "", "", ""},
       {"ISMAP without a border", "<a href=map.cgi><img src=m.gif width=40 height=30 ismap border=0></a>",
        [](THitPage& p) { return imageAt(p, 5, 7); }, "map.cgi?5,7", "", ""},
       {"ISMAP counts inside the link border", "<a href=map.cgi><img src=m.gif width=40 height=30 ismap alt=Map></a>",
@@ -314,8 +313,7 @@ TEST(HtmlHit, LinkAtPoint) {
       {"a text link inside such a cell wins",
        "<table><tr><td href=cell.htm target=f>plain <a href=in.htm>link</a></td></tr></table>",
        [](THitPage& p) { return textAt(p, u"link"); }, "in.htm", "", ""},
-      {"the cell's box right of its text",
-       "<table width=200><tr><td href=cell.htm title=Cell>x</td></tr></table>",
+      {"the cell's box right of its text", "<table width=200><tr><td href=cell.htm title=Cell>x</td></tr></table>",
        [](THitPage& p) { return cellAt(p, 150, 5); }, "cell.htm", "", "Cell"},
       {"the cell spacing is outside the cell's box",
        "<table width=200><tr><td href=cell.htm title=Cell>x</td></tr></table>",
@@ -330,8 +328,8 @@ TEST(HtmlHit, LinkAtPoint) {
       {"not where it would be unshifted",
        "<div title=Box style=\"position:relative;left:100px;width:50px;height:20px\">x</div>",
        [](THitPage&) { return std::pair(40, 10); }, "", "", ""},
-      {"the body's title everywhere", "<body title=Page><p>x",
-       [](THitPage&) { return std::pair(200, 10); }, "", "", "Page"},
+      {"the body's title everywhere", "<body title=Page><p>x", [](THitPage&) { return std::pair(200, 10); }, "", "",
+       "Page"},
       {"a hidden block answers nothing", "<div style=\"display:none\"><a href=no.htm>hidden</a></div>x",
        [](THitPage&) { return std::pair(12, 10); }, "", "", ""},
   };
@@ -351,8 +349,8 @@ TEST(HtmlHit, LinkAtPoint) {
 TEST(HtmlHit, PointQueriesTakeTheTopmostBlock) {
   // Three blocks at one place; the one that paints last is neither the first nor the last in the document.
   const auto block = [](const char* text, int z) {
-    return "<div style=\"position:absolute;left:0;top:0;z-index:" + std::to_string(z) + "\">" + text + "<img src=" +
-           text + ".gif width=30 height=30></div>";
+    return "<div style=\"position:absolute;left:0;top:0;z-index:" + std::to_string(z) + "\">" + text +
+           "<img src=" + text + ".gif width=30 height=30></div>";
   };
   THitPage page(block("first", 2) + block("top", 3) + block("third", 1), 300);
   const auto [x, y] = page.pointOf(page.pos(u"top"));
@@ -465,8 +463,7 @@ TEST(HtmlHit, Search) {
       {"forward without case finds the first", true, 0, u"hello", false, first},
       {"forward with case skips it", true, 0, u"hello", true, second},
       {"forward without case, upper-case words", true, 0, u"HELLO", false, first},
-      {"forward from inside the first match goes on to the next paragraph", true, first + 1, u"hello", false,
-       second},
+      {"forward from inside the first match goes on to the next paragraph", true, first + 1, u"hello", false, second},
       {"forward into a table cell", true, second + 1, u"hello", false, third},
       {"forward with case into the cell", true, 0, u"HELLO", true, third},
       {"forward from the match itself", true, second, u"hello", true, second},
@@ -505,8 +502,7 @@ TEST(HtmlHit, SourceAndDocumentPositions) {
       {"inside the entity, looking on: the start of the run after", 7, false, a + 3},
       {"before the first section, looking on: its start", 1, false, a},
       {"before the first section, looking back: nothing", 1, true, -1},
-      {"between the paragraphs, looking back: the first one's last character", 13, true,
-       page.sectionEnd(u"ab&cd") - 1},
+      {"between the paragraphs, looking back: the first one's last character", 13, true, page.sectionEnd(u"ab&cd") - 1},
       {"between the paragraphs, looking on: the second one's start", 13, false, page.pos(u"x")},
       {"after everything, looking back: the last character", 1000, true, page.doc->documentLength() - 1},
       {"after everything, looking on: nothing", 1000, false, -1},

@@ -67,7 +67,8 @@ class TLaidOut {
         }
         out.push_back({wideToUtf8(text), s->DrawX + l.LineIndent, l.Y,
                        s->piecesWidth(l.Start, end) + (l.Shy ? s->hyphenWidthAt(l.Start + l.Ln - 1) : 0),
-                       l.LineHt + l.SpaceBefore + l.SpaceAfter, l.Y + l.SpaceBefore + l.LineHt - l.Descent, l.Shy, l.Extra, l.Spaces});
+                       l.LineHt + l.SpaceBefore + l.SpaceAfter, l.Y + l.SpaceBefore + l.LineHt - l.Descent, l.Shy,
+                       l.Extra, l.Spaces});
       }
     });
     return out;

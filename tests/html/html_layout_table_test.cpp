@@ -108,21 +108,28 @@ TEST(TableGrid, SpansBecomeSpacerSlots) {
     int columns;
   };
   const Case cases[] = {
-      {"column span wider than the table is cut to the table", "<tr><td colspan=5>a<tr><td>b<td>c",
-       {"a(2x1) .", "b c"}, 2},
+      {"column span wider than the table is cut to the table",
+       "<tr><td colspan=5>a<tr><td>b<td>c",
+       {"a(2x1) .", "b c"},
+       2},
       {"row span past the last row ends there", "<tr><td rowspan=5>a<td>b<tr><td>c", {"a(1x2) b", ". c"}, 2},
       {"a covered row is padded up to the covered column", "<tr><td>a<td rowspan=2>b<tr>", {"a b(1x2)", ". ."}, 2},
-      {"column and row span together cover a block", "<tr><td colspan=2 rowspan=2>a<td>b<tr><td>c<tr><td>d<td>e",
-       {"a(2x2) . b", ". . c", "d e"}, 3},
+      {"column and row span together cover a block",
+       "<tr><td colspan=2 rowspan=2>a<td>b<tr><td>c<tr><td>d<td>e",
+       {"a(2x2) . b", ". . c", "d e"},
+       3},
       // c's row span starts in a column that a span above pushed past the first rows' width: the third row
       // still leaves room for it.
       {"spans of cells pushed right still cover their column",
-       "<tr><td rowspan=3>a<td>b<tr><td>c<td rowspan=2>d<tr><td>e<td>f", {"a(1x3) b", ". c d(1x2)", ". e . f"}, 4},
+       "<tr><td rowspan=3>a<td>b<tr><td>c<td rowspan=2>d<tr><td>e<td>f",
+       {"a(1x3) b", ". c d(1x2)", ". e . f"},
+       4},
       // The block's coverage below keeps the column, so the span is not narrowed.
       {"a trailing spacer column that a lower row still covers stays",
-       "<tr><td colspan=2 rowspan=2>a<tr><td>c<td>d", {"a(2x2) .", ". . c d"}, 4},
-      {"spacer columns at the end of every widest row go", "<tr><td colspan=3>a<tr><td colspan=3>b",
-       {"a", "b"}, 1},
+       "<tr><td colspan=2 rowspan=2>a<tr><td>c<td>d",
+       {"a(2x2) .", ". . c d"},
+       4},
+      {"spacer columns at the end of every widest row go", "<tr><td colspan=3>a<tr><td colspan=3>b", {"a", "b"}, 1},
       {"a row without cells", "<tr></tr>", {""}, 0},
   };
   for (const Case& c : cases) {
@@ -382,7 +389,11 @@ TEST(TableSpread, NaturalWidth) {
       {"too narrow: a column gives up its percentage", {300, 10}, {300, 100}, {500, 500}, 400, {300, 100}, {0, 250}},
       // No percentages: 10 + 20 * 70 / 80 and 20 + 60 * 70 / 80, rounded, and the widest range gives back one.
       {"without percentages the room follows the ranges", {10, 20}, {30, 80}, {0, 0}, 100, {28, 72}},
-      {"equal minimums and maximums: the first takes the rest", {10, 10, 10}, {10, 10, 10}, {0, 0, 0}, 40,
+      {"equal minimums and maximums: the first takes the rest",
+       {10, 10, 10},
+       {10, 10, 10},
+       {0, 0, 0},
+       40,
        {14, 13, 13}},
       // 100% and a plain column: Desired is 30000, far beyond the room, so the room is filled.
       {"a whole-table percentage", {10, 10}, {50, 50}, {1000, 0}, 500, {490, 10}, {980, 0}},
@@ -415,9 +426,12 @@ TEST(TableSpread, SpecifiedWidth) {
       // Both shares (100) are below the minimums: nothing to grow by percentage, the rest is shared.
       {"only percentages, all at their minimums", {150, 150}, {150, 150}, {100, 100}, 1000, {500, 500}},
       // 600 + 600 in 1000: the second would fall below its minimum 550 and keeps it; the first gives 150.
-      {"too wide: percentages shrink, not below their minimums", {100, 550}, {100, 550}, {600, 600}, 1000,
-       {450, 550}},
-      {"the pixel rounding leaves goes to the first columns", {10, 10, 10}, {10, 10, 10}, {333, 333, 333}, 1000,
+      {"too wide: percentages shrink, not below their minimums", {100, 550}, {100, 550}, {600, 600}, 1000, {450, 550}},
+      {"the pixel rounding leaves goes to the first columns",
+       {10, 10, 10},
+       {10, 10, 10},
+       {333, 333, 333},
+       1000,
        {334, 333, 333}},
       // 250 and two plain columns of 375; the odd pixel to the last plain column.
       {"the last plain column takes what is left", {0, 0, 0}, {0, 0, 0}, {250, 0, 0}, 1001, {250, 375, 376}},
@@ -711,8 +725,14 @@ TEST(TableArithmetic, ScaledSharesRoundHalvesAwayFromZero) {
   struct Case {
     int64_t a, b, c, result;
   };
-  const Case cases[] = {{1, 1, 2, 1},  {3, 1, 2, 2},     {-1, 1, 2, -1}, {1, -3, 2, -2}, {10, 7, 3, 23},
-                        {5, 0, 9, 0},  {2147483647, 2147483647, 2147483647, 2147483647}, {7, 3, 0, 0}};
+  const Case cases[] = {{1, 1, 2, 1},
+                        {3, 1, 2, 2},
+                        {-1, 1, 2, -1},
+                        {1, -3, 2, -2},
+                        {10, 7, 3, 23},
+                        {5, 0, 9, 0},
+                        {2147483647, 2147483647, 2147483647, 2147483647},
+                        {7, 3, 0, 0}};
   for (const Case& c : cases) EXPECT_EQ(mulDivRound(c.a, c.b, c.c), c.result) << c.a << "*" << c.b << "/" << c.c;
 }
 

@@ -26,7 +26,8 @@ int width(const TBlock& b) { return b.BorderBox.Right - b.BorderBox.Left; }
 TEST(HtmlLayout, BlocksAndMargins) {
   const Expect cases[] = {
       {"an empty document is the body's margins", "", 300, [](const TLaidOut& l) { return l.height; }, 10},
-      {"the first paragraph has no top margin", "<p>a<p>b", 300, [](const TLaidOut& l) { return top(l.block("p")); }, 5},
+      {"the first paragraph has no top margin", "<p>a<p>b", 300, [](const TLaidOut& l) { return top(l.block("p")); },
+       5},
       {"paragraph margins collapse to 14", "<p>a<p>b", 300, [](const TLaidOut& l) { return top(l.block("p", 1)); },
        5 + 16 + 14},
       {"a negative margin takes off the other", "<p style=\"margin-bottom:20px\">a</p><p style=\"margin-top:-10px\">b",
@@ -108,9 +109,8 @@ TEST(HtmlLayout, FloatsAndObjects) {
       {"and starts at the left edge there", "<img src=a.gif width=100 height=40 align=left>" + word, 300,
        [&](const TLaidOut& l) { return l.line(word).X; }, 10},
       {"without floats it overflows", word, 100, [&](const TLaidOut& l) { return l.line(word).W; }, 240},
-      {"a middle-aligned 40-pixel image adds 12 above and 12 below",
-       "<img src=a.gif width=10 height=40 align=middle>x", 300, [](const TLaidOut& l) { return l.line("x").H; },
-       40},
+      {"a middle-aligned 40-pixel image adds 12 above and 12 below", "<img src=a.gif width=10 height=40 align=middle>x",
+       300, [](const TLaidOut& l) { return l.line("x").H; }, 40},
       {"and sits at the line's top", "<img src=a.gif width=10 height=40 align=middle>x", 300,
        [](const TLaidOut& l) { return l.images().at(0)->DrawY; }, 5},
       {"BR CLEAR leaves the room down to the float (80 above its clear bottom: 79)",
@@ -146,23 +146,28 @@ TEST(HtmlLayout, Tables) {
   const Expect cases[] = {
       {"minimums wider than WIDTH win", "<table width=100 cellpadding=0 cellspacing=0><tr><td>aaaaaaaaaa<td>bbbbbbbbbb",
        600, [](const TLaidOut& l) { return table(l).TableWidth; }, 160},
-      {"HEIGHT is shared over the rows", "<table height=301 cellspacing=0 cellpadding=0><tr><td>"
+      {"HEIGHT is shared over the rows",
+       "<table height=301 cellspacing=0 cellpadding=0><tr><td>"
        "<div style=\"height:50px\"></div><tr><td><div style=\"height:50px\"></div></table>",
        600, [](const TLaidOut& l) { return table(l).Rows.at(0)->Height; }, 150},
-      {"the last row takes the odd pixel", "<table height=301 cellspacing=0 cellpadding=0><tr><td>"
+      {"the last row takes the odd pixel",
+       "<table height=301 cellspacing=0 cellpadding=0><tr><td>"
        "<div style=\"height:50px\"></div><tr><td><div style=\"height:50px\"></div></table>",
        600, [](const TLaidOut& l) { return table(l).Rows.at(1)->Height; }, 151},
       {"COLSPAN beyond the grid leaves its columns", "<table><tr><td>a<td>b<tr><td colspan=5>c</table>", 600,
        [](const TLaidOut& l) { return table(l).ColumnCount; }, 2},
       {"and the cell spans them", "<table><tr><td>a<td>b<tr><td colspan=5>c</table>", 600,
        [](const TLaidOut& l) { return table(l).Rows.at(1)->Cells.at(0)->ColSpan; }, 2},
-      {"VALIGN=bottom puts the content at the bottom", "<table cellspacing=0 cellpadding=0><tr><td>"
+      {"VALIGN=bottom puts the content at the bottom",
+       "<table cellspacing=0 cellpadding=0><tr><td>"
        "<div style=\"height:60px\"></div><td valign=bottom>x</table>",
        600, [](const TLaidOut& l) { return l.line("x").Y; }, 5 + 44},
-      {"VALIGN=baseline as well", "<table cellspacing=0 cellpadding=0><tr><td><div style=\"height:60px\"></div>"
+      {"VALIGN=baseline as well",
+       "<table cellspacing=0 cellpadding=0><tr><td><div style=\"height:60px\"></div>"
        "<td valign=baseline>x</table>",
        600, [](const TLaidOut& l) { return l.line("x").Y; }, 5 + 44},
-      {"VALIGN=middle in the middle", "<table cellspacing=0 cellpadding=0><tr><td><div style=\"height:60px\"></div>"
+      {"VALIGN=middle in the middle",
+       "<table cellspacing=0 cellpadding=0><tr><td><div style=\"height:60px\"></div>"
        "<td valign=middle>x</table>",
        600, [](const TLaidOut& l) { return l.line("x").Y; }, 5 + 22},
       {"a nested table's text: x through two spacings and paddings",

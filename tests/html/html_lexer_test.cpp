@@ -127,9 +127,9 @@ TEST(HtmlLexer, TagsHeadingsAndUnknownTags) {
   const Lexed l = lex("<H3 align=center>t</h3><h7>x</H7><H 2><br/><BR /></br><blink><p_x>");
   std::vector<std::pair<Symb, int>> got;
   for (const Tok& t : l.tokens) got.emplace_back(t.sy, t.heading);
-  const std::vector<std::pair<Symb, int>> expected = {
-      {HSy, 3},       {TextSy, 0}, {HEndSy, 3},    {UnknownSy, 0}, {TextSy, 0}, {UnknownSy, 0}, {HSy, 2},
-      {BrSy, 0},      {BrSy, 0},   {UnknownSy, 0}, {UnknownSy, 0}, {UnknownSy, 0}};
+  const std::vector<std::pair<Symb, int>> expected = {{HSy, 3},    {TextSy, 0},    {HEndSy, 3},    {UnknownSy, 0},
+                                                      {TextSy, 0}, {UnknownSy, 0}, {HSy, 2},       {BrSy, 0},
+                                                      {BrSy, 0},   {UnknownSy, 0}, {UnknownSy, 0}, {UnknownSy, 0}};
   EXPECT_EQ(got, expected);
   ASSERT_EQ(l.tokens[0].attrs.size(), 1u);
   EXPECT_EQ(l.tokens[0].attrs[0].Which, AlignSy);
@@ -273,9 +273,14 @@ TEST(HtmlLexer, LineEndsAndTabs) {
     std::vector<int> positions;
   };
   const Case cases[] = {
-      {"a\r\nb", "a\rb", {0, 1, 3}},    {"a\n\rb", "a\rb", {0, 1, 3}},        {"a\rb", "a\rb", {0, 1, 2}},
-      {"a\nb", "a\rb", {0, 1, 2}},      {"a\r\n\r\nb", "a\r\rb", {0, 1, 3, 5}}, {"a\n\nb", "a\r\rb", {0, 1, 2, 3}},
-      {"a\r\rb", "a\r\rb", {0, 1, 2, 3}}, {"a\tb", "a b", {0, 1, 2}},
+      {"a\r\nb", "a\rb", {0, 1, 3}},
+      {"a\n\rb", "a\rb", {0, 1, 3}},
+      {"a\rb", "a\rb", {0, 1, 2}},
+      {"a\nb", "a\rb", {0, 1, 2}},
+      {"a\r\n\r\nb", "a\r\rb", {0, 1, 3, 5}},
+      {"a\n\nb", "a\r\rb", {0, 1, 2, 3}},
+      {"a\r\rb", "a\r\rb", {0, 1, 2, 3}},
+      {"a\tb", "a b", {0, 1, 2}},
   };
   for (const Case& c : cases) {
     THtmlLexer lexer;
@@ -293,7 +298,9 @@ TEST(HtmlLexer, LineEndsAndTabs) {
 }
 
 TEST(HtmlLexer, WhitespaceRunsBecomeOneSpaceAtTheFirstPosition) {
-  const Lexed l = lex("a \t\r\n  b\x01" "c");
+  const Lexed l =
+      lex("a \t\r\n  b\x01"
+          "c");
   ASSERT_EQ(l.tokens.size(), 2u);
   EXPECT_EQ(l.tokens[0].text, "a b");
   EXPECT_EQ(l.tokens[0].positions, (std::vector<int>{0, 1, 7}));
@@ -303,7 +310,10 @@ TEST(HtmlLexer, WhitespaceRunsBecomeOneSpaceAtTheFirstPosition) {
 }
 
 TEST(HtmlLexer, PositionsCountDocumentBytes) {
-  const Lexed l = lex("ab<p>\xD0\x9F" "c<b>", 65001);
+  const Lexed l =
+      lex("ab<p>\xD0\x9F"
+          "c<b>",
+          65001);
   ASSERT_EQ(l.tokens.size(), 4u);
   EXPECT_EQ(l.tokens[0].positions, (std::vector<int>{0, 1}));
   EXPECT_EQ(l.tokens[1].tagPos, 2);
@@ -314,7 +324,10 @@ TEST(HtmlLexer, PositionsCountDocumentBytes) {
 
 TEST(HtmlLexer, ByteOrderMarkMakesUtf8AndKeepsByteOffsets) {
   THtmlLexer lexer;
-  const Lexed l = lexWith(lexer, "\xEF\xBB\xBF\xD0\x9F" "a<p>b", 1251);
+  const Lexed l = lexWith(lexer,
+                          "\xEF\xBB\xBF\xD0\x9F"
+                          "a<p>b",
+                          1251);
   EXPECT_TRUE(lexer.BomSeen);
   EXPECT_EQ(lexer.DocCodePage, 65001);
   ASSERT_EQ(l.tokens.size(), 3u);
@@ -351,10 +364,16 @@ TEST(HtmlLexer, UnicodePagesWithAByteOrderMark) {
     EXPECT_FALSE(lexer.applyContentType("text/html; charset=windows-1251").has_value());
   }
   // An odd last byte of UTF-16 and an unpaired surrogate are replaced, not misread.
-  const Lexed broken = lex(std::string("\xFF\xFE" "a\0\x00\xD8" "b\0" "c", 9));
+  const Lexed broken =
+      lex(std::string("\xFF\xFE"
+                      "a\0\x00\xD8"
+                      "b\0"
+                      "c",
+                      9));
   ASSERT_EQ(broken.tokens.size(), 1u);
-  EXPECT_EQ(broken.tokens[0].text, "a\xEF\xBF\xBD"
-                                   "b\xEF\xBF\xBD");
+  EXPECT_EQ(broken.tokens[0].text,
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
 }
 
 TEST(HtmlLexer, NulCharacters) {

@@ -67,7 +67,8 @@ TEST(HtmlPaint, TextRunsAtTheirBaselinesWithSelectionColours) {
   // Body margins 10 x 5 (the viewer's defaults): the line's cell starts at y 5, characters at x 10.
   TPainted page("<p>one two three</p>");
   page.paint();
-  EXPECT_EQ(page.text("one two three"), "drawText 10,5 Times New Roman/16 #000000 \"one two three\" 8,8,8,8,8,8,8,8,8,8,8,8,8 bg=none");
+  EXPECT_EQ(page.text("one two three"),
+            "drawText 10,5 Times New Roman/16 #000000 \"one two three\" 8,8,8,8,8,8,8,8,8,8,8,8,8 bg=none");
   // "two" selected: drawn on the text colour in the inverse colour; the pieces around it stay as they were.
   page.doc->Interaction->SelStart = 4;
   page.doc->Interaction->SelEnd = 7;
@@ -122,8 +123,9 @@ TEST(HtmlPaint, ASoftHyphenBreakShowsAHyphen) {
 
 TEST(HtmlPaint, InlineBordersBreakOpenWhereTheElementContinuesOnTheNextLine) {
   // 10 characters a line: "ab cdef gh" then "ij": the span "cdef gh ij" runs over both lines.
-  TPainted page("<p style=\"width: 80px\">ab <span style=\"border: 2px solid #cc0000; background-color: #ffff00\">"
-                "cdef gh ij</span></p>");
+  TPainted page(
+      "<p style=\"width: 80px\">ab <span style=\"border: 2px solid #cc0000; background-color: #ffff00\">"
+      "cdef gh ij</span></p>");
   page.paint();
   // Line 1 from x 34 (after "ab ") to its end, cells 5..21; line 2 "ij" from 10 to 26, 21..37.
   EXPECT_LT(page.indexOf("fillRect 34,5-90,21 #ffff00"), page.indexOf("\"ab cdef gh\""));
@@ -132,9 +134,10 @@ TEST(HtmlPaint, InlineBordersBreakOpenWhereTheElementContinuesOnTheNextLine) {
   for (const std::string& l : page.calls("drawPolygon"))
     if (l.find("fill=#cc0000") != std::string::npos) sides.push_back(l.substr(0, l.find(" fill")));
   // Three sides each: the first line has no right border, the second no left one.
-  EXPECT_EQ(sides, (std::vector<std::string>{
-                       "drawPolygon 32,3 34,5 34,21 32,23", "drawPolygon 32,3 90,3 90,5 34,5", "drawPolygon 32,23 34,21 90,21 90,23",
-                       "drawPolygon 10,19 28,19 26,21 10,21", "drawPolygon 28,19 28,39 26,37 26,21", "drawPolygon 10,39 10,37 26,37 28,39"}));
+  EXPECT_EQ(sides,
+            (std::vector<std::string>{"drawPolygon 32,3 34,5 34,21 32,23", "drawPolygon 32,3 90,3 90,5 34,5",
+                                      "drawPolygon 32,23 34,21 90,21 90,23", "drawPolygon 10,19 28,19 26,21 10,21",
+                                      "drawPolygon 28,19 28,39 26,37 26,21", "drawPolygon 10,39 10,37 26,37 28,39"}));
 }
 
 TEST(HtmlPaint, TableFramesLeaveEmptyCellsOut) {
@@ -169,16 +172,17 @@ TEST(HtmlPaint, DashedBorderShowsTheBackgroundInItsGaps) {
   const std::vector<std::string> dashes = page.calls("drawLine");
   ASSERT_EQ(dashes.size(), 4u);
   for (const std::string& d : dashes) EXPECT_NE(d.find("#ff0000 w=2 dash"), std::string::npos) << d;
-  EXPECT_EQ(dashes[0], "drawLine 11,5 11,25 #ff0000 w=2 dash");   // left, centred on its two pixels
+  EXPECT_EQ(dashes[0], "drawLine 11,5 11,25 #ff0000 w=2 dash");    // left, centred on its two pixels
   EXPECT_EQ(dashes[3], "drawLine 10,24 590,24 #ff0000 w=2 dash");  // bottom
 }
 
 TEST(HtmlPaint, BackgroundPicturesCentredOnceOrTiledFromAnOriginOutsideTheBox) {
   const std::map<std::string, TImageAnswer> pictures{{"/PUB/DOT.PNG", testing::solidPicture(20, 10)}};
   // The padding box is 580 x 40 at (10, 5): centred, the picture sits at (290, 20).
-  TPainted once("<div style=\"height: 40px; background-image: url(dot.png); background-repeat: no-repeat; "
-                "background-position: center\"></div>",
-                pictures);
+  TPainted once(
+      "<div style=\"height: 40px; background-image: url(dot.png); background-repeat: no-repeat; "
+      "background-position: center\"></div>",
+      pictures);
   once.paint();
   const std::vector<std::string> drawn = once.calls("drawImage");
   ASSERT_EQ(drawn.size(), 1u);
@@ -192,7 +196,8 @@ TEST(HtmlPaint, BackgroundPicturesCentredOnceOrTiledFromAnOriginOutsideTheBox) {
   // from x 10. Down, the centred row is at 15 in the box, so rows start 5 pixels above it: 5 rows.
   EXPECT_EQ(tiles.size(), 29u * 5u);
   EXPECT_EQ(tiles.front(), "drawImage 20x10 nomask src=0,0-20,10 dest=10,0-30,10");
-  EXPECT_NE(std::find(tiles.begin(), tiles.end(), "drawImage 20x10 nomask src=0,0-20,10 dest=290,20-310,30"), tiles.end());
+  EXPECT_NE(std::find(tiles.begin(), tiles.end(), "drawImage 20x10 nomask src=0,0-20,10 dest=290,20-310,30"),
+            tiles.end());
   EXPECT_EQ(tiled.indexOf("pushClip 10,5-590,45"), tiled.indexOf("pushClip"));  // clipped to the padding box
 }
 
@@ -209,8 +214,8 @@ TEST(HtmlPaint, PlaceholdersOfPicturesThatAreNotThere) {
   const std::vector<std::string> signs = large.calls("drawImage");
   ASSERT_EQ(signs.size(), 1u);
   const TFloatingObj& box = *dynamic_cast<const TSection&>(*large.doc->BodyBlock->MyCell->Items.front()).Images.front();
-  EXPECT_EQ(signs[0], "drawImage 16x16 mask src=0,0-16,16 dest=" + testing::rectText({box.DrawX + 4, box.DrawY + 4,
-                                                                                      box.DrawX + 20, box.DrawY + 20}));
+  EXPECT_EQ(signs[0], "drawImage 16x16 mask src=0,0-16,16 dest=" +
+                          testing::rectText({box.DrawX + 4, box.DrawY + 4, box.DrawX + 20, box.DrawY + 20}));
   // A picture that is there is stretched to its box; inside a link it gets a border in the link colour.
   TPainted linked("<a href=\"x.htm\"><img src=\"pic.png\" width=30 height=20></a>",
                   {{"/PUB/PIC.PNG", testing::solidPicture(3, 2)}});
@@ -223,10 +228,11 @@ TEST(HtmlPaint, PlaceholdersOfPicturesThatAreNotThere) {
 }
 
 TEST(HtmlPaint, PositionedBlocksPaintInZIndexOrder) {
-  TPainted page("<div style=\"position: absolute; left: 10px; top: 10px; width: 50px; height: 20px; z-index: 2; "
-                "background-color: #ff0000\"></div>"
-                "<div style=\"position: absolute; left: 30px; top: 20px; width: 50px; height: 20px; z-index: 1; "
-                "background-color: #0000ff\"></div><p>flow</p>");
+  TPainted page(
+      "<div style=\"position: absolute; left: 10px; top: 10px; width: 50px; height: 20px; z-index: 2; "
+      "background-color: #ff0000\"></div>"
+      "<div style=\"position: absolute; left: 30px; top: 20px; width: 50px; height: 20px; z-index: 1; "
+      "background-color: #0000ff\"></div><p>flow</p>");
   page.paint();
   const size_t red = page.indexOf("#ff0000"), blue = page.indexOf("#0000ff"), flow = page.indexOf("\"flow\"");
   ASSERT_LT(red, page.canvas.Lines.size());

@@ -21,9 +21,8 @@ TEST(HtmlStyleBox, BorderWidths) {
     int expected;
   };
   const Case cases[] = {
-      {"solid", nullptr, 4}, {"solid", "medium", 4}, {"solid", "thin", 2}, {"solid", "THICK", 6},
-      {"solid", "3px", 3},   {"solid", "wide", 4},   {"none", "10px", 0},  {"", "10px", 0},
-      {"double", "1em", 10},
+      {"solid", nullptr, 4}, {"solid", "medium", 4}, {"solid", "thin", 2}, {"solid", "THICK", 6}, {"solid", "3px", 3},
+      {"solid", "wide", 4},  {"none", "10px", 0},    {"", "10px", 0},      {"double", "1em", 10},
   };
   for (const Case& c : cases) {
     TProperties p;
@@ -41,9 +40,16 @@ TEST(HtmlStyleBox, BorderWidths) {
 TEST(HtmlStyleBox, MarginsPaddingsAndSizes) {
   TMarginArray v;
   int autos = -1;
-  ConvertBoxArray(boxOf({{"margin-left", "auto"}, {"margin-right", "10%"}, {"padding-top", "2em"},
-                         {"width", "50%"}, {"height", "50%"}, {"padding-bottom", "3px"}, {"border-style", "solid"},
-                         {"border-top-width", "1px"}, {"border-bottom-width", "thin"}, {"left", "7px"},
+  ConvertBoxArray(boxOf({{"margin-left", "auto"},
+                         {"margin-right", "10%"},
+                         {"padding-top", "2em"},
+                         {"width", "50%"},
+                         {"height", "50%"},
+                         {"padding-bottom", "3px"},
+                         {"border-style", "solid"},
+                         {"border-top-width", "1px"},
+                         {"border-bottom-width", "thin"},
+                         {"left", "7px"},
                          {"background-color", "red"}}),
                   500, 300, 10, 5, v, autos);
   EXPECT_EQ(v[MarginLeft], kAutoLength);
@@ -133,8 +139,10 @@ TEST(HtmlStyleBox, BackgroundPosition) {
     EXPECT_EQ(v.PosType, c.v) << name;
     EXPECT_EQ(v.Value, c.vv) << name;
   }
-  const std::pair<const char*, std::pair<bool, bool>> repeats[] = {
-      {"repeat", {true, true}}, {"no-repeat", {false, false}}, {"repeat-x", {true, false}}, {"repeat-y", {false, true}}};
+  const std::pair<const char*, std::pair<bool, bool>> repeats[] = {{"repeat", {true, true}},
+                                                                   {"no-repeat", {false, false}},
+                                                                   {"repeat-x", {true, false}},
+                                                                   {"repeat-y", {false, true}}};
   for (const auto& [r, flags] : repeats) {
     TProperties p;
     p.SetInlineProperty("background-repeat", r);

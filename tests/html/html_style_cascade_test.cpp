@@ -16,8 +16,8 @@ constexpr TColor rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 class Cascade {
  public:
   Cascade() {
-    Styles.BuildDefaults("Times New Roman", "Courier New", 10, 15, 1, true, rgb(1, 1, 1), rgb(2, 2, 2),
-                         rgb(3, 3, 3), rgb(0, 0, 0), 12);
+    Styles.BuildDefaults("Times New Roman", "Courier New", 10, 15, 1, true, rgb(1, 1, 1), rgb(2, 2, 2), rgb(3, 3, 3),
+                         rgb(0, 0, 0), 12);
     Reset();
   }
   void Reset() {

@@ -18,14 +18,13 @@ TEST(HtmlStyleConvert, ToPixelsUnits) {
     int expected;
   };
   const Case cases[] = {
-      {"12px", false, 0, 12},    {"2em", false, 0, 20},      {"3ex", false, 0, 15},   {"50%", false, 200, 100},
-      {"1in", false, 0, 96},     {"2.54cm", false, 0, 96},   {"25.4mm", false, 0, 96}, {"72pt", false, 0, 96},
-      {"1pc", false, 0, 16},     {"1.5", true, 10, 15},      {"1.5", false, 10, 2},   {"2.5", false, 0, 2},
-      {" -4 px ", false, 0, -4}, {"auto", false, 0, -7},     {"12foo", false, 0, -7}, {"", false, 0, 0},
-      {".5em", false, 0, 5},     {"7", false, 0, 7},         {"1e3", false, 0, -7},   {"33.3%", false, 300, 100},
+      {"12px", false, 0, 12},    {"2em", false, 0, 20},    {"3ex", false, 0, 15},    {"50%", false, 200, 100},
+      {"1in", false, 0, 96},     {"2.54cm", false, 0, 96}, {"25.4mm", false, 0, 96}, {"72pt", false, 0, 96},
+      {"1pc", false, 0, 16},     {"1.5", true, 10, 15},    {"1.5", false, 10, 2},    {"2.5", false, 0, 2},
+      {" -4 px ", false, 0, -4}, {"auto", false, 0, -7},   {"12foo", false, 0, -7},  {"", false, 0, 0},
+      {".5em", false, 0, 5},     {"7", false, 0, 7},       {"1e3", false, 0, -7},    {"33.3%", false, 300, 100},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(ToPixels(c.text, c.relative, c.base, -7, 10, 5, 96), c.expected) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(ToPixels(c.text, c.relative, c.base, -7, 10, 5, 96), c.expected) << c.text;
 }
 
 TEST(HtmlStyleConvert, ToPixelsFollowsTheDisplayResolution) {
@@ -40,10 +39,10 @@ TEST(HtmlStyleConvert, ToPointsUnitsAndKeywords) {
   };
   // Parent size 10 points, default size 12 points.
   const Case cases[] = {
-      {"small", 12},   {"medium", 14.4}, {"xx-small", 8}, {"x-small", 10}, {"large", 18},   {"x-large", 24},
-      {"xx-large", 36}, {"smaller", 7.5}, {"larger", 12.5}, {"16", 12},    {"16px", 12},    {"10pt", 10},
-      {"1in", 72},      {"2.54cm", 72},   {"1pc", 12},      {"2em", 20},   {"1ex", 5},      {"50%", 5},
-      {"bogus", 12},    {"12 PT", 12},
+      {"small", 12},   {"medium", 14.4}, {"xx-small", 8},  {"x-small", 10},  {"large", 18},
+      {"x-large", 24}, {"xx-large", 36}, {"smaller", 7.5}, {"larger", 12.5}, {"16", 12},
+      {"16px", 12},    {"10pt", 10},     {"1in", 72},      {"2.54cm", 72},   {"1pc", 12},
+      {"2em", 20},     {"1ex", 5},       {"50%", 5},       {"bogus", 12},    {"12 PT", 12},
   };
   for (const Case& c : cases) EXPECT_NEAR(ToPoints(c.text, 10, 12, 96), c.expected, 1e-9) << c.text;
 }
@@ -96,11 +95,11 @@ TEST(HtmlStyleConvert, ParseColorForms) {
 
 TEST(HtmlStyleConvert, BasicColourNames) {
   const std::pair<const char*, TColor> basics[] = {
-      {"black", rgb(0, 0, 0)},        {"maroon", rgb(128, 0, 0)},   {"green", rgb(0, 128, 0)},
-      {"olive", rgb(128, 128, 0)},    {"navy", rgb(0, 0, 128)},     {"purple", rgb(128, 0, 128)},
-      {"teal", rgb(0, 128, 128)},     {"gray", rgb(128, 128, 128)}, {"silver", rgb(192, 192, 192)},
-      {"red", rgb(255, 0, 0)},        {"lime", rgb(0, 255, 0)},     {"yellow", rgb(255, 255, 0)},
-      {"blue", rgb(0, 0, 255)},       {"fuchsia", rgb(255, 0, 255)}, {"aqua", rgb(0, 255, 255)},
+      {"black", rgb(0, 0, 0)},       {"maroon", rgb(128, 0, 0)},    {"green", rgb(0, 128, 0)},
+      {"olive", rgb(128, 128, 0)},   {"navy", rgb(0, 0, 128)},      {"purple", rgb(128, 0, 128)},
+      {"teal", rgb(0, 128, 128)},    {"gray", rgb(128, 128, 128)},  {"silver", rgb(192, 192, 192)},
+      {"red", rgb(255, 0, 0)},       {"lime", rgb(0, 255, 0)},      {"yellow", rgb(255, 255, 0)},
+      {"blue", rgb(0, 0, 255)},      {"fuchsia", rgb(255, 0, 255)}, {"aqua", rgb(0, 255, 255)},
       {"white", rgb(255, 255, 255)},
   };
   for (const auto& [name, value] : basics) {
@@ -111,9 +110,9 @@ TEST(HtmlStyleConvert, BasicColourNames) {
 }
 
 TEST(HtmlStyleConvert, KeywordTables) {
-  const std::pair<const char*, int> align[] = {{"TOP", 1},    {"middle", 2}, {"absmiddle", 2}, {"center", 2},
-                                               {"baseline", 3}, {"bottom", 4}, {"Left", 5},      {"right", 6},
-                                               {"justify", 7}, {"texttop", 0}, {"", 0}};
+  const std::pair<const char*, int> align[] = {{"TOP", 1},      {"middle", 2},  {"absmiddle", 2}, {"center", 2},
+                                               {"baseline", 3}, {"bottom", 4},  {"Left", 5},      {"right", 6},
+                                               {"justify", 7},  {"texttop", 0}, {"", 0}};
   for (const auto& [t, code] : align) EXPECT_EQ(AlignmentCode(t), code) << t;
 
   const std::pair<const char*, int> borders[] = {{"none", 0}, {"solid", 1}, {"ridge", 5}, {"double", 8}, {"wavy", 0}};

@@ -15,8 +15,7 @@ constexpr TColor rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 class FakeFonts : public ITextMetrics {
  public:
   bool isFontInstalled(std::string_view family) const override {
-    static const std::set<std::string, std::less<>> installed = {"Arial", "Courier New", "Times New Roman",
-                                                                  "Symbol"};
+    static const std::set<std::string, std::less<>> installed = {"Arial", "Courier New", "Times New Roman", "Symbol"};
     return installed.contains(family);
   }
   TFontHandle realizeFont(const TFontRequest& r) override {
@@ -49,8 +48,12 @@ TEST(HtmlStyleFont, FamilyLists) {
     const char* expected;
   };
   const Case cases[] = {
-      {"'Foo', sans-serif", "Arial"},     {"\"Courier New\"", "Courier New"}, {"Foo, Bar", "Fallback"},
-      {" Monospace ,Arial", "Courier New"}, {"", "Fallback"},                 {",,serif", "Times New Roman"},
+      {"'Foo', sans-serif", "Arial"},
+      {"\"Courier New\"", "Courier New"},
+      {"Foo, Bar", "Fallback"},
+      {" Monospace ,Arial", "Courier New"},
+      {"", "Fallback"},
+      {",,serif", "Times New Roman"},
   };
   for (const Case& c : cases) EXPECT_EQ(resolveFontFamily(c.list, &fonts, "Fallback"), c.expected) << c.list;
   EXPECT_EQ(resolveFontFamily("Foo, Arial", nullptr, "Fallback"), "Foo");
@@ -64,9 +67,12 @@ TEST(HtmlStyleFont, StyleWords) {
     int expected;
   };
   const Case cases[] = {
-      {0, FontWeight, "bold", kFontBold},       {0, FontWeight, "700", kFontBold},
-      {0, FontWeight, "500", 0},                {kFontBold, FontWeight, "normal", 0},
-      {0, FontStyle, "oblique", kFontItalic},   {kFontItalic, FontStyle, "normal", 0},
+      {0, FontWeight, "bold", kFontBold},
+      {0, FontWeight, "700", kFontBold},
+      {0, FontWeight, "500", 0},
+      {kFontBold, FontWeight, "normal", 0},
+      {0, FontStyle, "oblique", kFontItalic},
+      {kFontItalic, FontStyle, "normal", 0},
       {kFontItalic, FontStyle, "none", kFontItalic},
       {0, TextDecoration, "underline line-through", kFontUnderline | kFontStrikeOut},
       {kFontUnderline | kFontBold, TextDecoration, "none", kFontBold},
@@ -119,8 +125,8 @@ TEST(HtmlStyleFont, linkFonts) {
   FakeFonts fonts;
   TStyleList styles;
   styles.Fonts = &fonts;
-  styles.BuildDefaults("Times New Roman", "Courier New", 10, 15, 1, true, rgb(1, 1, 1), rgb(2, 2, 2), rgb(3, 3, 3),
-                       0, 12);
+  styles.BuildDefaults("Times New Roman", "Courier New", 10, 15, 1, true, rgb(1, 1, 1), rgb(2, 2, 2), rgb(3, 3, 3), 0,
+                       12);
   styles.SetRuleProperty("a:hover", "font-weight", "bold");
   styles.SetRuleProperty("i", "font-size", "20pt");
   TPropStack stack;

@@ -74,9 +74,9 @@ TEST(HtmlTables, EntityTableIsSortedAndComplete) {
     const char* name;
     int value;
   };
-  for (const Case& c : {Case{"nbsp", 160}, Case{"yuml", 255}, Case{"Alpha", 913}, Case{"alpha", 945},
-                        Case{"fnof", 402}, Case{"diams", 9830}, Case{"quot", 34}, Case{"amp", 38},
-                        Case{"euro", 8364}, Case{"apos", 8217}, Case{"hellip", 8230}, Case{"thetasym", 977}}) {
+  for (const Case& c : {Case{"nbsp", 160}, Case{"yuml", 255}, Case{"Alpha", 913}, Case{"alpha", 945}, Case{"fnof", 402},
+                        Case{"diams", 9830}, Case{"quot", 34}, Case{"amp", 38}, Case{"euro", 8364}, Case{"apos", 8217},
+                        Case{"hellip", 8230}, Case{"thetasym", 977}}) {
     const auto v = lookupEntity(c.name);
     ASSERT_TRUE(v.has_value()) << c.name;
     EXPECT_EQ(*v, c.value) << c.name;

@@ -13,9 +13,9 @@
 
 namespace {
 
-using nlohmann::json;
 using lumora::testing::TempDir;
 using lumora::testing::writeFile;
+using nlohmann::json;
 
 struct ToolRun {
   int status = -1;

@@ -39,8 +39,10 @@ TEST(ImageMap, ShapesCoverTheirPixels) {
     return std::find(pixels.begin(), pixels.end(), std::make_pair(x, y)) != pixels.end();
   };
   // The ellipse inscribed in the box (5, 5) to (15, 15), both corners inclusive.
-  for (auto [x, y] : {std::pair{5, 10}, {15, 10}, {10, 5}, {10, 15}, {10, 10}}) EXPECT_TRUE(inside(x, y)) << x << "," << y;
-  for (auto [x, y] : {std::pair{4, 10}, {16, 10}, {10, 16}, {5, 5}, {15, 15}}) EXPECT_FALSE(inside(x, y)) << x << "," << y;
+  for (auto [x, y] : {std::pair{5, 10}, {15, 10}, {10, 5}, {10, 15}, {10, 10}})
+    EXPECT_TRUE(inside(x, y)) << x << "," << y;
+  for (auto [x, y] : {std::pair{4, 10}, {16, 10}, {10, 16}, {5, 5}, {15, 15}})
+    EXPECT_FALSE(inside(x, y)) << x << "," << y;
   for (const auto& [x, y] : pixels) EXPECT_TRUE(x >= 5 && x <= 15 && y >= 5 && y <= 15);
 
   TMapItem triangle(u"t");
@@ -49,7 +51,8 @@ TEST(ImageMap, ShapesCoverTheirPixels) {
   EXPECT_EQ(pixels.size(), 190u);  // 19 + 18 + ... + 1 pixel centres strictly below the diagonal
   TMapItem bowtie(u"w");
   // Overlapping loops: the winding rule fills the doubly wound part too.
-  bowtie.AddArea(area({{"HREF", u"a.htm"}, {"SHAPE", u"poly"}, {"COORDS", u"0,0,10,0,10,10,0,10,0,0,10,0,10,10,0,10"}}));
+  bowtie.AddArea(
+      area({{"HREF", u"a.htm"}, {"SHAPE", u"poly"}, {"COORDS", u"0,0,10,0,10,10,0,10,0,0,10,0,10,10,0,10"}}));
   EXPECT_EQ(covered(bowtie).size(), 100u);
 }
 
@@ -59,14 +62,15 @@ TEST(ImageMap, ShapeNamesAndCoordinateCounts) {
     const char16_t* coords;
     bool added;
   } cases[] = {
-      {u"circ", u"10,10,5", true},        {u"CIRCLE", u"1,2", false},     {u"poly", u"1,2,3,4,5", false},
+      {u"circ", u"10,10,5", true},          {u"CIRCLE", u"1,2", false},      {u"poly", u"1,2,3,4,5", false},
       {u"polygon", u"0,0,9,0,9,9,1", true}, {u"rectangle", u"1,2,3", false}, {u"", u"1,2,3,4", true},
       {u"star", u"1, 2, 3, 4", true},
   };
   for (const Case& c : cases) {
     TMapItem map(u"m");
     map.AddArea(area({{"HREF", u"x"}, {"SHAPE", c.shape}, {"COORDS", c.coords}}));
-    EXPECT_EQ(map.areaCount(), c.added ? 1u : 0u) << std::string(c.coords, c.coords + std::char_traits<char16_t>::length(c.coords));
+    EXPECT_EQ(map.areaCount(), c.added ? 1u : 0u)
+        << std::string(c.coords, c.coords + std::char_traits<char16_t>::length(c.coords));
   }
   // Seven numbers: the first three points.
   TMapItem seven(u"m");
@@ -79,8 +83,12 @@ TEST(ImageMap, CoordinateParsing) {
     const char16_t* text;
     std::vector<int> numbers;
   } cases[] = {
-      {u"1,2,3", {1, 2, 3}},         {u"  4 5  6 ", {4, 5, 6}},    {u"7, ,8,,9", {7, 8, 9}},
-      {u"1.5,x,-3", {0, 0, -3}},     {u"", {}},                     {u"123456789012345678901234", {0}},
+      {u"1,2,3", {1, 2, 3}},
+      {u"  4 5  6 ", {4, 5, 6}},
+      {u"7, ,8,,9", {7, 8, 9}},
+      {u"1.5,x,-3", {0, 0, -3}},
+      {u"", {}},
+      {u"123456789012345678901234", {0}},
   };
   for (const Case& c : cases) EXPECT_EQ(TMapItem::parseCoords(c.text), c.numbers);
   std::u16string many;

@@ -22,8 +22,11 @@ TEST(LangEscape, UnescapesAndEscapesAsLanguageFilesWriteThem) {
     const char* text;
   };
   const Case both[] = {
-      {"a\\nb", "a\r\nb"}, {"tab\\there", "tab\there"}, {"back\\\\slash", "back\\slash"},
-      {"bell\\07", "bell\x07"}, {"ID3v1\\nID3v2\\n", "ID3v1\r\nID3v2\r\n"},
+      {"a\\nb", "a\r\nb"},
+      {"tab\\there", "tab\there"},
+      {"back\\\\slash", "back\\slash"},
+      {"bell\\07", "bell\x07"},
+      {"ID3v1\\nID3v2\\n", "ID3v1\r\nID3v2\r\n"},
   };
   for (const Case& c : both) {
     EXPECT_EQ(unescapeLangValue(c.escaped), c.text) << c.escaped;
@@ -105,7 +108,9 @@ TEST(LangFile, ErrorsNameTheZeroBasedLine) {
 TEST(LangFile, LegacyFilesAreReadInTheCodePageOfTheirLanguage) {
   // "Назад" in Windows-1251 and "Zurück" in Windows-1252: neither is valid UTF-8.
   const std::string russian = "LANGID=1049\r\n[Form1]\r\n12=\xCD\xE0\xE7\xE0\xE4\r\n";
-  const std::string german = "LANGID=1031\r\n[Form1]\r\n12=Zur\xFC" "ck\r\n";
+  const std::string german =
+      "LANGID=1031\r\n[Form1]\r\n12=Zur\xFC"
+      "ck\r\n";
   EXPECT_EQ(*readLanguageText(decodeLanguageFile(russian), false).Section("Form1")->find(12), "Назад");
   EXPECT_EQ(*readLanguageText(decodeLanguageFile(german), false).Section("Form1")->find(12), "Zurück");
 }
@@ -136,7 +141,8 @@ TEST(LangFile, LargeFilesKeepEveryEntryInOrder) {
 TEST(LangFile, UnicodeFilesWithAByteOrderMarkAreRead) {
   // What Windows editors write as "Unicode": UTF-16 or UTF-32 with a byte-order mark, here with a text that
   // leaves the Basic Multilingual Plane.
-  const std::u32string text = U"LANGID=1049\r\n[$CONSTANTS]\r\nNoSkins=Нет обложек \U0001F3A8\r\n[Form1]\r\n12=Назад\r\n";
+  const std::u32string text =
+      U"LANGID=1049\r\n[$CONSTANTS]\r\nNoSkins=Нет обложек \U0001F3A8\r\n[Form1]\r\n12=Назад\r\n";
   const auto encode = [&](int unitBytes, bool bigEndian) {
     std::string out;
     const auto put = [&](uint32_t unit) {
@@ -160,8 +166,10 @@ TEST(LangFile, UnicodeFilesWithAByteOrderMarkAreRead) {
     const char* name;
     std::string bytes;
   } files[] = {
-      {"UTF-16LE", encode(2, false)}, {"UTF-16BE", encode(2, true)},
-      {"UTF-32LE", encode(4, false)}, {"UTF-32BE", encode(4, true)},
+      {"UTF-16LE", encode(2, false)},
+      {"UTF-16BE", encode(2, true)},
+      {"UTF-32LE", encode(4, false)},
+      {"UTF-32BE", encode(4, true)},
       {"UTF-8", "\xEF\xBB\xBFLANGID=1049\r\n[$CONSTANTS]\r\nNoSkins=Нет обложек 🎨\r\n[Form1]\r\n12=Назад\r\n"},
   };
   for (const auto& file : files) {
@@ -196,7 +204,9 @@ TEST(LangFile, OnlyRegularFilesWithinTheLimitAreRead) {
   const struct {
     const char* name;
     const char* reason;
-  } cases[] = {{"folder.lng", "a folder"}, {"fifo.lng", "not a regular file"}, {"zero.lng", "not a regular file"},
+  } cases[] = {{"folder.lng", "a folder"},
+               {"fifo.lng", "not a regular file"},
+               {"zero.lng", "not a regular file"},
                {"big.lng", "larger than 64 MB"}};
   for (const auto& c : cases) {
     try {
@@ -209,8 +219,8 @@ TEST(LangFile, OnlyRegularFilesWithinTheLimitAreRead) {
 }
 
 TEST(LangMask, MatchesPathsAndRejectsMalformedMasks) {
-  const TLang_MaskList masks({"*.DefFontName", "sSkinManager1.*", "N[1-3].Caption", "Tool?utton10.Caption",
-                              "[!a-m]x.Hint"});
+  const TLang_MaskList masks(
+      {"*.DefFontName", "sSkinManager1.*", "N[1-3].Caption", "Tool?utton10.Caption", "[!a-m]x.Hint"});
   EXPECT_TRUE(masks.matches("FrameViewer1.deffontname"));
   EXPECT_TRUE(masks.matches("sSkinManager1.SkinName"));
   EXPECT_TRUE(masks.matches("n2.caption"));
@@ -242,19 +252,28 @@ TEST(LangMask, MatchesPathsAndRejectsMalformedMasks) {
 TEST(LangData, StoredTablesHaveTheirExactForm) {
   const std::string splash = langDataOf(splashWindowTable());
   EXPECT_EQ(splash.size(), 189u);
-  EXPECT_EQ(splash.substr(0, 10), std::string("\x08\x00" "frmAbout", 10));
+  EXPECT_EQ(splash.substr(0, 10), std::string("\x08\x00"
+                                              "frmAbout",
+                                              10));
   // A node without entries: its length-prefixed name and two zero bytes.
   EXPECT_NE(splash.find(std::string("\x07\x00sPanel1\x00\x00", 11)), std::string::npos);
 
   // Entries are stored sorted by path whatever their IDs: 19 "Caption" before 18 "Hint".
   const std::string config = langDataOf(settingsDialogTable());
   const std::string checkBox1 = std::string("\x0A\x00sCheckBox1\x01\x02\x00\x00\x00", 17) +
-                                std::string("\x13\x00\x00\x00\x07\x00" "Caption", 13) +
-                                std::string("\x12\x00\x00\x00\x04\x00" "Hint", 10);
+                                std::string(
+                                    "\x13\x00\x00\x00\x07\x00"
+                                    "Caption",
+                                    13) +
+                                std::string(
+                                    "\x12\x00\x00\x00\x04\x00"
+                                    "Hint",
+                                    10);
   EXPECT_NE(config.find(checkBox1), std::string::npos);
 
   // Every table reads back to the same bytes.
-  for (const WindowTable* table : {&mainWindowTable(), &settingsDialogTable(), &splashWindowTable(), &archiverWindowTable()}) {
+  for (const WindowTable* table :
+       {&mainWindowTable(), &settingsDialogTable(), &splashWindowTable(), &archiverWindowTable()}) {
     const std::string bytes = langDataOf(*table);
     EXPECT_EQ(writeLangData(*readLangData(bytes)), bytes) << table->windowName;
   }

@@ -88,9 +88,9 @@ TEST(LanguageManager, NamesThatAreNoRegularFilesAreSkippedWithTheirReason) {
   EXPECT_EQ(manager.LanguageListCount(), 2);
   std::sort(unreadable.begin(), unreadable.end());
   const std::string failed = "Loading translations failed.\r\n" + (dir / "Lang").string() + "/";
-  EXPECT_EQ(unreadable, (std::vector<std::string>{failed + "big.lng: larger than 64 MB",
-                                                  failed + "fifo.lng: not a regular file",
-                                                  failed + "zero.lng: not a regular file"}));
+  EXPECT_EQ(unreadable,
+            (std::vector<std::string>{failed + "big.lng: larger than 64 MB", failed + "fifo.lng: not a regular file",
+                                      failed + "zero.lng: not a regular file"}));
 }
 
 TEST(LanguageManager, SwitchingLanguagesUpdatesConstantsAndWindows) {

@@ -23,9 +23,7 @@ using testing::writeFile;
 
 class LanguageSwitchTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    testing::ensureQApplication();
-  }
+  static void SetUpTestSuite() { testing::ensureQApplication(); }
   void SetUp() override {
     writeFile(dir / "index.htm", "<TITLE>Demo</TITLE>");
     std::filesystem::create_directories(dir / "Lang");
@@ -36,7 +34,9 @@ class LanguageSwitchTest : public ::testing::Test {
     });
   }
   void TearDown() override { skin::setMessageAnswerer(nullptr); }
-  app::ProgramWindows start() { return app::createProgramWindows(QString::fromStdString((dir / "lumora").string()), {"/NoSplash"}); }
+  app::ProgramWindows start() {
+    return app::createProgramWindows(QString::fromStdString((dir / "lumora").string()), {"/NoSplash"});
+  }
   static int position(const settings::TfrmConfig& d, const char* name) { return d.cbLanguage->findText(name); }
 
   TempDir dir;

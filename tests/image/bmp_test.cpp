@@ -59,8 +59,8 @@ TEST(ImageBmp, MagickWrittenVariants) {
 TEST(ImageBmp, PythonWrittenVariants) {
   lumora::testing::TempDir dir;
   ASSERT_EQ(testing::run("python3 '" LUMORA_SOURCE_DIR "/tests/image/make_bmps.py' " + quoted(dir.path())), 0);
-  for (const char* name : {"rle4.bmp", "topdown24.bmp", "v4_bitfields32.bmp", "bitfields565.bmp", "rgb555.bmp",
-                           "core4.bmp", "mono.bmp"})
+  for (const char* name :
+       {"rle4.bmp", "topdown24.bmp", "v4_bitfields32.bmp", "bitfields565.bmp", "rgb555.bmp", "core4.bmp", "mono.bmp"})
     expectLikeMagick(dir / name);
   // ImageMagick reads the palette of an OS/2 2.x header as 3-byte entries; its entries have 4 bytes.
   auto bytes = readBytes(dir / "os2v2_8.bmp");
@@ -96,9 +96,9 @@ TEST(ImageBmp, RefusesWhatItCannotRead) {
     const char* name;
     std::vector<uint8_t> bytes;
   } cases[] = {
-      {"huge", header(100000, 100000, 24, 0)},   {"truncated pixels", header(64, 64, 24, 0)},
-      {"zero width", header(0, 5, 24, 0)},       {"bit count 7", header(4, 4, 7, 0)},
-      {"RLE8 at 24 bits", header(4, 4, 24, 1)},  {"JPEG compression", header(4, 4, 24, 4)},
+      {"huge", header(100000, 100000, 24, 0)},  {"truncated pixels", header(64, 64, 24, 0)},
+      {"zero width", header(0, 5, 24, 0)},      {"bit count 7", header(4, 4, 7, 0)},
+      {"RLE8 at 24 bits", header(4, 4, 24, 1)}, {"JPEG compression", header(4, 4, 24, 4)},
       {"short header", {'B', 'M', 1, 2, 3}},
   };
   for (const Case& c : cases) EXPECT_THROW(decodeBmp(c.bytes.data(), c.bytes.size()), EBmpError) << c.name;
@@ -137,10 +137,8 @@ TEST(ImageBmp, PicturesBeyondTheLimitAreRefusedBeforeDecoding) {
     }
     for (bool decode : {false, true}) {
       try {
-        if (decode)
-          decodeBmp(bytes.data(), bytes.size(), c.limits);
-        else
-          readBmpHeader(bytes.data(), bytes.size(), c.limits);
+        if (decode) decodeBmp(bytes.data(), bytes.size(), c.limits);
+        else readBmpHeader(bytes.data(), bytes.size(), c.limits);
         ADD_FAILURE() << (decode ? "decoded" : "header accepted");
       } catch (const EBmpError& e) {
         EXPECT_STREQ(e.what(), "bitmap too large");

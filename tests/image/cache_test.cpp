@@ -13,9 +13,9 @@ class ImageCache : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(testing::run("convert -size 6x4 xc:teal '" + (dir_ / "a.png").string() + "'"), 0);
-    ASSERT_EQ(testing::run("convert -size 6x4 xc:navy -fill red -draw 'point 0,3' BMP3:'" +
-                           (dir_ / "b.bmp").string() + "'"),
-              0);
+    ASSERT_EQ(
+        testing::run("convert -size 6x4 xc:navy -fill red -draw 'point 0,3' BMP3:'" + (dir_ / "b.bmp").string() + "'"),
+        0);
     std::filesystem::copy_file(testing::gifFixtures() / "loop0.gif", dir_ / "anim.gif");
   }
   // One image element of a page asking for `name`.

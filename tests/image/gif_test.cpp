@@ -23,7 +23,7 @@ using testing::samePixels;
 
 struct RefFrames {
   int Width = 0, Height = 0;
-  std::vector<std::vector<Pixel>> Colors;        // composed frames
+  std::vector<std::vector<Pixel>> Colors;         // composed frames
   std::vector<std::vector<uint8_t>> Transparent;  // 1 where the frame shows the background
 };
 
@@ -102,17 +102,15 @@ void expectSameFrames(const std::filesystem::path& path) {
     SCOPED_TRACE("frame " + std::to_string(i + 1));
     EXPECT_TRUE(samePixels(ref.Colors[size_t(i)], gif->frameBitmap(i + 1).Pixels, ref.Width, false));
     auto mask = gif->frameMask(i + 1);
-    if (mask)
-      EXPECT_EQ(mask->Bits, ref.Transparent[size_t(i)]);
-    else
-      EXPECT_EQ(std::count(ref.Transparent[size_t(i)].begin(), ref.Transparent[size_t(i)].end(), 1), 0);
+    if (mask) EXPECT_EQ(mask->Bits, ref.Transparent[size_t(i)]);
+    else EXPECT_EQ(std::count(ref.Transparent[size_t(i)].begin(), ref.Transparent[size_t(i)].end(), 1), 0);
   }
 }
 
 TEST(ImageGif, GeneratedFixturesMatchGiflib) {
   for (const char* name : {"static87.gif", "interlaced.gif", "fulltable.gif", "local.gif", "oversize.gif",
-                           "tallinterlaced.gif", "dispose0t.gif", "dispose1t.gif", "dispose2t.gif",
-                           "dispose3t.gif", "dispose0o.gif", "dispose1o.gif", "dispose3o.gif", "comment.gif"})
+                           "tallinterlaced.gif", "dispose0t.gif", "dispose1t.gif", "dispose2t.gif", "dispose3t.gif",
+                           "dispose0o.gif", "dispose1o.gif", "dispose3o.gif", "comment.gif"})
     expectSameFrames(gifFixtures() / name);
 }
 
@@ -274,7 +272,8 @@ TEST(ImageGif, HostileScreenSizeFailsCleanly) {
   EXPECT_FALSE(load("huge_screen.gif", &error));
   EXPECT_EQ(error, "TGif: Animated GIF too large");
   // Many frames of a screen that is fine once but not 2000 times.
-  std::vector<uint8_t> data = {'G', 'I', 'F', '8', '9', 'a', 0x40, 0x1F, 0x40, 0x1F, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  std::vector<uint8_t> data = {'G',  'I', 'F', '8', '9', 'a', 0x40, 0x1F, 0x40, 0x1F,
+                               0x80, 0,   0,   0,   0,   0,   255,  255,  255};
   for (int i = 0; i < 2000; ++i) data.insert(data.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0});
   data.push_back(0x3B);
   bool single = true;
@@ -284,8 +283,25 @@ TEST(ImageGif, HostileScreenSizeFailsCleanly) {
 
 // A GIF89a with a `width` x `height` screen, a two-colour global table and `blocks` after it.
 std::vector<uint8_t> gifFile(int width, int height, const std::vector<uint8_t>& blocks) {
-  std::vector<uint8_t> b = {'G', 'I', 'F', '8', '9', 'a', uint8_t(width), uint8_t(width >> 8), uint8_t(height),
-                            uint8_t(height >> 8), 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  std::vector<uint8_t> b = {'G',
+                            'I',
+                            'F',
+                            '8',
+                            '9',
+                            'a',
+                            uint8_t(width),
+                            uint8_t(width >> 8),
+                            uint8_t(height),
+                            uint8_t(height >> 8),
+                            0x80,
+                            0,
+                            0,
+                            0,
+                            0,
+                            0,
+                            255,
+                            255,
+                            255};
   // Appended byte by byte: GCC 12's -Warray-bounds misreads a range insert into this vector at -O2.
   std::copy(blocks.begin(), blocks.end(), std::back_inserter(b));
   b.push_back(0x3B);
@@ -294,7 +310,8 @@ std::vector<uint8_t> gifFile(int width, int height, const std::vector<uint8_t>& 
 
 // An image block of `width` x `height` at the origin whose data are the LZW codes `lzw` (code size 2).
 std::vector<uint8_t> imageBlock(int width, int height, const std::vector<uint8_t>& lzw) {
-  std::vector<uint8_t> b = {0x2C, 0, 0, 0, 0, uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8), 0, 2};
+  std::vector<uint8_t> b = {
+      0x2C, 0, 0, 0, 0, uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8), 0, 2};
   for (size_t at = 0; at < lzw.size(); at += 255) {
     size_t n = std::min<size_t>(255, lzw.size() - at);
     b.push_back(uint8_t(n));
@@ -341,7 +358,8 @@ TEST(ImageGif, FramesDeclaringMorePixelsThanTheLimitAreRefused) {
     std::vector<uint8_t> data;
     bool refused;
   } cases[] = {
-      {"one frame of 65535 x 65535 on a 1 x 1 screen", gifFile(1, 1, imageBlock(65535, 65535, expandingLzw(64 << 10))), true},
+      {"one frame of 65535 x 65535 on a 1 x 1 screen", gifFile(1, 1, imageBlock(65535, 65535, expandingLzw(64 << 10))),
+       true},
       {"nine frames of 8 megapixels", gifFile(1, 1, nineFrames), true},
       {"eight frames of 8 megapixels", gifFile(1, 1, eightFrames), false},
   };

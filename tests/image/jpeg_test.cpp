@@ -113,7 +113,8 @@ TEST_F(ImageJpeg, BrokenDataKeepsWhatDecoded) {
   EXPECT_FALSE(result.Complete);
   EXPECT_FALSE(result.Warning.empty());
   ASSERT_EQ(result.Bitmap.Height, 45);
-  std::vector<Pixel> top(full.begin(), full.begin() + 8 * w), decodedTop(result.Bitmap.Pixels.begin(), result.Bitmap.Pixels.begin() + 8 * w);
+  std::vector<Pixel> top(full.begin(), full.begin() + 8 * w),
+      decodedTop(result.Bitmap.Pixels.begin(), result.Bitmap.Pixels.begin() + 8 * w);
   EXPECT_TRUE(samePixels(top, decodedTop, w, true));
 
   // Garbage in the entropy-coded data after the header: a fatal error inside libjpeg comes back to us.
@@ -181,10 +182,8 @@ TEST_F(ImageJpeg, PicturesBeyondTheLimitAreRefusedBeforeDecoding) {
     }
     for (bool decode : {false, true}) {
       try {
-        if (decode)
-          decodeJpeg(bytes.data(), bytes.size());
-        else
-          readJpegHeader(bytes.data(), bytes.size());
+        if (decode) decodeJpeg(bytes.data(), bytes.size());
+        else readJpegHeader(bytes.data(), bytes.size());
         ADD_FAILURE() << (decode ? "decoded" : "header accepted");
       } catch (const EJpegError& e) {
         EXPECT_STREQ(e.what(), "JPEG picture too large");
@@ -221,7 +220,8 @@ TEST_F(ImageJpeg, ScansRepeatedOverAndOverAreRefused) {
   auto [begin, end] = lastScan(bytes);
   ASSERT_LT(begin, end);
   std::vector<uint8_t> repeated(bytes.begin(), bytes.begin() + std::ptrdiff_t(end));
-  for (int i = 0; i < 100; ++i) repeated.insert(repeated.end(), bytes.begin() + std::ptrdiff_t(begin), bytes.begin() + std::ptrdiff_t(end));
+  for (int i = 0; i < 100; ++i)
+    repeated.insert(repeated.end(), bytes.begin() + std::ptrdiff_t(begin), bytes.begin() + std::ptrdiff_t(end));
   repeated.insert(repeated.end(), {0xFF, 0xD9});
   try {
     decodeJpeg(repeated.data(), repeated.size());

@@ -40,13 +40,12 @@ TEST_F(ImageLoader, DetectsFormatsByContent) {
     std::string bytes;
     TImageFormat format;
   } cases[] = {
-      {"GIF89a", TImageFormat::Gif89}, {"GIF87a", TImageFormat::Gif87}, {"GIF8xa", TImageFormat::Gif87},
+      {"GIF89a", TImageFormat::Gif89}, {"GIF87a", TImageFormat::Gif87},    {"GIF8xa", TImageFormat::Gif87},
       {"BM....", TImageFormat::Bmp},   {"\x89PNG\r\n", TImageFormat::Png}, {"\xFF\xD8\xFF", TImageFormat::Jpeg},
       {"GIF7", TImageFormat::None},    {"<html>", TImageFormat::None},     {"", TImageFormat::None},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(DetectImageFormat(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), c.format)
-        << c.bytes;
+    EXPECT_EQ(DetectImageFormat(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), c.format) << c.bytes;
 }
 
 TEST_F(ImageLoader, ContentDecidesNotTheName) {

@@ -107,13 +107,13 @@ TEST(ImagePngSuite, ValidImagesMatchLibpng) {
 
 TEST(ImagePngSuite, CorruptImagesFailWithTheirText) {
   const std::map<std::string, const char*> expected = {
-      {"xc1n0g08.png", kPngUnknownColorType},   {"xc9n2c08.png", kPngUnknownColorType},
-      {"xcrn0g04.png", kPngInvalidHeader},      {"xcsn0g01.png", kPngCorruptedData},
-      {"xd0n2c08.png", kPngUnknownColorType},   {"xd3n2c08.png", kPngUnknownColorType},
-      {"xd9n2c08.png", kPngUnknownColorType},   {"xdtn0g01.png", kPngNoData},
-      {"xhdn0g08.png", kPngCorruptedData},      {"xlfn0g04.png", kPngInvalidHeader},
-      {"xs1n0g01.png", kPngInvalidHeader},      {"xs2n0g01.png", kPngInvalidHeader},
-      {"xs4n0g01.png", kPngInvalidHeader},      {"xs7n0g01.png", kPngInvalidHeader},
+      {"xc1n0g08.png", kPngUnknownColorType}, {"xc9n2c08.png", kPngUnknownColorType},
+      {"xcrn0g04.png", kPngInvalidHeader},    {"xcsn0g01.png", kPngCorruptedData},
+      {"xd0n2c08.png", kPngUnknownColorType}, {"xd3n2c08.png", kPngUnknownColorType},
+      {"xd9n2c08.png", kPngUnknownColorType}, {"xdtn0g01.png", kPngNoData},
+      {"xhdn0g08.png", kPngCorruptedData},    {"xlfn0g04.png", kPngInvalidHeader},
+      {"xs1n0g01.png", kPngInvalidHeader},    {"xs2n0g01.png", kPngInvalidHeader},
+      {"xs4n0g01.png", kPngInvalidHeader},    {"xs7n0g01.png", kPngInvalidHeader},
   };
   auto files = suiteFiles(true);
   ASSERT_FALSE(files.empty()) << "PngSuite not found at " << kSuite;
@@ -128,7 +128,8 @@ TEST(ImagePngSuite, CorruptImagesFailWithTheirText) {
       ADD_FAILURE() << "decoded";
     } catch (const EPNGImageException& e) {
       EXPECT_EQ(e.text(), expected.at(name));
-      EXPECT_EQ(std::string(e.what()), std::string("Portable Network Graphics format handler error\r\n\r\n") + e.text());
+      EXPECT_EQ(std::string(e.what()),
+                std::string("Portable Network Graphics format handler error\r\n\r\n") + e.text());
     }
     EXPECT_EQ(png.Bitmap().Width, 0);
   }
@@ -176,8 +177,8 @@ TEST(ImagePng, AncillaryUnknownChunksLoadCriticalOnesFail) {
   struct Case {
     const char* type;
     const char* error;  // nullptr: loads
-  } cases[] = {{"zTXt", nullptr}, {"prIV", nullptr}, {"ZTXt", kPngUnknownCriticalChunk},
-               {"CgBI", kPngUnknownCriticalChunk}};
+  } cases[] = {
+      {"zTXt", nullptr}, {"prIV", nullptr}, {"ZTXt", kPngUnknownCriticalChunk}, {"CgBI", kPngUnknownCriticalChunk}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     auto bytes = PngBuilder().ihdr(3, 2, 8, 0).chunk(c.type, {1, 2, 3}).idat(greyRows()).end();
@@ -266,7 +267,8 @@ TEST(ImagePng, InterlacedOnePixelWide) {
   auto bytes = PngBuilder().ihdr(1, 5, 8, 0, 1).idat({0, 10, 0, 50, 0, 30, 0, 20, 0, 40}).end();
   TPNGImage png;
   ASSERT_NO_THROW(png.LoadFromStream(bytes.data(), bytes.size()));
-  for (int y = 0; y < 5; ++y) EXPECT_EQ(png.Bitmap().at(0, y), makePixel(uint8_t(10 * (y + 1)), uint8_t(10 * (y + 1)), uint8_t(10 * (y + 1))));
+  for (int y = 0; y < 5; ++y)
+    EXPECT_EQ(png.Bitmap().at(0, y), makePixel(uint8_t(10 * (y + 1)), uint8_t(10 * (y + 1)), uint8_t(10 * (y + 1))));
 }
 
 TEST(ImagePng, HostileSizesFailWithoutAllocating) {
@@ -355,10 +357,8 @@ TEST(ImagePng, PicturesBeyondTheLimitAreRefusedBeforeDecoding) {
     }
     for (bool decode : {false, true}) {
       try {
-        if (decode)
-          png.LoadFromStream(bytes.data(), bytes.size(), c.limits);
-        else
-          png.ReadHeader(bytes.data(), bytes.size(), c.limits);
+        if (decode) png.LoadFromStream(bytes.data(), bytes.size(), c.limits);
+        else png.ReadHeader(bytes.data(), bytes.size(), c.limits);
         ADD_FAILURE() << (decode ? "decoded" : "header accepted");
       } catch (const EPNGImageException& e) {
         EXPECT_EQ(e.text(), kPngTooLarge);

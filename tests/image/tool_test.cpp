@@ -33,7 +33,8 @@ TEST(ImageTool, WritesTheChosenFrameWithItsMask) {
   auto gifPath = testing::gifFixtures() / "dispose2t.gif";
   auto out = dir / "frame3.png";
   int status = 0;
-  std::string info = capture(kTool + " " + testing::quoted(gifPath) + " --info --frame 3 -o " + testing::quoted(out), status);
+  std::string info =
+      capture(kTool + " " + testing::quoted(gifPath) + " --info --frame 3 -o " + testing::quoted(out), status);
   ASSERT_EQ(status, 0) << info;
   EXPECT_NE(info.find("frames 4\n"), std::string::npos) << info;
   EXPECT_NE(info.find("iterations 0\n"), std::string::npos) << info;
@@ -54,7 +55,8 @@ TEST(ImageTool, WritesTheChosenFrameWithItsMask) {
     return pixels;
   };
   EXPECT_TRUE(testing::samePixels(visible(expected.Pixels), visible(written.Bitmap().Pixels), expected.Width, true));
-  EXPECT_GT(std::count_if(expected.Pixels.begin(), expected.Pixels.end(), [](Pixel p) { return pixelAlpha(p) == 0; }), 0);
+  EXPECT_GT(std::count_if(expected.Pixels.begin(), expected.Pixels.end(), [](Pixel p) { return pixelAlpha(p) == 0; }),
+            0);
 }
 
 TEST(ImageTool, ReportsFailures) {
@@ -77,7 +79,8 @@ int exitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 
 std::vector<std::filesystem::path> corpusPictures() {
   std::vector<std::filesystem::path> files;
   for (const char* corpus : {"image_bmp", "image_gif", "image_jpeg", "image_png"})
-    for (const auto& entry : std::filesystem::directory_iterator(LUMORA_SOURCE_DIR "/fuzz/corpus/" + std::string(corpus)))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(LUMORA_SOURCE_DIR "/fuzz/corpus/" + std::string(corpus)))
       files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   return files;
@@ -90,7 +93,8 @@ TEST(ImageTool, InfoAloneTellsWhatDecodingTells) {
   for (const auto& file : corpusPictures()) {
     SCOPED_TRACE(file.filename().string());
     int status = 0, headerStatus = 0;
-    std::string full = capture(kTool + " " + testing::quoted(file) + " --info -o " + testing::quoted(dir / "out.png"), status);
+    std::string full =
+        capture(kTool + " " + testing::quoted(file) + " --info -o " + testing::quoted(dir / "out.png"), status);
     if (exitCode(status) != 0) continue;  // refused or broken: headers alone may not show it
     ++decoded;
     std::string headers = capture(kTool + " " + testing::quoted(file) + " --info", headerStatus);
@@ -121,20 +125,22 @@ TEST(ImageTool, InfoAloneAllocatesNoPicture) {
   EXPECT_EQ(info, "frames 1\nsize 8192x8192\ntransparency 0\n");
   if (!kAllocationsFailCleanly) return;
   // Out of memory is a failure like any other: one line and exit code 1.
-  std::string text = capture(kSmallMemory + kTool + " " + testing::quoted(bmp) + " -o " + testing::quoted(dir / "x.png"), status);
+  std::string text =
+      capture(kSmallMemory + kTool + " " + testing::quoted(bmp) + " -o " + testing::quoted(dir / "x.png"), status);
   EXPECT_EQ(exitCode(status), 1) << text;
   EXPECT_EQ(text, "lumora-image: " + bmp.string() + ": out of memory\n");
 }
 
 TEST(ImageTool, FrameNumbersAreReadStrictly) {
   lumora::testing::TempDir dir;
-  const std::string gif = testing::quoted(testing::gifFixtures() / "dispose2t.gif") + " -o " + testing::quoted(dir / "f.png");
+  const std::string gif =
+      testing::quoted(testing::gifFixtures() / "dispose2t.gif") + " -o " + testing::quoted(dir / "f.png");
   struct Case {
     const char* frame;
     int exit;
   } cases[] = {
-      {"99999999999", 2}, {"2147483648", 2}, {"-1", 2}, {"0", 2},       {"3x", 2}, {"+3", 2},
-      {"' 3'", 2},        {"''", 2},         {"3", 0},  {"2147483647", 1},
+      {"99999999999", 2}, {"2147483648", 2}, {"-1", 2}, {"0", 2}, {"3x", 2},
+      {"+3", 2},          {"' 3'", 2},       {"''", 2}, {"3", 0}, {"2147483647", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frame);

@@ -58,7 +58,8 @@ TEST(IniFile, WritesEachKeyAtOnceKeepingTheRestOfTheFile) {
   writeFile(file, "; publisher's notes\r\n[Execute]\r\nPage=start.htm\r\n\r\n[Custom]\r\nX=1\r\n");
   TIniFile ini(file);
   ini.writeInteger("execute", "Device", 2);
-  EXPECT_EQ(readFile(file), "; publisher's notes\r\n[Execute]\r\nPage=start.htm\r\nDevice=2\r\n\r\n[Custom]\r\nX=1\r\n");
+  EXPECT_EQ(readFile(file),
+            "; publisher's notes\r\n[Execute]\r\nPage=start.htm\r\nDevice=2\r\n\r\n[Custom]\r\nX=1\r\n");
   EXPECT_EQ(ini.readInteger("Execute", "Device", -1), 2);
   // No temporary file is left beside the settings file.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
@@ -121,7 +122,9 @@ TEST(IniFile, OnlyARegularFileWithinTheLimitIsReadOrReplaced) {
   const struct {
     const char* folder;
     const char* reason;
-  } cases[] = {{"folder", "a folder"}, {"fifo", "not a regular file"}, {"zero", "not a regular file"},
+  } cases[] = {{"folder", "a folder"},
+               {"fifo", "not a regular file"},
+               {"zero", "not a regular file"},
                {"big", "larger than 64 MB"}};
   for (const auto& c : cases) {
     const auto file = dir / c.folder / "lumora.ini";

@@ -15,13 +15,23 @@ TEST(ProfileInteger, ParsesDecimalAndHexLikeTheSettingsReaders) {
     std::optional<int> expected;
   };
   const Case cases[] = {
-      {"12", 12},           {"-5", -5},         {"+7", 7},
-      {"0x1", 1},           {"0X1F", 31},       {"0xFFFFFFFF", -1},
-      {"0x7fffffff", 2147483647},               {"-2147483648", -2147483647 - 1},
+      {"12", 12},
+      {"-5", -5},
+      {"+7", 7},
+      {"0x1", 1},
+      {"0X1F", 31},
+      {"0xFFFFFFFF", -1},
+      {"0x7fffffff", 2147483647},
+      {"-2147483648", -2147483647 - 1},
       {"0x", std::nullopt},  // two characters: not the hex form, and not decimal either
-      {"0x100000000", std::nullopt},            {"2147483648", std::nullopt},
-      {"", std::nullopt},   {"abc", std::nullopt}, {"1.5", std::nullopt},
-      {"0xG", std::nullopt}, {"-0x10", std::nullopt}, {"12 ", std::nullopt},
+      {"0x100000000", std::nullopt},
+      {"2147483648", std::nullopt},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"1.5", std::nullopt},
+      {"0xG", std::nullopt},
+      {"-0x10", std::nullopt},
+      {"12 ", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parseProfileInteger(c.text), c.expected) << "text: '" << c.text << "'";
@@ -67,8 +77,7 @@ TEST(IniText, WritesChangeOnlyTheLineConcerned) {
        "[Form]\nA=1\n[Safety]\nBlockConfig=0\n"},
       {"file without final line end", "[Form]\nA=1", "Form", "B", "2", "[Form]\nA=1\nB=2\n"},
       {"empty file", "", "Form", "Mode", "1", "[Form]\nMode=1\n"},
-      {"line breaks in a value stay on one line", "", "Form", "Caption", "a\r\nb=c",
-       "[Form]\nCaption=a  b=c\n"},
+      {"line breaks in a value stay on one line", "", "Form", "Caption", "a\r\nb=c", "[Form]\nCaption=a  b=c\n"},
   };
   for (const Case& c : cases) {
     IniText ini(c.before, 1251);

@@ -43,9 +43,7 @@ class FakeHost : public TConfigHost {
 
 class SettingsDialogTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    testing::ensureQApplication();
-  }
+  static void SetUpTestSuite() { testing::ensureQApplication(); }
   void SetUp() override { core::programValues() = core::ProgramValues{}; }
   std::unique_ptr<TfrmConfig> create(const std::string& ini) {
     writeFile(dir / "lumora.ini", ini);
@@ -60,9 +58,9 @@ TEST_F(SettingsDialogTest, DefaultsWithoutASettingsFile) {
   EXPECT_EQ(d->windowTitle(), "Settings");
   EXPECT_EQ(d->size(), QSize(376, 331));
   EXPECT_EQ(d->sEdit1->text().toStdString(), "Lumora версия 2.1");  // no main window gave its caption
-  EXPECT_FALSE(d->sCheckBox3->isChecked());                          // as the toolbar shows it
+  EXPECT_FALSE(d->sCheckBox3->isChecked());                         // as the toolbar shows it
   EXPECT_FALSE(d->sCheckBox4->isChecked());
-  EXPECT_EQ(d->sComboBox1->currentText().toStdString(), "");         // no skin chosen
+  EXPECT_EQ(d->sComboBox1->currentText().toStdString(), "");  // no skin chosen
   EXPECT_EQ(host.skins.SkinName().toStdString(), "");
   EXPECT_TRUE(core::programValues().LoopEnabled);
   EXPECT_TRUE(d->sCheckBox7->isChecked());

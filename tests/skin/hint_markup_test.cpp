@@ -130,9 +130,9 @@ TEST(HintMarkup, ColourWords) {
   struct Case {
     const char* word;
     int64_t value;
-  } cases[] = {{"#FF0000", 0x0000FF}, {"#00FF80", 0x80FF00}, {"FF0000", 0xFF0000}, {"RED", 0x0000FF},
-               {"AQUA", 0xFFFF00},    {"MAROON", 0x000080},  {"#GG0000", -1},     {"ORANGE", -1},
-               {"123456789", -1}};
+  } cases[] = {{"#FF0000", 0x0000FF}, {"#00FF80", 0x80FF00}, {"FF0000", 0xFF0000},
+               {"RED", 0x0000FF},     {"AQUA", 0xFFFF00},    {"MAROON", 0x000080},
+               {"#GG0000", -1},       {"ORANGE", -1},        {"123456789", -1}};
   for (const Case& c : cases) EXPECT_EQ(hintColorValue(c.word), c.value) << c.word;
 }
 

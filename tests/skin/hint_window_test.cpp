@@ -65,7 +65,7 @@ TEST_F(HintWindowTest, AToolTipBecomesABalloonWithMarkupBelowAndRightOfTheMouse)
   const QImage& picture = balloon->picture();
   const int w = picture.width(), h = picture.height();
   const int bodyTop = 19, bodyBottom = h - 7;  // below the pointer, above the shadow
-  const QColor fill = fromBgr(12778748);  // pale yellow
+  const QColor fill = fromBgr(12778748);       // pale yellow
   EXPECT_EQ(picture.pixelColor(w - 20, (bodyTop + bodyBottom) / 2), fill);
   EXPECT_EQ(picture.pixelColor(w / 2 + 30, bodyTop), QColor(Qt::black)) << "the outline";
   EXPECT_EQ(picture.pixelColor(nearTip(*balloon)).alpha(), 255) << "the pointer, near its tip at the mouse";

@@ -20,15 +20,9 @@ TEST(SkinDirectory, ResolvesAgainstTheExecutablesFolder) {
     const char* value;
     const char* expected;
   } cases[] = {
-      {".\\Skins", "/pub/book/Skins\\"},
-      {"./Skins", "/pub/book/Skins\\"},
-      {"Skins", "/pub/book/Skins\\"},
-      {"Skins\\", "/pub/book/Skins\\"},
-      {"Skins/", "/pub/book/Skins\\"},
-      {"..\\Shared", "/pub/Shared\\"},
-      {"/opt/skins", "/opt/skins\\"},
-      {"c:\\Skins", "c:\\Skins\\"},
-      {"", ""},
+      {".\\Skins", "/pub/book/Skins\\"}, {"./Skins", "/pub/book/Skins\\"}, {"Skins", "/pub/book/Skins\\"},
+      {"Skins\\", "/pub/book/Skins\\"},  {"Skins/", "/pub/book/Skins\\"},  {"..\\Shared", "/pub/Shared\\"},
+      {"/opt/skins", "/opt/skins\\"},    {"c:\\Skins", "c:\\Skins\\"},     {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(resolveSkinDirectory(c.value, "/pub/book/"), c.expected) << c.value;
 }
@@ -48,8 +42,10 @@ TEST(SkinDirectory, ListsOnlyFoldersMarkedByOptionsDat) {
 
 TEST(SkinOptions, SectionsTakeTheirParentsColoursAndTheBuiltInMetrics) {
   const SkinReadResult r = parseSkinOptions(
-      "; a dark skin\r\n[SKIN]\r\nVersion=1\r\nAuthor=Ann\r\n[form]\r\nColor=#202020\r\nFontColor = #EEE ; light text\r\n"
-      "[BUTTON]\r\nColor=#404040\r\nRadius=6\r\n[EDIT]\r\nColor=#101010\r\n[TOOLBAR]\r\nImage=bar.png\r\nGradientColor=none\r\n",
+      "; a dark skin\r\n[SKIN]\r\nVersion=1\r\nAuthor=Ann\r\n[form]\r\nColor=#202020\r\nFontColor = #EEE ; light "
+      "text\r\n"
+      "[BUTTON]\r\nColor=#404040\r\nRadius=6\r\n[EDIT]\r\nColor=#101010\r\n[TOOLBAR]\r\nImage=bar.png\r\nGradientColor="
+      "none\r\n",
       "Options.dat");
   EXPECT_TRUE(r.Problems.empty()) << r.Problems.front().text();
   const SkinData& d = r.Data;

@@ -43,12 +43,9 @@ TEST(SkinStyle, EachSectionDrawsItsControlsAndTheSkinComesOffAgain) {
     QPoint at;
     QColor skinned;
   } probes[] = {
-      {button, {40, 8}, QColor(0xFF, 0, 0)},
-      {gauge, {10, 10}, QColor(0, 0, 0xFF)},
-      {gauge, {90, 10}, QColor(0, 0xFF, 0)},
-      {edit, {90, 12}, QColor(0xFF, 0xFF, 0)},
-      {status, {100, 10}, QColor(0, 0xFF, 0xFF)},
-      {tabs, {100, 80}, QColor(0xFF, 0, 0xFF)},
+      {button, {40, 8}, QColor(0xFF, 0, 0)},      {gauge, {10, 10}, QColor(0, 0, 0xFF)},
+      {gauge, {90, 10}, QColor(0, 0xFF, 0)},      {edit, {90, 12}, QColor(0xFF, 0xFF, 0)},
+      {status, {100, 10}, QColor(0, 0xFF, 0xFF)}, {tabs, {100, 80}, QColor(0xFF, 0, 0xFF)},
   };
   putSkinOnApplication(skin);
   for (const Probe& p : probes) {

@@ -40,7 +40,8 @@ TEST(LinkResolver, FoldsPathsAsTheViewerAlwaysHas) {
     const char* clean;
   };
   const Case cases[] = {
-      {"/a//b/./c/", "/a/b/c/"}, {"/a/b/..", "/a"}, {"/a/b/../", "/a/"}, {"/a/../../x", "/../x"}, {"//x", "/x"}, {"/", "/"},
+      {"/a//b/./c/", "/a/b/c/"}, {"/a/b/..", "/a"}, {"/a/b/../", "/a/"},
+      {"/a/../../x", "/../x"},   {"//x", "/x"},     {"/", "/"},
   };
   for (const Case& c : cases) EXPECT_EQ(absoluteCleanPath(c.path), c.clean) << c.path;
   EXPECT_EQ(absoluteCleanPath("a/../b"), absoluteCleanPath(std::filesystem::current_path().string() + "/b"));
@@ -57,7 +58,8 @@ std::string place(std::string text, const std::string& dir) {
 
 TEST(LinkResolver, ResolvesLinksOfAPublication) {
   lumora::testing::TempDir dir;
-  for (const char* file : {"pub/Pages/Index.htm", "pub/Pages/Sub/Two.htm", "pub/Pics/Logo.GIF", "pub/My Dir/a b.htm", "outside.htm"})
+  for (const char* file :
+       {"pub/Pages/Index.htm", "pub/Pages/Sub/Two.htm", "pub/Pics/Logo.GIF", "pub/My Dir/a b.htm", "outside.htm"})
     lumora::testing::writeFile(dir / file, "x");
   const std::string root = dir.path().string();
   struct Case {

@@ -18,13 +18,13 @@ TEST(UrlUtils, UrlToDosPath) {
       {"file:///c|/my%20dir/a.htm", "c:\\my dir\\a.htm"},
       {"FILE://c|/a.htm", "c:\\a.htm"},
       {"file:/c|/a.htm", "c:\\a.htm"},
-      {"%41b", "%41b"},                              // "%" in first place stops decoding
-      {"a%4", "a%4"},                                // too short
-      {"a%zzb%20", "a%zzb%20"},                      // an invalid escape stops decoding
-      {"a%2541", "aA"},                              // a decoded "%" is decoded again
-      {"c:\\dir\\x%20y.htm", "c:\\dir\\x y.htm"},    // no "/": escapes only
+      {"%41b", "%41b"},                            // "%" in first place stops decoding
+      {"a%4", "a%4"},                              // too short
+      {"a%zzb%20", "a%zzb%20"},                    // an invalid escape stops decoding
+      {"a%2541", "aA"},                            // a decoded "%" is decoded again
+      {"c:\\dir\\x%20y.htm", "c:\\dir\\x y.htm"},  // no "/": escapes only
       {"../pics/a.gif#top", "..\\pics\\a.gif#top"},
-      {"docs/file:///x", "docs\\x"},                 // the first occurrence anywhere goes
+      {"docs/file:///x", "docs\\x"},  // the first occurrence anywhere goes
   };
   for (const Case& c : cases) EXPECT_EQ(UrlToDosPath(c.name), c.path) << c.name;
 }

@@ -82,9 +82,10 @@ class FormControlsTest : public ::testing::Test, lumora::testing::QtApplicationF
 };
 
 TEST_F(FormControlsTest, TypeAndDisabledRulesPickTheWidgetAndItsState) {
-  load("<form><input type=date name=d value=x maxlength=3><input type=PASSWORD name=p value=secret readonly>"
-       "<input name=a disabled value=1><input name=b disabled=NO value=2><input name=c disabled=0 value=3>"
-       "<input name=e disabled=yes value=4><input type=file name=f value=ignored></form>");
+  load(
+      "<form><input type=date name=d value=x maxlength=3><input type=PASSWORD name=p value=secret readonly>"
+      "<input name=a disabled value=1><input name=b disabled=NO value=2><input name=c disabled=0 value=3>"
+      "<input name=e disabled=yes value=4><input type=file name=f value=ignored></form>");
   auto* date = widget<QLineEdit>(0);
   ASSERT_NE(date, nullptr);
   EXPECT_EQ(date->echoMode(), QLineEdit::Normal);
@@ -144,9 +145,10 @@ TEST_F(FormControlsTest, WithoutAHandlerASubmitDoesNothing) {
 }
 
 TEST_F(FormControlsTest, CheckBoxesAndRadioGroups) {
-  load("<form><input type=checkbox name=agree><input type=checkbox name=off value=x>"
-       "<input type=radio name=g value=a checked><input type=radio name=G value=b checked>"
-       "<input type=radio name=g value=c></form>");
+  load(
+      "<form><input type=checkbox name=agree><input type=checkbox name=off value=x>"
+      "<input type=radio name=g value=a checked><input type=radio name=G value=b checked>"
+      "<input type=radio name=g value=c></form>");
   auto* agree = widget<QAbstractButton>(0);
   agree->click();
   EXPECT_EQ(submit(), QStringList({"agree=on", "G=b"}));  // the later CHECKED radio of a group wins
@@ -166,9 +168,10 @@ TEST_F(FormControlsTest, CheckBoxesAndRadioGroups) {
 }
 
 TEST_F(FormControlsTest, SubmitAndImageButtonsAddTheirOwnLines) {
-  load("<form><input name=q value=v><input type=submit name=go value=Find><input type=submit value=Anon>"
-       "<input type=image name=map src=none.gif width=40 height=30></form>"
-       "<form><input name=r><input type=image src=none.gif width=40 height=30></form>");
+  load(
+      "<form><input name=q value=v><input type=submit name=go value=Find><input type=submit value=Anon>"
+      "<input type=image name=map src=none.gif width=40 height=30></form>"
+      "<form><input name=r><input type=image src=none.gif width=40 height=30></form>");
   key(widget<QPushButton>(1), Qt::Key_Return);  // Enter on a button presses it
   QApplication::processEvents();
   EXPECT_EQ(lastResults, QStringList({"q=v", "go=Find"}));
@@ -219,10 +222,13 @@ TEST_F(FormControlsTest, EnterInAnEditBoxSubmitsAndNeverReachesIt) {
 TEST_F(FormControlsTest, SelectKindsSizesAndOptions) {
   std::string ten;
   for (int i = 0; i < 10; ++i) ten += "<option>o" + std::to_string(i);
-  load("<form><select name=dd><option value=1>One<option selected>Two</select>"
-       "<select name=three size=3><option>a<option>b<option>c<option>d</select>"
-       "<select name=many multiple>" + ten + "</select>"
-       "<select name=few multiple><option value=v1><option value=v2 selected></select></form>");
+  load(
+      "<form><select name=dd><option value=1>One<option selected>Two</select>"
+      "<select name=three size=3><option>a<option>b<option>c<option>d</select>"
+      "<select name=many multiple>" +
+      ten +
+      "</select>"
+      "<select name=few multiple><option value=v1><option value=v2 selected></select></form>");
   ASSERT_NE(widget<QComboBox>(0), nullptr);
   auto* three = widget<QListWidget>(1);
   auto* many = widget<QListWidget>(2);
@@ -246,9 +252,10 @@ TEST_F(FormControlsTest, SelectKindsSizesAndOptions) {
 
 TEST_F(FormControlsTest, TextAreaWrapModes) {
   const std::string words = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu";
-  load("<form><textarea name=h cols=12 rows=3 wrap=hard>" + words + "</textarea>"
-       "<textarea name=o cols=12 wrap=off>" + words + "</textarea><textarea name=s cols=12>" + words +
-       "</textarea></form>");
+  load("<form><textarea name=h cols=12 rows=3 wrap=hard>" + words +
+       "</textarea>"
+       "<textarea name=o cols=12 wrap=off>" +
+       words + "</textarea><textarea name=s cols=12>" + words + "</textarea></form>");
   const QStringList lines = submit();
   ASSERT_EQ(lines.size(), 3);
   const QStringList shown = lines[0].mid(2).split("\r\n");
@@ -269,12 +276,16 @@ TEST_F(FormControlsTest, TextAreaWrapModes) {
 TEST_F(FormControlsTest, ChangeDetectionWatchesTheFirst51ItemsOfAList) {
   std::string options;
   for (int i = 0; i < 60; ++i) options += "<option>o" + std::to_string(i);
-  load("<form><select name=l size=5 multiple onchange=changed>" + options + "</select>"
+  load("<form><select name=l size=5 multiple onchange=changed>" + options +
+       "</select>"
        "<input name=t onchange=typed onfocus=in onblur=out></form>");
   QStringList events;
-  QObject::connect(&viewer, &TPageViewer::OnObjectChange, [&](QObject*, html::TFormControlObj*, const QString& a) { events << a; });
-  QObject::connect(&viewer, &TPageViewer::OnObjectFocus, [&](QObject*, html::TFormControlObj*, const QString& a) { events << a; });
-  QObject::connect(&viewer, &TPageViewer::OnObjectBlur, [&](QObject*, html::TFormControlObj*, const QString& a) { events << a; });
+  QObject::connect(&viewer, &TPageViewer::OnObjectChange,
+                   [&](QObject*, html::TFormControlObj*, const QString& a) { events << a; });
+  QObject::connect(&viewer, &TPageViewer::OnObjectFocus,
+                   [&](QObject*, html::TFormControlObj*, const QString& a) { events << a; });
+  QObject::connect(&viewer, &TPageViewer::OnObjectBlur,
+                   [&](QObject*, html::TFormControlObj*, const QString& a) { events << a; });
   auto* list = widget<QListWidget>(0);
   focus(list, true);
   list->item(54)->setSelected(true);
@@ -297,8 +308,9 @@ TEST_F(FormControlsTest, ChangeDetectionWatchesTheFirst51ItemsOfAList) {
 TEST_F(FormControlsTest, TabWalksLinksAndControlsInTabIndexOrderAndScrollsThemIntoView) {
   std::string page = "<p><a href=a.htm>first</a></p><form><input name=late tabindex=2>";
   for (int i = 0; i < 40; ++i) page += "<p>line " + std::to_string(i) + "</p>";
-  page += "<input name=early tabindex=1><input type=radio name=r value=1><input type=radio name=r value=2>"
-          "<input name=far></form><p><a href=b.htm>last</a></p>";
+  page +=
+      "<input name=early tabindex=1><input type=radio name=r value=1><input type=radio name=r value=2>"
+      "<input name=far></form><p><a href=b.htm>last</a></p>";
   load(page);
   viewer.activateWindow();
   QApplication::processEvents();
@@ -421,8 +433,9 @@ TEST_F(FormControlsTest, TheViewersOwnHistoryAndAFramesHistoryKeepTheValues) {
   frames.resize(600, 300);
   frames.setHistoryMaxCount(10);
   frames.show();
-  frames.LoadFromFile(file("set.htm", "<frameset cols=\"150,*\"><frame name=left src=left.htm>"
-                                      "<frame name=right src=form.htm></frameset>"));
+  frames.LoadFromFile(file("set.htm",
+                           "<frameset cols=\"150,*\"><frame name=left src=left.htm>"
+                           "<frame name=right src=form.htm></frameset>"));
   ASSERT_EQ(frames.currentFrameSet()->ViewerList.size(), 2u);
   TPageViewer* left = frames.currentFrameSet()->ViewerList[0];
   TPageViewer* right = frames.currentFrameSet()->ViewerList[1];
@@ -440,8 +453,9 @@ TEST_F(FormControlsTest, TheViewersOwnHistoryAndAFramesHistoryKeepTheValues) {
 }
 
 TEST_F(FormControlsTest, RestoringIgnoresForeignLinesAndClearsCheckBoxes) {
-  load("<form><input name=a value=1><input type=checkbox name=c checked><select name=s multiple>"
-       "<option>x<option>y<option>z</select></form>");
+  load(
+      "<form><input name=a value=1><input type=checkbox name=c checked><select name=s multiple>"
+      "<option>x<option>y<option>z</select></form>");
   viewer.document().RestoreFormValues({{"A=one", "junk", "nobody=3", "s=Y", "s=z"}, {"b=extra form"}});
   EXPECT_EQ(widget<QLineEdit>(0)->text(), "one");
   EXPECT_FALSE(widget<QAbstractButton>(1)->isChecked());

@@ -79,8 +79,9 @@ class FrameViewerTest : public ::testing::Test, lumora::testing::QtApplicationFi
 
 TEST_F(FrameViewerTest, AFramesetDocumentBecomesItsFramesAndAMissingSourceShowsWhy) {
   write("left.htm", "<p>left page</p>");
-  const QString set = write("set.htm", "<frameset cols=\"100,*\"><frame name=left src=\"left.htm\">"
-                                       "<frame name=Main src=\"gone.htm\"><frame src=\"left.htm\"></frameset>");
+  const QString set = write("set.htm",
+                            "<frameset cols=\"100,*\"><frame name=left src=\"left.htm\">"
+                            "<frame name=Main src=\"gone.htm\"><frame src=\"left.htm\"></frameset>");
   viewer.LoadFromFile(set);
   ASSERT_EQ(viewer.currentFrameSet()->List.size(), 3u);  // the third FRAME gets a column of weight 1
   EXPECT_EQ(viewer.currentFrameSet()->Dimensions, (std::vector<int>{100, -1, -1}));
@@ -93,8 +94,9 @@ TEST_F(FrameViewerTest, AFramesetDocumentBecomesItsFramesAndAMissingSourceShowsW
 TEST_F(FrameViewerTest, FramesetsNestedTooDeepLeaveTheirFramesEmpty) {
   // Each level is a frameset whose one frame is the next level; level 6 is a page.
   for (int level = 1; level <= 5; ++level)
-    write("level" + std::to_string(level) + ".htm",
-          "<frameset rows=\"*\"><frame name=f" + std::to_string(level) + " src=\"level" + std::to_string(level + 1) + ".htm\"></frameset>");
+    write("level" + std::to_string(level) + ".htm", "<frameset rows=\"*\"><frame name=f" + std::to_string(level) +
+                                                        " src=\"level" + std::to_string(level + 1) +
+                                                        ".htm\"></frameset>");
   write("level6.htm", "<p>deep</p>");
   viewer.LoadFromFile(write("top.htm", "<frameset cols=\"*\"><frame name=f0 src=\"level1.htm\"></frameset>"));
   viewer.currentFrameSet()->RebuildFrameList();
@@ -110,7 +112,9 @@ TEST_F(FrameViewerTest, FramesetsNestedTooDeepLeaveTheirFramesEmpty) {
 TEST_F(FrameViewerTest, AFramesetWithWindowsPathsFindsItsFrames) {
   std::filesystem::create_directories(dir / "Pages");
   write("Pages/Left.htm", "<p>left</p>");
-  viewer.LoadFromFile(write("set.htm", "<frameset cols=\"50%,50%\"><frame name=l src=\"pages\\LEFT.HTM\"><frame name=r src=\"PAGES\\\\left.Htm\"></frameset>"));
+  viewer.LoadFromFile(write("set.htm",
+                            "<frameset cols=\"50%,50%\"><frame name=l src=\"pages\\LEFT.HTM\"><frame name=r "
+                            "src=\"PAGES\\\\left.Htm\"></frameset>"));
   EXPECT_EQ(textOf(frame("l")), "left");
   EXPECT_EQ(textOf(frame("r")), "left");
 }
@@ -121,7 +125,8 @@ TEST_F(FrameViewerTest, LinksLoadIntoTheFrameTheyNameAndBackUndoesTheLatestFrame
   write("b1.htm", "<p>b one</p>");
   write("b2.htm", "<p>b two</p>");
   write("b3.htm", "<p><a href=\"b2.htm\">to b two</a></p>");
-  viewer.LoadFromFile(write("set.htm", "<frameset rows=\"*,*\"><frame name=a src=a1.htm><frame name=b src=b3.htm></frameset>"));
+  viewer.LoadFromFile(
+      write("set.htm", "<frameset rows=\"*,*\"><frame name=a src=a1.htm><frame name=b src=b3.htm></frameset>"));
   ASSERT_NE(frame("a"), nullptr);
   ASSERT_NE(frame("b"), nullptr);
   clickLink(frame("a")->Viewer);  // a: a1 -> a2
@@ -236,7 +241,9 @@ TEST_F(FrameViewerTest, ALinkToAMissingPageIsReportedAndTheReaderStaysWhereTheyW
   const QString one = write("one.htm", "<title>One</title><p><a href=\"gone.htm#top\">gone</a></p>");
   write("left.htm", "<p><a href=\"gone.htm\" target=\"right\">gone</a></p>");
   write("right.htm", "<title>Right</title><p>right</p>");
-  const QString set = write("set.htm", "<frameset cols=\"50%,50%\"><frame name=left src=left.htm><frame name=right src=right.htm></frameset>");
+  const QString set =
+      write("set.htm",
+            "<frameset cols=\"50%,50%\"><frame name=left src=left.htm><frame name=right src=right.htm></frameset>");
   for (const QString& page : {one, set}) {
     viewer.LoadFromFile(page);
     TPageViewer* clicked = viewer.currentFrameSet()->ViewerList.front();
@@ -260,7 +267,8 @@ TEST_F(FrameViewerTest, TheEventsOfALoadComeInTheOrderTheMainWindowReliesOn) {
   const auto add = [&](const QString& e) {
     if (e != "running" || events.isEmpty() || events.back() != e) events.push_back(e);  // progress counts once a stage
   };
-  QObject::connect(&viewer, &TFrameViewer::OnProcessing, [&](QObject*, bool on) { add(on ? "processing on" : "processing off"); });
+  QObject::connect(&viewer, &TFrameViewer::OnProcessing,
+                   [&](QObject*, bool on) { add(on ? "processing on" : "processing off"); });
   QObject::connect(&viewer, &TFrameViewer::OnProgress, [&](QObject*, TProgressStage stage, int) {
     add(stage == psStarting ? "starting" : stage == psRunning ? "running" : "ending");
   });
@@ -271,8 +279,8 @@ TEST_F(FrameViewerTest, TheEventsOfALoadComeInTheOrderTheMainWindowReliesOn) {
   for (int i = 0; i < 3000; ++i) text += "word ";  // long enough to report progress while it is read
   viewer.LoadFromFile(write("page.htm", text + "</p>"));
   // Reading runs to 75 %, laying out from there; the frame's history starts, then the main one gets its entry.
-  EXPECT_EQ(events, (QStringList{"processing on", "starting", "parse begin", "running", "parse end", "running", "ending",
-                                 "history", "history", "processing off"}));
+  EXPECT_EQ(events, (QStringList{"processing on", "starting", "parse begin", "running", "parse end", "running",
+                                 "ending", "history", "history", "processing off"}));
 }
 
 TEST_F(FrameViewerTest, WithoutAHistoryTheOldPageGoesAfterItsLinkWasFollowed) {

@@ -172,7 +172,8 @@ TEST_F(PageViewerTest, KeysAndWheelScroll) {
 TEST_F(PageViewerTest, TabMovesThroughLinksAndEnterFollowsTheFocusedOne) {
   write("a.htm", "<title>A</title><p>a</p>");
   write("b.htm", "<title>B</title><p>b</p>");
-  viewer.LoadFromFile(QString::fromStdString(write("page.htm", "<p>see <a href=\"a.htm\">first</a> and <a href=\"b.htm\">second</a></p>")));
+  viewer.LoadFromFile(QString::fromStdString(
+      write("page.htm", "<p>see <a href=\"a.htm\">first</a> and <a href=\"b.htm\">second</a></p>")));
   viewer.setFocus();
   const auto focused = [&] { return viewer.focusedLink() ? viewer.focusedLink()->Url : std::string("(none)"); };
   key(&viewer, Qt::Key_Tab);
@@ -225,14 +226,17 @@ TEST_F(PageViewerTest, MetaRefreshDelaysAndTargets) {
     int delay;
     QString url;
   };
-  for (const Case& c : std::vector<Case>{{"0", 1, ""}, {"5;URL=next.htm", 5, "next.htm"}, {"x", -1, ""}, {"-2", -1, ""}}) {
+  for (const Case& c :
+       std::vector<Case>{{"0", 1, ""}, {"5;URL=next.htm", 5, "next.htm"}, {"x", -1, ""}, {"-2", -1, ""}}) {
     int delay = -1;
     QString url;
-    const auto connection = QObject::connect(&viewer, &TPageViewer::OnMetaRefresh, [&](QObject*, int d, const QString& u) {
-      delay = d;
-      url = u;
-    });
-    viewer.LoadFromFile(QString::fromStdString(write("r.htm", "<meta http-equiv=\"Refresh\" content=\"" + c.content + "\"><p>r</p>")));
+    const auto connection =
+        QObject::connect(&viewer, &TPageViewer::OnMetaRefresh, [&](QObject*, int d, const QString& u) {
+          delay = d;
+          url = u;
+        });
+    viewer.LoadFromFile(
+        QString::fromStdString(write("r.htm", "<meta http-equiv=\"Refresh\" content=\"" + c.content + "\"><p>r</p>")));
     QObject::disconnect(connection);
     EXPECT_EQ(delay, c.delay) << c.content;
     EXPECT_EQ(url, c.url) << c.content;
@@ -257,11 +261,10 @@ TEST_F(PageViewerTest, AWindows1251PageWithoutACharsetReadsInTheDefaultCodePage)
 // Two 1 x 1 frames of 10 ms each, looping: black, then white.
 std::string twoFrameGif() {
   const unsigned char bytes[] = {
-      'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
-      0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0,
-      0x21, 0xF9, 4, 0, 1, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0,
-      0x21, 0xF9, 4, 0, 1, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0,
-      0x3B};
+      'G', 'I', 'F',  '8',  '9', 'a', 1,   0,   1,   0,   0x80, 0, 0, 0, 0,    0,    255,  255,  255,  0x21, 0xFF, 11,
+      'N', 'E', 'T',  'S',  'C', 'A', 'P', 'E', '2', '.', '0',  3, 1, 0, 0,    0,    0x21, 0xF9, 4,    0,    1,    0,
+      0,   0,   0x2C, 0,    0,   0,   0,   1,   0,   1,   0,    0, 2, 2, 0x44, 0x01, 0,    0x21, 0xF9, 4,    0,    1,
+      0,   0,   0,    0x2C, 0,   0,   0,   0,   1,   0,   1,    0, 0, 2, 2,    0x4C, 0x01, 0,    0x3B};
   return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
@@ -282,11 +285,13 @@ TEST_F(PageViewerTest, AnimatedPicturesPlayWhileTheirPageIsShown) {
   EXPECT_TRUE(viewer.document().AnimatedImages.empty());
 
   // ACTIVE: it plays only while the mouse is over it, and shows its first frame again when the mouse leaves.
-  viewer.LoadFromFile(QString::fromStdString(write("hover.htm", "<p><img src=\"anim.gif\" active width=40 height=40></p>")));
+  viewer.LoadFromFile(
+      QString::fromStdString(write("hover.htm", "<p><img src=\"anim.gif\" active width=40 height=40></p>")));
   EXPECT_TRUE(viewer.document().AnimatedImages.empty());
   viewer.paintPanel()->grab();  // an image is found under the mouse where it was last painted
   const auto moveTo = [&](QPointF at) {
-    QMouseEvent e(QEvent::MouseMove, at, viewer.paintPanel()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, at, viewer.paintPanel()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
     QApplication::sendEvent(viewer.paintPanel(), &e);
   };
   moveTo({25, 25});

@@ -108,12 +108,12 @@ TEST_F(QtPlatformTest, PaintsShapesTextImagesAndClips) {
     canvas.drawText(30, 20, font, rgb(0, 0, 0), u"W", nullptr, html::kColorNone);
   }
   EXPECT_EQ(target.pixelColor(5, 5), QColor(255, 0, 0));
-  EXPECT_EQ(target.pixelColor(20, 5), QColor(0, 0, 255));   // frame edge
-  EXPECT_EQ(target.pixelColor(29, 5), QColor(0, 0, 255));   // right edge inside the rectangle
-  EXPECT_EQ(target.pixelColor(30, 5), QColor(Qt::white));   // nothing outside it
-  EXPECT_EQ(target.pixelColor(25, 5), QColor(Qt::white));   // hollow
+  EXPECT_EQ(target.pixelColor(20, 5), QColor(0, 0, 255));  // frame edge
+  EXPECT_EQ(target.pixelColor(29, 5), QColor(0, 0, 255));  // right edge inside the rectangle
+  EXPECT_EQ(target.pixelColor(30, 5), QColor(Qt::white));  // nothing outside it
+  EXPECT_EQ(target.pixelColor(25, 5), QColor(Qt::white));  // hollow
   EXPECT_EQ(target.pixelColor(41, 1), QColor(0, 255, 0));
-  EXPECT_EQ(target.pixelColor(42, 1), QColor(Qt::white));   // masked pixel
+  EXPECT_EQ(target.pixelColor(42, 1), QColor(Qt::white));  // masked pixel
   EXPECT_EQ(target.pixelColor(5, 25), QColor(0, 0, 0));
   EXPECT_EQ(target.pixelColor(15, 25), QColor(Qt::white));  // clipped away
   int dark = 0;

@@ -41,10 +41,8 @@ int main(int argc, char** argv) {
   std::string password;
   int threads = 0;
   while (args.size() >= 2 && (args[0] == "-p" || args[0] == "-j")) {
-    if (args[0] == "-p")
-      password = args[1];
-    else
-      threads = std::atoi(args[1].c_str());
+    if (args[0] == "-p") password = args[1];
+    else threads = std::atoi(args[1].c_str());
     args.erase(args.begin(), args.begin() + 2);
   }
   if (args.empty()) return usage();
@@ -61,8 +59,9 @@ int main(int argc, char** argv) {
   // A failed entry is reported. Extracting and testing skip it, so one bad entry does not hide the state
   // of the others; compressing stops, as an archive without that file is not the one asked for.
   const bool compressing = command == "c";
-  archiver.OnProcessFileFailure = [&](lumora::archive::TZipBaseArchiver&, const std::string&, lumora::archive::TZipProcessOperation, int,
-                                      int, const std::string& message, lumora::archive::TZipAction& action) {
+  archiver.OnProcessFileFailure = [&](lumora::archive::TZipBaseArchiver&, const std::string&,
+                                      lumora::archive::TZipProcessOperation, int, int, const std::string& message,
+                                      lumora::archive::TZipAction& action) {
     std::fprintf(stderr, "%s\n", message.c_str());
     failed = true;
     action = compressing ? lumora::archive::TZipAction::fxaAbort : lumora::archive::TZipAction::fxaIgnore;

@@ -11,7 +11,6 @@
 
 namespace lumora::archive {
 
-
 void TsSpeedButton::setHint(const QString& hint) {
   hint_ = hint;
   setToolTip(hint);
@@ -45,8 +44,6 @@ std::optional<QString> TFileDialogComponent::Execute(QWidget* parent) {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first();
 }
-
-
 
 TForm2::TForm2(QWidget* parent)
     : QWidget(parent, Qt::Window), dialogs_(this), archiver_(std::make_unique<TZipArchiver>()) {
@@ -197,9 +194,7 @@ void TForm2::sSpeedButton3Click() {
   }
 }
 
-void TForm2::sBitBtn2Click() {
-  hide();
-}
+void TForm2::sBitBtn2Click() { hide(); }
 
 void TForm2::CompressFolder(const QString& folder, const QString& archive) {
   // A component of its own, without a name (so its messages carry none) and without a progress handler.
@@ -221,13 +216,10 @@ bool runCompressSwitch(const QStringList& arguments, QWidget* parent,
   if (arguments.isEmpty() || arguments[0] != QLatin1String("/Compress")) return false;
   TZipArchiver archiver;
   archiver.Dialogs = &TZipQtDialogs::shared();
-  if (!compressFolderInto(archiver, arguments.value(1).toStdString(), arguments.value(2).toStdString()))
-    return true;
+  if (!compressFolderInto(archiver, arguments.value(1).toStdString(), arguments.value(2).toStdString())) return true;
   const QString text = QString::fromStdString(i18n::ConstantText("CompressFin"));
-  if (inform)
-    inform(text);
-  else
-    skin::showInformationMessage(parent, text);
+  if (inform) inform(text);
+  else skin::showInformationMessage(parent, text);
   return true;
 }
 

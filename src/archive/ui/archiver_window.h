@@ -19,7 +19,6 @@
 
 namespace lumora::archive {
 
-
 // The window's parts, each publishing its translatable texts as properties.
 class TsLabel : public QLabel {
   Q_OBJECT
@@ -88,16 +87,13 @@ class TsPathDialog : public TFileDialogComponent {
   Q_PROPERTY(QString Caption READ Title WRITE setTitle)
   Q_PROPERTY(QString Title READ Title WRITE setTitle STORED false)  // the same text as Caption
  public:
-  explicit TsPathDialog(QObject* parent) : TFileDialogComponent(Kind::Folder, parent) {
-    setTitle("Select folder");
-  }
+  explicit TsPathDialog(QObject* parent) : TFileDialogComponent(Kind::Folder, parent) { setTitle("Select folder"); }
   QString Root() const { return root_; }
   void setRoot(const QString& root) { root_ = root; }
 
  private:
   QString root_ = "rfMyComputer";
 };
-
 
 class TForm2 : public QWidget {
   Q_OBJECT

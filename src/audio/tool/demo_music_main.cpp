@@ -24,7 +24,8 @@ void addNote(std::vector<float>& out, double start, double length, double hz, do
     const double t = static_cast<double>(i) / kRate;
     const double envelope = std::min(1.0, t * 200.0) * std::exp(-3.0 * t / length);
     const double w = 2.0 * std::numbers::pi * hz * t;
-    out[first + i] += static_cast<float>(gain * envelope * (std::sin(w) + 0.3 * std::sin(2 * w) + 0.1 * std::sin(3 * w)));
+    out[first + i] +=
+        static_cast<float>(gain * envelope * (std::sin(w) + 0.3 * std::sin(2 * w) + 0.1 * std::sin(3 * w)));
   }
 }
 
@@ -36,8 +37,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Four bars of eight eighths: a melody over a C - A minor - F - G progression (semitones from A4).
-  const int melody[32] = {3, 7, 10, 7, 12, 10, 7, 5,  0, 3, 7, 3, 12, 10, 7, 3,
-                          -4, 0, 5, 0, 8, 7, 5, 0,  -2, 2, 5, 7, 10, 7, 5, 2};
+  const int melody[32] = {3,  7, 10, 7, 12, 10, 7, 5, 0,  3, 7, 3, 12, 10, 7, 3,
+                          -4, 0, 5,  0, 8,  7,  5, 0, -2, 2, 5, 7, 10, 7,  5, 2};
   const int bass[4] = {-21, -24, -28, -26};
   const double total = 32 * kBeat;  // 10 seconds
   std::vector<float> mix(static_cast<size_t>(total * kRate), 0.0f);

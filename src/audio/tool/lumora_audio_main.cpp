@@ -37,7 +37,8 @@ std::string formatName(int format) {
   std::string name = sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) == 0 && info.name ? info.name : "?";
   info = SF_FORMAT_INFO{};
   info.format = format & SF_FORMAT_SUBMASK;
-  if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) == 0 && info.name) name += std::string(", ") + info.name;
+  if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) == 0 && info.name)
+    name += std::string(", ") + info.name;
   return name;
 }
 

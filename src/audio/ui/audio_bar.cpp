@@ -71,8 +71,8 @@ AudioBar::AudioBar(QWidget* mainWindow, QToolBar* sToolBar2, QWidget* paintFrame
   sTrackBar1->setObjectName(QStringLiteral("sTrackBar1"));
   sTrackBar1->setFixedWidth(161);
   sTrackBar1->setRange(0, kSeekRange);
-  sTrackBar1->setHint(QStringLiteral(
-      "<b>Playback slider</b><br>It displays current position of playback. Move the slider to search."));
+  sTrackBar1->setHint(
+      QStringLiteral("<b>Playback slider</b><br>It displays current position of playback. Move the slider to search."));
   sToolBar2->addWidget(sTrackBar1);
 
   Image1 = new QLabel(sToolBar2);
@@ -88,8 +88,7 @@ AudioBar::AudioBar(QWidget* mainWindow, QToolBar* sToolBar2, QWidget* paintFrame
   sTrackBar2->setValue(100);
   sTrackBar2->setSelStart(100);
   sTrackBar2->setSelEnd(100);
-  sTrackBar2->setHint(
-      QStringLiteral("<b>Volume</b><br>Adjust volume meter to change current volume."));
+  sTrackBar2->setHint(QStringLiteral("<b>Volume</b><br>Adjust volume meter to change current volume."));
   sToolBar2->addWidget(sTrackBar2);
 
   sLabelFX1 = new TAudioLabel(sToolBar2);
@@ -112,9 +111,8 @@ AudioBar::AudioBar(QWidget* mainWindow, QToolBar* sToolBar2, QWidget* paintFrame
   connect(ToolButton13, &QToolButton::clicked, this, &AudioBar::ToolButton13Click);
   connect(ToolButton14, &QToolButton::clicked, this, &AudioBar::ToolButton14Click);
   // Only the user's moves seek; the status timer's setValue does not trigger an action.
-  connect(sTrackBar1, &QSlider::actionTriggered, this, [this](int) {
-    sTrackBar1UserChange(sTrackBar1->sliderPosition());
-  });
+  connect(sTrackBar1, &QSlider::actionTriggered, this,
+          [this](int) { sTrackBar1UserChange(sTrackBar1->sliderPosition()); });
   connect(sTrackBar2, &QSlider::valueChanged, this, &AudioBar::sTrackBar2Change);
   connect(Timer1, &QTimer::timeout, this, &AudioBar::Timer1Timer);
   connect(TimerRender, &QTimer::timeout, this, &AudioBar::TimerRenderTimer);

@@ -57,8 +57,7 @@ class SelTextBuf : public TSectionList::TSelTextCollector {
 // The document holds a collector only while one count or copy runs.
 class TCollecting {
  public:
-  TCollecting(TSectionList& Doc, TSectionList::TSelTextCollector& Collector)
-      : doc_(Doc), saved_(Doc.SelTextCollector) {
+  TCollecting(TSectionList& Doc, TSectionList::TSelTextCollector& Collector) : doc_(Doc), saved_(Doc.SelTextCollector) {
     Doc.SelTextCollector = &Collector;
   }
   ~TCollecting() { doc_.SelTextCollector = saved_; }
@@ -116,8 +115,8 @@ int cellSearchForward(TCellBasic& cell, int from, std::u16string_view text, bool
 int cellSearchBackward(TCellBasic& cell, int from, std::u16string_view text, bool matchCase) {
   // Items that start after From hold nothing before it.
   const auto& items = cell.Items;
-  const auto after = std::partition_point(items.begin(), items.end(),
-                                          [from](const auto& item) { return item->StartCurs <= from; });
+  const auto after =
+      std::partition_point(items.begin(), items.end(), [from](const auto& item) { return item->StartCurs <= from; });
   for (auto it = after; it != items.begin();) {
     --it;
     const int found = (*it)->SearchBackward(from, text, matchCase);
@@ -181,7 +180,9 @@ TCellObjCell* contentCellAt(const ThtmlTable& table, int position) {
 
 int itemEnd(const TSectionBase& item);
 
-int cellEnd(const TCellBasic& cell, int fallback) { return cell.Items.empty() ? fallback : itemEnd(*cell.Items.back()); }
+int cellEnd(const TCellBasic& cell, int fallback) {
+  return cell.Items.empty() ? fallback : itemEnd(*cell.Items.back());
+}
 
 // The position after an item's last character (blocks and tables end where their last content ends).
 int itemEnd(const TSectionBase& item) {

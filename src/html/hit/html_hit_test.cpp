@@ -383,7 +383,9 @@ TLinkHit TSectionList::LinkAtPoint(int X, int Y) {
     changed = true;
   }
   if (Interaction->ActiveImage != oldImage) {
-    Interaction->ActiveImageState = !Interaction->ActiveImage ? THoverState::Off : Interaction->LeftButtonDown ? THoverState::OverDown : THoverState::OverUp;
+    Interaction->ActiveImageState = !Interaction->ActiveImage     ? THoverState::Off
+                                    : Interaction->LeftButtonDown ? THoverState::OverDown
+                                                                  : THoverState::OverUp;
     setHoverAnimation(*this, oldImage, false);
     setHoverAnimation(*this, Interaction->ActiveImage, true);
     changed = true;

@@ -15,7 +15,7 @@ struct TInteraction {
   TFontObj* ActiveLink = nullptr;    // the link run under the mouse
   TImageObj* ActiveImage = nullptr;  // the image under the mouse
   THoverState ActiveImageState = THoverState::Off;
-  bool LeftButtonDown = false;  // an image hovered while the button is held shows pressed
+  bool LeftButtonDown = false;     // an image hovered while the button is held shows pressed
   int SelStart = -1, SelEnd = -1;  // the selection in document positions; empty when SelEnd <= SelStart
 
   // A new document: nothing of the one before is hovered or selected (the button stays as the mouse has it).

@@ -63,8 +63,8 @@ int resolveBoxValues(TBlock& b, const TLayoutRoom& room, int y) {
     b.TopP = orZero(m[Top]);
     b.LeftP = orZero(m[Left]);
     if (b.Positioning == TPositionKind::Absolute && isAuto(m[Left]) && !isAuto(m[Right]) && autoCount == 0) {
-      b.LeftP = room.Width - m[Right] - m[html::Width] - orZero(m[MarginLeft]) - orZero(m[MarginRight]) -
-                horizontalExtras(m);
+      b.LeftP =
+          room.Width - m[Right] - m[html::Width] - orZero(m[MarginLeft]) - orZero(m[MarginRight]) - horizontalExtras(m);
     }
   }
   return autoCount;
@@ -271,12 +271,12 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
   const int relative = Positioning == TPositionKind::Relative ? TopP : 0;
   const int relativeLeft = Positioning == TPositionKind::Relative ? LeftP : 0;
   MyCell->CellTop = ContentTop;
-  const int contentMax =
-      MyCell->DoLayout(Pass, {contentX + relativeLeft, NewWidth, childHeight, Room.BlockHeight, *im}, ContentTop + relative)
-          .MaxWidth;
+  const int contentMax = MyCell
+                             ->DoLayout(Pass, {contentX + relativeLeft, NewWidth, childHeight, Room.BlockHeight, *im},
+                                        ContentTop + relative)
+                             .MaxWidth;
   ContentBot = std::max(ContentTop, MyCell->tcContentBot - relative);
-  if (!isAuto(height) && height > 0 &&
-      ((HideOverflow && height > 3) || ContentBot - ContentTop < height)) {
+  if (!isAuto(height) && height > 0 && ((HideOverflow && height > 3) || ContentBot - ContentTop < height)) {
     ContentBot = ContentTop + height;
   }
   if (Positioning == TPositionKind::Absolute) ContentBot = std::max(ContentBot, im->LowestFloat());
@@ -326,7 +326,8 @@ TLayoutResult TBodyBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int
   const IndentManager::TEdgeMark edges = Room.IMgr.PushEdges(contentX, contentX + NewWidth, ContentTop);
   MyCell->CellTop = ContentTop;
   const int contentMax =
-      MyCell->DoLayout(Pass, {contentX, NewWidth, Room.AvailableHeight, Room.BlockHeight, Room.IMgr}, ContentTop).MaxWidth;
+      MyCell->DoLayout(Pass, {contentX, NewWidth, Room.AvailableHeight, Room.BlockHeight, Room.IMgr}, ContentTop)
+          .MaxWidth;
   Room.IMgr.PopEdges(edges);
   Room.IMgr.CurrentID = savedOwner;
   ContentBot = std::max(ContentTop, MyCell->tcContentBot);

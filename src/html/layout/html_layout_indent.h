@@ -14,9 +14,9 @@ class TFloatingObj;
 // Record X values are kept relative to the cell's left X, so a cell's records do not change when it moves;
 // the operations take and give absolute X values.
 struct IndentRec {
-  int X = 0;      // the edge: for left records the X where the room begins, for right ones where it ends
-  int YT = 0;     // from this Y
-  int YB = 0;     // up to (not including) this Y
+  int X = 0;   // the edge: for left records the X where the room begins, for right ones where it ends
+  int YT = 0;  // from this Y
+  int YB = 0;  // up to (not including) this Y
   const TBlock* Owner = nullptr;  // a block's own content edges; none for floats
   bool Float = false;
 };
@@ -59,8 +59,8 @@ class IndentManager {
   // Y applies): content laid out from Y sees the same room on every line.
   bool EdgesSteadyBelow(int Y) const;
 
-  int LfEdge = 0;  // the cell's left X
-  int Width = 0;   // the right limit, an absolute X
+  int LfEdge = 0;                     // the cell's left X
+  int Width = 0;                      // the right limit, an absolute X
   const TBlock* CurrentID = nullptr;  // the block whose content is being laid out
 
  private:

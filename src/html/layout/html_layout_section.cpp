@@ -235,7 +235,7 @@ TLineEnd lineEndFor(const TBreakText& t, bool breakWord, int start, int count) {
   const int last = start + count - 1;
   const char16_t c = t.ch(last);
   if ((isPlaceholderCode(c) || c == u' ' || isWide(c)) && t.mark(last) != 'n')
-    return {t.afterSpaces(last + 1), false};  // after a place a line may break at
+    return {t.afterSpaces(last + 1), false};                         // after a place a line may break at
   if (c == kLineBreakCode) return {t.afterSpaces(last + 1), false};  // after a line break
   if (t.ch(last + 1) == u' ' && t.mark(last) != 'n')
     return {t.afterSpaces(last + 1), false};  // before the spaces that follow
@@ -361,7 +361,8 @@ void TSection::measureAdvances(ITextMetrics& metrics) {
     TFontObj& run = *Fonts[r];
     run.realize(metrics);
     const size_t from = static_cast<size_t>(std::clamp(run.Pos, 0, static_cast<int>(n)));
-    const size_t to = r + 1 < Fonts.size() ? static_cast<size_t>(std::clamp(Fonts[r + 1]->Pos, 0, static_cast<int>(n))) : n;
+    const size_t to =
+        r + 1 < Fonts.size() ? static_cast<size_t>(std::clamp(Fonts[r + 1]->Pos, 0, static_cast<int>(n))) : n;
     int hyphen = 0;
     M.HyphenWidths[r] = textExtent(metrics, run.Handle, run.TheFont.CharExtra, u"-", &hyphen);
     if (to <= from) continue;
@@ -372,8 +373,9 @@ void TSection::measureAdvances(ITextMetrics& metrics) {
                widths.data());
     for (size_t i = from; i < to; ++i) {
       const char16_t c = Buff[i];
-      M.Adv[i] = (isPlaceholderCode(c) || c == kLineBreakCode) ? int16_t{0}
-                                                           : static_cast<int16_t>(std::clamp(widths[i - from], -32768, 32767));
+      M.Adv[i] = (isPlaceholderCode(c) || c == kLineBreakCode)
+                     ? int16_t{0}
+                     : static_cast<int16_t>(std::clamp(widths[i - from], -32768, 32767));
     }
   }
   M.WidthsKnown = false;
@@ -395,7 +397,8 @@ int TSection::piecesWidth(int from, int to) const {
   for (int i = std::max(0, from); i < to && i < static_cast<int>(Buff.size()); ++i) {
     const char16_t c = Buff[static_cast<size_t>(i)];
     if (c == kObjectCode) {
-      if (const TFloatingObj* o = objectAt(i); o && o->Floating == TSide::None) w += o->ImageWidth + o->HSpaceL + o->HSpaceR;
+      if (const TFloatingObj* o = objectAt(i); o && o->Floating == TSide::None)
+        w += o->ImageWidth + o->HSpaceL + o->HSpaceR;
     } else if (c == kFormControlCode) {
       if (const TFormControlObj* fc = FormControls.FindAt(i)) w += fc->Width + fc->MarginLeft + fc->MarginRight;
     } else if (static_cast<size_t>(i) < M.Adv.size()) {
@@ -493,8 +496,7 @@ struct TSection::TLineState {
   std::vector<TFloatingObj*> Pending;  // floats met after a line's start, placed below it
 };
 
-void TSection::completeLine(ITextMetrics& metrics, IndentManager& iMgr, int x, int start, int count,
-                            TLineState& s) {
+void TSection::completeLine(ITextMetrics& metrics, IndentManager& iMgr, int x, int start, int count, TLineState& s) {
   TMeasures& M = measures();
   (void)metrics;
   LineRec line;
@@ -614,12 +616,12 @@ TLayoutResult TSection::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y
   const int n = static_cast<int>(Buff.size());
   // Text alone (no objects, controls or clearing, whose places depend on more than the room) in the same
   // room as before in this pass breaks into the same lines: they only move down or up.
-  const bool reusable = n > 0 && Images.empty() && FormControls.Items.empty() && ClearAttr == 0 &&
-                        edges.EdgesSteadyBelow(Y);
+  const bool reusable =
+      n > 0 && Images.empty() && FormControls.Items.empty() && ClearAttr == 0 && edges.EdgesSteadyBelow(Y);
   const int left = reusable ? edges.LeftEdge(Y) : 0, right = reusable ? edges.RightEdge(Y) : 0;
   TMeasures::TLastLayout& last = M.Last;
-  if (reusable && last.Cycle == Document->CycleNumber && last.X == Room.X && last.Width == Room.Width && last.Left == left &&
-      last.Right == right) {
+  if (reusable && last.Cycle == Document->CycleNumber && last.X == Room.X && last.Width == Room.Width &&
+      last.Left == left && last.Right == right) {
     const int dy = Y - last.Y;
     for (LineRec& line : Lines) {
       line.Y += dy;

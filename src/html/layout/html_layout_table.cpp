@@ -166,8 +166,8 @@ size_t dropTrailingSpacerColumns(ThtmlTable& t, size_t count) {
   while (count > 0) {
     while (next < order.size() && t.Rows[order[next]]->Cells.size() == count) current.push_back(order[next++]);
     if (current.empty()) break;
-    const bool allSpacers = std::all_of(current.begin(), current.end(),
-                                        [&](size_t r) { return t.Rows[r]->Cells.back()->isSpacer(); });
+    const bool allSpacers =
+        std::all_of(current.begin(), current.end(), [&](size_t r) { return t.Rows[r]->Cells.back()->isSpacer(); });
     if (!allSpacers) break;
     for (size_t r : current) {
       auto& cells = t.Rows[r]->Cells;
@@ -363,8 +363,8 @@ TColumnTotals MeasurePercentColumns(ThtmlTable& T, ITableCellContent& Content, i
       const int64_t g = std::max(sP, p);
       if (dMin > 0) {
         for (size_t k = c; k < c + s; ++k)
-          mins[k] = stored(mins[k] + (without <= 0 || sMax <= 0 ? mulDivRound(dMin, pcts[k], g)
-                                                               : mulDivRound(dMin, maxs[k], sMax)));
+          mins[k] = stored(
+              mins[k] + (without <= 0 || sMax <= 0 ? mulDivRound(dMin, pcts[k], g) : mulDivRound(dMin, maxs[k], sMax)));
       }
       if (dMax > 0)
         for (size_t k = c; k < c + s; ++k) maxs[k] = stored(maxs[k] + mulDivRound(dMax, pcts[k], g));
@@ -597,6 +597,5 @@ ITableCellContent::TWidths measureTableWidths(ThtmlTable& T, ITableCellContent& 
                                                                : MeasurePercentColumns(T, content, layoutPass);
   return {stored(std::max(t.Min + T.CellSpacing, specified)), stored(std::max(t.Max + T.CellSpacing, specified))};
 }
-
 
 }  // namespace lumora::html

@@ -13,7 +13,6 @@
 namespace lumora::html {
 namespace {
 
-
 // The cells' content as the grid algorithms see it: measured and laid out as the cells they are.
 class TCellContent : public ITableCellContent {
  public:
@@ -103,7 +102,8 @@ int TTableBlock::tableContentWidth(ITextMetrics& metrics, int availableWidth, in
   const int padBorder = orZero(MargArray[PaddingLeft]) + orZero(MargArray[PaddingRight]) +
                         orZero(MargArray[BorderLeftWidth]) + orZero(MargArray[BorderRightWidth]);
   int mn = 0, mx = 0;
-  if (TableIndent && WidthAttr > 0 && Table->SpecifiedWidth > 0) return Table->SpecifiedWidth;  // as the container found it
+  if (TableIndent && WidthAttr > 0 && Table->SpecifiedWidth > 0)
+    return Table->SpecifiedWidth;  // as the container found it
   if (WidthAttr <= 0) {
     Table->MeasureWidths(metrics, mn, mx);
     return mx <= availableWidth - outer ? mx : std::max(mn, availableWidth - outer);
@@ -155,8 +155,8 @@ void TTableBlock::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWi
   TMarginArray m;
   int autoCount = 0;
   ConvertBoxArray(MargArrayO, 0, 0, EmSize, ExSize, m, autoCount);
-  const int padBorder = orZero(m[PaddingLeft]) + orZero(m[PaddingRight]) + orZero(m[BorderLeftWidth]) +
-                        orZero(m[BorderRightWidth]);
+  const int padBorder =
+      orZero(m[PaddingLeft]) + orZero(m[PaddingRight]) + orZero(m[BorderLeftWidth]) + orZero(m[BorderRightWidth]);
   Table->SpecifiedWidth = WidthAttr > 0 && !AsPercent ? std::max(0, WidthAttr - padBorder) : 0;
   TBlock::MeasureWidths(Metrics, MinWidth, MaxWidth);
   if (Table->SpecifiedWidth > 0) MinWidth = MaxWidth = std::max(MinWidth, Table->SpecifiedWidth);
@@ -184,8 +184,8 @@ void TTableBlock::RegisterPositions() { Table->RegisterPositions(); }
 
 int TTableAndCaptionBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int, int) {
   // The container only places the pair: no box of its own.
-  for (int i : {PaddingLeft, PaddingRight, PaddingTop, PaddingBottom, BorderLeftWidth, BorderRightWidth,
-                BorderTopWidth, BorderBottomWidth})
+  for (int i : {PaddingLeft, PaddingRight, PaddingTop, PaddingBottom, BorderLeftWidth, BorderRightWidth, BorderTopWidth,
+                BorderBottomWidth})
     MargArray[i] = 0;
   MargArray[BackgroundColor] = kColorNone;
   int& ml = MargArray[MarginLeft];
@@ -201,8 +201,8 @@ int TTableAndCaptionBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidt
   int autoCount = 0;
   ConvertBoxArray(TableBlock->MargArrayO, AvailableWidth, 0, TableBlock->EmSize, TableBlock->ExSize, m, autoCount);
   TableBlock->MargArray = m;
-  const int padBorder = orZero(m[PaddingLeft]) + orZero(m[PaddingRight]) + orZero(m[BorderLeftWidth]) +
-                        orZero(m[BorderRightWidth]);
+  const int padBorder =
+      orZero(m[PaddingLeft]) + orZero(m[PaddingRight]) + orZero(m[BorderLeftWidth]) + orZero(m[BorderRightWidth]);
   int room = AvailableWidth;
   if (TableBlock->AsPercent && TableBlock->WidthAttr > 0)
     room = std::min(static_cast<int>(static_cast<long long>(AvailableWidth) * TableBlock->WidthAttr / 1000),

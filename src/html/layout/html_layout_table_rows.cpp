@@ -98,7 +98,7 @@ TSpanNeed layOutSpanGroup(const TRowCellPass& p, const std::pmr::vector<TPlaced>
     const size_t c = cells[g].Col;
     const size_t span = std::clamp<size_t>(static_cast<size_t>(cell.ColSpan), 1, p.Lefts.size() - 1 - c);
     cell.SpannedWidth = stored(int64_t{p.Lefts[c + span]} - p.Lefts[c]);
-    const int64_t f = cell.SpecHt > 0            ? extent(cell.SpecHt)
+    const int64_t f = cell.SpecHt > 0          ? extent(cell.SpecHt)
                       : cell.SpecHtPercent > 0 ? mulDivRound(cell.SpecHtPercent, p.Base, 100)
                                                : 0;
     ITableCellContent::TBox box;
@@ -248,7 +248,6 @@ void spanRows(ThtmlTable& t) {
   }
   t.TableHeight = stored(top[rows] + t.CellSpacing);
 }
-
 
 void placeRowCells(ThtmlTable& t, const std::vector<int>& lefts, size_t row, int rowTop, ITableCellContent& content) {
   if (row >= t.Rows.size() || lefts.empty()) return;

@@ -183,14 +183,15 @@ TBlockLI::TBlockLI(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeL
 }
 
 std::string TBlockLI::markerText() const {
-  static constexpr const char* kRoman[20] = {"i",  "ii",  "iii",  "iv", "v",  "vi",  "vii",  "viii", "ix", "x",
+  static constexpr const char* kRoman[20] = {"i",  "ii",  "iii",  "iv",  "v",  "vi",  "vii",  "viii",  "ix",  "x",
                                              "xi", "xii", "xiii", "xiv", "xv", "xvi", "xvii", "xviii", "xix", "xx"};
   std::string s;
   switch (Marker) {
     case TMarker::Decimal: s = std::to_string(listNumb); break;
     case TMarker::LowerAlpha:
     case TMarker::UpperAlpha:
-      s = std::string(1, static_cast<char>((Marker == TMarker::LowerAlpha ? 'a' : 'A') + std::clamp(listNumb, 1, 26) - 1));
+      s = std::string(1,
+                      static_cast<char>((Marker == TMarker::LowerAlpha ? 'a' : 'A') + std::clamp(listNumb, 1, 26) - 1));
       break;
     case TMarker::LowerRoman:
     case TMarker::UpperRoman:

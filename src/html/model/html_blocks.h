@@ -63,13 +63,13 @@ class TBlock : public TSectionBase {
   // adjusts the margins (centring, auto margins) in MargArray.
   virtual int ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCount, int AvailableHeight);
 
-  TMarginArray MargArray;      // the box values in pixels, as the last layout converted them
-  int ClearAddon = 0;          // space above to get below floats
-  int Indent = 0;              // X of the content relative to the block's X
-  int NewWidth = 0;            // content width
-  int TopP = 0, LeftP = 0;     // offsets of relative and absolute positioning
-  TRect BorderBox, ContentBox;  // from the last layout, document coordinates
-  std::vector<TSectionBase*> DrawList;  // the content items in paint order (by z-index)
+  TMarginArray MargArray;                 // the box values in pixels, as the last layout converted them
+  int ClearAddon = 0;                     // space above to get below floats
+  int Indent = 0;                         // X of the content relative to the block's X
+  int NewWidth = 0;                       // content width
+  int TopP = 0, LeftP = 0;                // offsets of relative and absolute positioning
+  TRect BorderBox, ContentBox;            // from the last layout, document coordinates
+  std::vector<TSectionBase*> DrawList;    // the content items in paint order (by z-index)
   std::unique_ptr<IndentManager> MyIMgr;  // an absolutely positioned block's own float context
 
   // --- Painting ---
@@ -124,8 +124,8 @@ class THorzLine : public TSectionBase {
   THorzLine(TSectionList* Document, const TAttributeList& Attributes, TProperties& Props);
   const char* className() const override { return "THorzLine"; }
   int VSize = 2;
-  int Align = 2;          // 5 left, 6 right, 2 centre
-  int WidthAttr = -1;     // pixels or percent; -1 when not given
+  int Align = 2;       // 5 left, 6 right, 2 centre
+  int WidthAttr = -1;  // pixels or percent; -1 when not given
   bool PercentWidth = false;
   TColor Color = kColorNone;
   bool NoShade = false;
@@ -138,7 +138,8 @@ class THorzLine : public TSectionBase {
 // The block around a horizontal rule.
 class THRBlock : public TBlock {
  public:
-  THRBlock(TCellBasic* OwnerCell, TProperties& Props, const TAttributeList* Attributes) : TBlock(OwnerCell, Props, Attributes) {}
+  THRBlock(TCellBasic* OwnerCell, TProperties& Props, const TAttributeList* Attributes)
+      : TBlock(OwnerCell, Props, Attributes) {}
   const char* className() const override { return "THRBlock"; }
   int Align = 2;
   int ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCount, int AvailableHeight) override;

@@ -147,8 +147,8 @@ void TSectionList::SetDefaults(const std::string& DefFontName_, const std::strin
                                TColor HotSpotColor_, TColor DefFontColor, double DefFontSize_) {
   Styles.Fonts = Host ? Host->Metrics : nullptr;
   Styles.PixelsPerInch = Host && Host->PixelsPerInch > 0 ? Host->PixelsPerInch : kDefaultPixelsPerInch;
-  Styles.BuildDefaults(DefFontName_, PreFontName_, MarginWidth_, MarginHeight_, CharSet, LinkUnderline_,
-                       OverLinkColor, VisitedLinkColor, HotSpotColor_, DefFontColor, DefFontSize_);
+  Styles.BuildDefaults(DefFontName_, PreFontName_, MarginWidth_, MarginHeight_, CharSet, LinkUnderline_, OverLinkColor,
+                       VisitedLinkColor, HotSpotColor_, DefFontColor, DefFontSize_);
   DefFontName = DefFontName_;
   PreFontName = PreFontName_.substr(0, 32);
   MarginWidth = MarginWidth_;
@@ -182,8 +182,7 @@ void TSectionList::SetBackgroundImage(const std::string& Url, const TBackgroundP
 std::string TSectionList::ExpandName(const std::string& Name) const {
   if (Events.OnExpandName) return Events.OnExpandName(Name);
   if (url::IsFullURL(Name)) return Name;
-  const std::string base = !BaseUrl.empty() ? url::GetURLBase(BaseUrl)
-                                            : url::GetURLBase(DocumentPath);
+  const std::string base = !BaseUrl.empty() ? url::GetURLBase(BaseUrl) : url::GetURLBase(DocumentPath);
   if (base.empty()) return Name;
   return url::CombineURL(base, Name);
 }

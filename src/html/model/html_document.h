@@ -43,8 +43,8 @@ struct TBackgroundPicture;
 struct TUrlTarget {
   std::string Url;
   std::string Target;
-  int ID = 0;            // document-wide serial number of the link
-  std::string Attr;      // the A tag's attributes as "NAME=value" lines joined by CR LF
+  int ID = 0;        // document-wide serial number of the link
+  std::string Attr;  // the A tag's attributes as "NAME=value" lines joined by CR LF
   int TabIndex = 0;
   int Start = -1, last = -1;  // character range of the link; -1 until known
 
@@ -85,16 +85,16 @@ struct TCharHit {
 
 // The hit tests and text positions of an item, declared once for the item classes that answer them all
 // themselves (sections, blocks, tables); TSectionBase gives the defaults.
-#define LUMORA_HTML_HIT_TEST_OVERRIDES                                                 \
-  void CollectSelection() override;                                                    \
-  THitFlags LinkAtPoint(int X, int Y, TLinkHit& Hit) override;                        \
-  TObjectHit ObjectAtPoint(int X, int Y) override;                                     \
-  TPositionHit PositionAtPoint(int X, int Y) override;                                 \
-  int SearchForward(int From, std::u16string_view Text, bool MatchCase) override;      \
-  int SearchBackward(int From, std::u16string_view Text, bool MatchCase) override;     \
-  int DocToSourcePos(int Position) override;                                           \
-  int SourceToDocPos(int SourcePosition, bool Previous) override;                      \
-  std::optional<TPoint> PositionToPoint(int Position) override;                        \
+#define LUMORA_HTML_HIT_TEST_OVERRIDES                                             \
+  void CollectSelection() override;                                                \
+  THitFlags LinkAtPoint(int X, int Y, TLinkHit& Hit) override;                     \
+  TObjectHit ObjectAtPoint(int X, int Y) override;                                 \
+  TPositionHit PositionAtPoint(int X, int Y) override;                             \
+  int SearchForward(int From, std::u16string_view Text, bool MatchCase) override;  \
+  int SearchBackward(int From, std::u16string_view Text, bool MatchCase) override; \
+  int DocToSourcePos(int Position) override;                                       \
+  int SourceToDocPos(int SourcePosition, bool Previous) override;                  \
+  std::optional<TPoint> PositionToPoint(int Position) override;                    \
   std::optional<TCharHit> CharAtPosition(int Position) override;
 
 // What one layout pass carries from item to item: the metrics, the running character position, and the
@@ -231,8 +231,8 @@ class TCellBasic {
 
   std::vector<std::unique_ptr<TSectionBase>> Items;
   TSectionList* Document;
-  TBlock* OwnerBlock;        // the block this cell is the content of, or null
-  std::string OwnersTag;     // tag description of the owner ("default" for the document)
+  TBlock* OwnerBlock;     // the block this cell is the content of, or null
+  std::string OwnersTag;  // tag description of the owner ("default" for the document)
   int StartCurs = 0;
   int CellTop = 0;  // where the last layout started the items (absolutely positioned blocks start from it)
   int tcContentBot = 0, tcDrawTop = 0, tcDrawBot = 0;
@@ -398,7 +398,7 @@ class TSectionList : public TCell {
   TColor Background = 0xFFFFFF;
   std::string BackgroundUrl;
   TBackgroundPosition BackgroundPosH, BackgroundPosV;
-  bool TooManyLinks = false;  // more than 400 tags with HREF: links take no keyboard focus
+  bool TooManyLinks = false;   // more than 400 tags with HREF: links take no keyboard focus
   bool HoverTracking = false;  // a rule or OLINK asks for hover colours
   int SectionCount = 0;
   TBodyBlock* BodyBlock = nullptr;

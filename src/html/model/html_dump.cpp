@@ -123,7 +123,9 @@ class TDumper {
   std::string run();
 
  private:
-  void Line(int depth, const std::string& text) { out_ << std::string(static_cast<size_t>(depth) * 2, ' ') << text << '\n'; }
+  void Line(int depth, const std::string& text) {
+    out_ << std::string(static_cast<size_t>(depth) * 2, ' ') << text << '\n';
+  }
   void Cell(const TCellBasic& cell, int depth);
   void Item(const TSectionBase& item, int depth);
   void Block(const TBlock& b, int depth);
@@ -152,7 +154,9 @@ std::string TDumper::run() {
       using Shape = TAreaRegion::Shape;
       const Shape shape = area.Region.shape();
       Line(1, std::string("area shape=") +
-                  (shape == Shape::Rect ? "rect" : shape == Shape::Ellipse ? "circle" : "poly") +
+                  (shape == Shape::Rect      ? "rect"
+                   : shape == Shape::Ellipse ? "circle"
+                                             : "poly") +
                   " href=" + Quote(wideToUtf8(area.Href)) + " target=" + Quote(wideToUtf8(area.Target)) +
                   " title=" + Quote(wideToUtf8(area.Title)));
     }
@@ -188,23 +192,22 @@ void TDumper::Item(const TSectionBase& item, int depth) {
 void TDumper::Block(const TBlock& b, int depth) {
   const auto& m = b.MargArrayO;
   std::string s = std::string(b.className()) + " tag=" + Quote(b.TagClass) +
-                  " display=" + (b.DisplayNone ? "none" : "block") + " float=" + sideText(b.FloatLR) +
-                  " position=" +
+                  " display=" + (b.DisplayNone ? "none" : "block") + " float=" + sideText(b.FloatLR) + " position=" +
                   (b.Positioning == TPositionKind::Absolute   ? "absolute"
                    : b.Positioning == TPositionKind::Relative ? "relative"
                                                               : "static");
-  s += " margin=" + std::to_string(b.TopMargin) + (b.TopIsParagraph ? "p" : "") + "," + boxValue(m[MarginRight]) +
-       "," + std::to_string(b.BottomMargin) + (b.BottomIsParagraph ? "p" : "") + "," + boxValue(m[MarginLeft]);
+  s += " margin=" + std::to_string(b.TopMargin) + (b.TopIsParagraph ? "p" : "") + "," + boxValue(m[MarginRight]) + "," +
+       std::to_string(b.BottomMargin) + (b.BottomIsParagraph ? "p" : "") + "," + boxValue(m[MarginLeft]);
   s += " padding=" + boxValue(m[PaddingTop]) + "," + boxValue(m[PaddingRight]) + "," + boxValue(m[PaddingBottom]) +
        "," + boxValue(m[PaddingLeft]);
   s += " border=" + boxValue(m[BorderTopWidth]) + "," + boxValue(m[BorderRightWidth]) + "," +
        boxValue(m[BorderBottomWidth]) + "," + boxValue(m[BorderLeftWidth]);
   s += " align=" + Quote(b.TextAlign);
   if (auto* li = dynamic_cast<const TBlockLI*>(&b)) {
-    const char* kind = li->ListKind == TListKind::Ordered     ? "ordered"
-                       : li->ListKind == TListKind::Unordered ? "unordered"
+    const char* kind = li->ListKind == TListKind::Ordered      ? "ordered"
+                       : li->ListKind == TListKind::Unordered  ? "unordered"
                        : li->ListKind == TListKind::Definition ? "definition"
-                                                                : "none";
+                                                               : "none";
     s += std::string(" list=") + kind + " item=" + Quote(li->ItemTag) + " number=" + std::to_string(li->listNumb) +
          " type=" + Quote(std::string(1, li->ListType)) + " level=" + std::to_string(li->ListLevel) +
          " marker=" + markerName(li->Marker) + " text=" + Quote(li->markerText());
@@ -274,7 +277,8 @@ void TDumper::Table(const ThtmlTable& t, int depth) {
       std::string c = std::string("cell ") + (cell->IsTH ? "th" : "td") + " colspan=" + std::to_string(cell->ColSpan) +
                       " rowspan=" + std::to_string(cell->RowSpan) + " valign=" + std::to_string(cell->VAlign);
       if (cell->WidthAttr > 0)
-        c += " width=" + (cell->AsPercent ? std::to_string(cell->WidthAttr / 10) + "%" : std::to_string(cell->WidthAttr));
+        c += " width=" +
+             (cell->AsPercent ? std::to_string(cell->WidthAttr / 10) + "%" : std::to_string(cell->WidthAttr));
       if (cell->Cell->BkGnd) c += " bgcolor=" + colorText(cell->Cell->BkColor);
       if (!cell->Cell->Url.empty()) c += " href=" + Quote(cell->Cell->Url);
       if (!cell->TextAlign.empty()) c += " align=" + Quote(cell->TextAlign);

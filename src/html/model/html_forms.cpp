@@ -206,7 +206,8 @@ void TFormControlObj::valueChanged() {
 namespace {
 
 void raiseChange(TFormControlObj& control) {
-  if (control.Document->Events.OnObjectChange) control.Document->Events.OnObjectChange(control, control.OnChangeMessage);
+  if (control.Document->Events.OnObjectChange)
+    control.Document->Events.OnObjectChange(control, control.OnChangeMessage);
 }
 
 }  // namespace
@@ -221,9 +222,7 @@ void TFormControlObj::ApplyStyle(TProperties& Props) {
   int top = 0, bottom = 0;
   bool topPara = false, bottomPara = false;
   VerticalMargins(box, 100, Props.EmSize, Props.ExSize, top, topPara, bottom, bottomPara);
-  const auto isSet = [&](int index) {
-    return !box.holds(index, kUnsetLength);
-  };
+  const auto isSet = [&](int index) { return !box.holds(index, kUnsetLength); };
   if (const std::string* w = std::get_if<std::string>(&Props.prop(html::Width)))
     PercentWidth = w->find('%') != std::string::npos;
   MarginTop = MarginBottom = 1;
@@ -354,7 +353,8 @@ TListBoxFormControlObj::TListBoxFormControlObj(TSectionList* Document, ThtmlForm
   Multiple = Attributes.find(MultipleSy) != nullptr;
 }
 
-void TListBoxFormControlObj::AddOption(std::string Text, bool Selected, const std::vector<std::string>& AttributeStrings) {
+void TListBoxFormControlObj::AddOption(std::string Text, bool Selected,
+                                       const std::vector<std::string>& AttributeStrings) {
   if (Text.empty()) Text = " ";
   TOptionObj option;
   option.Selected = Selected;
@@ -413,7 +413,6 @@ void TTextAreaFormControlObj::AppendText(const std::string& Line) {
   if (!TheText.empty()) TheText += "\r\n";
   TheText += Line;
 }
-
 
 // --- Edit boxes ---
 
@@ -550,8 +549,9 @@ bool THiddenFormControlObj::GetSubmission(int Index, std::string& Result) {
 
 bool TListBoxFormControlObj::GetSubmission(int Index, std::string& Result) {
   if (Index < 0 || static_cast<size_t>(Index) >= TheOptions.count()) return false;
-  const bool selected = Multiple ? SelectedItems.size() > static_cast<size_t>(Index) && SelectedItems[static_cast<size_t>(Index)]
-                                 : Index == ItemIndex;
+  const bool selected =
+      Multiple ? SelectedItems.size() > static_cast<size_t>(Index) && SelectedItems[static_cast<size_t>(Index)]
+               : Index == ItemIndex;
   Result = selected ? Name + "=" + TheOptions.ValueOf(Index) : std::string();
   return true;
 }
@@ -575,8 +575,8 @@ void TListBoxFormControlObj::SetValue(int Index, const std::string& Text) {
 
 void TListBoxFormControlObj::SaveState() {
   SavedCount = TheOptions.count();
-  SavedSelection.assign(SelectedItems.begin(), SelectedItems.begin() + static_cast<std::ptrdiff_t>(
-                                                                          std::min(SelectedItems.size(), kWatchedItems)));
+  SavedSelection.assign(SelectedItems.begin(), SelectedItems.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                           SelectedItems.size(), kWatchedItems)));
 }
 
 void TListBoxFormControlObj::CheckChange() {
@@ -658,18 +658,14 @@ TFormControlObj* createFormControl(TSectionList* document, ThtmlForm*& currentFo
       control = std::make_unique<TRadioButtonFormControlObj>(document, form, position, attributes, cell);
     else if (type == "checkbox")
       control = std::make_unique<TCheckBoxFormControlObj>(document, form, position, attributes);
-    else if (type == "hidden")
-      control = std::make_unique<THiddenFormControlObj>(document, form, position, attributes);
-    else if (type == "image")
-      control = std::make_unique<TImageFormControlObj>(document, form, position, attributes);
-    else
-      control = std::make_unique<TEditFormControlObj>(document, form, position, attributes, type);
+    else if (type == "hidden") control = std::make_unique<THiddenFormControlObj>(document, form, position, attributes);
+    else if (type == "image") control = std::make_unique<TImageFormControlObj>(document, form, position, attributes);
+    else control = std::make_unique<TEditFormControlObj>(document, form, position, attributes, type);
   } else if (tag == SelectSy) {
     const TAttribute* size = attributes.find(SizeSy);
     if (attributes.find(MultipleSy) || (size && size->Value > 1))
       control = std::make_unique<TListBoxFormControlObj>(document, form, position, attributes);
-    else
-      control = std::make_unique<TComboFormControlObj>(document, form, position, attributes);
+    else control = std::make_unique<TComboFormControlObj>(document, form, position, attributes);
   } else {
     control = std::make_unique<TTextAreaFormControlObj>(document, form, position, attributes);
   }

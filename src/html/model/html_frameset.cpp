@@ -9,20 +9,29 @@ namespace {
 // Tags of body content: meeting one means the page is an ordinary document.
 bool isBodyContentTag(const THtmlLexer& lexer) {
   switch (lexer.Sy) {
-    case BodySy: case PSy: case HrSy: case OLSy: case ULSy: case DirSy: case MenuSy: case DLSy:
-    case AddressSy: case BlockQuoteSy: case PreSy: case ImgSy: case TableSy: case FormSy:
-      return true;
-    case HSy:
-      return lexer.HeadingLevel >= 1 && lexer.HeadingLevel <= 6;
-    default:
-      return false;
+    case BodySy:
+    case PSy:
+    case HrSy:
+    case OLSy:
+    case ULSy:
+    case DirSy:
+    case MenuSy:
+    case DLSy:
+    case AddressSy:
+    case BlockQuoteSy:
+    case PreSy:
+    case ImgSy:
+    case TableSy:
+    case FormSy: return true;
+    case HSy: return lexer.HeadingLevel >= 1 && lexer.HeadingLevel <= 6;
+    default: return false;
   }
 }
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// After a SCRIPT start tag (the lexer on its ">"): the characters up to its end tag, read without any markup handling (a script
-// may hold "<" and comment openers). Leaves the lexer after the end tag, ready for NextToken.
+// After a SCRIPT start tag (the lexer on its ">"): the characters up to its end tag, read without any markup handling
+// (a script may hold "<" and comment openers). Leaves the lexer after the end tag, ready for NextToken.
 std::string readScriptContent(THtmlLexer& lexer) {
   static constexpr std::string_view kEnd = "</script";
   std::string text;
@@ -106,9 +115,7 @@ class TFramesetReader {
   // true when the next token has already been read.
   bool handleCommon(THtmlLexer& lexer) {
     switch (lexer.Sy) {
-      case NoFramesSy:
-        skipTo(lexer, NoFramesEndSy);
-        return false;
+      case NoFramesSy: skipTo(lexer, NoFramesEndSy); return false;
       case ScriptSy: {
         const std::string name = attributeText(lexer.Attributes, NameSy);
         const std::string language = attributeText(lexer.Attributes, LanguageSy);
@@ -127,8 +134,7 @@ class TFramesetReader {
         viewer_.meta(attributeText(lexer.Attributes, HttpEquivSy), attributeText(lexer.Attributes, NameSy),
                      attributeText(lexer.Attributes, ContentSy));
         return false;
-      default:
-        return false;
+      default: return false;
     }
   }
 
@@ -176,7 +182,6 @@ class TFramesetReader {
   }
 
  private:
-
   // One frameset ends: a skipped level just goes, a built one is finished.
   void closeOne() {
     if (skipped_ > 0) {

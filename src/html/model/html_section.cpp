@@ -54,7 +54,6 @@ int justifyOf(const TProperties& p) {
   return 1;
 }
 
-
 // WIDTH and HEIGHT: pixels, or with "%" a percentage 0..100.
 void sizeAttr(const TAttribute* a, int& value, bool& percent) {
   if (!a) return;
@@ -71,9 +70,7 @@ void sizeAttr(const TAttribute* a, int& value, bool& percent) {
 
 // --- TFontObj ---
 
-TFontObj::TFontObj(TSection* Section, int Pos, TProperties& Props) : Section(Section), Pos(Pos) {
-  replaceFont(Props);
-}
+TFontObj::TFontObj(TSection* Section, int Pos, TProperties& Props) : Section(Section), Pos(Pos) { replaceFont(Props); }
 
 void TFontObj::replaceFont(TProperties& props) {
   TheFont = props.MakeFont();
@@ -85,8 +82,9 @@ void TFontObj::replaceFont(TProperties& props) {
   Descent = TheFont.tmDescent;
   Overhang = (TheFont.Style & kFontItalic) ? TheFont.tmHeight / 10 : 0;
   const std::optional<TVerticalAlign> align = props.verticalAlignment();
-  VAlign = align && (*align == TVerticalAlign::Superscript || *align == TVerticalAlign::Subscript) ? *align
-                                                                                                   : TVerticalAlign::Baseline;
+  VAlign = align && (*align == TVerticalAlign::Superscript || *align == TVerticalAlign::Subscript)
+               ? *align
+               : TVerticalAlign::Baseline;
   if (props.hasFontInfo()) {
     FIArray = std::make_unique<TFontInfoArray>(props.linkFonts());
   } else {
@@ -199,7 +197,8 @@ void TImageObj::processProperties(const TProperties& props) {
   if (Title.empty()) Title = props.PropTitle;
   const auto margin = [&](int index, int& target) {
     const TPropValue& v = props.prop(index);
-    if (const std::string* s = std::get_if<std::string>(&v)) target = ToPixels(*s, false, 200, 0, props.EmSize, props.ExSize, props.PixelsPerInch);
+    if (const std::string* s = std::get_if<std::string>(&v))
+      target = ToPixels(*s, false, 200, 0, props.EmSize, props.ExSize, props.PixelsPerInch);
     else if (const int* n = std::get_if<int>(&v); n && *n != kUnsetLength && *n != kParagraphSpace && *n != kAutoLength)
       target = *n;
   };
@@ -293,8 +292,7 @@ void TFormControlList::ShiftDown(int Index) {
 // --- TSection ---
 
 TSection::TSection(TCellBasic* ACell, const TAttributeList* Attributes, TProperties& Props,
-                   std::shared_ptr<TUrlTarget> AnURL,
-                   bool FirstInBlock)
+                   std::shared_ptr<TUrlTarget> AnURL, bool FirstInBlock)
     : TSectionBase(ACell->Document), Cell(ACell) {
   Fonts.push_back(std::make_unique<TFontObj>(this, 0, Props));
   if (AnURL && AnURL->isSet()) {
@@ -330,8 +328,8 @@ TSection::~TSection() = default;
 int TSection::sourcePosOf(int i) const {
   if (!Closed) return i >= 0 && static_cast<size_t>(i) < XP.size() ? XP[static_cast<size_t>(i)] : -1;
   if (SIndexList.empty() || i < 0) return -1;
-  auto it = std::upper_bound(SIndexList.begin(), SIndexList.end(), i,
-                             [](int v, const IndexObj& o) { return v < o.Pos; });
+  auto it =
+      std::upper_bound(SIndexList.begin(), SIndexList.end(), i, [](int v, const IndexObj& o) { return v < o.Pos; });
   if (it == SIndexList.begin()) return -1;
   --it;
   return it->Index + (i - it->Pos);
@@ -470,7 +468,8 @@ void TSection::removeChars(std::vector<size_t> gone) {
   runs.reserve(Fonts.size());
   for (size_t r = 0; r < Fonts.size(); ++r) {
     const int from = std::clamp(Fonts[r]->Pos, 0, static_cast<int>(n));
-    const int to = r + 1 < Fonts.size() ? std::clamp(Fonts[r + 1]->Pos, from, static_cast<int>(n)) : static_cast<int>(n);
+    const int to =
+        r + 1 < Fonts.size() ? std::clamp(Fonts[r + 1]->Pos, from, static_cast<int>(n)) : static_cast<int>(n);
     const bool becameEmpty = to > from && keptBefore(to) == keptBefore(from);
     if (becameEmpty && r > 0) {
       if (Fonts[r]->hasLink()) Document->unlinkRun(Fonts[r].get());

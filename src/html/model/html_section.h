@@ -32,10 +32,10 @@ class IndentManager;
 
 // One laid-out line of a section.
 struct LineRec {
-  int Start = 0;              // index of its first character in the section's text
-  int Ln = 0;                 // characters on the line
-  int Y = 0;                  // top of the line, its space above included (document coordinates)
-  int LineHt = 0;             // the tallest font run on it: cell height + external leading
+  int Start = 0;   // index of its first character in the section's text
+  int Ln = 0;      // characters on the line
+  int Y = 0;       // top of the line, its space above included (document coordinates)
+  int LineHt = 0;  // the tallest font run on it: cell height + external leading
   int SpaceBefore = 0, SpaceAfter = 0;
   int Descent = 0;            // the largest descent of its font runs
   int LineImgHt = 0;          // the whole line: its spaces included, and at least the floats beside it
@@ -60,7 +60,7 @@ class TFontObj {
   void replaceFont(TProperties& props);
 
   TSection* Section;
-  int Pos;                 // index of its first character in the section's text
+  int Pos;  // index of its first character in the section's text
   TMyFont TheFont;
   double SizePoints = 12;  // the font size as the style gave it
   std::string Title;
@@ -94,14 +94,14 @@ class TFloatingObj : public TIDObject {
   void setAlignAttribute(std::string_view value);
 
   TSectionList* Document;
-  int Pos = 0;            // index of its placeholder in the section's text
+  int Pos = 0;  // index of its placeholder in the section's text
   int SourcePos = 0;
-  int VertAlign = 4;      // 1 top, 2 middle, 3 baseline, 4 bottom
+  int VertAlign = 4;  // 1 top, 2 middle, 3 baseline, 4 bottom
   TSide Floating = TSide::None;
   int HSpaceL = 0, HSpaceR = 0, VSpaceT = 0, VSpaceB = 0;
   int SpecWidth = -1, SpecHeight = -1;  // pixels or percent; -1 when not given
   bool PercentWidth = false, PercentHeight = false;
-  std::string Title;      // hint
+  std::string Title;  // hint
   int DrawYY = 0;
   // Layout: the size the object takes (without its spaces); a float's X (Indent); where the picture's box
   // was put (DrawX, DrawY: its top-left corner, spaces excluded).
@@ -131,7 +131,7 @@ class TImageObj : public TFloatingObj {
   std::string Source;
   std::u16string Alt;
   int BorderSize = 0;
-  bool NoBorder = false;       // BORDER=0 or a style border: no link border
+  bool NoBorder = false;  // BORDER=0 or a style border: no link border
   bool Transparent = false, IsMap = false, UseMap = false, Swapped = false;
   std::string MapName;
   TFormControlObj* MyFormControl = nullptr;  // the image button it belongs to
@@ -210,21 +210,21 @@ class TSection : public TSectionBase {
   TCellBasic* Cell;
   std::u16string Buff;
   std::string Brk;
-  std::vector<int> XP;             // source positions while building
+  std::vector<int> XP;               // source positions while building
   std::vector<IndexObj> SIndexList;  // compressed source map after CloseSection
   TFontList Fonts;
   std::vector<std::unique_ptr<TFloatingObj>> Images;
   TFormControlList FormControls;
-  int Justify = 1;         // 1 left, 2 center, 3 right, 4 justify
-  int ClearAttr = 0;       // 0 none, 1 left, 2 right, 3 both
+  int Justify = 1;    // 1 left, 2 center, 3 right, 4 justify
+  int ClearAttr = 0;  // 0 none, 1 left, 2 right, 3 both
   int LineHeight = -1;
   int TextIndent = 0;
   bool TextIndentPercent = false;
   bool BreakWord = false;
   bool AnchorName = false;
-  bool NoBreak = false;    // text appended now is marked unbreakable
+  bool NoBreak = false;  // text appended now is marked unbreakable
   bool Closed = false;
-  int DrawX = 0;           // the X the last layout gave the section (lines are placed from it)
+  int DrawX = 0;  // the X the last layout gave the section (lines are placed from it)
   int SectionNumber = 0;
   std::vector<LineRec> Lines;  // as the last layout made them
 

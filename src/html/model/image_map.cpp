@@ -60,8 +60,7 @@ TAreaRegion TAreaRegion::Polygon(std::vector<int> xy) {
 
 bool TAreaRegion::contains(int x, int y) const {
   switch (shape_) {
-    case Shape::Rect:
-      return x >= left_ && x < right_ && y >= top_ && y < bottom_;
+    case Shape::Rect: return x >= left_ && x < right_ && y >= top_ && y < bottom_;
     case Shape::Ellipse: {
       if (x < left_ || x >= right_ || y < top_ || y >= bottom_) return false;
       // Pixel centre against the ellipse inscribed in the box, in doubled coordinates.
@@ -114,18 +113,12 @@ void TMapItem::AddArea(const std::vector<TAreaAttribute>& attributes) {
   std::vector<int> coords;
   for (const TAreaAttribute& a : attributes) {
     std::string name = upperAscii(a.Name);
-    if (name == "HREF")
-      href = a.Value;
-    else if (name == "NOHREF")
-      href.clear();
-    else if (name == "TARGET")
-      target = a.Value;
-    else if (name == "TITLE")
-      title = a.Value;
-    else if (name == "SHAPE")
-      shape = a.Value;
-    else if (name == "COORDS")
-      coords = parseCoords(a.Value);
+    if (name == "HREF") href = a.Value;
+    else if (name == "NOHREF") href.clear();
+    else if (name == "TARGET") target = a.Value;
+    else if (name == "TITLE") title = a.Value;
+    else if (name == "SHAPE") shape = a.Value;
+    else if (name == "COORDS") coords = parseCoords(a.Value);
   }
   std::u16string kind = shape.substr(0, 4);
   for (char16_t& c : kind)

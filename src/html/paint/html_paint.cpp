@@ -41,7 +41,10 @@ void fillQuad(ICanvas& canvas, TPoint a, TPoint b, TPoint c, TPoint d, TColor co
 
 // One side (0 left, 1 top, 2 right, 3 bottom) of the ring between O and I, filled.
 void fillSide(ICanvas& canvas, int side, const TRect& o, const TRect& i, TColor color) {
-  const int width = side == 0 ? i.Left - o.Left : side == 1 ? i.Top - o.Top : side == 2 ? o.Right - i.Right : o.Bottom - i.Bottom;
+  const int width = side == 0   ? i.Left - o.Left
+                    : side == 1 ? i.Top - o.Top
+                    : side == 2 ? o.Right - i.Right
+                                : o.Bottom - i.Bottom;
   if (width <= 0 || color == kColorNone) return;
   if (width == 1) {
     // One pixel thick: a line along the side, so no mitre leaves a corner pixel out.
@@ -56,8 +59,12 @@ void fillSide(ICanvas& canvas, int side, const TRect& o, const TRect& i, TColor 
   switch (side) {
     case 0: fillQuad(canvas, {o.Left, o.Top}, {i.Left, i.Top}, {i.Left, i.Bottom}, {o.Left, o.Bottom}, color); break;
     case 1: fillQuad(canvas, {o.Left, o.Top}, {o.Right, o.Top}, {i.Right, i.Top}, {i.Left, i.Top}, color); break;
-    case 2: fillQuad(canvas, {o.Right, o.Top}, {o.Right, o.Bottom}, {i.Right, i.Bottom}, {i.Right, i.Top}, color); break;
-    default: fillQuad(canvas, {o.Left, o.Bottom}, {i.Left, i.Bottom}, {i.Right, i.Bottom}, {o.Right, o.Bottom}, color); break;
+    case 2:
+      fillQuad(canvas, {o.Right, o.Top}, {o.Right, o.Bottom}, {i.Right, i.Bottom}, {i.Right, i.Top}, color);
+      break;
+    default:
+      fillQuad(canvas, {o.Left, o.Bottom}, {i.Left, i.Bottom}, {i.Right, i.Bottom}, {o.Right, o.Bottom}, color);
+      break;
   }
 }
 
@@ -134,10 +141,22 @@ void DrawBorder(ICanvas& Canvas, TRect Outer, TRect Inner, TColor Background, co
         const TPenStyle pen = Styles[s] == kBorderDashed ? TPenStyle::Dash : TPenStyle::Dot;
         const int width = w[s];
         switch (side) {
-          case 0: Canvas.drawLine({Outer.Left + width / 2, Outer.Top}, {Outer.Left + width / 2, Outer.Bottom}, color, width, pen); break;
-          case 1: Canvas.drawLine({Outer.Left, Outer.Top + width / 2}, {Outer.Right, Outer.Top + width / 2}, color, width, pen); break;
-          case 2: Canvas.drawLine({Outer.Right - width + width / 2, Outer.Top}, {Outer.Right - width + width / 2, Outer.Bottom}, color, width, pen); break;
-          default: Canvas.drawLine({Outer.Left, Outer.Bottom - width + width / 2}, {Outer.Right, Outer.Bottom - width + width / 2}, color, width, pen); break;
+          case 0:
+            Canvas.drawLine({Outer.Left + width / 2, Outer.Top}, {Outer.Left + width / 2, Outer.Bottom}, color, width,
+                            pen);
+            break;
+          case 1:
+            Canvas.drawLine({Outer.Left, Outer.Top + width / 2}, {Outer.Right, Outer.Top + width / 2}, color, width,
+                            pen);
+            break;
+          case 2:
+            Canvas.drawLine({Outer.Right - width + width / 2, Outer.Top},
+                            {Outer.Right - width + width / 2, Outer.Bottom}, color, width, pen);
+            break;
+          default:
+            Canvas.drawLine({Outer.Left, Outer.Bottom - width + width / 2},
+                            {Outer.Right, Outer.Bottom - width + width / 2}, color, width, pen);
+            break;
         }
         break;
       }
@@ -219,7 +238,8 @@ void drawBackgroundTiles(ICanvas& canvas, const TRect& box, const TRect& visible
     if (box.Top + y + tileH > area.Top) {
       for (int x = xFirst; x < W && box.Left + x < area.Right; x += tileW) {
         if (box.Left + x + tileW > area.Left)
-          canvas.drawImage(picture, mask, source, {box.Left + x, box.Top + y, box.Left + x + tileW, box.Top + y + tileH});
+          canvas.drawImage(picture, mask, source,
+                           {box.Left + x, box.Top + y, box.Left + x + tileW, box.Top + y + tileH});
         if (!repeatX) break;
       }
     }
@@ -277,7 +297,8 @@ void TCellBasic::paintItems(TPaintContext& context) {
 }
 
 int TSectionList::Paint(ICanvas& Canvas, ITextMetrics& Metrics, const TRect& Clip, int XOffset, int YOffset) {
-  TPaintContext context(Canvas, Metrics, {Clip.Left + XOffset, Clip.Top + YOffset, Clip.Right + XOffset, Clip.Bottom + YOffset},
+  TPaintContext context(Canvas, Metrics,
+                        {Clip.Left + XOffset, Clip.Top + YOffset, Clip.Right + XOffset, Clip.Bottom + YOffset},
                         -XOffset, -YOffset);
   paintItems(context);
   // Floating images after all text.
@@ -297,7 +318,8 @@ void TSectionList::paintBackground(ICanvas& canvas, const TRect& clip, int xOffs
   const bool fixed = BackgroundPosH.Fixed || BackgroundPosV.Fixed;
   const int width = std::max(clip.Right, DocumentMaxWidth - xOffset);
   const TRect box = fixed ? TRect{0, 0, clip.Right, clip.Bottom}
-                          : TRect{-xOffset, -yOffset, -xOffset + std::max(width, 1), -yOffset + std::max(DocumentHeight, clip.Bottom + yOffset)};
+                          : TRect{-xOffset, -yOffset, -xOffset + std::max(width, 1),
+                                  -yOffset + std::max(DocumentHeight, clip.Bottom + yOffset)};
   drawBackgroundTiles(canvas, box, clip, *picture, mask, BackgroundPosH, BackgroundPosV);
 }
 
@@ -320,7 +342,8 @@ int TBlock::Paint(TPaintContext& Context) {
   const bool unclip = Positioning != TPositionKind::Static && Context.TableDepth > 0;
   if (unclip) canvas.pushClip({{-32000, -32000, 32000, 32000}});
   if (Context.meetsVertically(border.Top, border.Bottom)) {
-    const TRect visible = intersection(padding, {padding.Left, Context.Clip.Top - 2, padding.Right, Context.Clip.Bottom + 2});
+    const TRect visible =
+        intersection(padding, {padding.Left, Context.Clip.Top - 2, padding.Right, Context.Clip.Bottom + 2});
     const TColor background = MargArray[BackgroundColor];
     if (background != kColorNone && !isEmpty(visible)) canvas.fillRect(Context.toCanvas(visible), background);
     const image::TMask* mask = nullptr;
@@ -488,7 +511,8 @@ void paintCell(TPaintContext& context, const ThtmlTable& table, TCellObj& cell, 
     if (plain) DrawRaisedFrame(canvas, onCanvas, 1, false, colors[0], colors[0]);
     else DrawBorder(canvas, onCanvas, context.toCanvas(padding), kColorNone, styles, colors);
   } else if (table.BorderWidth > 0 && hasContent) {
-    const bool defaults = table.BorderColorLight == (kSystemColorFlag | 20) && table.BorderColorDark == (kSystemColorFlag | 16);
+    const bool defaults =
+        table.BorderColorLight == (kSystemColorFlag | 20) && table.BorderColorDark == (kSystemColorFlag | 16);
     if (defaults) DrawDefaultFrame(document, canvas, onCanvas, 1, false);
     else DrawRaisedFrame(canvas, onCanvas, 1, false, table.BorderColorDark, table.BorderColorLight);
   }

@@ -6,7 +6,9 @@
 namespace lumora::html {
 namespace {
 
-inline TRect inset(const TRect& r, int l, int t, int rt, int b) { return {r.Left + l, r.Top + t, r.Right - rt, r.Bottom - b}; }
+inline TRect inset(const TRect& r, int l, int t, int rt, int b) {
+  return {r.Left + l, r.Top + t, r.Right - rt, r.Bottom - b};
+}
 
 inline bool isEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
 

@@ -60,8 +60,9 @@ void paintImageObject(TPaintContext& context, TImageObj& Image, const TSection& 
     const image::TBitmap& sign = failed ? image::ErrorImage() : image::DefaultImage();
     const image::TMask* signMask = failed ? &image::ErrorImageMask() : nullptr;
     if (box.Right - box.Left > 23 && box.Bottom - box.Top > 23)
-      canvas.drawImage(sign, signMask, {0, 0, sign.Width, sign.Height},
-                       {onCanvas.Left + 4, onCanvas.Top + 4, onCanvas.Left + 4 + sign.Width, onCanvas.Top + 4 + sign.Height});
+      canvas.drawImage(
+          sign, signMask, {0, 0, sign.Width, sign.Height},
+          {onCanvas.Left + 4, onCanvas.Top + 4, onCanvas.Left + 4 + sign.Width, onCanvas.Top + 4 + sign.Height});
     if (!Image.Alt.empty()) {
       TFontRequest request;
       request.Name = "Arial";
@@ -75,15 +76,19 @@ void paintImageObject(TPaintContext& context, TImageObj& Image, const TSection& 
     }
     if (border == 0) DrawDefaultFrame(*Image.Document, canvas, onCanvas, 1, false);
   } else if (Image.Image.Gif) {
-    if (const auto call = Image.Image.Gif->DrawGif(inner.Left, inner.Top, inner.Right - inner.Left, inner.Bottom - inner.Top);
+    if (const auto call =
+            Image.Image.Gif->DrawGif(inner.Left, inner.Top, inner.Right - inner.Left, inner.Bottom - inner.Top);
         call && call->Strip)
-      canvas.drawImage(call->Strip->Bitmap, call->UseMask ? call->Strip->Mask.get() : nullptr, call->Source, call->Target);
+      canvas.drawImage(call->Strip->Bitmap, call->UseMask ? call->Strip->Mask.get() : nullptr, call->Source,
+                       call->Target);
   } else if (Image.Image.Bitmap) {
     const image::TBitmap& bitmap = *Image.Image.Bitmap;
     canvas.drawImage(bitmap, Image.Mask.get(), {0, 0, bitmap.Width, bitmap.Height}, inner);
   }
   if (border > 0) canvas.frameRect(onCanvas, textColor, border, TPenStyle::Solid);
-  if (run && run->Focused) canvas.frameRect({onCanvas.Left - 1, onCanvas.Top - 1, onCanvas.Right + 1, onCanvas.Bottom + 1}, 0, 1, TPenStyle::Dot);
+  if (run && run->Focused)
+    canvas.frameRect({onCanvas.Left - 1, onCanvas.Top - 1, onCanvas.Right + 1, onCanvas.Bottom + 1}, 0, 1,
+                     TPenStyle::Dot);
 }
 
 void TSection::paintInlineBoxes(TPaintContext& context, const LineRec& line, int baseline) {
@@ -94,7 +99,8 @@ void TSection::paintInlineBoxes(TPaintContext& context, const LineRec& line, int
   if (first < 0 || last < 0) return;
   // The spaces that end a line are not drawn, so no box reaches over them.
   int textEnd = end;
-  while (textEnd > line.Start && (Buff[static_cast<size_t>(textEnd - 1)] == u' ' || Buff[static_cast<size_t>(textEnd - 1)] == kLineBreakCode))
+  while (textEnd > line.Start &&
+         (Buff[static_cast<size_t>(textEnd - 1)] == u' ' || Buff[static_cast<size_t>(textEnd - 1)] == kLineBreakCode))
     --textEnd;
   for (const TInlineRec& rec : Document->InlineList) {
     // Records are in source order: the ones that start after the line cannot meet it.
@@ -126,7 +132,8 @@ void TSection::paintInlineBoxes(TPaintContext& context, const LineRec& line, int
     const TRect onCanvas = context.toCanvas(box);
     if (rec.BackgroundColor != kColorNone) context.Canvas.fillRect(onCanvas, rec.BackgroundColor);
     const int wl = fromBefore ? 0 : rec.Widths[0], wr = ontoNext ? 0 : rec.Widths[2];
-    const TRect outer{onCanvas.Left - wl, onCanvas.Top - rec.Widths[1], onCanvas.Right + wr, onCanvas.Bottom + rec.Widths[3]};
+    const TRect outer{onCanvas.Left - wl, onCanvas.Top - rec.Widths[1], onCanvas.Right + wr,
+                      onCanvas.Bottom + rec.Widths[3]};
     DrawBorder(context.Canvas, outer, onCanvas, rec.BackgroundColor, rec.Styles, rec.Colors);
   }
 }
@@ -139,7 +146,10 @@ namespace {
 class TSectionPainter {
  public:
   TSectionPainter(TPaintContext& Context, TSection& Section, const std::vector<int16_t>& Advances)
-      : context_(Context), canvas_(Context.Canvas), section_(Section), adv_(Advances),
+      : context_(Context),
+        canvas_(Context.Canvas),
+        section_(Section),
+        adv_(Advances),
         n_(static_cast<int>(Section.Buff.size())) {
     const TSectionList& doc = *Section.Document;
     const bool selection = doc.Interaction->SelStart >= 0 && doc.Interaction->SelEnd > doc.Interaction->SelStart;
@@ -323,7 +333,8 @@ int TSection::Paint(TPaintContext& Context) {
   const int bottom = ContentTop + SectionHeight;
   if (Buff.empty() || Lines.empty() || !measures_ || measures_->Adv.size() != Buff.size()) return bottom;
   const LineRec& last = Lines.back();
-  const int drawBottom = std::max(bottom, last.Y + std::max(last.LineImgHt, last.SpaceBefore + last.LineHt + last.SpaceAfter));
+  const int drawBottom =
+      std::max(bottom, last.Y + std::max(last.LineImgHt, last.SpaceBefore + last.LineHt + last.SpaceAfter));
   if (!Context.meetsVertically(ContentTop, drawBottom, 40)) return bottom;
   TSectionPainter painter(Context, *this, measures_->Adv);
   for (const LineRec& line : Lines) {

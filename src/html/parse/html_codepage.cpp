@@ -18,22 +18,22 @@ namespace {
 constexpr char16_t kReplacement = 0xFFFD;
 
 constexpr CharSetName kCharSetNames[] = {
-    {"1252", 0, 0, false},       {"8859-1", 0, 0, false},     {"1253", 161, 0, false},
-    {"8859-7", 161, 28597, false}, {"1250", 238, 0, false},   {"8859-2", 31, 0, false},
-    {"1251", 204, 0, false},     {"8859-5", 204, 28595, false}, {"koi", 204, 20866, false},
-    {"866", 204, 866, false},    {"1254", 162, 0, false},     {"8859-3", 162, 28593, false},
-    {"8859-9", 162, 28599, false}, {"1257", 186, 0, false},   {"8859-4", 186, 28594, false},
-    {"932", 128, 0, false},      {"949", 129, 0, false},      {"936", 134, 0, false},
-    {"950", 136, 0, false},      {"1255", 177, 0, false},     {"1256", 178, 0, false},
-    {"1258", 163, 0, false},     {"874", 222, 0, false},      {"ansi", 0, 0, false},
-    {"default", 1, 0, false},    {"symbol", 2, 0, false},     {"shiftjis", 128, 0, false},
-    {"shift_jis", 128, 0, false}, {"x-sjis", 128, 0, false},  {"hangeul", 129, 0, false},
-    {"gb2312", 134, 0, false},   {"big5", 136, 0, false},     {"oem", 255, 0, false},
-    {"johab", 130, 0, false},    {"hebrew", 177, 0, false},   {"arabic", 178, 0, false},
-    {"greek", 161, 0, false},    {"turkish", 162, 0, false},  {"vietnamese", 163, 0, false},
-    {"thai", 222, 0, false},     {"easteurope", 238, 0, false}, {"russian", 204, 0, false},
-    {"euc-kr", 129, 0, false},   {"5601", 129, 0, false},     {"euc-jp", 128, 0, true},
-    {"8859-15", 0, 0, false}, {"tis-620", 222, 0, false},
+    {"1252", 0, 0, false},         {"8859-1", 0, 0, false},       {"1253", 161, 0, false},
+    {"8859-7", 161, 28597, false}, {"1250", 238, 0, false},       {"8859-2", 31, 0, false},
+    {"1251", 204, 0, false},       {"8859-5", 204, 28595, false}, {"koi", 204, 20866, false},
+    {"866", 204, 866, false},      {"1254", 162, 0, false},       {"8859-3", 162, 28593, false},
+    {"8859-9", 162, 28599, false}, {"1257", 186, 0, false},       {"8859-4", 186, 28594, false},
+    {"932", 128, 0, false},        {"949", 129, 0, false},        {"936", 134, 0, false},
+    {"950", 136, 0, false},        {"1255", 177, 0, false},       {"1256", 178, 0, false},
+    {"1258", 163, 0, false},       {"874", 222, 0, false},        {"ansi", 0, 0, false},
+    {"default", 1, 0, false},      {"symbol", 2, 0, false},       {"shiftjis", 128, 0, false},
+    {"shift_jis", 128, 0, false},  {"x-sjis", 128, 0, false},     {"hangeul", 129, 0, false},
+    {"gb2312", 134, 0, false},     {"big5", 136, 0, false},       {"oem", 255, 0, false},
+    {"johab", 130, 0, false},      {"hebrew", 177, 0, false},     {"arabic", 178, 0, false},
+    {"greek", 161, 0, false},      {"turkish", 162, 0, false},    {"vietnamese", 163, 0, false},
+    {"thai", 222, 0, false},       {"easteurope", 238, 0, false}, {"russian", 204, 0, false},
+    {"euc-kr", 129, 0, false},     {"5601", 129, 0, false},       {"euc-jp", 128, 0, true},
+    {"8859-15", 0, 0, false},      {"tis-620", 222, 0, false},
 };
 static_assert(std::size(kCharSetNames) == 47);
 
@@ -99,8 +99,7 @@ class Iconv {
     // Flush characters held back for composition (Windows-1258).
     iconv(cd_, nullptr, nullptr, &out, &outLeft);
     if (sizeof buffer - outLeft != 2) return kReplacement;
-    return static_cast<char16_t>(static_cast<unsigned char>(buffer[0]) |
-                                 (static_cast<unsigned char>(buffer[1]) << 8));
+    return static_cast<char16_t>(static_cast<unsigned char>(buffer[0]) | (static_cast<unsigned char>(buffer[1]) << 8));
   }
 
  private:
@@ -149,8 +148,7 @@ CodePageTable* tableFor(int codePage) {
   return cachedTable;
 }
 
-void appendUtf8Wide(std::string_view bytes, std::u16string& out, const int* positions,
-                    std::vector<int>* outPositions) {
+void appendUtf8Wide(std::string_view bytes, std::u16string& out, const int* positions, std::vector<int>* outPositions) {
   size_t i = 0;
   while (i < bytes.size()) {
     const auto b = static_cast<unsigned char>(bytes[i]);

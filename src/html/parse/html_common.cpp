@@ -63,7 +63,6 @@ void TokenObj::addString(const TCharCollection& bytes, int codePage) {
   appendWide(bytes.asString(), codePage, text_, bytes.positions().data(), &positions_);
 }
 
-
 TAttributeList::TAttributeList(const TAttributeList& other) { *this = other; }
 
 TAttributeList& TAttributeList::operator=(const TAttributeList& other) {

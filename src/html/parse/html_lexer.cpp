@@ -505,9 +505,7 @@ void THtmlLexer::DecodeTextReference(int codePage) {
         addTextByte(refLiteral_.asString()[i], refLiteral_.positions()[i]);
       }
       break;
-    case RefKind::Byte:
-      addTextByte(r.byte, r.pos);
-      break;
+    case RefKind::Byte: addTextByte(r.byte, r.pos); break;
     case RefKind::Wide:
       flushPending(codePage);
       Token.addUnicodeChar(r.wide, r.pos);
@@ -521,15 +519,9 @@ void THtmlLexer::DecodeAttributeReference(int codePage, std::string& value, bool
     r.kind = RefKind::Wide, r.wide = windows1252(r.byte);
   }
   switch (r.kind) {
-    case RefKind::Literal:
-      value += refLiteral_.asString();
-      break;
-    case RefKind::Byte:
-      value += r.byte;
-      break;
-    case RefKind::Wide:
-      value += wideToMultiByte(std::u16string_view(&r.wide, 1), codePage);
-      break;
+    case RefKind::Literal: value += refLiteral_.asString(); break;
+    case RefKind::Byte: value += r.byte; break;
+    case RefKind::Wide: value += wideToMultiByte(std::u16string_view(&r.wide, 1), codePage); break;
   }
 }
 
@@ -562,8 +554,7 @@ void THtmlLexer::readTag() {
     NextChar();
   }
   Attributes.Clear();
-  while (readAttribute()) {
-  }
+  while (readAttribute()) {}
   while (LCh != '>' && LCh != '\0') NextChar();
   // The content readers of SCRIPT and STYLE start at the ">".
   if (LCh == '>' && Sy != ScriptSy && Sy != StyleSy) NextChar();

@@ -27,12 +27,13 @@ TSymbSet syms(std::initializer_list<Symb> list) {
 
 const TSymbSet& inlineGroup() {
   static const TSymbSet s = syms(
-      {BSy, BEndSy, ISy, IEndSy, BrSy, EmSy, EmEndSy, StrongSy, StrongEndSy, USy, UEndSy, CiteSy, CiteEndSy, VarSy,
-       VarEndSy, TTSy, TTEndSy, CodeSy, CodeEndSy, KbdSy, KbdEndSy, SampSy, SampEndSy, ImgSy, ASy, AEndSy, InputSy,
-       TextAreaSy, TextAreaEndSy, SelectSy, FontSy, FontEndSy, BaseFontSy, SubSy, SubEndSy, SupSy, SupEndSy, BigSy,
-       BigEndSy, SmallSy, SmallEndSy, MapSy, PageSy, ScriptSy, ScriptEndSy, SSy, SEndSy, StrikeSy, StrikeEndSy,
-       PanelSy, NoBrSy, NoBrEndSy, WbrSy, SpanSy, SpanEndSy, LabelSy, LabelEndSy, ObjectSy, ObjectEndSy, TextSy,
-       UnknownSy});
+      {BSy,        BEndSy,        ISy,        IEndSy,      BrSy,        EmSy,       EmEndSy,   StrongSy, StrongEndSy,
+       USy,        UEndSy,        CiteSy,     CiteEndSy,   VarSy,       VarEndSy,   TTSy,      TTEndSy,  CodeSy,
+       CodeEndSy,  KbdSy,         KbdEndSy,   SampSy,      SampEndSy,   ImgSy,      ASy,       AEndSy,   InputSy,
+       TextAreaSy, TextAreaEndSy, SelectSy,   FontSy,      FontEndSy,   BaseFontSy, SubSy,     SubEndSy, SupSy,
+       SupEndSy,   BigSy,         BigEndSy,   SmallSy,     SmallEndSy,  MapSy,      PageSy,    ScriptSy, ScriptEndSy,
+       SSy,        SEndSy,        StrikeSy,   StrikeEndSy, PanelSy,     NoBrSy,     NoBrEndSy, WbrSy,    SpanSy,
+       SpanEndSy,  LabelSy,       LabelEndSy, ObjectSy,    ObjectEndSy, TextSy,     UnknownSy});
   return s;
 }
 
@@ -61,12 +62,26 @@ const TSymbSet& cellTerminators() {
 // Inline elements that only push and pop a property set named after the tag.
 bool isSimpleInline(Symb sy) {
   switch (sy) {
-    case BSy: case ISy: case EmSy: case StrongSy: case USy: case CiteSy: case VarSy: case SSy: case StrikeSy:
-    case TTSy: case CodeSy: case KbdSy: case SampSy: case SpanSy: case LabelSy: case SubSy: case SupSy: case BigSy:
-    case SmallSy:
-      return true;
-    default:
-      return false;
+    case BSy:
+    case ISy:
+    case EmSy:
+    case StrongSy:
+    case USy:
+    case CiteSy:
+    case VarSy:
+    case SSy:
+    case StrikeSy:
+    case TTSy:
+    case CodeSy:
+    case KbdSy:
+    case SampSy:
+    case SpanSy:
+    case LabelSy:
+    case SubSy:
+    case SupSy:
+    case BigSy:
+    case SmallSy: return true;
+    default: return false;
   }
 }
 
@@ -182,7 +197,8 @@ void THtmlParser::popAProp(std::string_view tag) {
 
 void THtmlParser::newSection(const TAttributeList* a, bool firstInBlock) {
   sectionClose();
-  if (Mode.InPreChars) Section = std::make_unique<TPreFormated>(SectionList, Top(), LinkOpen ? CurrentUrlTarget : nullptr);
+  if (Mode.InPreChars)
+    Section = std::make_unique<TPreFormated>(SectionList, Top(), LinkOpen ? CurrentUrlTarget : nullptr);
   else Section = std::make_unique<TSection>(SectionList, a, Top(), LinkOpen ? CurrentUrlTarget : nullptr, firstInBlock);
   Section->NoBreak = Mode.NoBreak;
 }
@@ -654,8 +670,7 @@ void THtmlParser::parseHtml(std::string text) {
       if (L.Sy != TextSy && !isEndTag(L.Sy) && L.Attributes.find(HrefSy)) ++hrefTags;
       if ((L.Sy == ScriptSy || L.Sy == StyleSy) && L.LCh == '>') L.NextChar();
     }
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   L.CountingPass = false;
   Doc.TooManyLinks = hrefTags > kTooManyLinks;
 
@@ -699,8 +714,7 @@ void THtmlParser::parsePlain(std::string text) {
       L.nextPreformattedText();
       if (L.Token.count() > 0) Section->AppendToken(L.Token, Top());
     }
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   // A final line end does not start another line.
   if (Section && Section->Buff.empty() && !SectionList->Items.empty()) dropSection();
   sectionClose();

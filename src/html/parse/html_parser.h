@@ -19,9 +19,9 @@ inline constexpr int kMaxBlockNesting = 120;
 // "<li>" or "<td>" would otherwise cost hundreds of times their size. A page may have one for every
 // kBytesPerBlock bytes, and at least the document's MaxBlocks (200,000 unless set); beyond that such tags
 // are read as if they were absent (a space keeps the words apart) and their content goes on in the block or
-// cell that is open. Real pages stay below it: a page of nested tables has a cell or block for some 40 bytes. Its MaxSections (500,000) bounds the runs of text between blocks and line ends: past
-// it a BR or the end of a preformatted line becomes a line-break code inside the open section, which shows
-// the same.
+// cell that is open. Real pages stay below it: a page of nested tables has a cell or block for some 40 bytes. Its
+// MaxSections (500,000) bounds the runs of text between blocks and line ends: past it a BR or the end of a preformatted
+// line becomes a line-break code inside the open section, which shows the same.
 inline constexpr size_t kMaxPropStack = 250;
 inline constexpr int kMaxTableNesting = 10;
 inline constexpr size_t kBytesPerBlock = 32;

@@ -145,10 +145,10 @@ void THtmlParser::doLists(const TSymbSet& Term) {
   term.reset(DDSy);
   term.reset(DTSy);
   term.set(endSy);
-  const TListKind kind = sy == OLSy ? TListKind::Ordered
+  const TListKind kind = sy == OLSy                                    ? TListKind::Ordered
                          : (sy == ULSy || sy == DirSy || sy == MenuSy) ? TListKind::Unordered
-                         : sy == DLSy ? TListKind::Definition
-                                      : TListKind::None;
+                         : sy == DLSy                                  ? TListKind::Definition
+                                                                       : TListKind::None;
   static const TSymbSet kItemEnds = syms({OLEndSy, LiSy, ULEndSy, DirEndSy, MenuEndSy, DLEndSy, DDSy, DTSy});
   int number = start;
   while (L.Sy != EofSy && !term[L.Sy]) {

@@ -137,8 +137,17 @@ void THtmlParser::doPreTag(TBlock* preBlock, TBlock*& paraBlock, size_t& fontPus
       ensureSection();
       Section->AppendToken(L.Token, Top());
       break;
-    case ImgSy: case PanelSy: case ASy: case AEndSy: case InputSy: case SelectSy: case TextAreaSy: case MapSy:
-    case PageSy: case ScriptSy: case ObjectSy:
+    case ImgSy:
+    case PanelSy:
+    case ASy:
+    case AEndSy:
+    case InputSy:
+    case SelectSy:
+    case TextAreaSy:
+    case MapSy:
+    case PageSy:
+    case ScriptSy:
+    case ObjectSy:
       doInline({});
       if (!Section) newSection();
       break;
@@ -153,8 +162,8 @@ void THtmlParser::doFormControl() {
   const int pos = L.TagPos;
   const std::string tag = tagLower(sy);
   const bool pushed = push(tag, &a, {}, true);
-  TFormControlObj* control = createFormControl(&Doc, CurrentForm, sy, static_cast<int>(Section->Buff.size()), a,
-                                               SectionList);
+  TFormControlObj* control =
+      createFormControl(&Doc, CurrentForm, sy, static_cast<int>(Section->Buff.size()), a, SectionList);
   insertFormControl(sy, control, a, pos);
   control->ApplyStyle(Top());
   bool consumed = false;  // the symbol after the element was already read

@@ -215,5 +215,4 @@ class THtmlParser {
   friend class TTableBuilder;
 };
 
-
 }  // namespace lumora::html

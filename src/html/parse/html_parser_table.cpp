@@ -85,31 +85,26 @@ void TTableBuilder::read() {
     const Symb sy = L.Sy;
     switch (sy) {
       case TDSy:
-      case THSy:
-        startCell(sy);
-        break;
+      case THSy: startCell(sy); break;
       case TDEndSy:
       case THEndSy:
         endCell();
         P.Next();
         break;
-      case TRSy:
-        startRow();
-        break;
+      case TRSy: startRow(); break;
       case TREndSy:
         endRow();
         P.Next();
         break;
-      case CaptionSy:
-        readCaption();
-        break;
+      case CaptionSy: readCaption(); break;
       case ColGroupSy:
-      case ColSy:
-        addColumns(sy);
-        break;
-      case THeadSy: case TBodySy: case TFootSy: case THeadEndSy: case TBodyEndSy: case TFootEndSy:
-        startRowGroup(sy);
-        break;
+      case ColSy: addColumns(sy); break;
+      case THeadSy:
+      case TBodySy:
+      case TFootSy:
+      case THeadEndSy:
+      case TBodyEndSy:
+      case TFootEndSy: startRowGroup(sy); break;
       case TextSy:
         if (isBlankText(L.Token.S())) {
           P.Next();

@@ -88,9 +88,7 @@ Symb lookupAttribute(std::string_view upperName) {
 }
 
 std::string_view tagName(Symb sy) { return sy < SymbCount ? index().tagNames[sy] : std::string_view(); }
-std::string_view attributeName(Symb sy) {
-  return sy < SymbCount ? index().attributeNames[sy] : std::string_view();
-}
+std::string_view attributeName(Symb sy) { return sy < SymbCount ? index().attributeNames[sy] : std::string_view(); }
 bool isEndTag(Symb sy) { return sy >= HtmlEndSy && sy <= ObjectEndSy; }
 
 }  // namespace lumora::html

@@ -27,12 +27,23 @@ bool contains(std::string_view s, std::string_view part) { return s.find(part) !
 // --- Tables ---
 
 enum Shorthand : int {
-  shMargin, shPadding, shBorderWidth, shBorder, shBorderTop, shBorderRight, shBorderBottom, shBorderLeft,
-  shFont, shBackground, shListStyle, shBorderColor, shBorderStyle
+  shMargin,
+  shPadding,
+  shBorderWidth,
+  shBorder,
+  shBorderTop,
+  shBorderRight,
+  shBorderBottom,
+  shBorderLeft,
+  shFont,
+  shBackground,
+  shListStyle,
+  shBorderColor,
+  shBorderStyle
 };
 constexpr std::array<std::string_view, 13> kShorthands = {
-    "margin", "padding", "border-width", "border", "border-top", "border-right", "border-bottom",
-    "border-left", "font", "background", "list-style", "border-color", "border-style"};
+    "margin",      "padding", "border-width", "border",     "border-top",   "border-right", "border-bottom",
+    "border-left", "font",    "background",   "list-style", "border-color", "border-style"};
 
 int shorthandCode(std::string_view name) {
   for (size_t i = 0; i < kShorthands.size(); ++i)
@@ -41,8 +52,8 @@ int shorthandCode(std::string_view name) {
 }
 
 constexpr std::array<std::string_view, 16> kFontKeywords = {
-    "italic", "oblique", "normal", "bolder", "lighter", "bold", "small-caps", "larger",
-    "smaller", "xx-small", "x-small", "small", "medium", "large", "x-large", "xx-large"};
+    "italic",  "oblique",  "normal",  "bolder", "lighter", "bold",  "small-caps", "larger",
+    "smaller", "xx-small", "x-small", "small",  "medium",  "large", "x-large",    "xx-large"};
 
 int fontKeyword(std::string_view word) {
   for (size_t i = 0; i < kFontKeywords.size(); ++i)

@@ -148,13 +148,14 @@ void ConvertBoxArray(const TVMarginArray& Box, int BaseWidth, int BaseHeight, do
   for (int i = kFirstBoxValue; i <= kLastBoxValue; ++i) {
     const int base = (i == Height || i == Top) ? BaseHeight : BaseWidth;
     switch (i) {
-      case BackgroundColor: case BorderColor:
-        Values[i] = intOr(Box, i, kColorNone);
-        break;
-      case MarginTop: case MarginBottom:
+      case BackgroundColor:
+      case BorderColor: Values[i] = intOr(Box, i, kColorNone); break;
+      case MarginTop:
+      case MarginBottom:
         Values[i] = 0;  // VerticalMargins decides these
         break;
-      case MarginRight: case MarginLeft:
+      case MarginRight:
+      case MarginLeft:
         if (const std::string* s = Box.Text(i); s && lowerAscii(trimAscii(*s)) == "auto") {
           Values[i] = kAutoLength;
           ++AutoCount;
@@ -162,19 +163,23 @@ void ConvertBoxArray(const TVMarginArray& Box, int BaseWidth, int BaseHeight, do
           Values[i] = lengthOr(Box, i, base, 0, 0, EmSize, ExSize);
         }
         break;
-      case PaddingTop: case PaddingRight: case PaddingBottom: case PaddingLeft: case Height:
-        Values[i] = lengthOr(Box, i, base, 0, 0, EmSize, ExSize);
-        break;
-      case BorderTopWidth: case BorderRightWidth: case BorderBottomWidth: case BorderLeftWidth:
-        Values[i] = BorderWidth(Box, i, base, EmSize, ExSize);
-        break;
+      case PaddingTop:
+      case PaddingRight:
+      case PaddingBottom:
+      case PaddingLeft:
+      case Height: Values[i] = lengthOr(Box, i, base, 0, 0, EmSize, ExSize); break;
+      case BorderTopWidth:
+      case BorderRightWidth:
+      case BorderBottomWidth:
+      case BorderLeftWidth: Values[i] = BorderWidth(Box, i, base, EmSize, ExSize); break;
       case Width:
         Values[i] = lengthOr(Box, i, base, kAutoLength, kAutoLength, EmSize, ExSize);
         if (Values[i] == kAutoLength) ++AutoCount;
         break;
-      case Top: case Bottom: case Right: case Left:
-        Values[i] = lengthOr(Box, i, base, kAutoLength, kAutoLength, EmSize, ExSize);
-        break;
+      case Top:
+      case Bottom:
+      case Right:
+      case Left: Values[i] = lengthOr(Box, i, base, kAutoLength, kAutoLength, EmSize, ExSize); break;
       default:  // border colours and style codes
         Values[i] = Box.integer(i) ? *Box.integer(i) : 0;
         break;
@@ -182,8 +187,7 @@ void ConvertBoxArray(const TVMarginArray& Box, int BaseWidth, int BaseHeight, do
   }
   // A percentage height is of the content: the vertical paddings and borders come off.
   if (const std::string* h = Box.Text(Height); h && h->find('%') != std::string::npos) {
-    Values[Height] -= Values[PaddingTop] + Values[PaddingBottom] + Values[BorderTopWidth] +
-                      Values[BorderBottomWidth];
+    Values[Height] -= Values[PaddingTop] + Values[PaddingBottom] + Values[BorderTopWidth] + Values[BorderBottomWidth];
   }
 }
 
@@ -245,7 +249,8 @@ void backgroundPositionOf(const TProperties& props, double emSize, double exSize
       if (w == "center") {
         rec.PosType = TBackgroundPosition::Kind::Center;
       } else {
-        rec.PosType = w.find('%') != std::string::npos ? TBackgroundPosition::Kind::Percentage : TBackgroundPosition::Kind::Length;
+        rec.PosType = w.find('%') != std::string::npos ? TBackgroundPosition::Kind::Percentage
+                                                       : TBackgroundPosition::Kind::Length;
         rec.Value = ToPixels(w, false, 100, 0, emSize, exSize, props.PixelsPerInch);
       }
       ((k == 0) != verticalFirst ? horizontal : vertical) = rec;

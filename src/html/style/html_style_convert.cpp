@@ -322,7 +322,8 @@ bool parseColorUncached(const std::string& s, bool needPound, TColor& color) {
   }
   const size_t hash = s.rfind('#');
   if (hash == std::string::npos && needPound) return false;
-  std::string_view hex = trimAscii(hash == std::string::npos ? std::string_view(s) : std::string_view(s).substr(hash + 1));
+  std::string_view hex =
+      trimAscii(hash == std::string::npos ? std::string_view(s) : std::string_view(s).substr(hash + 1));
   std::string digits;
   if (!hex.empty() && hex.size() <= 3) {
     for (char c : hex) digits.append(2, c);
@@ -451,8 +452,8 @@ int AlignmentCode(std::string_view Text) {
 }
 
 int borderStyleCodeOf(std::string_view text) {
-  static constexpr std::string_view kNames[] = {"none",   "solid",  "inset",  "outset", "groove",
-                                                "ridge",  "dashed", "dotted", "double"};
+  static constexpr std::string_view kNames[] = {"none",  "solid",  "inset",  "outset", "groove",
+                                                "ridge", "dashed", "dotted", "double"};
   const std::string s = lowerAscii(trimAscii(text));
   for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i)
     if (s == kNames[i]) return i;

@@ -11,8 +11,8 @@ namespace lumora::html {
 
 // Colours: red in the low byte, green next, blue third. The high byte carries flags.
 using TColor = int32_t;
-inline constexpr TColor kColorNone = 0x1FFFFFFF;           // "transparent", or no colour given
-inline constexpr TColor kPaletteRelative = 0x02000000;     // colours read from "#" or "rgb(" notation
+inline constexpr TColor kColorNone = 0x1FFFFFFF;        // "transparent", or no colour given
+inline constexpr TColor kPaletteRelative = 0x02000000;  // colours read from "#" or "rgb(" notation
 inline constexpr TColor kSystemColorFlag = static_cast<TColor>(0xFF000000u);  // low byte: system colour index
 
 // Integer markers used in the box properties.
@@ -53,7 +53,15 @@ int borderStyleCodeOf(std::string_view text);
 
 // list-style-type codes; 0 (also for unknown words) means the list's own default.
 enum TListStyleCode : int {
-  lsBlank = 0, lsCircle, lsDecimal, lsDisc, lsLowerAlpha, lsLowerRoman, lsNone, lsSquare, lsUpperAlpha,
+  lsBlank = 0,
+  lsCircle,
+  lsDecimal,
+  lsDisc,
+  lsLowerAlpha,
+  lsLowerRoman,
+  lsNone,
+  lsSquare,
+  lsUpperAlpha,
   lsUpperRoman
 };
 TListStyleCode listStyleCodeOf(std::string_view text);
@@ -65,8 +73,8 @@ std::string_view mapGenericFamily(std::string_view name);
 enum class TVerticalAlign { Top, Middle, Baseline, Bottom, Subscript, Superscript };
 std::optional<TVerticalAlign> verticalAlignOf(std::string_view text);
 enum class TSide { None, Left, Right, Both };
-TSide floatSideOf(std::string_view text);   // "left", "right", else None
-TSide clearSideOf(std::string_view text);   // "left", "right", "both", else None
+TSide floatSideOf(std::string_view text);  // "left", "right", else None
+TSide clearSideOf(std::string_view text);  // "left", "right", "both", else None
 enum class TPositionKind { Static, Relative, Absolute };
 TPositionKind positionKindOf(std::string_view text);
 

@@ -38,8 +38,7 @@ int applyFontStyleWord(int style, int propIndex, std::string_view value) {
       if (v.find("line-through") != std::string::npos) style |= kFontStrikeOut;
       if (v == "none") style &= ~(kFontUnderline | kFontStrikeOut);
       return style;
-    default:
-      return style;
+    default: return style;
   }
 }
 
@@ -59,7 +58,8 @@ int textExtent(ITextMetrics& metrics, TFontHandle handle, int charExtra, std::u1
   int total = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     // The second half of a surrogate pair takes no space of its own, letter spacing included.
-    const bool secondHalf = i > 0 && text[i] >= 0xDC00 && text[i] <= 0xDFFF && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF;
+    const bool secondHalf =
+        i > 0 && text[i] >= 0xDC00 && text[i] <= 0xDFFF && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF;
     if (!secondHalf) widths[i] += charExtra;
     total += widths[i];
   }

@@ -63,8 +63,7 @@ TProperties& TStyleList::insert(std::string_view key, std::unique_ptr<TPropertie
     const size_t sp = rest.find(' ');
     std::string_view word = rest.substr(0, sp);
     if (!word.empty()) {
-      if (it->second.Words.size() == 1)
-        word.remove_prefix(std::min(word.find_first_not_of("0123456789"), word.size()));
+      if (it->second.Words.size() == 1) word.remove_prefix(std::min(word.find_first_not_of("0123456789"), word.size()));
       it->second.Words.push_back(splitWord(word));
     }
     if (sp == std::string_view::npos) break;
@@ -111,8 +110,7 @@ void TStyleList::SetRuleProperty(std::string_view Selector, std::string_view Nam
 
 void TStyleList::BuildDefaults(const std::string& DefFontName, const std::string& PreFontName, int MarginWidth,
                                int MarginHeight, uint8_t CharSet, bool LinkUnderline, TColor OverLinkColor,
-                               TColor VisitedLinkColor, TColor HotSpotColor, TColor DefFontColor,
-                               double DefFontSize) {
+                               TColor VisitedLinkColor, TColor HotSpotColor, TColor DefFontColor, double DefFontSize) {
   Clear();
   defFontSize_ = DefFontSize;
   using S = std::string;
@@ -220,9 +218,8 @@ void TStyleList::BuildDefaults(const std::string& DefFontName, const std::string
 }
 
 void TProperties::ApplyRules(const TStyleList& Styles, const TPropStack& Stack, size_t ParentIndex,
-                             std::string_view Tag, std::string_view Class, std::string_view ID,
-                             std::string_view Pseudo, std::string_view Title,
-                             const std::shared_ptr<TProperties>& Inline) {
+                             std::string_view Tag, std::string_view Class, std::string_view ID, std::string_view Pseudo,
+                             std::string_view Title, const std::shared_ptr<TProperties>& Inline) {
   applyRulesTo(Styles, Ancestors{Stack, ParentIndex}, Tag, Class, ID, Pseudo, Title, Inline);
 }
 
@@ -284,8 +281,8 @@ void TProperties::buildLinkFonts(const TStyleList& styles, const Ancestors& chai
     }
     s->InheritFrom(tag, below);
     s->hasFontInfo_ = false;
-    s->applyRulesTo(styles, Ancestors{chain.Stack, chain.ParentIndex, {&below, belowThat}}, tag, className, idName, pseudo,
-                    title, inlineStyle);
+    s->applyRulesTo(styles, Ancestors{chain.Stack, chain.ParentIndex, {&below, belowThat}}, tag, className, idName,
+                    pseudo, title, inlineStyle);
     return *s;
   };
   TFontInfoArray fonts;
@@ -348,7 +345,8 @@ void TProperties::applyOnePass(const TStyleList& styles, const Ancestors& chain,
       const size_t count = words.size();
       const KeyWord& subject = words[0];
       if (subject.Tag != tag && subject.Class != cls && subject.Pseudo != pseudo) break;
-      const bool pseudoOk = subject.Pseudo == pseudo || (subject.Pseudo.empty() && (pseudo.empty() || pseudo == "link"));
+      const bool pseudoOk =
+          subject.Pseudo == pseudo || (subject.Pseudo.empty() && (pseudo.empty() || pseudo == "link"));
       if (!partMatches(subject.Tag, tag) || !partMatches(subject.Class, cls) || !partMatches(subject.ID, id) ||
           !pseudoOk)
         continue;

@@ -36,9 +36,9 @@ class TStyleList {
   TStyleList(const TStyleList&) = delete;
   TStyleList& operator=(const TStyleList&) = delete;
 
-  void BuildDefaults(const std::string& DefFontName, const std::string& PreFontName, int MarginWidth,
-                     int MarginHeight, uint8_t CharSet, bool LinkUnderline, TColor OverLinkColor,
-                     TColor VisitedLinkColor, TColor HotSpotColor, TColor DefFontColor, double DefFontSize);
+  void BuildDefaults(const std::string& DefFontName, const std::string& PreFontName, int MarginWidth, int MarginHeight,
+                     uint8_t CharSet, bool LinkUnderline, TColor OverLinkColor, TColor VisitedLinkColor,
+                     TColor HotSpotColor, TColor DefFontColor, double DefFontSize);
   // One declaration of a style-sheet rule; unknown property names are ignored.
   void SetRuleProperty(std::string_view Selector, std::string_view PropertyName, std::string_view Value);
   // Adds a further set under Key (after any sets already there) and returns it.

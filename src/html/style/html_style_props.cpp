@@ -215,20 +215,19 @@ void TProperties::mergeIntoLinkFonts(int index, const TPropValue& v) {
         if (s) f.iSize = ToPoints(*s, f.iSize, DefFontSize, PixelsPerInch);
         else if (const double* d = std::get_if<double>(&v)) f.iSize = *d;
         break;
-      case FontStyle: case FontWeight: case TextDecoration:
+      case FontStyle:
+      case FontWeight:
+      case TextDecoration:
         if (s) f.iStyle = applyFontStyleWord(f.iStyle, index, *s);
         break;
-      case LetterSpacing:
-        std::visit([&](const auto& x) { f.iCharExtra = x; }, v);
-        break;
+      case LetterSpacing: std::visit([&](const auto& x) { f.iCharExtra = x; }, v); break;
       case Color:
         if (const int* c = std::get_if<int>(&v)) f.iColor = *c;
         break;
       case BackgroundColor:
         if (const int* c = std::get_if<int>(&v)) f.ibgColor = *c;
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -258,7 +257,8 @@ TMyFont TProperties::MakeFont() {
   f.Color = info.iColor;
   f.bgColor = info.ibgColor;
   if (const int* n = std::get_if<int>(&prop(LetterSpacing))) f.CharExtra = *n;
-  else if (const std::string* ls = std::get_if<std::string>(&prop(LetterSpacing)); ls && lowerAscii(trimAscii(*ls)) != "normal")
+  else if (const std::string* ls = std::get_if<std::string>(&prop(LetterSpacing));
+           ls && lowerAscii(trimAscii(*ls)) != "normal")
     f.CharExtra = ToPixels(*ls, false, EmSize, 0, EmSize, ExSize, PixelsPerInch);
   TRealizedFont m;
   if (Fonts) {
@@ -294,8 +294,8 @@ void TProperties::AssignHint(TPropValue Value, int Index) {
   setSetHere(Index, true);
 }
 
-void TProperties::setPropertyFromText(int index, std::string_view value, bool inlineStyle,
-                                      const std::string& selector, TStyleList* list) {
+void TProperties::setPropertyFromText(int index, std::string_view value, bool inlineStyle, const std::string& selector,
+                                      TStyleList* list) {
   const std::string text(trimAscii(value));
   const std::string word = lowerAscii(text);
   TColor c = 0;
@@ -324,13 +324,17 @@ void TProperties::setPropertyFromText(int index, std::string_view value, bool in
         }
       }
       return;
-    case BackgroundColor:
-      setProp(BackgroundColor, ParseColor(text, false, c) ? c : kColorNone);
-      return;
-    case BorderTopColor: case BorderRightColor: case BorderBottomColor: case BorderLeftColor:
+    case BackgroundColor: setProp(BackgroundColor, ParseColor(text, false, c) ? c : kColorNone); return;
+    case BorderTopColor:
+    case BorderRightColor:
+    case BorderBottomColor:
+    case BorderLeftColor:
       if (ParseColor(text, false, c)) setProp(index, c);
       return;
-    case BorderTopStyle: case BorderRightStyle: case BorderBottomStyle: case BorderLeftStyle:
+    case BorderTopStyle:
+    case BorderRightStyle:
+    case BorderBottomStyle:
+    case BorderLeftStyle:
       setProp(index, text);
       if (word != "none") setProp(BorderStyle, text);
       return;
@@ -338,17 +342,12 @@ void TProperties::setPropertyFromText(int index, std::string_view value, bool in
       if (word == "visible") setProp(Visibility, 2);
       else if (word == "hidden") setProp(Visibility, 1);
       return;
-    case TextTransform:
-      setProp(TextTransform, word == "uppercase" ? 1 : word == "lowercase" ? 2 : 0);
-      return;
-    case WordWrap:
-      setProp(WordWrap, std::string(word == "break-word" ? "break-word" : "normal"));
-      return;
+    case TextTransform: setProp(TextTransform, word == "uppercase" ? 1 : word == "lowercase" ? 2 : 0); return;
+    case WordWrap: setProp(WordWrap, std::string(word == "break-word" ? "break-word" : "normal")); return;
     case FontVariant:
       if (word == "small-caps" || word == "normal") setProp(FontVariant, word);
       return;
-    default:
-      setProp(index, text);
+    default: setProp(index, text);
   }
 }
 

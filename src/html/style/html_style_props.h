@@ -112,9 +112,9 @@ class TProperties {
   TSide ClearSide() const;
   TPositionKind PositionKind() const;
   int ZIndexValue() const;
-  bool NotDisplayed() const;    // display: none
-  bool isVisible() const;       // visibility other than hidden
-  bool ClipsOverflow() const;   // overflow: hidden
+  bool NotDisplayed() const;   // display: none
+  bool isVisible() const;      // visibility other than hidden
+  bool ClipsOverflow() const;  // overflow: hidden
   bool CollapsesBorders() const;
   std::string wordWrapValue() const;
   // page-break-before and -after "always", page-break-inside "avoid".
@@ -128,13 +128,13 @@ class TProperties {
   // --- Identity of the element (recorded by ApplyRules) ---
   std::string PropTag, PropClass, PropID, PropPseudo, PropTitle;
   std::shared_ptr<TProperties> InlineStyle;
-  std::string DefFontname;          // last resort for font-family
-  uint8_t CharSet = 1;              // default character set
-  double EmSize = 16, ExSize = 8;   // pixels; set when the font is realised
+  std::string DefFontname;         // last resort for font-family
+  uint8_t CharSet = 1;             // default character set
+  double EmSize = 16, ExSize = 8;  // pixels; set when the font is realised
   TColor FontBackground_ = kColorNone;
-  ITextMetrics* Fonts = nullptr;                  // taken from the style list; copied down to children
-  int PixelsPerInch = kDefaultPixelsPerInch;      // likewise
-  double DefFontSize = 12;               // the document's default size in points (size keywords)
+  ITextMetrics* Fonts = nullptr;              // taken from the style list; copied down to children
+  int PixelsPerInch = kDefaultPixelsPerInch;  // likewise
+  double DefFontSize = 12;                    // the document's default size in points (size keywords)
 
  private:
   friend class TStyleList;

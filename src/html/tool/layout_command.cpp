@@ -43,7 +43,11 @@ class TLayoutWriter {
     if (const auto* block = dynamic_cast<const TBlock*>(&Item)) return this->block(*block, depth);
     if (const auto* section = dynamic_cast<const TSection*>(&Item)) return this->section(*section, depth);
     if (const auto* rule = dynamic_cast<const THorzLine*>(&Item)) {
-      write({{"kind", "rule"}, {"x", rule->XPosition}, {"y", rule->ContentTop}, {"w", rule->HRWidth}, {"h", rule->VSize}});
+      write({{"kind", "rule"},
+             {"x", rule->XPosition},
+             {"y", rule->ContentTop},
+             {"w", rule->HRWidth},
+             {"h", rule->VSize}});
       return;
     }
     if (const auto* table = dynamic_cast<const ThtmlTable*>(&Item)) return this->table(*table, depth);
@@ -51,11 +55,19 @@ class TLayoutWriter {
 
   void block(const TBlock& Block, int depth) {
     if (Block.DisplayNone) return;
-    std::string tag = dynamic_cast<const TBodyBlock*>(&Block) ? "body" : Block.TagClass.substr(0, Block.TagClass.find('.'));
+    std::string tag =
+        dynamic_cast<const TBodyBlock*>(&Block) ? "body" : Block.TagClass.substr(0, Block.TagClass.find('.'));
     for (char& c : tag) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const TRect& b = Block.BorderBox;
-    write({{"kind", "block"}, {"tag", tag}, {"depth", depth}, {"x", b.Left}, {"y", b.Top}, {"w", b.Right - b.Left},
-           {"h", b.Bottom - b.Top}, {"content", box(Block.ContentBox)}, {"float", sideText(Block.FloatLR)},
+    write({{"kind", "block"},
+           {"tag", tag},
+           {"depth", depth},
+           {"x", b.Left},
+           {"y", b.Top},
+           {"w", b.Right - b.Left},
+           {"h", b.Bottom - b.Top},
+           {"content", box(Block.ContentBox)},
+           {"float", sideText(Block.FloatLR)},
            {"position", positionText(Block.Positioning)}});
     if (const auto* item = dynamic_cast<const TBlockLI*>(&Block)) marker(*item);
     cell(*Block.MyCell, depth + 1);
@@ -110,21 +122,35 @@ class TLayoutWriter {
       }
       int width = Section.piecesWidth(line.Start, end);
       if (line.Shy) width += Section.hyphenWidthAt(line.Start + line.Ln - 1);
-      write({{"kind", "line"}, {"depth", depth}, {"x", Section.DrawX + line.LineIndent}, {"y", line.Y}, {"w", width},
+      write({{"kind", "line"},
+             {"depth", depth},
+             {"x", Section.DrawX + line.LineIndent},
+             {"y", line.Y},
+             {"w", width},
              {"h", line.LineHt + line.SpaceBefore + line.SpaceAfter},
-             {"baseline", line.Y + line.SpaceBefore + line.LineHt - line.Descent}, {"text", wideToUtf8(text)},
+             {"baseline", line.Y + line.SpaceBefore + line.LineHt - line.Descent},
+             {"text", wideToUtf8(text)},
              {"hyphen", line.Shy}});
       for (const auto& o : Section.Images) {
         if (o->Pos < line.Start || o->Pos >= line.Start + line.Ln) continue;
         std::string src;
         if (const auto* img = dynamic_cast<const TImageObj*>(o.get())) src = img->Source;
-        write({{"kind", "image"}, {"x", o->DrawX}, {"y", o->DrawY}, {"w", o->ImageWidth}, {"h", o->ImageHeight},
-               {"src", src}, {"float", sideText(o->Floating)}});
+        write({{"kind", "image"},
+               {"x", o->DrawX},
+               {"y", o->DrawY},
+               {"w", o->ImageWidth},
+               {"h", o->ImageHeight},
+               {"src", src},
+               {"float", sideText(o->Floating)}});
       }
       for (const TFormControlObj* fc : Section.FormControls.Items) {
         if (fc->Pos < line.Start || fc->Pos >= line.Start + line.Ln) continue;
-        write({{"kind", "control"}, {"type", controlType(*fc)}, {"x", fc->XValue}, {"y", fc->TopValue},
-               {"w", fc->Width}, {"h", fc->Height}});
+        write({{"kind", "control"},
+               {"type", controlType(*fc)},
+               {"x", fc->XValue},
+               {"y", fc->TopValue},
+               {"w", fc->Width},
+               {"h", fc->Height}});
       }
     }
   }
@@ -150,8 +176,13 @@ class TLayoutWriter {
   }
 
   void table(const ThtmlTable& Table, int depth) {
-    write({{"kind", "table"}, {"x", Table.TableLeft}, {"y", Table.ContentTop}, {"w", Table.TableWidth},
-           {"h", Table.TableHeight}, {"rows", Table.Rows.size()}, {"cols", Table.ColumnCount}});
+    write({{"kind", "table"},
+           {"x", Table.TableLeft},
+           {"y", Table.ContentTop},
+           {"w", Table.TableWidth},
+           {"h", Table.TableHeight},
+           {"rows", Table.Rows.size()},
+           {"cols", Table.ColumnCount}});
     // Cell boxes from the column edges and the row tops, the spacing around each left out.
     std::vector<int> lefts(1, Table.CellSpacing);
     for (const int w : Table.Widths) lefts.push_back(lefts.back() + w);
@@ -163,10 +194,17 @@ class TLayoutWriter {
         if (cell.ColSpan <= 0) continue;
         const size_t last = std::min(c + static_cast<size_t>(cell.ColSpan), lefts.size() - 1);
         const int x = Table.TableLeft + (c < lefts.size() ? lefts[c] : lefts.back());
-        const int w = (last < lefts.size() ? lefts[last] : lefts.back()) - (c < lefts.size() ? lefts[c] : lefts.back()) -
-                      Table.CellSpacing;
-        write({{"kind", "cell"}, {"row", r}, {"col", c}, {"rowSpan", cell.RowSpan}, {"colSpan", cell.ColSpan},
-               {"x", x}, {"y", rowTop + Table.CellSpacing}, {"w", w}, {"h", cell.SpannedHeight - Table.CellSpacing}});
+        const int w = (last < lefts.size() ? lefts[last] : lefts.back()) -
+                      (c < lefts.size() ? lefts[c] : lefts.back()) - Table.CellSpacing;
+        write({{"kind", "cell"},
+               {"row", r},
+               {"col", c},
+               {"rowSpan", cell.RowSpan},
+               {"colSpan", cell.ColSpan},
+               {"x", x},
+               {"y", rowTop + Table.CellSpacing},
+               {"w", w},
+               {"h", cell.SpannedHeight - Table.CellSpacing}});
         if (cell.Cell) this->cell(*cell.Cell, depth + 1);
       }
       rowTop += row.Height;

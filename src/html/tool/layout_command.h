@@ -9,8 +9,8 @@
 //   {"kind":"line","depth":D,"x":..,"y":..,"w":..,"h":..,"baseline":..,"text":"...","hyphen":false}
 //       x: the left edge of the first character drawn; y: the top of the line, its space above included;
 //       h: the line's full height (spaces above and below included); w: the text width without trailing
-//       spaces, a drawn hyphen included; baseline: the baseline's y; text: the characters in UTF-8 without trailing spaces and control
-//       codes; hyphen: the line ends at a soft hyphen (a "-" is drawn)
+//       spaces, a drawn hyphen included; baseline: the baseline's y; text: the characters in UTF-8 without trailing
+//       spaces and control codes; hyphen: the line ends at a soft hyphen (a "-" is drawn)
 //   {"kind":"image","x":..,"y":..,"w":..,"h":..,"src":"...","float":"none|left|right"}
 //   {"kind":"marker","text":"V.","x":..,"baseline":..}   list markers; "disc", "circle" or "square" for the
 //       drawn ones; x their left edge
@@ -31,7 +31,6 @@ namespace lumora::html {
 // Builds the page at `path` (its bytes in `document`) with `Host` (its metrics realise the fonts, its image
 // host supplies the pictures), lays it out `Width` pixels wide and writes the lines above. Returns the
 // process exit status.
-int writeLayout(const std::string& path, const std::string& document, THtmlHost& host, int width,
-                std::ostream& out);
+int writeLayout(const std::string& path, const std::string& document, THtmlHost& host, int width, std::ostream& out);
 
 }  // namespace lumora::html

@@ -114,9 +114,8 @@ void TLanguageController::updateNode(TLang_CompEntry& node, QObject* component, 
     entry->value = value;
     inUse.push_back(path);
   }
-  std::erase_if(node.props, [&](const TLang_PropEntry& p) {
-    return std::find(inUse.begin(), inUse.end(), p.path) == inUse.end();
-  });
+  std::erase_if(node.props,
+                [&](const TLang_PropEntry& p) { return std::find(inUse.begin(), inUse.end(), p.path) == inUse.end(); });
   if (&node != root_.get()) return;  // the window owns every component; components own none
   std::vector<QObject*> owned;
   collectOwned(component, owned);
@@ -177,7 +176,8 @@ void TLanguageController::BindEntries(TLang_CompEntry& node, QObject* component)
 void TLanguageController::CaptureDefaults(TLang_CompEntry& node) {
   if (QObject* component = componentOf(node)) {
     for (TLang_PropEntry& entry : node.props) {
-      if (hasTextProperty(component, entry.path)) entry.value = component->property(entry.path.c_str()).toString().toStdString();
+      if (hasTextProperty(component, entry.path))
+        entry.value = component->property(entry.path.c_str()).toString().toStdString();
     }
   }
   for (auto& child : node.children) CaptureDefaults(*child);

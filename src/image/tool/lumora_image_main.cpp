@@ -50,10 +50,8 @@ std::string oneLine(const std::string& text) {
 }
 
 int fail(const char* input, const std::string& why) {
-  if (input)
-    std::fprintf(stderr, "lumora-image: %s: %s\n", input, oneLine(why).c_str());
-  else
-    std::fprintf(stderr, "lumora-image: %s\n", oneLine(why).c_str());
+  if (input) std::fprintf(stderr, "lumora-image: %s: %s\n", input, oneLine(why).c_str());
+  else std::fprintf(stderr, "lumora-image: %s\n", oneLine(why).c_str());
   return 1;
 }
 

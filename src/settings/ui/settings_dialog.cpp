@@ -106,11 +106,13 @@ void TfrmConfig::buildBasicPage() {
   sLabel1 = make<skin::TsLabel>(sTabSheet1, "sLabel1", QRect(12, 12, 320, 16), QString("Window Caption:"));
   sEdit1 = make<skin::TsEdit>(sTabSheet1, "sEdit1", QRect(12, 30, 324, 22));
   sEdit1->setText("Lumora version 2.0");
-  sCheckBox3 = make<skin::TsCheckBox>(sTabSheet1, "sCheckBox3", QRect(12, 64, 320, 20), QString("Show toolbar captions"));
+  sCheckBox3 =
+      make<skin::TsCheckBox>(sTabSheet1, "sCheckBox3", QRect(12, 64, 320, 20), QString("Show toolbar captions"));
   sCheckBox3->setChecked(true);
   sCheckBox1 = make<skin::TsCheckBox>(sTabSheet1, "sCheckBox1", QRect(12, 88, 320, 20), QString("CD-Mode"));
   sCheckBox1->setToolTip("In this mode the settings don't save after exit.");
-  sCheckBox2 = make<skin::TsCheckBox>(sTabSheet1, "sCheckBox2", QRect(12, 112, 320, 20), QString("Turn-off splash screen"));
+  sCheckBox2 =
+      make<skin::TsCheckBox>(sTabSheet1, "sCheckBox2", QRect(12, 112, 320, 20), QString("Turn-off splash screen"));
   sCheckBox2->setToolTip("Do not display splash screen at program start-up.");
   sStickyLabel1 = make<skin::TsLabel>(sTabSheet1, "sStickyLabel1", QRect(12, 150, 320, 16), QString("Language:"));
   cbLanguage = make<skin::TsComboBox>(sTabSheet1, "cbLanguage", QRect(12, 168, 220, 22));
@@ -124,20 +126,21 @@ void TfrmConfig::buildInterfacePage() {
   sComboBox1 = make<skin::TsComboBox>(sTabSheet2, "sComboBox1", QRect(12, 62, 324, 22));
   sComboBox1->setEditable(true);
   sLabel3 = make<skin::TsLabel>(sTabSheet2, "sLabel3", QRect(12, 92, 324, 32),
-                          QString("Note: Text internal means that this skin is built-in."));
+                                QString("Note: Text internal means that this skin is built-in."));
   sLabel3->setWordWrap(true);
   sLabel2 = make<skin::TsLabel>(sTabSheet2, "sLabel2", QRect(12, 126, 324, 48),
-                          QString("You can use both internal or external skins. Also you can load skins form "
-                                  "different directory."));
+                                QString("You can use both internal or external skins. Also you can load skins form "
+                                        "different directory."));
   sLabel2->setWordWrap(true);
 }
 
 void TfrmConfig::buildSafetyPage() {
   sLabel5 = make<skin::TsLabel>(sTabSheet3, "sLabel5", QRect(12, 12, 324, 44),
-                          QString("This function enables you to deny changing of settings by blocking Settings "
-                                  "button."));
+                                QString("This function enables you to deny changing of settings by blocking Settings "
+                                        "button."));
   sLabel5->setWordWrap(true);
-  sCheckBox5 = make<skin::TsCheckBox>(sTabSheet3, "sCheckBox5", QRect(12, 64, 320, 20), QString("Block \"Settings\" button"));
+  sCheckBox5 =
+      make<skin::TsCheckBox>(sTabSheet3, "sCheckBox5", QRect(12, 64, 320, 20), QString("Block \"Settings\" button"));
   sCheckBox5->setToolTip(
       "<b>Block \"Settings\" button</b><br>If you check this box, the Settings <br>button will be greyed and "
       "disabled. <br>You can turn this mode off only by<br> changing BlockConfig value<br> back to 0 in "
@@ -147,7 +150,8 @@ void TfrmConfig::buildSafetyPage() {
 void TfrmConfig::buildSoundPage() {
   sLabelFX1 = make<skin::TsLabel>(sTabSheet4, "sLabelFX1", QRect(12, 12, 320, 16), QString("Sound card:"));
   sComboBox2 = make<skin::TsComboBox>(sTabSheet4, "sComboBox2", QRect(12, 30, 324, 22));
-  sCheckBox6 = make<skin::TsCheckBox>(sTabSheet4, "sCheckBox6", QRect(12, 62, 320, 20), QString("Play background music"));
+  sCheckBox6 =
+      make<skin::TsCheckBox>(sTabSheet4, "sCheckBox6", QRect(12, 62, 320, 20), QString("Play background music"));
   sGroupBox1 = make<skin::TsGroupBox>(sTabSheet4, "sGroupBox1", QRect(12, 86, 324, 82), QString("Play file:"));
   sGroupBox1->setVisible(false);
   sFilenameEdit1 = make<skin::TsFilenameEdit>(sGroupBox1, "sFilenameEdit1", QRect(10, 22, 304, 24));
@@ -155,7 +159,8 @@ void TfrmConfig::buildSoundPage() {
   sFilenameEdit1->setFilter("MP3/MP2/MP1/OGG/WAV/AIFF|*.MP3;*.MP2;*.MP1;*.OGG;*.WAV;*.AIFF|*.*|*.*");
   sCheckBox7 = make<skin::TsCheckBox>(sGroupBox1, "sCheckBox7", QRect(10, 52, 300, 20), QString("Loop playback"));
   sCheckBox7->setChecked(true);
-  sRadioGroup1 = make<skin::TsRadioGroup>(sTabSheet4, "sRadioGroup1", QRect(12, 174, 324, 52), QString("Read tags:"), 2);
+  sRadioGroup1 =
+      make<skin::TsRadioGroup>(sTabSheet4, "sRadioGroup1", QRect(12, 174, 324, 52), QString("Read tags:"), 2);
   sRadioGroup1->setItems("ID3v1\r\nID3v2\r\n");
   sRadioGroup1->setItemIndex(0);
 }
@@ -168,8 +173,7 @@ void TfrmConfig::connectControls() {
   connect(sCheckBox7, &QCheckBox::clicked, this, &TfrmConfig::sCheckBox7Click);
   // Queued: the list also reports a choice while it opens its popup (its edit box loses the focus then), and
   // a new skin replaces the application's style, which the opening list is still using.
-  connect(sComboBox1, qOverload<int>(&QComboBox::activated), this, &TfrmConfig::sComboBox1Change,
-          Qt::QueuedConnection);
+  connect(sComboBox1, qOverload<int>(&QComboBox::activated), this, &TfrmConfig::sComboBox1Change, Qt::QueuedConnection);
   connect(cbLanguage, qOverload<int>(&QComboBox::activated), this, &TfrmConfig::cbLanguageChange);
 }
 

@@ -22,7 +22,7 @@ class TsLabel;
 class TsPageControl;
 class TsRadioGroup;
 class TsTabSheet;
-}
+}  // namespace lumora::skin
 namespace lumora::i18n {
 class TLanguageController;
 }

@@ -57,7 +57,10 @@ class TsToolBar : public QWidget {
   Q_OBJECT
  public:
   explicit TsToolBar(QWidget* parent = nullptr);
-  void setButtonSize(QSize size) { buttonSize_ = size; relayout(); }
+  void setButtonSize(QSize size) {
+    buttonSize_ = size;
+    relayout();
+  }
   void addButton(TToolButton* button);
   void addSeparator(const QString& name, int width);
   void placeWidget(QWidget* widget, int x);

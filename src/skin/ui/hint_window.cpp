@@ -74,8 +74,8 @@ int TQtHintMetrics::textWidth(const HintFont& font, std::string_view text) const
 int TQtHintMetrics::lineHeight(const HintFont& font) const { return QFontMetrics(toQFont(font)).height(); }
 
 TsHintWindow::TsHintWindow(const THintKind& kind, const HintFont& font, bool perPixelAlpha, bool htmlMode)
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::WindowTransparentForInput),
+    : QWidget(nullptr,
+              Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput),
       kind_(kind),
       font_(font),
       perPixelAlpha_(perPixelAlpha),
@@ -92,8 +92,8 @@ void TsHintWindow::activateHint(const QString& text, QPoint anchor) {
   TSize textSize;
   if (htmlMode_) {
     const QByteArray utf8 = text.toUtf8();
-    layout_ = layoutHintMarkup(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), font_,
-                               TQtHintMetrics());
+    layout_ =
+        layoutHintMarkup(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), font_, TQtHintMetrics());
     textSize = {layout_.Width, layout_.Height};
   } else {
     plainText_ = text;
@@ -113,8 +113,9 @@ void TsHintWindow::activateHint(const QString& text, QPoint anchor) {
   QImage background;
   if (!perPixelAlpha_ && screen != nullptr) {
     // What is under the balloon, to compose the shadow and the transparency onto.
-    background = screen->grabWindow(0, place.Bounds.Left - screen->geometry().left(),
-                                    place.Bounds.Top - screen->geometry().top(), size.Width, size.Height)
+    background = screen
+                     ->grabWindow(0, place.Bounds.Left - screen->geometry().left(),
+                                  place.Bounds.Top - screen->geometry().top(), size.Width, size.Height)
                      .toImage()
                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
   }

@@ -22,15 +22,10 @@ bool ask(QWidget* parent, MessageKind kind, const QString& text) {
   if (kind == MessageKind::Error) std::fprintf(stderr, "%s: %s\n", qPrintable(request.title), qPrintable(text));
   if (answerer()) return answerer()(request);
   switch (kind) {
-    case MessageKind::Error:
-      QMessageBox::critical(parent, request.title, text);
-      return true;
-    case MessageKind::Information:
-      QMessageBox::information(parent, request.title, text);
-      return true;
+    case MessageKind::Error: QMessageBox::critical(parent, request.title, text); return true;
+    case MessageKind::Information: QMessageBox::information(parent, request.title, text); return true;
     case MessageKind::Confirmation:
-      return QMessageBox::question(parent, request.title, text, QMessageBox::Yes | QMessageBox::No) ==
-             QMessageBox::Yes;
+      return QMessageBox::question(parent, request.title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   }
   return false;
 }

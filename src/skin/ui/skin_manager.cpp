@@ -78,9 +78,7 @@ QString TsSkinManager::ListSkinNames(QStringList& list) const {
   return first;
 }
 
-QString TsSkinManager::listEntry(const QString& name) {
-  return name == builtInName() ? name + kInternalSuffix : name;
-}
+QString TsSkinManager::listEntry(const QString& name) { return name == builtInName() ? name + kInternalSuffix : name; }
 
 QString TsSkinManager::nameOfListEntry(const QString& entry) {
   if (entry.endsWith(kInternalSuffix) && entry.chopped(kInternalSuffix.size()) == builtInName()) {
@@ -115,8 +113,9 @@ void TsSkinManager::loadSkin() {
         problems = problems.mid(0, 10);
         problems << QStringLiteral("... and %1 more").arg(more);
       }
-      showErrorMessage(nullptr, QStringLiteral("The skin \"%1\" cannot be used:\n%2\nThe built-in skin \"%3\" is used instead.")
-                                    .arg(name, problems.join('\n'), builtInName()));
+      showErrorMessage(nullptr,
+                       QStringLiteral("The skin \"%1\" cannot be used:\n%2\nThe built-in skin \"%3\" is used instead.")
+                           .arg(name, problems.join('\n'), builtInName()));
       skinName_ = builtInName();
       show(builtInResult());
       return;

@@ -125,9 +125,9 @@ QPalette TSkinStyle::sectionPalette(SkinSection section) const {
     pal.setColor(group, QPalette::AlternateBase, skinColor(form.HotColor));
     pal.setColor(group, QPalette::Text, text(edit));
     pal.setColor(group, QPalette::PlaceholderText, skinColor(edit.DisabledFontColor));
-    pal.setColor(group, QPalette::Button, skinColor(section == SkinSection::Button || section == SkinSection::SpeedButton
-                                                        ? s.Color
-                                                        : button.Color));
+    pal.setColor(
+        group, QPalette::Button,
+        skinColor(section == SkinSection::Button || section == SkinSection::SpeedButton ? s.Color : button.Color));
     pal.setColor(group, QPalette::ButtonText, text(s));
     pal.setColor(group, QPalette::BrightText, skinColor(form.SelectionFontColor));
     pal.setColor(group, QPalette::Highlight, skinColor(disabled ? form.DisabledColor : s.SelectionColor));
@@ -396,7 +396,7 @@ void TSkinStyle::drawControl(ControlElement element, const QStyleOption* option,
       const SectionLook& s = look(SkinSection::PageControl);
       const bool selected = (option->state & State_Selected) != 0;
       QRectF r = QRectF(option->rect).adjusted(0.5, selected ? 0.5 : 2.5, -0.5, selected ? 1 : -0.5);
-      const QColor face = selected ? skinColor(look(SkinSection::TabSheet).Color)
+      const QColor face = selected        ? skinColor(look(SkinSection::TabSheet).Color)
                           : isHot(option) ? skinColor(s.HotColor)
                                           : skinColor(s.Color);
       painter->save();
@@ -419,7 +419,7 @@ void TSkinStyle::drawControl(ControlElement element, const QStyleOption* option,
       QStyleOptionTab tab;
       if (const auto* t = qstyleoption_cast<const QStyleOptionTab*>(option)) tab = *t;
       tab.palette.setColor(QPalette::WindowText, skinColor(isHot(option) ? look(SkinSection::PageControl).HotFontColor
-                                                                          : look(SkinSection::PageControl).FontColor));
+                                                                         : look(SkinSection::PageControl).FontColor));
       return QProxyStyle::drawControl(element, &tab, painter, widget);
     }
     case CE_ProgressBarGroove: {
@@ -480,7 +480,8 @@ void TSkinStyle::drawMenuItem(const QStyleOption* option, QPainter* p) const {
   if (!item->icon.isNull()) {
     const int size = pixelMetric(PM_SmallIconSize, option, nullptr);
     const QPixmap pixmap = item->icon.pixmap(size, enabled ? QIcon::Normal : QIcon::Disabled);
-    const QRect target = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, pixmap.size() / pixmap.devicePixelRatio(), iconRect);
+    const QRect target =
+        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, pixmap.size() / pixmap.devicePixelRatio(), iconRect);
     if (item->checked) {
       p->setPen(skinColor(form.SelectionColor));
       p->setBrush(skinColor(form.PressedColor));
@@ -493,7 +494,9 @@ void TSkinStyle::drawMenuItem(const QStyleOption* option, QPainter* p) const {
     check.state = State_On | (enabled ? State_Enabled : State_None);
     drawPrimitive(PE_IndicatorCheckBox, &check, p, nullptr);
   }
-  const QColor text = skinColor(!enabled ? form.DisabledFontColor : selected ? form.SelectionFontColor : form.FontColor);
+  const QColor text = skinColor(!enabled   ? form.DisabledFontColor
+                                : selected ? form.SelectionFontColor
+                                           : form.FontColor);
   p->setPen(text);
   p->setFont(item->font);
   QString label = item->text;

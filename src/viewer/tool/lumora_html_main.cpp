@@ -36,12 +36,13 @@
 namespace {
 
 int usage() {
-  std::fputs("usage: lumora-html tokens|dump|text FILE\n"
-             "       lumora-html layout FILE [--width N] [--metrics fixed|system]\n"
-             "       lumora-html render FILE -o OUT.png [--width N] [--height H | --full] [--metrics system|fixed]\n"
+  std::fputs(
+      "usage: lumora-html tokens|dump|text FILE\n"
+      "       lumora-html layout FILE [--width N] [--metrics fixed|system]\n"
+      "       lumora-html render FILE -o OUT.png [--width N] [--height H | --full] [--metrics system|fixed]\n"
 
-             "       lumora-html hit FILE [--width N] [--metrics fixed|system] X Y\n",
-             stderr);
+      "       lumora-html hit FILE [--width N] [--metrics fixed|system] X Y\n",
+      stderr);
   return 2;
 }
 
@@ -110,7 +111,8 @@ int laidOutCommand(int argc, char** argv, const std::string& path, const std::st
     system = std::make_unique<lumora::viewer::QtTextMetrics>();
     host.Metrics = system.get();
     area = std::make_unique<QWidget>();
-    controls = std::make_unique<lumora::viewer::QtFormControls>(area.get(), [] { return QPoint(); }, host.PixelsPerInch);
+    controls = std::make_unique<lumora::viewer::QtFormControls>(
+        area.get(), [] { return QPoint(); }, host.PixelsPerInch);
     host.Controls = controls.get();
   }
   if (hit) return lumora::html::writeHit(path, document, host, width, point[0], point[1], std::cout);
@@ -153,7 +155,8 @@ int main(int argc, char** argv) {
   const bool known = command == "tokens" || command == "dump" || command == "text" || laidOut || command == "render";
   if (!known || argc < 3 || (!laidOut && command != "render" && argc != 3)) return usage();
   std::string error;
-  const std::optional<std::string> document = lumora::core::readRegularFile(argv[2], lumora::core::kMaxPageBytes, &error);
+  const std::optional<std::string> document =
+      lumora::core::readRegularFile(argv[2], lumora::core::kMaxPageBytes, &error);
   if (!document) {
     std::fprintf(stderr, "lumora-html: cannot read %s\n", error.c_str());
     return 1;

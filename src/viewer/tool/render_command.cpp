@@ -62,7 +62,8 @@ int renderPage(const std::string& path, const std::string& document, const TRend
   // With the installed fonts the page's controls are the reader's widgets, drawn where they sit; with the
   // fixed metrics each is a sunken box of the fixed size.
   QWidget area;
-  QtFormControls widgets(&area, [] { return QPoint(); }, host.PixelsPerInch);
+  QtFormControls widgets(
+      &area, [] { return QPoint(); }, host.PixelsPerInch);
   // The page's controls leave with deleteLater when the document goes (below, first): they are deleted
   // here one by one, each with its event, before the area would take them with their events still queued.
   struct TDeleteReleased {
@@ -83,7 +84,8 @@ int renderPage(const std::string& path, const std::string& document, const TRend
   if (options.Full) {
     height = std::max(1, documentHeight);
     if (height > kMaxRenderHeight) {
-      std::fprintf(stderr, "lumora-html: the page is %d pixels high; rendering its first %d\n", height, kMaxRenderHeight);
+      std::fprintf(stderr, "lumora-html: the page is %d pixels high; rendering its first %d\n", height,
+                   kMaxRenderHeight);
       height = kMaxRenderHeight;
     }
   }

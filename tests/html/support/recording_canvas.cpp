@@ -70,9 +70,8 @@ void TRecordingCanvas::drawText(int X, int Y, TFontHandle Font, TColor Color, st
   if (f.Style & kFontStrikeOut) font += "/s";
   std::string advances;
   for (size_t i = 0; Advances && i < Text.size(); ++i) advances += (i ? "," : "") + std::to_string(Advances[i]);
-  Lines.push_back("drawText " + pointText({X, Y}) + " " + font + " " + colorText(Color) + " \"" +
-                  wideToUtf8(Text) + "\" " + (Advances ? advances : "-") +
-                  " bg=" + colorText(Background));
+  Lines.push_back("drawText " + pointText({X, Y}) + " " + font + " " + colorText(Color) + " \"" + wideToUtf8(Text) +
+                  "\" " + (Advances ? advances : "-") + " bg=" + colorText(Background));
 }
 
 void TRecordingCanvas::drawImage(const image::TBitmap& Image, const image::TMask* Mask, const TRect& Source,
