@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -73,8 +74,23 @@ class StartupReporter : public QObject {
 
 // Clicks the buttons or menu items Names one after the other (each looked up in every window, so a button
 // of a dialog the one before opened is found), then pictures the whole screen and closes the program.
-void clickThenShoot(lumora::app::TForm1* form, QStringList names, const QString& path) {
-  QTimer::singleShot(800, form, [form, names, path]() mutable {
+// When the last click came back (invalid while a click is still running, such as one that opened a modal
+// dialog, whose loop runs the next step). A click that works longer than a step's wait (a help file opened
+// under the sanitizers) comes back after the next step's timer has run out: that step waits again, so that
+// what the click opened is drawn before the next click or the picture.
+QElapsedTimer& lastClickReturned() {
+  static QElapsedTimer timer;
+  return timer;
+}
+
+constexpr qint64 kSettleMs = 500;  // what a step leaves the screen after the click before it came back
+
+void clickThenShoot(lumora::app::TForm1* form, QStringList names, const QString& path, int waitMs = 800) {
+  QTimer::singleShot(waitMs, form, [form, names, path]() mutable {
+    if (lastClickReturned().isValid() && lastClickReturned().elapsed() < kSettleMs) {
+      clickThenShoot(form, names, path, static_cast<int>(kSettleMs - lastClickReturned().elapsed()));
+      return;
+    }
     if (names.isEmpty()) {
       if (!form->screen()->grabWindow(0).save(path, "PNG"))
         std::fprintf(stderr, "lumora: cannot save %s\n", qPrintable(path));
@@ -95,11 +111,13 @@ void clickThenShoot(lumora::app::TForm1* form, QStringList names, const QString&
     }
     // The click may open a modal dialog: the next step runs from inside its event loop.
     clickThenShoot(form, names, path);
+    lastClickReturned().invalidate();
     if (button != nullptr) {
       button->click();
     } else {
       item->trigger();
     }
+    lastClickReturned().start();
   });
 }
 
