@@ -8,6 +8,7 @@
 #include "html/model/html_section.h"
 #include "html/model/image_map.h"
 #include "image/image_cache.h"
+#include "url/link_resolver.h"
 #include "url/url_utils.h"
 
 namespace lumora::html {
@@ -184,7 +185,9 @@ std::string TSectionList::ExpandName(const std::string& Name) const {
   if (url::IsFullURL(Name)) return Name;
   const std::string base = !BaseUrl.empty() ? url::GetURLBase(BaseUrl) : url::GetURLBase(DocumentPath);
   if (base.empty()) return Name;
-  return url::CombineURL(base, Name);
+  // A page from the web keeps its names as addresses; a page on disk has them resolved as the viewer does.
+  if (url::IsFullURL(base)) return url::CombineURL(base, Name);
+  return url::resolveLink(Name, {BaseUrl, DocumentPath, {}, {}}).full();
 }
 
 void TSectionList::addTabOrder(int tabIndex, TTabStop stop) {
