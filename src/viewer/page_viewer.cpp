@@ -2,33 +2,15 @@
 #include "viewer/page_viewer.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QClipboard>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QToolButton>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaMethod>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPalette>
-#include <QStyle>
-#include <QWheelEvent>
 #include <algorithm>
-#include <climits>
-#include <filesystem>
 
 #include "core/file_read.h"
-#include "html/model/html_blocks.h"
-#include "html/parse/html_codepage.h"
 #include "html/model/html_forms.h"
 #include "html/parse/html_parser.h"
-#include "html/model/html_section.h"
 #include "image/gif_image.h"
-#include "skin/ui/message_box.h"
 #include "url/url_utils.h"
 #include "viewer/form_controls.h"
 #include "viewer/viewer_names.h"
