@@ -106,8 +106,10 @@ url::ResolvedLink TFrameViewer::resolveLink(std::string_view link) const {
 void TFrameViewer::LoadFromFile(const QString& FileName) {
   if (busy()) return;
   const std::string written = utf8(FileName);
-  if (!url::resolveLink(written, {}).exists) throw EfvLoadError("Can't locate file: " + url::SplitAtHash(written).Name);
-  LoadDocument(FileName);
+  const url::ResolvedLink link = url::resolveLink(written, {});
+  if (!link.exists) throw EfvLoadError("Can't locate file: " + url::SplitAtHash(written).Name);
+  // The file as found: the load below does not look for it again under another letter case.
+  LoadDocument(fromUtf8(link.full()));
 }
 
 void TFrameViewer::LoadDocument(const QString& FileName) {
