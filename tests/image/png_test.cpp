@@ -20,7 +20,7 @@ namespace {
 using testing::readBytes;
 using testing::samePixels;
 
-const std::filesystem::path kSuite = LUMORA_SOURCE_DIR "/../shared/testdata/pngsuite";
+const std::filesystem::path kSuite = LUMORA_SOURCE_DIR "/tests/image/pngsuite";
 
 std::vector<std::filesystem::path> suiteFiles(bool corrupt) {
   std::vector<std::filesystem::path> files;
@@ -83,7 +83,7 @@ bool libpngDecode(const std::vector<uint8_t>& bytes, int& width, int& height, st
 
 TEST(ImagePngSuite, IsPresent) {
   ASSERT_TRUE(std::filesystem::exists(kSuite / "basn0g01.png"))
-      << "PngSuite not found at " << kSuite << " (expected in ../shared/testdata/pngsuite beside the repository)";
+      << "PngSuite not found at " << kSuite << " (kept in tests/image/pngsuite)";
   EXPECT_GE(suiteFiles(false).size(), 150u);
   EXPECT_EQ(suiteFiles(true).size(), 14u);
 }

@@ -62,9 +62,9 @@ TEST(ImageTool, WritesTheChosenFrameWithItsMask) {
 TEST(ImageTool, ReportsFailures) {
   lumora::testing::TempDir dir;
   int status = 0;
-  std::string text = capture(kTool + " '" + LUMORA_SOURCE_DIR "/../shared/testdata/pngsuite/xd3n2c08.png' -o " +
-                                 testing::quoted(dir / "x.png"),
-                             status);
+  std::string text = capture(
+      kTool + " '" + LUMORA_SOURCE_DIR "/tests/image/pngsuite/xd3n2c08.png' -o " + testing::quoted(dir / "x.png"),
+      status);
   EXPECT_NE(status, 0);
   EXPECT_NE(text.find(kPngUnknownColorType), std::string::npos) << text;
   text = capture(kTool + " " + testing::quoted(testing::gifFixtures() / "loop0.gif") + " --frame 9 -o " +
@@ -166,7 +166,7 @@ TEST(ImageTool, EveryFailureIsOneLineAndExitCodeOne) {
     std::filesystem::path file;
     const char* says;
   } cases[] = {
-      {LUMORA_SOURCE_DIR "/../shared/testdata/pngsuite/xd3n2c08.png", kPngUnknownColorType},
+      {LUMORA_SOURCE_DIR "/tests/image/pngsuite/xd3n2c08.png", kPngUnknownColorType},
       {hostile, "bitmap too large"},
       {dir / "text.png", "not a picture this program reads"},
       {dir / "folder.png", "a folder"},
