@@ -8,13 +8,14 @@ lumora=$1 html=$2 demo=$3 sources=$4
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 source "$(dirname "$0")/../support/demo_copy.sh"
+source "$(dirname "$0")/../support/xvfb.sh"
 copyDemo "$demo" "$lumora" "$dir"
 openAt "$dir"
 check() {  # check "BUTTONS" TOPIC
   rm -f "$dir/shot.png"
-  SDL_AUDIODRIVER=dummy LUMORA_SCREENSHOT="$dir/shot.png" LUMORA_SCREENSHOT_CLICK="$1" timeout 60 \
-    xvfb-run -a -s "-screen 0 1280x800x24" "$dir/pub/lumora" /NoSplash >/dev/null 2>&1 || true
-  [[ -s "$dir/shot.png" ]] || { echo "no screenshot after clicking $1"; exit 1; }
+  SDL_AUDIODRIVER=dummy LUMORA_SCREENSHOT="$dir/shot.png" LUMORA_SCREENSHOT_CLICK="$1" \
+    underXvfb "$dir/run.log" 1280x800x24 "$dir/pub/lumora" /NoSplash || true
+  [[ -s "$dir/shot.png" ]] || { echo "no screenshot after clicking $1"; printRun "$dir/run.log"; exit 1; }
   "$html" render "$sources/$2" -o "$dir/topic.png" --width 560 --height 200 >/dev/null 2>&1
   convert "$dir/topic.png" -crop 280x50+0+0 +repage "$dir/heading.png"
   # Without a window manager the help window opens at the screen's top left.
@@ -31,9 +32,9 @@ check "ToolButton7 sButton3" importskin.htm
 # brings the window back.
 tray() {  # tray "ITEMS": the largest colour value on the screen afterwards
   rm -f "$dir/shot.png"
-  SDL_AUDIODRIVER=dummy LUMORA_SCREENSHOT="$dir/shot.png" LUMORA_SCREENSHOT_CLICK="$1" timeout 60 \
-    xvfb-run -a -s "-screen 0 1280x800x24" "$dir/pub/lumora" /NoSplash >/dev/null 2>&1 || true
-  [[ -s "$dir/shot.png" ]] || { echo "no screenshot after $1"; exit 1; }
+  SDL_AUDIODRIVER=dummy LUMORA_SCREENSHOT="$dir/shot.png" LUMORA_SCREENSHOT_CLICK="$1" \
+    underXvfb "$dir/run.log" 1280x800x24 "$dir/pub/lumora" /NoSplash || true
+  [[ -s "$dir/shot.png" ]] || { echo "no screenshot after $1" >&2; printRun "$dir/run.log" >&2; exit 1; }
   convert "$dir/shot.png" -format "%[fx:maxima]" info:
 }
 [[ "$(tray HideItem)" == "0" ]] || { echo "the window is still on the screen after Hide"; exit 1; }

@@ -10,11 +10,12 @@ trap 'rm -rf "$dir"' EXIT
 mkdir -p "$shots"
 cp -r "$demo"/. "$dir/pub"
 cp "$lumora" "$dir/pub/lumora"
+source "$(dirname "$0")/../support/xvfb.sh"
 run() {  # run NAME SKINED SKIN [HOVER]
   printf '[Form]\nCaption=Demo\nSkined=%s\nSkinFile=%s\nShowCaptions=1\n[Player]\nActive=1\n[Execute]\nPage=index.htm\n' "$2" "$3" > "$dir/pub/lumora.ini"
   SDL_AUDIODRIVER=dummy LUMORA_SCREENSHOT="$shots/$1.png" LUMORA_SCREENSHOT_HOVER="${4:-}" \
-    timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$dir/pub/lumora" /NoSplash >/dev/null 2>&1 || true
-  [[ -s "$shots/$1.png" ]] || { echo "no screenshot for $1"; exit 1; }
+    underXvfb "$dir/run.log" 1024x768x24 "$dir/pub/lumora" /NoSplash || true
+  [[ -s "$shots/$1.png" ]] || { echo "no screenshot for $1"; printRun "$dir/run.log"; exit 1; }
 }
 # The colour of one pixel as #RRGGBB.
 pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }

@@ -7,12 +7,13 @@ lumora=$1 html=$2 demo=$3
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 source "$(dirname "$0")/../support/demo_copy.sh"
+source "$(dirname "$0")/../support/xvfb.sh"
 copyDemo "$demo" "$lumora" "$dir"
 shot() {  # shot PAGE OUT
   openAt "$dir" "$1"
-  SDL_AUDIODRIVER=dummy LUMORA_SCREENSHOT="$2" timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" \
-    "$dir/pub/lumora" /NoSplash >/dev/null 2>&1 || true
-  [[ -s "$2" ]] || { echo "no screenshot of $1"; exit 1; }
+  SDL_AUDIODRIVER=dummy LUMORA_SCREENSHOT="$2" underXvfb "$dir/run.log" 1024x768x24 "$dir/pub/lumora" /NoSplash ||
+    true
+  [[ -s "$2" ]] || { echo "no screenshot of $1"; printRun "$dir/run.log"; exit 1; }
 }
 # found PICTURE AREA: the differing pixels where PICTURE fits best inside AREA ("0 @ x,y" is a perfect match).
 found() { compare -metric AE -subimage-search "$2" "$1" "$dir/null.png" 2>&1 | head -1 || true; }
