@@ -5,8 +5,9 @@
 # the plug-in's toolbar button is on screen and its click runs it; F1 opens the help; a seek while paused
 # resumes where the slider was put.
 set -euo pipefail
+source "$(dirname "$0")/../support/xvfb.sh"
 if [[ -z "${LUMORA_SESSION_DISPLAY:-}" ]]; then
-  exec env LUMORA_SESSION_DISPLAY=1 timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+  exec env LUMORA_SESSION_DISPLAY=1 timeout 300 xvfb-run -a -n "$(freshDisplay)" -s "-screen 0 1280x800x24" bash "$0" "$@"
 fi
 lumora=$1 demo=$2
 command -v trayer >/dev/null || { echo "trayer is missing (scripts/install-deps.sh installs it)"; exit 1; }

@@ -2,13 +2,14 @@
 # The real program, copied alone into a folder with a start page, as a publisher does: it starts under a
 # virtual display, shows its window, and on close writes the fifteen settings keys beside itself.
 set -euo pipefail
+source "$(dirname "$0")/../support/xvfb.sh"
 lumora=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cp "$lumora" "$dir/lumora"
 printf '<HTML><HEAD><TITLE>Demo</TITLE></HEAD><BODY><P>Hello</P></BODY></HTML>' > "$dir/index.htm"
 
-LUMORA_SCREENSHOT="$dir/shot.png" timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$dir/lumora" /NoSplash
+LUMORA_SCREENSHOT="$dir/shot.png" timeout 60 xvfb-run -a -n "$(freshDisplay)" -s "-screen 0 1024x768x24" "$dir/lumora" /NoSplash
 
 [[ -s "$dir/shot.png" ]] || { echo "no screenshot"; exit 1; }
 size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' "$dir/shot.png")
@@ -42,6 +43,6 @@ ls -A "$dir" | sort | tr '\n' ' ' | grep -qx 'index.htm lumora lumora.ini shot.p
 # In CD mode the same run leaves the settings file byte for byte as it was.
 printf '[Form]\r\nMode=1\r\n' > "$dir/lumora.ini"
 before=$(sha256sum < "$dir/lumora.ini")
-LUMORA_SCREENSHOT="$dir/shot.png" timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$dir/lumora" /NoSplash
+LUMORA_SCREENSHOT="$dir/shot.png" timeout 60 xvfb-run -a -n "$(freshDisplay)" -s "-screen 0 1024x768x24" "$dir/lumora" /NoSplash
 [[ "$(sha256sum < "$dir/lumora.ini")" == "$before" ]] || { echo "CD mode changed lumora.ini"; exit 1; }
 echo "publication folder run: ok"

@@ -1,16 +1,20 @@
 # Sourced by the end-to-end scripts: the real program under a virtual display of its own.
 
-# underXvfb LOG SCREEN COMMAND...: COMMAND under `xvfb-run -a` on a WIDTHxHEIGHTxDEPTH screen, for at most a
-# minute, what it prints kept in LOG (Xvfb's own messages in LOG.xvfb). xvfb-run takes the first display
-# whose lock is free, and the server of the run before may still hold its socket: when Xvfb fails to start,
-# the run is tried once more. The answer is COMMAND's.
+# A display number to start looking from: `xvfb-run -a` takes the first display whose lock file is free,
+# and the server of the run just before, still closing, can answer on the number it frees (the program then
+# "could not connect to display"). Starting each run from a number of its own keeps runs apart.
+freshDisplay() { echo $((100 + RANDOM % 900)); }
+
+# underXvfb LOG SCREEN COMMAND...: COMMAND under a virtual WIDTHxHEIGHTxDEPTH screen, for at most a minute,
+# what it prints kept in LOG (Xvfb's own messages in LOG.xvfb). A run that found no working display (Xvfb
+# did not start, or the program could not connect to it) is tried once more. The answer is COMMAND's.
 underXvfb() {
   local log=$1 screen=$2 attempt rc
   shift 2
   for attempt in 1 2; do
     rc=0
-    timeout 60 xvfb-run -a -e "$log.xvfb" -s "-screen 0 $screen" "$@" >"$log" 2>&1 || rc=$?
-    grep -q 'Xvfb failed to start' "$log" || return "$rc"
+    timeout 60 xvfb-run -a -n "$(freshDisplay)" -e "$log.xvfb" -s "-screen 0 $screen" "$@" >"$log" 2>&1 || rc=$?
+    grep -q -e 'Xvfb failed to start' -e 'could not connect to display' "$log" || return "$rc"
   done
   return "$rc"
 }

@@ -5,6 +5,7 @@
 # typed and Tab move on to the chapter list, where Up picks the first chapter (both boxes then look as
 # lumora-html draws a copy of the page with those values).
 set -euo pipefail
+source "$(dirname "$0")/../support/xvfb.sh"
 lumora=$1 html=$2 demo=$3
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -56,7 +57,7 @@ xdotool key Up
 sleep 1
 import -window root "$dir/after.png"
 EOF
-SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash "$dir/drive.sh"
+SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -n "$(freshDisplay)" -s "-screen 0 1024x768x24" bash "$dir/drive.sh"
 read -r px py < "$dir/origin"
 # same PICTURE SHOT NAME X Y W H: that part of the page in PICTURE is on the screen in SHOT, pixel for pixel.
 same() {

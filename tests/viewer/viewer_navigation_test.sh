@@ -5,8 +5,9 @@
 # contents frame loads its page into the text frame; a link to a missing page shows the error and the reader
 # stays on the page.
 set -euo pipefail
+source "$(dirname "$0")/../support/xvfb.sh"
 if [[ -z "${LUMORA_WALK_DISPLAY:-}" ]]; then
-  exec env LUMORA_WALK_DISPLAY=1 timeout 240 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  exec env LUMORA_WALK_DISPLAY=1 timeout 240 xvfb-run -a -n "$(freshDisplay)" -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 lumora=$1 html=$2 demo=$3
 dir=$(mktemp -d)
