@@ -13,8 +13,9 @@ For each page:
     of its fragments. Chromium's page height is the document's scroll height, or for a page shorter than
     the viewport the bottom of its lowest box plus the body's bottom margin.
 
-What is counted: Chromium's considered lines are its visible text lines (non-empty rectangle, visibility
-visible, not inside select/textarea, on the page: right > 0 and bottom > 0) whose text has a word. A line's
+What is counted: Chromium's considered lines are its visible text lines (non-empty rectangle, some of its
+text of visibility visible, not inside select/textarea, on the page: right > 0 and bottom > 0) whose text
+has a word; hidden text on a visible line stays part of its text, as in our layout's lines. A line's
 key is its first --words words (whitespace collapsed, no-break spaces as spaces, soft hyphens dropped,
 case folded). Each Chromium line is paired with one of our lines of the same key, nearest pairs first, each
 line used once. A pair is "in place" when the left edges differ by at most --x-tolerance pixels (24) and
@@ -105,7 +106,8 @@ COLLECT_LINES = r"""
     if (!/\S/.test(text)) continue;
     const parent = node.parentElement;
     if (!parent || parent.closest('select, textarea, option, script, style, template')) continue;
-    if (getComputedStyle(parent).visibility !== 'visible') continue;
+    // Hidden text still takes its room on the line (and our layout lists it): it joins the line's text.
+    const visible = getComputedStyle(parent).visibility === 'visible';
     const rects = rectsOf(node, 0, text.length);
     if (!rects.length) continue;
     // One band per line the node spans.
@@ -150,7 +152,7 @@ COLLECT_LINES = r"""
     bands.forEach((band, i) => {
       const end = i + 1 < starts.length ? starts[i + 1] : text.length;
       fragments.push({c: container, l: band.l + sx, r: band.r + sx, t: band.t + sy, b: band.b + sy,
-                      s: text.slice(starts[i], end)});
+                      s: text.slice(starts[i], end), v: visible});
     });
   }
   // Fragments of one container side by side on one band make a line.
@@ -162,11 +164,12 @@ COLLECT_LINES = r"""
     if (line && middle >= line.bandTop && middle <= line.bandBottom && f.l >= line.r - 2) {
       // A space between two fragments may sit in a text node of its own, which is not collected.
       line.text += (f.l > line.r + 1 ? ' ' : '') + f.s;
+      line.visible = line.visible || f.v;
       line.r = Math.max(line.r, f.r);
       line.t = Math.min(line.t, f.t);
       line.b = Math.max(line.b, f.b);
     } else {
-      const next = {l: f.l, r: f.r, t: f.t, b: f.b, bandTop: f.t, bandBottom: f.b, text: f.s};
+      const next = {l: f.l, r: f.r, t: f.t, b: f.b, bandTop: f.t, bandBottom: f.b, text: f.s, visible: f.v};
       open.set(f.c, next);
       lines.push(next);
     }
@@ -189,7 +192,7 @@ COLLECT_LINES = r"""
     url: location.href,
     height: Math.max(1, height),
     width: Math.max(doc.scrollWidth, document.body ? document.body.scrollWidth : 0),
-    lines: lines.filter(l => l.r > 0 && l.b > 0)
+    lines: lines.filter(l => l.visible && l.r > 0 && l.b > 0)
                 .map(l => ({x: Math.round(l.l), y: Math.round(l.t), w: Math.round(l.r - l.l),
                             h: Math.round(l.b - l.t), text: l.text})),
   };
