@@ -20,9 +20,10 @@
 
 namespace lumora::image {
 
-// SVG documents are read up to this size. The work librsvg does grows with the document, not with the
-// pixels, and cannot be interrupted: an 8 MB document of plain shapes already takes seconds to draw at a
-// page's size, and illustrations (embedded photographs included) stay well below it.
+// SVG documents are read up to this size. What librsvg spends grows with the document, not with the pixels,
+// and cannot be interrupted: 10 MB of plain shapes (180,000 rectangles) take 0.8 s to read, 0.7 s to draw
+// at 1200 x 600 and 420 MB while kept; illustrations, embedded photographs included, stay below 8 MB. (Its
+// own limits bound references: half a million instances of <use> at most, about 2 s.)
 inline constexpr size_t kMaxSvgBytes = size_t(8) << 20;
 // The size of a document that names none (nor a proportion): the default size of a replaced element.
 inline constexpr int kDefaultSvgWidth = 300;
