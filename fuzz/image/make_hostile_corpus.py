@@ -158,7 +158,8 @@ def main():
     nested = b'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20000 20000"><rect width="20000" height="20000"/></svg>'
     write('image_svg', 'hostile_embedded_svg_20000.svg', embedded('image/svg+xml', nested))
     write('image_svg', 'hostile_deep_groups.svg', (SVG + '<g>' * 20000 + '</g>' * 20000 + '</svg>').encode())
-    write('image_svg', 'hostile_use_fanout.svg', use_fanout(8, 10))
+    # 100,000 shapes; past librsvg's own limit of half a million references a draw takes seconds to fail.
+    write('image_svg', 'hostile_use_fanout.svg', use_fanout(5, 10))
     write('image_svg', 'hostile_huge_size.svg',
           b'<svg xmlns="http://www.w3.org/2000/svg" width="1e9" height="1e9"><rect width="1e9" height="1e9"/></svg>')
 
