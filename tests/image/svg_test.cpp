@@ -161,19 +161,32 @@ TEST(Svg, RecognisedByContent) {
     EXPECT_EQ(DetectImageFormat(bytesOf(c.bytes), c.bytes.size()) == TImageFormat::Svg, c.svg) << c.bytes;
 }
 
+// Groups nested far deeper than the XML parser allows.
+std::string deepGroups() {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<g>";
+  for (int i = 0; i < 100000; ++i) deep += "</g>";
+  return svgDocument("width=\"20\"", deep);
+}
+
+// Entities of ten entities each, nine deep: a billion characters from a few hundred bytes.
+std::string laughingEntities() {
+  std::string entities = "<!ENTITY a0 \"lollollol\">";
+  for (int i = 1; i < 10; ++i) {
+    entities += "<!ENTITY a" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) entities += "&a" + std::to_string(i - 1) + ";";
+    entities += "\">";
+  }
+  return "<!DOCTYPE svg [" + entities + "]>" + svgDocument("width=\"20\"", "<text>&a9;</text>");
+}
+
 TEST(Svg, DamagedDocumentsGiveNoPicture) {
   const std::string damaged[] = {
       kBands.substr(0, kBands.size() / 2),
       svgDocument("width=\"20\" height=\"10\"", "<rect width=\"5\" height=\"5\"></g>"),
       svgDocument("width=\"20\"", "<rect fill=\"&undefined;\"/>"),
-      // Nesting far deeper than the XML parser allows.
-      svgDocument("width=\"20\"",
-                  [] {
-                    std::string deep;
-                    for (int i = 0; i < 100000; ++i) deep += "<g>";
-                    for (int i = 0; i < 100000; ++i) deep += "</g>";
-                    return deep;
-                  }()),
+      deepGroups(),
+      laughingEntities(),
   };
   TempDir dir;
   for (const std::string& text : damaged) {
