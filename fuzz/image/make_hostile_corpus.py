@@ -2,6 +2,7 @@
 """Writes the hostile pictures of the image corpora: small files whose headers claim far more than a page
 image may hold, or whose data would make a decoder work far beyond its size. Run from anywhere; the files
 go to fuzz/corpus/image_*. JPEG bases come from ImageMagick's convert."""
+import base64
 import os
 import struct
 import subprocess
@@ -119,6 +120,24 @@ def expanding_lzw(size):
     return bytes(out)
 
 
+# ---- SVG: embedded pictures and documents librsvg would draw at sizes of their own, deep or wide trees ----
+
+SVG = '<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="20" height="10">'
+
+
+def embedded(media_type, data):
+    href = 'data:%s;base64,%s' % (media_type, base64.b64encode(data).decode())
+    return (SVG + '<image href="%s" width="20" height="10"/></svg>' % href).encode()
+
+
+def use_fanout(levels, copies):
+    """Each level uses the one below it `copies` times: copies ** levels shapes from a few hundred bytes."""
+    defs = '<rect id="l0" width="1" height="1"/>'
+    for level in range(1, levels + 1):
+        defs += '<g id="l%d">' % level + '<use href="#l%d"/>' % (level - 1) * copies + '</g>'
+    return (SVG + '<defs>' + defs + '</defs><use href="#l%d"/></svg>' % levels).encode()
+
+
 def main():
     write('image_bmp', 'hostile_rle8_16384.bmp', rle_bitmap(16384, 16384, 8, 1))
     write('image_bmp', 'hostile_rle4_16384_topdown.bmp', rle_bitmap(16384, -16384, 4, 2))
@@ -134,6 +153,15 @@ def main():
 
     write('image_gif', 'hostile_huge_frame.gif', gif_file(1, 1, image_block(65535, 65535, expanding_lzw(4096))))
     write('image_gif', 'hostile_many_large_frames.gif', gif_file(1, 1, image_block(8192, 1024, b'') * 9))
+
+    write('image_svg', 'hostile_embedded_png_8193x8192.svg', embedded('image/png', zero_png(8193, 8192, 1, 0)))
+    nested = b'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20000 20000"><rect width="20000" height="20000"/></svg>'
+    write('image_svg', 'hostile_embedded_svg_20000.svg', embedded('image/svg+xml', nested))
+    write('image_svg', 'hostile_deep_groups.svg', (SVG + '<g>' * 20000 + '</g>' * 20000 + '</svg>').encode())
+    # 100,000 shapes; past librsvg's own limit of half a million references a draw takes seconds to fail.
+    write('image_svg', 'hostile_use_fanout.svg', use_fanout(5, 10))
+    write('image_svg', 'hostile_huge_size.svg',
+          b'<svg xmlns="http://www.w3.org/2000/svg" width="1e9" height="1e9"><rect width="1e9" height="1e9"/></svg>')
 
 
 if __name__ == '__main__':

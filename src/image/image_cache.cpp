@@ -85,6 +85,8 @@ TImage loadImageWithCache(TStringBitmapList& cache, std::string_view source, int
         if (item.Mask) item.Transparency = kLowerLeftColor;
       }
       mask = item.Mask;
+    } else if (image.Svg) {
+      transparency = kOpaque;  // its own alpha channel, never a colour made transparent
     }
     return image;
   }

@@ -10,6 +10,7 @@
 #include "image/gif_image.h"
 #include "image/jpeg_decoder.h"
 #include "image/png_image.h"
+#include "image/svg_image.h"
 
 namespace lumora::image {
 
@@ -31,6 +32,7 @@ TImageFormat DetectImageFormat(const uint8_t* data, size_t size) {
   if (size >= 2 && data[0] == 'B' && data[1] == 'M') return TImageFormat::Bmp;
   if (size >= 4 && data[0] == 0x89 && std::memcmp(data + 1, "PNG", 3) == 0) return TImageFormat::Png;
   if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) return TImageFormat::Jpeg;
+  if (looksLikeSvg(data, size)) return TImageFormat::Svg;
   return TImageFormat::None;
 }
 
@@ -167,6 +169,11 @@ std::optional<TImageInfo> ReadImageInfo(const uint8_t* data, size_t size, const 
       }
       case TImageFormat::Bmp: picture = readBmpHeader(data, size, limits); break;
       case TImageFormat::Jpeg: picture = readJpegHeader(data, size, limits); break;
+      case TImageFormat::Svg: {
+        const std::shared_ptr<TSvgImage> svg = readSvg(data, size, limits);
+        picture = {svg->Width, svg->Height};
+        break;
+      }
       default:
         if (error) *error = kNotAPicture;
         return std::nullopt;
@@ -182,10 +189,24 @@ std::optional<TImageInfo> ReadImageInfo(const uint8_t* data, size_t size, const 
   return std::nullopt;
 }
 
+namespace {
+
+TImage readSvgImage(const uint8_t* data, size_t size, int& transparency) {
+  TImage result;
+  try {
+    result.Svg = readSvg(data, size);
+    transparency = kOpaque;
+  } catch (const std::exception&) {}
+  return result;
+}
+
+}  // namespace
+
 TImage ReadImageStream(const uint8_t* data, size_t size, int& transparency, std::shared_ptr<TMask>& mask) {
   TImage result;
   mask.reset();
   if (!data || size <= kMinStream) return result;
+  if (DetectImageFormat(data, size) == TImageFormat::Svg) return readSvgImage(data, size, transparency);
   result.Bitmap = DecodeImageStream(data, size, transparency, mask);
   return result;
 }

@@ -1,18 +1,21 @@
 #include "image/image_types.h"
 
 #include "image/gif_image.h"
+#include "image/svg_image.h"
 
 namespace lumora::image {
 
 int GetImageWidth(const TImage& image) {
   if (image.Bitmap) return image.Bitmap->Width;
   if (image.Gif) return image.Gif->Width;
+  if (image.Svg) return image.Svg->Width;
   throw EGDIPlus("Not a TBitmap, TGifImage, TMetafile, or TGpImage");
 }
 
 int GetImageHeight(const TImage& image) {
   if (image.Bitmap) return image.Bitmap->Height;
   if (image.Gif) return image.Gif->Height;
+  if (image.Svg) return image.Svg->Height;
   throw EGDIPlus("Not a TBitmap, TGifImage, TMetafile, or TGpImage");
 }
 

@@ -130,13 +130,16 @@ struct TImageSize {
 };
 
 class TGIFImage;
+class TSvgImage;
 
-// What the loader returns: a still bitmap or an animated GIF (several frames), or nothing.
+// What the loader returns: a still bitmap, an animated GIF (several frames) or an SVG document (drawn at the
+// size it is shown, see svg_image.h), or nothing.
 struct TImage {
   std::shared_ptr<TBitmap> Bitmap;
   std::shared_ptr<TGIFImage> Gif;
+  std::shared_ptr<TSvgImage> Svg;
 
-  explicit operator bool() const { return Bitmap || Gif; }
+  explicit operator bool() const { return Bitmap || Gif || Svg; }
 };
 
 // Raised for an object that is not a picture this program knows.

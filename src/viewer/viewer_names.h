@@ -29,7 +29,7 @@ inline QString extensionOf(const QString& name) {
 }
 inline bool isImageName(const QString& name) {
   const QString e = extensionOf(name);
-  return e == ".gif" || e == ".jpg" || e == ".jpeg" || e == ".bmp" || e == ".png";
+  return e == ".gif" || e == ".jpg" || e == ".jpeg" || e == ".bmp" || e == ".png" || e == ".svg";
 }
 inline bool isTextName(const QString& name) { return extensionOf(name) == ".txt"; }
 

@@ -162,6 +162,7 @@ TEST(ImageTool, EveryFailureIsOneLineAndExitCodeOne) {
   lumora::testing::writeFile(dir / "text.png", "this is not a picture at all, just text");
   std::filesystem::create_directory(dir / "folder.png");
   ASSERT_EQ(mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+  lumora::testing::writeFile(dir / "damaged.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect></g></svg>");
   struct Case {
     std::filesystem::path file;
     const char* says;
@@ -172,6 +173,7 @@ TEST(ImageTool, EveryFailureIsOneLineAndExitCodeOne) {
       {dir / "folder.png", "a folder"},
       {dir / "pipe.png", "not a regular file"},
       {dir / "missing.png", "not found"},
+      {dir / "damaged.svg", "SVG document is damaged"},
   };
   for (const Case& c : cases) {
     for (const char* mode : {" --info", " -o "}) {
@@ -186,6 +188,53 @@ TEST(ImageTool, EveryFailureIsOneLineAndExitCodeOne) {
       EXPECT_NE(text.find(c.says), std::string::npos) << text;
       EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
     }
+  }
+}
+
+TEST(ImageTool, DrawsSvgAtItsOwnSizeOrTheSizeAsked) {
+  lumora::testing::TempDir dir;
+  // Blue 20 x 10 with a red band from x 5 to 15.
+  lumora::testing::writeFile(dir / "bands.svg",
+                             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\">"
+                             "<rect width=\"20\" height=\"10\" fill=\"#0000ff\"/>"
+                             "<rect x=\"5\" width=\"10\" height=\"10\" fill=\"#ff0000\"/></svg>");
+  const std::string svg = testing::quoted(dir / "bands.svg");
+  struct Case {
+    std::string size;
+    int width, height, firstRed;
+  } cases[] = {{"", 20, 10, 5}, {" --size 40x20", 40, 20, 10}, {" --size 80x10", 80, 10, 35}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    int status = 0;
+    const std::string info =
+        capture(kTool + " " + svg + c.size + " --info -o " + testing::quoted(dir / "out.png"), status);
+    ASSERT_EQ(exitCode(status), 0) << info;
+    EXPECT_EQ(info, "frames 1\nsize 20x10\ntransparency 0\n");
+    const auto png = testing::readBytes(dir / "out.png");
+    TPNGImage written;
+    ASSERT_NO_THROW(written.LoadFromStream(png.data(), png.size()));
+    const TBitmap& b = written.Bitmap();
+    ASSERT_EQ(b.Width, c.width);
+    ASSERT_EQ(b.Height, c.height);
+    EXPECT_EQ(b.at(c.firstRed - 1, c.height / 2), makePixel(0, 0, 255));
+    EXPECT_EQ(b.at(c.firstRed, c.height / 2), makePixel(255, 0, 0));
+  }
+  struct Refusal {
+    std::string arguments;
+    int exit;
+  } refusals[] = {
+      {svg + " --size 0x5", 2},    {svg + " --size 40", 2},
+      {svg + " --size 40x", 2},    {svg + " --size x20", 2},
+      {svg + " --size 40x20x", 2}, {svg + " --size 32768x1", 2},
+      {svg + " --size +4x4", 2},   {testing::quoted(testing::gifFixtures() / "loop0.gif") + " --size 4x4", 1},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.arguments);
+    int status = 0;
+    const std::string text = capture(kTool + " " + r.arguments + " -o " + testing::quoted(dir / "x.png"), status);
+    EXPECT_EQ(exitCode(status), r.exit) << text;
+    EXPECT_EQ(text.rfind(r.exit == 2 ? "usage: lumora-image" : "lumora-image: ", 0), 0u) << text;
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
   }
 }
 

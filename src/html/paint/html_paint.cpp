@@ -16,6 +16,7 @@
 #include "html/paint/html_paint_internal.h"
 #include "image/builtin_images.h"
 #include "image/gif_image.h"
+#include "image/svg_image.h"
 
 namespace lumora::html {
 namespace {
@@ -273,6 +274,11 @@ const image::TBitmap* backgroundBitmap(TSectionList& document, std::shared_ptr<T
   if (p.Image.Bitmap) {
     mask = p.Mask.get();
     return p.Image.Bitmap.get();
+  }
+  // An SVG background tiles at the size the document gives itself.
+  if (p.Image.Svg) {
+    if (!p.Raster) p.Raster = p.Image.Svg->rasterAt(p.Image.Svg->Width, p.Image.Svg->Height);
+    return p.Raster.get();
   }
   // An animated picture as a background shows its first frame.
   const std::shared_ptr<const image::TBitmap> first = p.Image.Gif->FirstFrameBitmap();

@@ -42,6 +42,7 @@ struct TBackgroundPicture {
   bool Requested = false;
   image::TImage Image;
   std::shared_ptr<image::TMask> Mask;
+  std::shared_ptr<const image::TBitmap> Raster;  // an SVG picture, drawn at its own size
 };
 
 struct TPaintContext {

@@ -11,6 +11,7 @@
 #include "html/paint/html_paint_internal.h"
 #include "image/builtin_images.h"
 #include "image/gif_image.h"
+#include "image/svg_image.h"
 
 namespace lumora::html {
 
@@ -84,6 +85,10 @@ void paintImageObject(TPaintContext& context, TImageObj& Image, const TSection& 
   } else if (Image.Image.Bitmap) {
     const image::TBitmap& bitmap = *Image.Image.Bitmap;
     canvas.drawImage(bitmap, Image.Mask.get(), {0, 0, bitmap.Width, bitmap.Height}, inner);
+  } else if (Image.Image.Svg) {
+    // Drawn for the box it fills, not stretched from its own size.
+    if (const auto raster = Image.Image.Svg->rasterAt(inner.Right - inner.Left, inner.Bottom - inner.Top))
+      canvas.drawImage(*raster, nullptr, {0, 0, raster->Width, raster->Height}, inner);
   }
   if (border > 0) canvas.frameRect(onCanvas, textColor, border, TPenStyle::Solid);
   if (run && run->Focused)

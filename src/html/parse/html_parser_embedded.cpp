@@ -328,7 +328,55 @@ void THtmlParser::doScript() {
   advance();
 }
 
+namespace {
+
+// A name that ends as the pictures the image decoders read do.
+bool hasPictureExtension(std::string_view name) {
+  name = name.substr(0, name.find_first_of("?#"));
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || name.find('/', dot) != std::string_view::npos) return false;
+  const std::string extension = lowerAscii(name.substr(dot + 1));
+  return extension == "svg" || extension == "png" || extension == "gif" || extension == "jpg" || extension == "jpeg" ||
+         extension == "bmp";
+}
+
+}  // namespace
+
+// An OBJECT whose DATA is a picture (its TYPE says image/..., or without a TYPE its name ends as a picture's)
+// that the host has is shown as an image of that source, with the element's size, and its content (the
+// fallback) is passed over. Any other keeps today's course: the content shows.
+bool THtmlParser::doObjectAsImage() {
+  const TAttributeList a = attrs();
+  const TAttribute* data = nullptr;
+  for (size_t i = 0; i < a.count() && !data; ++i)
+    if (a[i].WhichName == "DATA") data = &a[i];
+  if (!data || !Doc.ShowImages || !Doc.Host || !Doc.Host->Images) return false;
+  const std::string source(trimAscii(data->Name));
+  const std::string type = lowerAscii(trimAscii(attrText(a, TypeSy)));
+  if (source.empty() || !(type.empty() ? hasPictureExtension(source) : type.starts_with("image/"))) return false;
+  // Asked now to know whether the fallback shows; the image asks again when it is laid out (from the cache).
+  const std::string name = Doc.ExpandName(source);
+  const TImageAnswer answer = Doc.Host->Images->requestImage(name, image::kOpaque);
+  if (!answer.Deferred && !answer.Image) return false;
+  if (answer.Image) Doc.Host->Images->releaseImage(name);
+  TAttributeList image = a;
+  TAttribute& src = image.addNew();
+  src.Which = SrcSy;
+  src.WhichName = "SRC";
+  src.Name = source;
+  ensureSection();
+  const int pos = L.TagPos;
+  const bool pushed = push("object", &a, {}, true);
+  Section->InsertImage(image, Top(), pos);
+  if (pushed) popAProp("object");
+  Next();
+  while (L.Sy != ObjectEndSy && L.Sy != EofSy) Next();
+  if (L.Sy == ObjectEndSy) advance();
+  return true;
+}
+
 void THtmlParser::doObject() {
+  if (doObjectAsImage()) return;
   if (!Doc.Events.OnObjectTag) {
     advance();
     return;

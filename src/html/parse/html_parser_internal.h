@@ -142,6 +142,8 @@ class THtmlParser {
   void doMap();
   void doScript();
   void doObject();
+  // An OBJECT showing a picture becomes an image; true when it did.
+  bool doObjectAsImage();
   void doMeta();
   void doLinkTag();
   void doBodyTag();

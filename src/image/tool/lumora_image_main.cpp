@@ -1,7 +1,9 @@
-// lumora-image FILE -o OUT.png [--frame N] [--info]
-// Decodes a picture with the program's own decoders and writes it as PNG, its mask applied as alpha.
-// --info without -o reads the picture's headers only.
+// lumora-image FILE -o OUT.png [--frame N] [--size WxH] [--info]
+// Decodes a picture with the program's own decoders and writes it as PNG, its mask applied as alpha. An SVG
+// document is drawn at its own size, or at --size (as a page showing it at that size would draw it).
+// --info without -o reads the picture's headers only (an SVG document is read, not drawn).
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -15,13 +17,14 @@
 #include "image/gif_image.h"
 #include "image/image_loader.h"
 #include "image/png_writer.h"
+#include "image/svg_image.h"
 
 using namespace lumora::image;
 
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: lumora-image FILE -o OUT.png [--frame N] [--info]\n");
+  std::fprintf(stderr, "usage: lumora-image FILE -o OUT.png [--frame N] [--size WxH] [--info]\n");
   return 2;
 }
 
@@ -47,6 +50,18 @@ std::string oneLine(const std::string& text) {
     out += c;
   }
   return out;
+}
+
+// A size WxH: each side decimal digits only, from 1 to kMaxSvgSide.
+bool parseSize(const char* text, TImageSize& size) {
+  const char* end = text + std::strlen(text);
+  const char* x = std::find(text, end, 'x');
+  const auto side = [](const char* from, const char* to, int& value) {
+    if (from == to || !std::isdigit(static_cast<unsigned char>(*from))) return false;
+    auto [stop, ec] = std::from_chars(from, to, value);
+    return ec == std::errc() && stop == to && value >= 1 && value <= kMaxSvgSide;
+  };
+  return x != end && side(text, x, size.Width) && side(x + 1, end, size.Height);
 }
 
 int fail(const char* input, const std::string& why) {
@@ -86,12 +101,15 @@ int checkFrame(int frame, int frameCount) {
 int run(int argc, char** argv, const char*& input) {
   const char* output = nullptr;
   int frame = 1;
+  std::optional<TImageSize> drawSize;
   bool info = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
       output = argv[++i];
     } else if (std::strcmp(argv[i], "--frame") == 0 && i + 1 < argc) {
       if (!parseFrame(argv[++i], frame)) return usage();
+    } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+      if (!parseSize(argv[++i], drawSize.emplace())) return usage();
     } else if (std::strcmp(argv[i], "--info") == 0) {
       info = true;
     } else if (!input && argv[i][0] != '-') {
@@ -113,6 +131,7 @@ int run(int argc, char** argv, const char*& input) {
   const TImageFormat format = DetectImageFormat(data, size);
   const bool isGif = format == TImageFormat::Gif87 || format == TImageFormat::Gif89;
   std::string error;
+  if (drawSize && format != TImageFormat::Svg) return fail(input, "--size is for SVG documents only");
 
   if (!output) {
     std::optional<TImageInfo> header = ReadImageInfo(data, size, {}, &error);
@@ -130,6 +149,26 @@ int run(int argc, char** argv, const char*& input) {
     if (checkFrame(frame, gif->FrameCount) != 0) return 1;
     auto mask = gif->frameMask(frame);
     result = applyMaskAsAlpha(gif->frameBitmap(frame), mask.get());
+  } else if (format == TImageFormat::Svg) {
+    std::shared_ptr<TSvgImage> svg;
+    try {
+      svg = readSvg(data, size);
+    } catch (const ESvgError& e) {
+      return fail(input, e.what());
+    }
+    if (info) {
+      TImageInfo read;
+      read.Format = format;
+      read.Width = svg->Width;
+      read.Height = svg->Height;
+      printInfo(read);
+    }
+    const TImageSize wanted = drawSize.value_or(TImageSize{svg->Width, svg->Height});
+    const std::shared_ptr<const TBitmap> raster = svg->rasterAt(wanted.Width, wanted.Height);
+    if (!raster)
+      return fail(input, "SVG document cannot be drawn at " + std::to_string(wanted.Width) + "x" +
+                             std::to_string(wanted.Height));
+    result = *raster;
   } else {
     int transparency = 0;
     std::shared_ptr<TMask> mask;

@@ -1,0 +1,215 @@
+#include "image/svg_embedded.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlreader.h>
+
+#include <climits>
+#include <memory>
+#include <mutex>
+
+namespace lumora::image {
+
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (lower(text[i]) != prefix[i]) return false;
+  return true;
+}
+
+bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// A letter, digit or joining mark before "data:" makes it part of a longer word ("metadata:").
+bool isWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+         c == '.' || c == '+';
+}
+
+// Every data: address in a value. Inside a CSS url( ) the address ends at its bracket or quote; anywhere
+// else it runs to the end of the value (too long an address only fails to decode, and is refused).
+bool scanValue(std::string_view value, const std::function<bool(std::string_view)>& visit) {
+  for (size_t at = 0; at + 5 <= value.size(); ++at) {
+    if (!startsWithNoCase(value.substr(at), "data:") || (at > 0 && isWordChar(value[at - 1]))) continue;
+    size_t before = at;
+    while (before > 0 && (isAsciiSpace(value[before - 1]) || value[before - 1] == '"' || value[before - 1] == '\''))
+      --before;
+    const bool inUrl = before >= 4 && startsWithNoCase(value.substr(before - 4, 4), "url(");
+    size_t end = inUrl ? value.find_first_of(")\"'", at) : value.size();
+    if (end == std::string_view::npos) end = value.size();
+    if (!visit(value.substr(at, end - at))) return false;
+    at = end - 1;
+  }
+  return true;
+}
+
+// External entities are never loaded: neither while we look for addresses nor while librsvg reads the
+// document with the same parser. The loader is one for the whole process.
+void refuseOutsideEntities() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    xmlSetExternalEntityLoader([](const char*, const char*, xmlParserCtxtPtr) -> xmlParserInputPtr { return nullptr; });
+  });
+}
+
+std::string_view text(const xmlChar* value) {
+  return value ? std::string_view(reinterpret_cast<const char*>(value)) : std::string_view();
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = lower(c);
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+std::string percentDecoded(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    int high = -1, low = -1;
+    if (s[i] == '%' && i + 2 < s.size() && (high = hexValue(s[i + 1])) >= 0 && (low = hexValue(s[i + 2])) >= 0) {
+      out += char(high * 16 + low);
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// Base64 as data: addresses take it: white space anywhere, padding optional.
+std::optional<std::string> base64Decoded(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() / 4 * 3 + 3);
+  uint32_t bits = 0;
+  int count = 0;
+  size_t end = s.size();
+  while (end > 0 && (isAsciiSpace(s[end - 1]) || s[end - 1] == '=')) --end;
+  for (size_t i = 0; i < end; ++i) {
+    const char c = s[i];
+    int v;
+    if (c >= 'A' && c <= 'Z') v = c - 'A';
+    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') v = c - '0' + 52;
+    else if (c == '+') v = 62;
+    else if (c == '/') v = 63;
+    else if (isAsciiSpace(c)) continue;
+    else return std::nullopt;
+    bits = bits << 6 | uint32_t(v);
+    if (++count == 4) {
+      out += char(bits >> 16);
+      out += char(bits >> 8);
+      out += char(bits);
+      bits = 0;
+      count = 0;
+    }
+  }
+  if (count == 1) return std::nullopt;
+  if (count == 2) out += char(bits >> 4);
+  if (count == 3) {
+    out += char(bits >> 10);
+    out += char(bits >> 2);
+  }
+  return out;
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && isAsciiSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isAsciiSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+bool forEachDataUrl(const uint8_t* data, size_t size, const std::function<bool(std::string_view url)>& visit,
+                    std::string& error) {
+  refuseOutsideEntities();
+  if (size > size_t(INT_MAX)) {
+    error = "document too large";
+    return false;
+  }
+  // Entities are replaced by their text, as librsvg sees them; the network and outside DTDs stay closed.
+  const int options = XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> reader(
+      xmlReaderForMemory(reinterpret_cast<const char*>(data), int(size), nullptr, nullptr, options), xmlFreeTextReader);
+  if (!reader) {
+    error = "out of memory";
+    return false;
+  }
+  std::string firstError;
+  xmlTextReaderSetStructuredErrorHandler(
+      reader.get(),
+      [](void* target, xmlErrorPtr e) {
+        auto& message = *static_cast<std::string*>(target);
+        if (message.empty() && e && e->level >= XML_ERR_ERROR && e->message) message = trimmed(e->message);
+      },
+      &firstError);
+  int styleDepth = -1;
+  std::string style;  // the text of the open <style> element, pieces joined as the style sheet reader gets it
+  int status = 0;
+  while ((status = xmlTextReaderRead(reader.get())) == 1) {
+    switch (xmlTextReaderNodeType(reader.get())) {
+      case XML_READER_TYPE_ELEMENT: {
+        if (styleDepth < 0 && text(xmlTextReaderConstLocalName(reader.get())) == "style" &&
+            !xmlTextReaderIsEmptyElement(reader.get()))
+          styleDepth = xmlTextReaderDepth(reader.get());
+        while (xmlTextReaderMoveToNextAttribute(reader.get()) == 1)
+          if (!scanValue(text(xmlTextReaderConstValue(reader.get())), visit)) return false;
+        xmlTextReaderMoveToElement(reader.get());
+        break;
+      }
+      case XML_READER_TYPE_END_ELEMENT:
+        if (xmlTextReaderDepth(reader.get()) == styleDepth) {
+          styleDepth = -1;
+          if (!scanValue(style, visit)) return false;
+          style.clear();
+        }
+        break;
+      case XML_READER_TYPE_TEXT:
+      case XML_READER_TYPE_CDATA:
+      case XML_READER_TYPE_WHITESPACE:
+      case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
+        if (styleDepth >= 0) style += text(xmlTextReaderConstValue(reader.get()));
+        break;
+      case XML_READER_TYPE_PROCESSING_INSTRUCTION:
+        if (!scanValue(text(xmlTextReaderConstValue(reader.get())), visit)) return false;
+        break;
+      default: break;
+    }
+  }
+  if (status != 0 || !firstError.empty()) {
+    error = firstError.empty() ? "the XML cannot be read" : firstError;
+    return false;
+  }
+  return scanValue(style, visit);
+}
+
+std::optional<TDataUrl> decodeDataUrl(std::string_view url) {
+  if (!startsWithNoCase(url, "data:")) return std::nullopt;
+  url.remove_prefix(5);
+  url = url.substr(0, url.find('#'));
+  const size_t comma = url.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  const std::string_view header = url.substr(0, comma);
+  TDataUrl result;
+  for (char c : trimmed(header.substr(0, header.find(';')))) result.MediaType += lower(c);
+  // Only a last parameter ";base64" makes the data base64.
+  const size_t lastSemicolon = header.rfind(';');
+  const std::string_view last =
+      lastSemicolon == std::string_view::npos ? std::string_view() : trimmed(header.substr(lastSemicolon + 1));
+  const bool base64 = last.size() == 6 && startsWithNoCase(last, "base64");
+  std::string bytes = percentDecoded(url.substr(comma + 1));
+  if (!base64) {
+    result.Bytes = std::move(bytes);
+    return result;
+  }
+  std::optional<std::string> decoded = base64Decoded(bytes);
+  if (!decoded) return std::nullopt;
+  result.Bytes = std::move(*decoded);
+  return result;
+}
+
+}  // namespace lumora::image
