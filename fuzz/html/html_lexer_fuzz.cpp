@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "html/parse/html_lexer.h"
+#include "html/parse/html_meta_refresh.h"
 
 namespace {
 
@@ -72,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (lexer.Sy == MetaSy) {
         if (const TAttribute* content = lexer.Attributes.find(ContentSy)) {
           if (lexer.applyContentType(content->Name)) lexer.TextCodePage = lexer.DocCodePage;
+          if (const auto refresh = parseMetaRefresh("refresh", content->Name))
+            check(refresh->Seconds >= 0 && refresh->Seconds <= kMaxRefreshSeconds);
         }
       }
       lexer.Attributes.theClass();

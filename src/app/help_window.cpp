@@ -42,7 +42,8 @@ class THelpPageViewer::Images : public html::IImageHost {
     html::TImageAnswer answer;
     answer.Transparency = transparency;
     if (owner_.file_ == nullptr) return answer;
-    if (const auto bytes = owner_.file_->read(source)) {
+    // "a.png?v=2" is the picture a.png.
+    if (const auto bytes = owner_.file_->read(url::splitLink(source).name)) {
       answer.Image = image::ReadImageStream(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
                                             answer.Transparency, answer.Mask);
     }
@@ -58,7 +59,8 @@ class THelpPageViewer::Resources : public html::IResourceReader {
  public:
   explicit Resources(const THelpPageViewer& owner) : owner_(owner) {}
   std::optional<std::string> readResource(const std::string& url, html::TResourceKind, std::string& error) override {
-    std::optional<std::string> bytes = owner_.file_ != nullptr ? owner_.file_->read(url) : std::nullopt;
+    std::optional<std::string> bytes =
+        owner_.file_ != nullptr ? owner_.file_->read(url::splitLink(url).name) : std::nullopt;
     if (!bytes) error = "Can't locate file: " + url;
     return bytes;
   }
@@ -104,8 +106,7 @@ void THelpPageViewer::LoadFile(const QString& FileName, viewer::THtmlFileType Fi
   const std::string written = utf8(FileName);
   const url::ResolvedLink link = resolveLink(written);
   const QString inside = fromUtf8(link.path + link.query);
-  const std::optional<std::string> bytes =
-      file_ != nullptr && !link.external ? file_->read(utf8(inside)) : std::nullopt;
+  const std::optional<std::string> bytes = file_ != nullptr && !link.external ? file_->read(link.path) : std::nullopt;
   if (!bytes) throw viewer::EPageLoadError("Can't locate file: " + url::SplitAtHash(written).Name);
   const QString reference = fromUtf8(link.full());
   if (FileType == viewer::ftImage || viewer::isImageName(inside)) {

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QShortcut>
 #include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -92,6 +93,7 @@ void TForm1::buildWindow() {
   buildMenus();
   buildComponents();
   connectControls();
+  addWindowShortcuts();
   qApp->installEventFilter(this);
 }
 
@@ -214,6 +216,37 @@ void TForm1::connectControls() {
   connect(FrameViewer1, &viewer::TFrameViewer::OnProgress, this, &TForm1::FrameViewer1Progress);
   connect(FrameViewer1, &viewer::TFrameViewer::OnProcessing, this, &TForm1::FrameViewer1Processing);
   connect(FrameViewer1, &viewer::TFrameViewer::OnParseEnd, this, &TForm1::FrameViewer1ParseEnd);
+}
+
+void TForm1::addWindowShortcuts() {
+  // Window shortcuts, so the keys work wherever the focus is in the window (the audio bar's buttons take it
+  // too); a text field keeps the keys it edits with (Backspace).
+  const auto add = [this](const QKeySequence& keys, const std::function<void()>& action) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, action);
+  };
+  add(QKeySequence::Find, [this] {
+    if (viewer::TPageViewer* page = pageForKeys()) page->showFindBar();
+  });
+  add(QKeySequence(Qt::Key_F3), [this] {
+    if (viewer::TPageViewer* page = pageForKeys()) page->findNext(false);
+  });
+  add(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] {
+    if (viewer::TPageViewer* page = pageForKeys()) page->findNext(true);
+  });
+  for (const QKeySequence& back : {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Backspace)})
+    add(back, [this] { ToolButton2Click(); });
+  add(QKeySequence(Qt::ALT | Qt::Key_Right), [this] { ToolButton3Click(); });
+  add(QKeySequence(Qt::Key_F5), [this] {
+    if (!FrameViewer1->busy()) skin::runGuarded([&] { FrameViewer1->ReloadCurrent(); });
+  });
+}
+
+viewer::TPageViewer* TForm1::pageForKeys() const {
+  if (viewer::TPageViewer* page = FrameViewer1->FocusedViewer()) return page;
+  const std::vector<viewer::TPageViewer*>& shown = FrameViewer1->currentFrameSet()->ViewerList;
+  return shown.empty() ? nullptr : shown.front();
 }
 
 void TForm1::FormCreate() {

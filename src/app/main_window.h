@@ -144,6 +144,10 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   void buildMenus();
   void buildComponents();
   void connectControls();
+  // The page viewer's and the frame viewer's keys (find, history, reload) for the whole window.
+  void addWindowShortcuts();
+  // The page the window's keys act on: the focused frame's, else the first.
+  viewer::TPageViewer* pageForKeys() const;
   void FormCreate();
   void FormClose();
   void FormDestroy();

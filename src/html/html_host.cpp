@@ -3,32 +3,37 @@
 #include <iterator>
 
 #include "core/file_read.h"
+#include "url/link_resolver.h"
 #include "url/url_utils.h"
 
 namespace lumora::html {
 
+namespace {
+
+// The file a name stands for: a "?" or "#" part ("theme.css?2022.1", "a.png?v=2") is no part of it.
+std::filesystem::path localPath(const std::string& name) {
+  return url::localFileName(url::UrlToDosPath(url::splitLink(name).name));
+}
+
+}  // namespace
+
 std::optional<std::string> TFileResourceReader::readResource(const std::string& Url, TResourceKind kind,
                                                              std::string& error) {
   const uint64_t limit = kind == TResourceKind::StyleSheet ? core::kMaxStyleSheetBytes : core::kMaxPageBytes;
-  return core::readRegularFile(url::localFileName(url::UrlToDosPath(Url)), limit, &error);
+  return core::readRegularFile(localPath(Url), limit, &error);
 }
-
-namespace {
-
-std::string localPath(const std::string& source) { return url::localFileName(url::UrlToDosPath(source)).string(); }
-
-}  // namespace
 
 TImageAnswer TFileImageHost::requestImage(const std::string& source, int transparency) {
   TImageAnswer answer;
   bool fromCache = false;
   answer.Transparency = transparency;
-  answer.Image = image::loadImageWithCache(Cache, localPath(source), answer.Transparency, fromCache, answer.Mask);
+  answer.Image =
+      image::loadImageWithCache(Cache, localPath(source).string(), answer.Transparency, fromCache, answer.Mask);
   return answer;
 }
 
 void TFileImageHost::releaseImage(const std::string& source) {
-  Cache.ReleaseImage(image::TStringBitmapList::makeKey(localPath(source)));
+  Cache.ReleaseImage(image::TStringBitmapList::makeKey(localPath(source).string()));
 }
 
 std::vector<std::string> IFormControlHost::displayedLines(const TFormControlObj&, const std::string& Text) {

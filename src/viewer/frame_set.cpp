@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "html/model/html_frameset.h"
+#include "html/parse/html_meta_refresh.h"
 #include "url/link_resolver.h"
 #include "url/url_utils.h"
 #include "viewer/viewer_names.h"
@@ -31,15 +32,10 @@ class TBuilder : public html::IFrameSetBuilder {
   }
   void meta(const std::string& httpEq, const std::string& name, const std::string& content) override {
     (void)name;
-    if (fromUtf8(httpEq).compare("refresh", Qt::CaseInsensitive) != 0) return;
-    const QString text = fromUtf8(content);
-    const int semicolon = text.indexOf(';');
-    bool ok = false;
-    const int delay = (semicolon < 0 ? text : text.left(semicolon)).trimmed().toInt(&ok);
-    if (!ok || delay < 0) return;
-    top_->RefreshSeconds = std::max(1, delay);
-    const int at = text.indexOf("url=", 0, Qt::CaseInsensitive);
-    if (at >= 0) top_->RefreshName = text.mid(at + 4).trimmed();
+    const std::optional<html::TMetaRefresh> refresh = html::parseMetaRefresh(httpEq, content);
+    if (!refresh) return;
+    top_->RefreshSeconds = std::max(1, refresh->Seconds);
+    if (!refresh->Target.empty()) top_->RefreshName = fromUtf8(refresh->Target);
   }
 
  private:

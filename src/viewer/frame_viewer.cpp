@@ -14,6 +14,39 @@
 
 namespace lumora::viewer {
 
+namespace {
+
+// A load that replaces the viewers leaves the keyboard focus on the page shown, when it was on the page before
+// or nowhere in the window (as before the window is first shown): Qt would pass it on to the next widget of
+// the window, as Tab does, or drop it with the viewer that held it, and the window's keys would go elsewhere.
+class TFocusHandOver {
+ public:
+  explicit TFocusHandOver(TFrameViewer& owner) : owner_(owner) {
+    const QWidget* focus = owner.window()->focusWidget();
+    hadFocus_ = focus == nullptr || focus == owner.window() || owner.isAncestorOf(focus);
+  }
+  ~TFocusHandOver() {
+    if (!hadFocus_) return;
+    const QWidget* focus = owner_.window()->focusWidget();
+    const std::vector<TPageViewer*>& shown = owner_.currentFrameSet()->ViewerList;
+    if (focus && focus->isVisibleTo(owner_.window()) &&
+        std::any_of(shown.begin(), shown.end(),
+                    [focus](TPageViewer* v) { return v == focus || v->isAncestorOf(focus); }))
+      return;
+    TPageViewer* page = owner_.FocusedViewer();
+    if (!page && !shown.empty()) page = shown.front();
+    if (page) page->setFocus(Qt::OtherFocusReason);
+  }
+  TFocusHandOver(const TFocusHandOver&) = delete;
+  TFocusHandOver& operator=(const TFocusHandOver&) = delete;
+
+ private:
+  TFrameViewer& owner_;
+  bool hadFocus_ = false;
+};
+
+}  // namespace
+
 TFrameViewer::TFrameViewer(QWidget* parent) : QWidget(parent) {
   resize(150, 150);
   defBackground_ = palette().color(QPalette::Button);
@@ -113,6 +146,7 @@ void TFrameViewer::LoadFromFile(const QString& FileName) {
 }
 
 void TFrameViewer::LoadDocument(const QString& FileName) {
+  const TFocusHandOver focus(*this);
   setOwnBusy(true);
   busyViewers_.clear();
   const url::NameAndDestination parts = url::SplitAtHash(utf8(FileName));
@@ -228,6 +262,7 @@ void TFrameViewer::SetHistoryIndex(int Index) {
 
 void TFrameViewer::moveInHistory(int index) {
   if (index == historyIndex_ || index < 0 || index >= entries_.size()) return;
+  const TFocusHandOver focus(*this);
   if (!current_->CurrentFile.isEmpty()) {
     entries_[historyIndex_].Title = current_->DocumentTitle;
     entries_[historyIndex_].Position = current_->ViewerList.empty() ? 0 : current_->ViewerList.front()->DocPosition();
@@ -294,6 +329,7 @@ bool TFrameViewer::FwdButtonEnabled() const {
 }
 
 void TFrameViewer::ReloadCurrent() {
+  const TFocusHandOver focus(*this);
   setOwnBusy(true);
   busyViewers_.clear();
   current_->ReleaseFrames();
@@ -467,6 +503,7 @@ void loadFramePage(TPageViewer& viewer, const QString& name, std::optional<std::
 
 void TFrameViewer::LoadFrameFile(TfvFrame& Frame, QString Name, const QString& Destination, bool Refresh,
                                  bool AddHistory) {
+  const TFocusHandOver focus(*this);
   Frame.RefreshTimer.stop();
   const QString oldSource = Frame.Source;
   if (Name.isEmpty()) Name = oldSource;
@@ -596,6 +633,7 @@ void TFrameViewer::SetFrameHistoryIndex(TfvFrame& Frame, int Index) {
 
 void TFrameViewer::moveInFrame(TfvFrame& frame, int index) {
   if (index == frame.LocalIndex || index < 0 || index >= frame.LocalHistory.size()) return;
+  const TFocusHandOver focus(*this);
   frame.RefreshTimer.stop();
   if (frame.Viewer) {
     frame.LocalHistory[frame.LocalIndex].Position = frame.Viewer->DocPosition();

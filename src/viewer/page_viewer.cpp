@@ -9,6 +9,7 @@
 
 #include "core/file_read.h"
 #include "html/model/html_forms.h"
+#include "html/parse/html_meta_refresh.h"
 #include "html/parse/html_parser.h"
 #include "image/gif_image.h"
 #include "url/url_utils.h"
@@ -94,15 +95,11 @@ void TPageViewer::connectDocumentEvents() {
   events.OnExpandName = [this](const std::string& name) { return resolveLink(name).full(); };
   events.OnMeta = [this](const std::string& httpEq, const std::string& name, const std::string& content) {
     emit OnMeta(this, fromUtf8(httpEq), fromUtf8(name), fromUtf8(content));
-    if (QString::fromStdString(httpEq).compare("refresh", Qt::CaseInsensitive) != 0) return;
-    const QString text = fromUtf8(content);
-    const int semicolon = text.indexOf(';');
-    bool ok = false;
-    int delay = (semicolon < 0 ? text : text.left(semicolon)).trimmed().toInt(&ok);
-    if (!ok || delay < 0) return;
-    refreshDelay_ = std::max(1, delay);
-    const int at = text.indexOf("url=", 0, Qt::CaseInsensitive);
-    refreshUrl_ = at < 0 ? QString() : text.mid(at + 4);
+    const std::optional<html::TMetaRefresh> refresh = html::parseMetaRefresh(httpEq, content);
+    if (!refresh) return;
+    // A page that refreshes itself at once would keep the viewer busy: a second at least.
+    refreshDelay_ = std::max(1, refresh->Seconds);
+    refreshUrl_ = fromUtf8(refresh->Target);
   };
   events.OnLink = [this](const std::string& rel, const std::string& rev, const std::string& href) {
     emit OnLink(this, fromUtf8(rel), fromUtf8(rev), fromUtf8(href));

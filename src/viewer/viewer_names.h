@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/file_read.h"
+#include "url/link_resolver.h"
 #include "url/url_utils.h"
 
 namespace lumora::viewer {
@@ -16,9 +17,10 @@ inline std::string utf8(const QString& s) { return s.toStdString(); }
 inline QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
 // A page's bytes, read once: nothing when it is not a regular file or passes the page limit. Name is a
-// resolved link (url/link_resolver.h); only its letter case is looked up again, for names kept as written.
+// resolved link (url/link_resolver.h), its "?" part (a frame's "page.htm?x=1") no part of the file; only its
+// letter case is looked up again, for names kept as written.
 inline std::optional<std::string> readPageFile(const QString& name) {
-  return core::readRegularFile(url::localFileName(utf8(name)), core::kMaxPageBytes, nullptr);
+  return core::readRegularFile(url::localFileName(url::splitLink(utf8(name)).name), core::kMaxPageBytes, nullptr);
 }
 
 // The extension, lower-cased, of at most five characters with its dot (".html" of ".htmlx").

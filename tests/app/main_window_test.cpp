@@ -17,6 +17,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
+#include <QTest>
 
 #include <vector>
 
@@ -217,6 +218,61 @@ TEST_F(MainWindowTest, BackNextAndRefreshFollowTheProcessingEvents) {
   f.FrameViewer1->LoadFromFile(QString::fromStdString((dir / "untitled.htm").string()));
   EXPECT_EQ(caption(w), "Book :: ");
   EXPECT_FALSE(f.sGauge1->isVisible());
+}
+
+// With the audio bar shown its buttons are the window's first to take the focus, and a load that replaces
+// the page viewer drops it: the window's keys reach the page all the same, from the start and after every
+// load, and the first Tab goes to the page's first link.
+TEST_F(MainWindowTest, KeysReachThePageFromTheStartAndAfterEveryLoad) {
+  page(dir / "index.htm", "Start", "<P><A HREF=\"two.htm\">two</A> <A HREF=\"index.htm\">again</A></P>");
+  page(dir / "two.htm", "Second", "<P><A HREF=\"index.htm\">start</A></P>");
+  writeFile(dir / "lumora.ini", "[Player]\nActive=1\n");
+  ProgramWindows w = start();
+  TForm1& f = *w.Form1;
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(f.windowHandle(), key, modifiers);
+    QApplication::processEvents();
+  };
+  const auto title = [&] { return f.FrameViewer1->DocumentTitle().toStdString(); };
+  const auto findBarShown = [&] {
+    const auto* text = f.FrameViewer1->FocusedViewer()->findChild<QLineEdit*>("FindText");
+    return text != nullptr && text->isVisible();
+  };
+  const auto pageHasFocus = [&] { return QApplication::focusWidget() == f.FrameViewer1->FocusedViewer(); };
+  const auto find = [&] {
+    press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(findBarShown()) << "on " << title();
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(findBarShown()) << "on " << title();
+  };
+  const auto followTheFirstLink = [&](const std::string& next) {
+    press(Qt::Key_Tab);
+    press(Qt::Key_Return);
+    EXPECT_EQ(title(), next);
+  };
+  // At the start.
+  EXPECT_TRUE(pageHasFocus());
+  find();
+  followTheFirstLink("Second");
+  // After a link was followed.
+  EXPECT_TRUE(pageHasFocus());
+  followTheFirstLink("Start");
+  // After the history brought a kept page back.
+  press(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(title(), "Second");
+  EXPECT_TRUE(pageHasFocus());
+  find();
+  followTheFirstLink("Start");
+
+  // Where the focus is on the audio bar it stays there, and the window's keys still work.
+  f.AudioBar1->ToolButton11->setFocus();
+  press(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(title(), "Second");
+  EXPECT_EQ(QApplication::focusWidget(), f.AudioBar1->ToolButton11);
+  press(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(findBarShown());
 }
 
 TEST_F(MainWindowTest, RefreshRepaintsWithoutReadingThePageAgain) {

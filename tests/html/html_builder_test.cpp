@@ -9,6 +9,7 @@
 #include "html/model/html_forms.h"
 #include "html/model/html_section.h"
 #include "html/model/html_table.h"
+#include "html/html_layout_support.h"
 #include "html_builder_support.h"
 
 namespace lumora::html {
@@ -197,6 +198,27 @@ TEST(HtmlBuilder, FormInsideListItemEndsAtNextItem) {
   EXPECT_EQ(itemIndents[0], itemIndents[1]);  // the second item is not inside the form
 }
 
+// DocBook wraps an item's nested list in a DIV: the nested list's end tag ends that list only, and the outer
+// list goes on at its own indentation.
+TEST(HtmlBuilder, ListNestedInADivisionEndsOnlyItself) {
+  struct Case {
+    std::string wrapper;
+    int innerX;
+  };
+  for (const auto& [wrapper, innerX] : {Case{"div", 80}, Case{"center", 165}, Case{"form", 80}}) {
+    const testing::TLaidOut page(
+        "<ol><li>first<" + wrapper + "><ol><li>inner</ol></" + wrapper + "><li>next</ol><p>after", 300);
+    std::vector<std::string> markers;
+    for (const TBlock* item : page.blocks("li")) markers.push_back(static_cast<const TBlockLI*>(item)->markerText());
+    EXPECT_EQ(markers, (Texts{"1.", "1.", "2."})) << wrapper;
+    // Body margin 10, each list indents 35; CENTER centres the inner item's line.
+    EXPECT_EQ(page.line("first").X, 45) << wrapper;
+    EXPECT_EQ(page.line("inner").X, innerX) << wrapper;
+    EXPECT_EQ(page.line("next").X, 45) << wrapper;
+    EXPECT_EQ(page.line("after").X, 10) << wrapper;
+  }
+}
+
 TEST(HtmlBuilder, MarkerTexts) {
   struct Case {
     char type;
@@ -347,6 +369,53 @@ TEST(HtmlBuilder, TableStructure) {
       if (l.rfind("cell", 0) == 0) rows.push_back("cell");
     }
     EXPECT_EQ(rows, c.rows) << c.label;
+  }
+}
+
+// Each cell starts from its row's properties: nothing of the cell before it (TH centring and bold, ALIGN, a
+// class's colour or style) carries over, whether that cell's end tag was written or implied.
+TEST(HtmlBuilder, CellsStartFromTheirRow) {
+  struct Case {
+    const char* label;
+    std::string html;
+    Texts cells;  // per cell: its alignment and the font of its first run
+  };
+  const Case cases[] = {
+      {"TD after a closed TH",
+       "<table><tr><th>a</th><td>b</td></table>",
+       {"center \"Times New Roman\" 12pt bold #000000", "left \"Times New Roman\" 12pt #000000"}},
+      {"TD after an open TH",
+       "<table><tr><th>a<td>b</table>",
+       {"center \"Times New Roman\" 12pt bold #000000", "left \"Times New Roman\" 12pt #000000"}},
+      {"TH after a TD with ALIGN",
+       "<table><tr><td align=right>a</td><td>b</td><th>c</th></table>",
+       {"right \"Times New Roman\" 12pt #000000", "left \"Times New Roman\" 12pt #000000",
+        "center \"Times New Roman\" 12pt bold #000000"}},
+      {"classes of one cell stay there",
+       "<style>.memItemLeft { color: red } .paramname { font-style: italic }</style>"
+       "<table><tr><td class=\"memItemLeft\" align=\"right\">a</td><td class=\"memItemRight\">b</td>"
+       "<td class=paramname>c</td><td>d</td></table>",
+       {"right \"Times New Roman\" 12pt #ff0000", "left \"Times New Roman\" 12pt #000000",
+        "left \"Times New Roman\" 12pt italic #000000", "left \"Times New Roman\" 12pt #000000"}},
+      {"an unclosed B inside a closed cell",
+       "<table><tr><td><b>a</td><td>b</table>",
+       {"left \"Times New Roman\" 12pt bold #000000", "left \"Times New Roman\" 12pt #000000"}},
+      {"the row's ALIGN reaches every cell",
+       "<table><tr align=right><td align=left>a</td><td>b</td></table>",
+       {"left \"Times New Roman\" 12pt #000000", "right \"Times New Roman\" 12pt #000000"}},
+  };
+  for (const Case& c : cases) {
+    const auto doc = build(c.html);
+    Texts cells;
+    for (const std::string& l : testing::dumpLines(*doc)) {
+      if (l.rfind("cell ", 0) == 0) {
+        const size_t at = l.find("align=\"") + 7;
+        cells.push_back(l.substr(at, l.find('"', at) - at));
+      } else if (l.rfind("run 0 ", 0) == 0 && !cells.empty() && cells.back().find(' ') == std::string::npos) {
+        cells.back() += l.substr(5);
+      }
+    }
+    EXPECT_EQ(cells, c.cells) << c.label;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "html/model/html_forms.h"
 #include "html/model/html_section.h"
 #include "html/support/fixed_host.h"
+#include "support/temp_dir.h"
 
 namespace lumora::html {
 namespace {
@@ -68,6 +69,65 @@ TEST(HtmlHost, LinkedStyleSheetsComeThroughTheResourceReader) {
   ParseHtmlText("<link rel=stylesheet href=css/site.css><link rel=stylesheet href=missing.css><p>green", *doc);
   EXPECT_EQ(host.Resources.Read, (Texts{"/pub/css/site.css", "/pub/missing.css"}));
   EXPECT_EQ(firstRun(*doc).TheFont.Color & 0xFFFFFF, 0x00FF00);
+}
+
+// A BMP of Width x Height black pixels, 24 bits a pixel.
+std::string blackBmp(int width, int height) {
+  const int row = (width * 3 + 3) / 4 * 4;
+  const int size = 54 + row * height;
+  std::string b(static_cast<size_t>(size), '\0');
+  const auto put = [&](size_t at, int value, int bytes) {
+    for (int i = 0; i < bytes; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, size, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, width, 4);
+  put(22, height, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  return b;
+}
+
+// Sphinx links "_static/theme.css?2022.1" and pages add "?v=2" to pictures: the file read is the name
+// without its "?" and "#" parts.
+TEST(HtmlHost, FilesAreReadWithoutTheQueryOrFragmentOfTheirName) {
+  const lumora::testing::TempDir dir;
+  lumora::testing::writeFile(dir / "_static/theme.css", "p { color: #00ff00 }");
+  lumora::testing::writeFile(dir / "frame.htm", "<p>frame");
+  lumora::testing::writeFile(dir / "a.bmp", blackBmp(3, 2));
+  const std::string folder = dir.path().string() + "/";
+
+  TFileResourceReader resources;
+  for (const std::string name : {"frame.htm", "frame.htm?x=1", "frame.htm#top", "frame.htm?x=1#top"}) {
+    std::string error;
+    EXPECT_EQ(resources.readResource(folder + name, TResourceKind::Frame, error), "<p>frame") << name << error;
+  }
+  std::string error;
+  EXPECT_FALSE(resources.readResource(folder + "frame.htm?", TResourceKind::Frame, error) &&
+               resources.readResource(folder + "nothing.htm?frame.htm", TResourceKind::Frame, error));
+
+  FixedMetricsPlatform metrics;
+  TFileImageHost images;
+  THtmlHost host{&metrics, &images, &resources, &metrics, kDefaultPixelsPerInch};
+  auto doc = std::make_unique<TSectionList>(&host);
+  doc->DocumentPath = folder + "page.htm";
+  doc->SetDefaults();
+  ParseHtmlText("<link rel=stylesheet href=\"_static/theme.css?2022.1\"><p>green<img src=\"a.bmp?v=2#x\">", *doc);
+  EXPECT_EQ(firstRun(*doc).TheFont.Color & 0xFFFFFF, 0x00FF00);
+  const std::vector<TImageObj*> pictures = imagesOf(*doc);
+  ASSERT_EQ(pictures.size(), 1u);
+  pictures[0]->loadImage();
+  ASSERT_TRUE(pictures[0]->Image.Bitmap);
+  EXPECT_EQ(pictures[0]->Image.Bitmap->Width, 3);
+  // Kept under the file's name, and given back under it.
+  ASSERT_EQ(images.Cache.count(), 1);
+  EXPECT_EQ(images.Cache.Key(0), image::TStringBitmapList::makeKey(folder + "a.bmp"));
+  EXPECT_EQ(images.Cache.Item(0).UsageCount, 1);
+  doc->Clear();
+  EXPECT_EQ(images.Cache.Item(0).UsageCount, 0);
 }
 
 TEST(HtmlHost, DeferredPicturesReachEveryElementWaitingForThem) {

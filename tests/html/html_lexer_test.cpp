@@ -231,16 +231,34 @@ TEST(HtmlLexer, AttributeValueForms) {
   }
 }
 
-TEST(HtmlLexer, AttributeListsEndAtTheFirstNonName) {
-  const Lexed l = lex("<p a_b=1 align=left><p \"x\" align=left><td nowrap valign=top>z");
-  ASSERT_EQ(l.tokens.size(), 4u);
-  ASSERT_EQ(l.tokens[0].attrs.size(), 1u);
-  EXPECT_EQ(l.tokens[0].attrs[0].WhichName, "A");
-  EXPECT_TRUE(l.tokens[1].attrs.empty());
-  ASSERT_EQ(l.tokens[2].attrs.size(), 2u);
-  EXPECT_EQ(l.tokens[2].attrs[0].Which, NoWrapSy);
-  EXPECT_EQ(l.tokens[2].attrs[1].Name, "top");
-  EXPECT_EQ(l.tokens[3].text, "z");
+TEST(HtmlLexer, AttributeNamesAndWhereTheListEnds) {
+  struct Case {
+    std::string html;
+    std::vector<std::string> attrs;  // name=value, as the list shows them
+  };
+  const Case cases[] = {
+      {"<html xml:lang=\"en\" lang=\"en\">", {"XML:LANG=en", "LANG=en"}},
+      {"<a xlink:href=\"x.svg\" href=y.htm>", {"XLINK:HREF=x.svg", "HREF=y.htm"}},
+      {"<p a_b=1 align=left>", {"A_B=1", "ALIGN=left"}},
+      {"<p data-v.2=x align=left>", {"DATA-V.2=x", "ALIGN=left"}},
+      {"<p _x=1 align=left>", {"_X=1", "ALIGN=left"}},
+      {"<td nowrap valign=top>", {"NOWRAP=", "VALIGN=top"}},
+      // A quote where a name should start ends the list.
+      {"<p \"x\" align=left>", {}},
+  };
+  for (const Case& c : cases) {
+    const Lexed l = lex(c.html + "z");
+    ASSERT_EQ(l.tokens.size(), 2u) << c.html;
+    std::vector<std::string> attrs;
+    for (const TAttribute& a : l.tokens[0].attrs) attrs.push_back(a.WhichName + "=" + a.Name);
+    EXPECT_EQ(attrs, c.attrs) << c.html;
+    EXPECT_EQ(l.tokens[1].text, "z") << c.html;
+  }
+  const Lexed l = lex("<a xlink:href=x href=y.htm>");
+  ASSERT_EQ(l.tokens.size(), 1u);
+  ASSERT_EQ(l.tokens[0].attrs.size(), 2u);
+  EXPECT_EQ(l.tokens[0].attrs[0].Which, OtherAttribute);
+  EXPECT_EQ(l.tokens[0].attrs[1].Which, HrefSy);
 }
 
 TEST(HtmlLexer, AttributeListOperations) {

@@ -119,6 +119,18 @@ TEST_F(FrameViewerTest, AFramesetWithWindowsPathsFindsItsFrames) {
   EXPECT_EQ(textOf(frame("r")), "left");
 }
 
+TEST_F(FrameViewerTest, FrameSourcesWithAQueryOrFragmentFindTheirFiles) {
+  write("left.htm", "<p>left page</p>");
+  write("inner.htm", "<frameset rows=\"*\"><frame name=deep src=\"left.htm?deep=1\"></frameset>");
+  viewer.LoadFromFile(write("set.htm",
+                            "<frameset cols=\"50%,50%\"><frame name=q src=\"left.htm?x=1#top\">"
+                            "<frame name=n src=\"inner.htm?v=2\"></frameset>"));
+  EXPECT_EQ(textOf(frame("q")), "left page");
+  ASSERT_NE(frame("n"), nullptr);
+  EXPECT_NE(frame("n")->FrameSet, nullptr);
+  EXPECT_EQ(textOf(frame("deep")), "left page");
+}
+
 TEST_F(FrameViewerTest, LinksLoadIntoTheFrameTheyNameAndBackUndoesTheLatestFrameFirst) {
   write("a1.htm", "<p><a href=\"a2.htm\">next a</a></p>");
   write("a2.htm", "<p><a href=\"b1.htm\" target=\"B\">a two</a></p>");

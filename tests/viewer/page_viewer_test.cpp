@@ -226,8 +226,12 @@ TEST_F(PageViewerTest, MetaRefreshDelaysAndTargets) {
     int delay;
     QString url;
   };
-  for (const Case& c :
-       std::vector<Case>{{"0", 1, ""}, {"5;URL=next.htm", 5, "next.htm"}, {"x", -1, ""}, {"-2", -1, ""}}) {
+  for (const Case& c : std::vector<Case>{{"0", 1, ""},
+                                         {"5;URL=next.htm", 5, "next.htm"},
+                                         {"0; URL='Other.html'", 1, "Other.html"},
+                                         {" 2 ; url = next.htm ", 2, "next.htm"},
+                                         {"x", -1, ""},
+                                         {"-2", -1, ""}}) {
     int delay = -1;
     QString url;
     const auto connection =

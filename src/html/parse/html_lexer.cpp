@@ -562,9 +562,10 @@ void THtmlLexer::readTag() {
 
 bool THtmlLexer::readAttribute() {
   SkipBlanks();
-  if (!isAlpha(LCh)) return false;
+  if (!isAlpha(LCh) && LCh != '_' && LCh != ':') return false;
   TAttribute& a = Attributes.addNew();
-  while (isAlnum(LCh) || LCh == '-') {
+  // Names take the characters of XML names too, so "xml:lang" or "xlink:href" does not hide what follows.
+  while (isAlnum(LCh) || LCh == '-' || LCh == '_' || LCh == '.' || LCh == ':') {
     a.WhichName += LCToken;
     NextChar();
   }

@@ -259,8 +259,11 @@ void THtmlParser::doBody(const TSymbSet& term) {
       case StyleSy: doStyle(); break;
       default:
         if (flowGroup()[sy]) doInline(term);
-        else if (listGroup()[sy]) doLists(term);
-        else if (divisionGroup()[sy]) doDivision(term);
+        else if (listGroup()[sy]) {
+          doLists(term);
+          // The list's own end tag is taken here: left for the caller, it would also end an enclosing list.
+          if (L.Sy == endOf(sy)) Next();
+        } else if (divisionGroup()[sy]) doDivision(term);
         else Next();
         break;
     }

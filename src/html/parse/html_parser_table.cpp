@@ -137,7 +137,6 @@ void TTableBuilder::startCell(Symb sy) {
   P.endLink();
   if (cell_) {
     endCell();
-    P.popTo(rowLevel_);
   } else if (!row_) {
     P.push("tr", nullptr);
     rowLevel_ = P.Stack.count();
@@ -189,6 +188,8 @@ void TTableBuilder::endCell() {
   if (!row_) row_ = std::make_unique<TCellList>(nullptr, nullptr);
   row_->add(std::move(cell_));
   cell_.reset();
+  // The next cell starts from the row's properties, whether this one's end tag was written or implied.
+  P.popTo(rowLevel_);
   P.SectionList = outerCell_;
   P.Mode.NoBreak = savedModes_.NoBreak;
 }

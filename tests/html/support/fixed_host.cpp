@@ -4,12 +4,14 @@
 #include <stdexcept>
 
 #include "image/image_cache.h"
+#include "url/link_resolver.h"
 
 namespace lumora::html::testing {
 
 TImageAnswer TFixedImages::requestImage(const std::string& Source, int) {
   Requested.push_back(Source);
-  const std::string key = image::TStringBitmapList::makeKey(Source);
+  // Looked up as a file would be: without a "?" or "#" part.
+  const std::string key = image::TStringBitmapList::makeKey(url::splitLink(Source).name);
   if (Deferred.contains(key)) {
     TImageAnswer later;
     later.Deferred = true;
@@ -22,7 +24,7 @@ TImageAnswer TFixedImages::requestImage(const std::string& Source, int) {
 
 std::optional<std::string> TFixedResources::readResource(const std::string& Url, TResourceKind, std::string& Error) {
   Read.push_back(Url);
-  const auto it = Files.find(Url);
+  const auto it = Files.find(url::splitLink(Url).name);
   if (it == Files.end()) {
     Error = Url + ": not found";
     return std::nullopt;

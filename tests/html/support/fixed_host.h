@@ -2,9 +2,9 @@
 // A host for engine tests whose every answer is fixed, so layout and drawing can be checked to the pixel:
 //
 // - Fonts and controls: FixedMetricsPlatform (its rules are in its header).
-// - Pictures: what the test put in Images by source (upper-cased); sources in Deferred are answered later
-//   (the test calls TSectionList::imageArrived); anything else has no picture.
-// - Resources: what the test put in Resources by URL.
+// - Pictures: what the test put in Images by source (upper-cased, without "?" or "#" parts); sources in
+//   Deferred are answered later (the test calls TSectionList::imageArrived); anything else has no picture.
+// - Resources: what the test put in Resources by URL (without "?" or "#" parts).
 
 #include <map>
 #include <set>
