@@ -6,6 +6,7 @@
 #include <QPolygon>
 #include <QRegion>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -178,7 +179,7 @@ html::TFontHandle QtTextMetrics::realizeFont(const html::TFontRequest& request) 
   } else {
     r.CharSet = request.CharSet == html::kDefaultCharSet ? static_cast<uint8_t>(html::kAnsiCharSet) : request.CharSet;
   }
-  Entry& e = fonts_.emplace_back(Entry{request, font, fm, QRawFont::fromFont(font), r, {}, {}});
+  Entry& e = fonts_.emplace_back(Entry{request, font, QFontMetricsF(font), QRawFont::fromFont(font), r, {}, {}});
   e.latin.fill(-1);
   const html::TFontHandle handle = static_cast<html::TFontHandle>(fonts_.size());
   handles_.emplace(request, handle);
@@ -194,27 +195,33 @@ const html::TRealizedFont& QtTextMetrics::fontMetrics(html::TFontHandle font) co
 
 int QtTextMetrics::textAdvances(html::TFontHandle font, std::u16string_view text, int* advances) {
   Entry& e = const_cast<Entry&>(entry(font));
+  // Fonts advance by fractions of a pixel: whole-pixel advances per character made every line about 1.5%
+  // narrower than the same text in other programs. The exact sum is kept and each character gets the
+  // whole pixels it moves the rounded pen by, so a run is as wide as its fractional width, rounded.
+  qreal exact = 0;
   int total = 0;
+  auto place = [&](size_t i, qreal w) {
+    exact += w;
+    const int pen = static_cast<int>(std::lround(exact));
+    if (advances) advances[i] = pen - total;
+    total = pen;
+  };
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
-    int w;
     if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
       // The pair's advance goes to its first half.
-      w = e.qtMetrics.horizontalAdvance(QString(reinterpret_cast<const QChar*>(text.data() + i), 2));
-      if (advances) advances[i] = w, advances[i + 1] = 0;
+      place(i, e.qtMetrics.horizontalAdvance(QString(reinterpret_cast<const QChar*>(text.data() + i), 2)));
+      if (advances) advances[i + 1] = 0;
       ++i;
     } else if (c < e.latin.size()) {
-      int& cached = e.latin[c];
+      qreal& cached = e.latin[c];
       if (cached < 0) cached = e.qtMetrics.horizontalAdvance(QChar(c));
-      w = cached;
-      if (advances) advances[i] = w;
+      place(i, cached);
     } else {
       auto [it, added] = e.others.try_emplace(c, 0);
       if (added) it->second = e.qtMetrics.horizontalAdvance(QChar(c));
-      w = it->second;
-      if (advances) advances[i] = w;
+      place(i, it->second);
     }
-    total += w;
   }
   return total;
 }

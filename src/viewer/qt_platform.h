@@ -3,7 +3,7 @@
 // a canvas that draws through a QPainter following the pixel rules of html/html_host.h.
 
 #include <QFont>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPalette>
 #include <QRawFont>
@@ -50,11 +50,11 @@ class QtTextMetrics : public html::ITextMetrics {
   struct Entry {
     html::TFontRequest request;
     QFont font;
-    QFontMetrics qtMetrics;
+    QFontMetricsF qtMetrics;
     QRawFont raw;
     html::TRealizedFont metrics;
-    std::array<int, 256> latin;  // advances of U+0000..U+00FF, -1 until measured
-    std::unordered_map<char16_t, int> others;
+    std::array<qreal, 256> latin;  // advances of U+0000..U+00FF, -1 until measured
+    std::unordered_map<char16_t, qreal> others;
   };
   struct RequestHash {
     size_t operator()(const html::TFontRequest& r) const;
