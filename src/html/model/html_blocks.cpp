@@ -52,6 +52,7 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
     ZIndex = std::max(ZIndex, 1);
   if (FloatLR == TSide::Both) FloatLR = TSide::None;
   Visible = Props.isVisible();
+  Limits = sizeLimitsOf(Props);
   Props.PageBreaks(BreakBefore, BreakAfter, KeepIntact);
   HideOverflow = Props.ClipsOverflow();
   DisplayNone = Props.NotDisplayed();

@@ -72,6 +72,29 @@ void THtmlParser::doPre() {
   if (L.Sy == PreEndSy) Next();
 }
 
+void THtmlParser::doPreAsFlow(const TAttributeList& a, bool wrapAttribute) {
+  if (Depth.Block >= kMaxBlockNesting) return Next();
+  if (BlockCount >= BlockLimit) return skipBlockTag();
+  const TNesting nesting(Depth.Block);
+  sectionClose();
+  const bool pushed = push("pre", &a);
+  if (pushed && wrapAttribute && Top().whiteSpace() == TWhiteSpace::Pre)
+    Top().setProp(WhiteSpace, std::string("normal"));
+  TCellBasic* parent = SectionList;
+  TBlock* b = enterBlock(&a);
+  newSection();
+  // A line end right after the start tag belongs to the markup.
+  if (L.LCh == '\r') L.NextChar();
+  Next();
+  doBody(cellTerminators() | syms({PreEndSy}));
+  sectionClose();
+  if (pushed) popAProp("pre");
+  b->takeTrailingParagraphMargin();
+  SectionList = parent;
+  changeFont();
+  if (L.Sy == PreEndSy) Next();
+}
+
 void THtmlParser::doPreTag(TBlock* preBlock, TBlock*& paraBlock, size_t& fontPushes, size_t preLevel) {
   const Symb sy = L.Sy;
   const auto openBlock = [&](std::string_view tag) {
