@@ -442,6 +442,11 @@ TEST(HtmlBuilder, Forms) {
   const auto controls = linesStarting(*doc, "control ");
   EXPECT_EQ(controls.size(), 18u);
   EXPECT_EQ(count(*doc, "image "), 1u);
+  // Option labels are one line with single spaces inside text whose white-space keeps them.
+  const auto kept = build("<div style=\"white-space: pre\"><select name=s><option>a  b\nc</select></div>");
+  EXPECT_EQ(
+      linesStarting(*kept, "TComboFormControlObj"),
+      (std::vector<std::string>{"TComboFormControlObj name=\"s\" value=\"\" size=-1 options=\"a b c\"=\"a b c\"*"}));
 }
 
 TEST(HtmlBuilder, LineBreaksRulesAndBreakMarks) {

@@ -232,6 +232,12 @@ TEST(HtmlPaint, TranslucentColoursReachTheCanvasWithTheirAlpha) {
   TPainted listing("<div style=\"background: rgba(114,159,207,0.1)\">code</div>");
   listing.paint();
   EXPECT_EQ(listing.calls("fillRect"), (std::vector<std::string>{"fillRect 10,5-590,21 #729fcf1a"}));
+  // Its text does not lay the colour once more behind itself, which would show darker there.
+  EXPECT_NE(listing.text("code").find("bg=none"), std::string::npos) << listing.text("code");
+  // An inline element has no box of its own to paint: its text carries the colour.
+  TPainted marked("<p><span style=\"background-color: #ff000080\">lit</span></p>");
+  marked.paint();
+  EXPECT_NE(marked.text("lit").find("bg=#ff000080"), std::string::npos) << marked.text("lit");
   // Fully transparent colours paint nothing: no fill, no visible text.
   TPainted clear("<div style=\"background-color: rgba(0,0,0,0)\">x</div><p style=\"color: hsla(0, 0%, 0%, 0)\">y</p>");
   clear.paint();

@@ -38,6 +38,8 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
   MyCell = std::make_unique<TBlockCell>(Document, this);
   MyCell->OwnersTag = Props.PropTag;
   getVMarginArray(Props, MargArrayO);
+  // The box paints its own background: a translucent one drawn again behind its text would be darker there.
+  if (colorAlpha(Props.FontBackground()) < 255) Props.setFontBackground(kColorNone);
   Props.MakeFont();  // realises em and ex sizes
   EmSize = Props.EmSize;
   ExSize = Props.ExSize;

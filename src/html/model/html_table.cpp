@@ -123,6 +123,8 @@ TCellObj::TCellObj(TSectionList* Document, TProperties& Props, const TAttributeL
     else if (*va == TVerticalAlign::Middle) VAlign = 2;
     else if (*va == TVerticalAlign::Bottom) VAlign = 4;
   }
+  // The cell paints its own background: a translucent one drawn again behind its text would be darker there.
+  if (colorAlpha(Props.FontBackground()) < 255) Props.setFontBackground(kColorNone);
   Props.MakeFont();
   if (const std::string* w = std::get_if<std::string>(&Props.prop(html::Width))) {
     const std::string t(trimAscii(*w));

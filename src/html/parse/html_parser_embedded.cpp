@@ -226,19 +226,21 @@ void THtmlParser::insertFormControl(Symb sy, TFormControlObj* control, const TAt
 }
 
 bool THtmlParser::readSelectOptions(TListBoxFormControlObj& list) {
-  Next();
+  // Option labels are one line with single spaces, whatever white-space the page gives the list.
+  const auto next = [this] { nextWithWhiteSpace(TWhiteSpace::Normal); };
+  next();
   while (L.Sy == OptionSy || L.Sy == OptionEndSy || L.Sy == TextSy) {
     if (L.Sy != OptionSy) {
-      Next();
+      next();
       continue;
     }
     const TAttributeList oa = attrs();
     const bool selected = oa.find(SelectedSy) != nullptr;
-    Next();
+    next();
     std::u16string text;
     while (L.Sy == TextSy) {
       text += L.Token.S();
-      Next();
+      next();
     }
     const std::string utf8 = wideToUtf8(text);
     list.AddOption(std::string(trimAscii(utf8)), selected, oa.asStrings());

@@ -420,9 +420,10 @@ bool TProperties::isVisible() const {
 }
 
 TWhiteSpace TProperties::whiteSpace() const {
+  // Asked for every token the builder reads: the value is compared as stored (lower case, one of five words).
   const std::string* s = stringOf(prop(WhiteSpace));
   if (!s) return TWhiteSpace::Normal;
-  const std::string w = lowerTrim(*s);
+  const std::string& w = *s;
   if (w == "pre") return TWhiteSpace::Pre;
   if (w == "nowrap") return TWhiteSpace::NoWrap;
   if (w == "pre-wrap") return TWhiteSpace::PreWrap;

@@ -138,6 +138,10 @@ class TProperties {
   TColor colorValue() const;  // "none" when unset
   TColor OwnColor() const;    // color when set here, else "none"
   TColor FontBackground() const { return FontBackground_; }
+  void setFontBackground(TColor color) {
+    FontBackground_ = color;
+    font_.reset();
+  }
   int BorderStyleCode() const;
   TListStyleCode ListStyleCode() const;
   std::optional<TVerticalAlign> verticalAlignment() const;
