@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "html/style/html_style_box.h"
 #include "html/style/html_style_convert.h"
 #include "html/style/html_style_list.h"
 #include "html/style/html_style_props.h"
@@ -44,6 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     element->ApplyRules(styles, stack, stack.count() - 1, lines[3], lines[4], lines[5], "", "",
                         depth == 2 ? inlineStyle : nullptr);
     stack.push(std::move(element));
+  }
+  // The readers layout uses on a computed set.
+  const TProperties& last = stack.last();
+  (void)last.whiteSpace();
+  (void)last.lineHeightPixels(16);
+  if (const std::unique_ptr<TSizeLimits> limits = sizeLimitsOf(last)) {
+    (void)limits->clamp(Width, 100, 200);
+    (void)limits->clamp(Height, 100, -1);
   }
   return 0;
 }

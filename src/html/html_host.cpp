@@ -63,7 +63,7 @@ TColor ICanvas::resolveColor(TColor color) const {
     const size_t index = static_cast<size_t>(color & 0xFF);
     return index < std::size(kClassic) ? kClassic[index] : 0;
   }
-  return color & 0xFFFFFF;
+  return colorAlpha(color) < 255 ? color : color & 0xFFFFFF;
 }
 
 }  // namespace lumora::html

@@ -83,7 +83,8 @@ class ITextMetrics {
 enum class TPenStyle { Solid, Dash, Dot, Clear };
 
 // A surface to draw on. Colours are engine colours (red in the low byte; system colours are resolved by
-// the host; kColorNone draws nothing). The rules every implementation follows:
+// the host; kColorNone draws nothing; a translucent colour is blended over what the canvas holds). The rules
+// every implementation follows:
 // - fillRect fills exactly the pixels of the rectangle.
 // - frameRect draws Width pixels along each edge inside the rectangle, never outside it.
 // - drawLine draws a line Width pixels wide from From up to, not including, To (so two lines that meet
@@ -112,7 +113,8 @@ class ICanvas {
   virtual void pushClip(const std::vector<TRect>& rects) = 0;
   virtual void popClip() = 0;
   // Color as plain 0x00BBGGRR: a system colour as the host shows it (the classic desktop colours unless
-  // the host has its own), the palette-relative mark removed; kColorNone stays as it is.
+  // the host has its own), the palette-relative mark removed; kColorNone and translucent colours (their
+  // alpha in the high byte) stay as they are.
   virtual TColor resolveColor(TColor color) const;
 };
 

@@ -112,7 +112,7 @@ QColor toQColor(html::TColor color, const QPalette& palette) {
   const auto bits = static_cast<uint32_t>(color);
   if ((bits & 0xFF000000u) == 0xFF000000u) return systemColor(static_cast<int>(bits & 0xFF), palette);
   return QColor(static_cast<int>(bits & 0xFF), static_cast<int>((bits >> 8) & 0xFF),
-                static_cast<int>((bits >> 16) & 0xFF));
+                static_cast<int>((bits >> 16) & 0xFF), html::colorAlpha(color));
 }
 
 QFont toQFont(const html::TFontRequest& request) {
@@ -399,7 +399,7 @@ void QtCanvas::pushClip(const std::vector<html::TRect>& rects) {
 html::TColor QtCanvas::resolveColor(html::TColor color) const {
   if (color == html::kColorNone) return color;
   const QColor c = toQColor(color);
-  return static_cast<html::TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
+  return html::colorWithAlpha(c.red() | (c.green() << 8) | (c.blue() << 16), c.alpha());
 }
 
 void QtCanvas::popClip() {

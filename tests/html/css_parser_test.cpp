@@ -101,10 +101,21 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"p { font: bold 12px/1.5 arial, sans-serif }", "p", LineHeight, "1.5"},
         RuleCase{"p { font: bold 12px/1.5 arial, sans-serif }", "p", FontFamily, "arial,sans-serif"},
         RuleCase{"p { font: italic small-caps 700 9 serif }", "p", FontSize, "9"},
-        RuleCase{"p { font: italic small-caps 700 9 serif }", "p", FontWeight, "-"},
+        RuleCase{"p { font: italic small-caps 700 9 serif }", "p", FontWeight, "700"},
         RuleCase{"p { font: italic small-caps 700 9 serif }", "p", FontVariant, "small-caps"},
         RuleCase{"p { font: italic small-caps 700 9 serif }", "p", FontStyle, "italic"},
         RuleCase{"p { font: x-large \"Times New Roman\" }", "p", FontFamily, "\"times new roman\""},
+        // What the shorthand leaves out is reset; the family is all that follows the size.
+        RuleCase{"p { font: 200% sans-serif }", "p", LineHeight, "normal"},
+        RuleCase{"p { font: 200% sans-serif }", "p", FontWeight, "normal"},
+        RuleCase{"p { font: 200% sans-serif }", "p", FontStyle, "normal"},
+        RuleCase{"p { font: 200% sans-serif }", "p", FontVariant, "normal"},
+        RuleCase{"p { font: 12px / 2 Helvetica Neue, Arial }", "p", LineHeight, "2"},
+        RuleCase{"p { font: 12px / 2 Helvetica Neue, Arial }", "p", FontFamily, "helvetica neue,arial"},
+        RuleCase{"p { font: normal bold 1em serif }", "p", FontWeight, "bold"},
+        // Colours whose spaces and commas must not split them.
+        RuleCase{"p { background: url(a.png) rgba(114, 159, 207, .1) }", "p", BackgroundImage, "url(a.png)"},
+        RuleCase{"p { background: rgb(114 159 207 / 10%) no-repeat }", "p", BackgroundRepeat, "no-repeat"},
         // background and list-style without a base leave url()s as written. The position words go out each
         // followed by a space; the style list stores values trimmed.
         RuleCase{"p { background: #ff0000 url(a.gif) repeat-x fixed center }", "p", BackgroundImage, "url(a.gif)"},

@@ -44,6 +44,19 @@ TEST(HtmlBuilder, TextOfMalformedMarkup) {
        {"ab ", "?cd "}},
       {"PRE keeps spaces, one section per line, tab reads as a space", "<pre>\na  b\n\tc\n</pre>", {"a  b ", " c "}},
       {"PRE WRAP flows like text", "<pre wrap>a  b\nc</pre>", {"a b c "}},
+      {"white-space pre on a DIV keeps spaces; each line end ends a section as BR does",
+       "<div style=\"white-space:pre\">  a  b\n\n\tc  </div>",
+       {"  a  b ", "\\n", " c  "}},
+      {"a line end right after a DIV start tag is a line", "<div style=\"white-space:pre\">\nx</div>", {"\\n", "x "}},
+      {"pre-wrap keeps spaces in a paragraph", "<p style=\"white-space:pre-wrap\"> a  b </p>", {" a  b "}},
+      {"pre-line keeps line ends only", "<p style=\"white-space:pre-line\"> a  b \n c </p>", {"a b ", "c "}},
+      {"nowrap collapses like normal", "<p style=\"white-space:nowrap\"> a  b\nc</p>", {"a b c "}},
+      {"an unknown value leaves the inherited one",
+       "<div style=\"white-space:pre\"><p style=\"white-space:x\">a  b</div>",
+       {"a  b "}},
+      {"a PRE set to pre-wrap reads its markup as flow text",
+       "<pre style=\"white-space:pre-wrap\">\na <i>b</i>\nc</pre>",
+       {"a b ", "c "}},
       {"an empty LI gets a no-break space", "<ul><li><li>b</ul>", {"\\_ ", "b "}},
       {"an LI with only an image needs no filler", "<ul><li><img src=a.gif></ul>", {"\\o "}},
       {"unclosed comment keeps what came before it", "<p>kept</p><p>more<!-- never closed", {"kept ", "more "}},
@@ -498,6 +511,11 @@ TEST(HtmlBuilder, Forms) {
   const auto controls = linesStarting(*doc, "control ");
   EXPECT_EQ(controls.size(), 18u);
   EXPECT_EQ(count(*doc, "image "), 1u);
+  // Option labels are one line with single spaces inside text whose white-space keeps them.
+  const auto kept = build("<div style=\"white-space: pre\"><select name=s><option>a  b\nc</select></div>");
+  EXPECT_EQ(
+      linesStarting(*kept, "TComboFormControlObj"),
+      (std::vector<std::string>{"TComboFormControlObj name=\"s\" value=\"\" size=-1 options=\"a b c\"=\"a b c\"*"}));
 }
 
 TEST(HtmlBuilder, LineBreaksRulesAndBreakMarks) {

@@ -3,6 +3,7 @@
 // html_fixed_metrics.h) and finding what layout made of them.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -26,7 +27,10 @@ struct TLine {
 
 class TLaidOut {
  public:
-  TLaidOut(const std::string& html, int width) : doc(std::make_unique<TSectionList>(&host.Host)) {
+  // Pictures: the host's images by upper-cased path.
+  TLaidOut(const std::string& html, int width, std::map<std::string, TImageAnswer> pictures = {})
+      : doc(std::make_unique<TSectionList>(&host.Host)) {
+    host.Images.Images = std::move(pictures);
     doc->DocumentPath = "/pub/page.htm";
     doc->SetDefaults();
     ParseHtmlText(html, *doc);

@@ -94,6 +94,106 @@ TEST(HtmlLayout, LinesAndBreaks) {
   }
 }
 
+TEST(HtmlLayout, WhiteSpace) {
+  const Expect cases[] = {
+      {"pre keeps the spaces of a DIV's listing", "<div style=\"white-space: pre\">  a  b\n    c</div>", 300,
+       [](const TLaidOut& l) { return l.line("  a  b").W; }, 48},
+      {"and its line ends", "<div style=\"white-space: pre\">  a  b\n    c</div>", 300,
+       [](const TLaidOut& l) { return l.line("    c").Y; }, 21},
+      {"and does not wrap", "<div style=\"white-space: pre\">aaa bbb ccc</div>", 60,
+       [](const TLaidOut& l) { return l.line("aaa bbb ccc").W; }, 88},
+      {"an empty line keeps its height", "<div style=\"white-space: pre\">a\n\nb</div>", 300,
+       [](const TLaidOut& l) { return l.line("b").Y; }, 5 + 32},
+      {"a child inherits it", "<div style=\"white-space: pre\"><p>x  <b> y</b></p></div>", 300,
+       [](const TLaidOut& l) { return l.line("x   y").W; }, 40},
+      {"nowrap collapses but does not wrap", "<div style=\"white-space: nowrap\">aaa   bbb ccc\nddd</div>", 60,
+       [](const TLaidOut& l) { return l.line("aaa bbb ccc ddd").W; }, 120},
+      {"pre-wrap keeps spaces and wraps at them", "<div style=\"white-space: pre-wrap\">aaa  bbb ccc\n  d</div>", 100,
+       [](const TLaidOut& l) { return l.line("ccc").Y; }, 21},
+      {"the kept line end starts a line with its indent",
+       "<div style=\"white-space: pre-wrap\">aaa  bbb ccc\n  d</div>", 100,
+       [](const TLaidOut& l) { return l.line("  d").Y; }, 37},
+      {"pre-line collapses spaces and keeps line ends", "<div style=\"white-space: pre-line\">a   b  \n   c</div>", 300,
+       [](const TLaidOut& l) { return l.line("c").Y - l.line("a b").Y; }, 16},
+      {"PRE set to normal flows like text", "<style>pre { white-space: normal }</style><pre>a   b\nc</pre>", 300,
+       [](const TLaidOut& l) { return l.line("a b c").X; }, 10},
+      {"PRE set to pre-wrap wraps", "<pre style=\"white-space: pre-wrap; font-size: 16px\">aaaa  bbbb cccc</pre>", 100,
+       [](const TLaidOut& l) { return l.line("cccc").Y - l.line("aaaa  bbbb").Y; }, 16},
+      {"a nowrap cell keeps its text on one line",
+       "<table cellspacing=0 cellpadding=0 width=50><tr><td style=\"white-space: nowrap\">aa bb cc</table>", 300,
+       [](const TLaidOut& l) { return l.line("aa bb cc").W; }, 64},
+  };
+  for (const Expect& c : cases) {
+    try {
+      const TLaidOut laid(c.html, c.width);
+      EXPECT_EQ(c.value(laid), c.expected) << c.label;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.label << ": " << e.what();
+    }
+  }
+}
+
+int height(const TBlock& b) { return b.BorderBox.Bottom - b.BorderBox.Top; }
+
+TEST(HtmlLayout, MinAndMaxSizes) {
+  const std::map<std::string, TImageAnswer> pictures{{"/PUB/WIDE.PNG", testing::solidPicture(400, 200)}};
+  const auto image = [](const TLaidOut& l) -> const TFloatingObj& { return *l.images().at(0); };
+  struct Case {
+    const char* label;
+    std::string html;
+    int width;
+    std::function<int(const TLaidOut&)> value;
+    int expected;
+  };
+  const Case cases[] = {
+      {"max-width caps an auto width", "<div style=\"max-width: 200px\">x</div>", 620,
+       [](const TLaidOut& l) { return width(l.block("div")); }, 200},
+      {"and auto margins centre what is left", "<div style=\"max-width: 300px; margin: 0 auto\">x</div>", 620,
+       [](const TLaidOut& l) { return left(l.block("div")); }, 10 + 150},
+      {"max wins over width", "<div style=\"width: 400px; max-width: 200px\">x</div>", 620,
+       [](const TLaidOut& l) { return width(l.block("div")); }, 200},
+      {"min wins over max", "<div style=\"max-width: 100px; min-width: 150px\">x</div>", 620,
+       [](const TLaidOut& l) { return width(l.block("div")); }, 150},
+      {"a percentage of the containing width", "<div style=\"max-width: 50%\">x</div>", 420,
+       [](const TLaidOut& l) { return width(l.block("div")); }, 200},
+      {"ems of the element's font", "<div style=\"max-width: 10em\">x</div>", 420,
+       [](const TLaidOut& l) { return width(l.block("div")); }, 160},
+      {"min-width widens a float beyond its text", "<div style=\"float: left; min-width: 100px\">x</div>", 420,
+       [](const TLaidOut& l) { return width(l.block("div")); }, 100},
+      {"min-height", "<div style=\"min-height: 50px\">x</div>", 420,
+       [](const TLaidOut& l) { return height(l.block("div")); }, 50},
+      {"max-height wins over height", "<div style=\"height: 100px; max-height: 40px\"></div>", 420,
+       [](const TLaidOut& l) { return height(l.block("div")); }, 40},
+      {"max-height cuts hidden overflow",
+       "<div style=\"width: 100px; overflow: hidden; max-height: 20px\">a<br>b<br>c</div>", 420,
+       [](const TLaidOut& l) { return height(l.block("div")); }, 20},
+      {"an image's natural size keeps its proportions under max-width", "<img src=wide.png style=\"max-width: 100px\">",
+       420, [&](const TLaidOut& l) { return image(l).ImageHeight; }, 50},
+      {"and over min-height", "<img src=wide.png style=\"min-height: 300px\">", 420,
+       [&](const TLaidOut& l) { return image(l).ImageWidth; }, 600},
+      {"a given width within a percentage, the height following",
+       "<img src=wide.png width=300 style=\"max-width: 50%\">", 420,
+       [&](const TLaidOut& l) { return image(l).ImageWidth * 1000 + image(l).ImageHeight; }, 200 * 1000 + 100},
+      {"a cell's min-width widens its column",
+       "<table cellspacing=0 cellpadding=0><tr><td style=\"min-width: 100px\">x<td>y</table>", 420,
+       [](const TLaidOut& l) { return l.line("y").X; }, 10 + 100},
+      {"a cell's max-width wins over its width",
+       "<table cellspacing=0 cellpadding=0><tr><td style=\"width: 300px; max-width: 100px\">x<td>y</table>", 620,
+       [](const TLaidOut& l) { return l.line("y").X; }, 10 + 100},
+      {"a cell's min-height", "<table cellspacing=0 cellpadding=0><tr><td style=\"min-height: 50px\">x</table>", 420,
+       [](const TLaidOut& l) { return static_cast<const TTableBlock&>(l.block("table")).Table->Rows.at(0)->Height; },
+       50},
+  };
+  for (const Case& c : cases) {
+    try {
+      const TLaidOut laid(c.html, c.width, pictures);
+      EXPECT_EQ(c.value(laid), c.expected) << c.label;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.label << ": " << e.what();
+    }
+  }
+}
+
 TEST(HtmlLayout, FloatsAndObjects) {
   const std::string word(30, 'x');
   const Expect cases[] = {

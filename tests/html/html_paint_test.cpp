@@ -227,6 +227,41 @@ TEST(HtmlPaint, PlaceholdersOfPicturesThatAreNotThere) {
   EXPECT_NE(linked.calls("frameRect")[0].find("w=1 solid"), std::string::npos);
 }
 
+TEST(HtmlPaint, TranslucentColoursReachTheCanvasWithTheirAlpha) {
+  // gtk-doc's code listings: the fourth number is the alpha, not the blue channel (olive before).
+  TPainted listing("<div style=\"background: rgba(114,159,207,0.1)\">code</div>");
+  listing.paint();
+  EXPECT_EQ(listing.calls("fillRect"), (std::vector<std::string>{"fillRect 10,5-590,21 #729fcf1a"}));
+  // Its text does not lay the colour once more behind itself, which would show darker there.
+  EXPECT_NE(listing.text("code").find("bg=none"), std::string::npos) << listing.text("code");
+  // An inline element has no box of its own to paint: its text carries the colour.
+  TPainted marked("<p><span style=\"background-color: #ff000080\">lit</span></p>");
+  marked.paint();
+  EXPECT_NE(marked.text("lit").find("bg=#ff000080"), std::string::npos) << marked.text("lit");
+  // Fully transparent colours paint nothing: no fill, no visible text.
+  TPainted clear("<div style=\"background-color: rgba(0,0,0,0)\">x</div><p style=\"color: hsla(0, 0%, 0%, 0)\">y</p>");
+  clear.paint();
+  EXPECT_TRUE(clear.calls("fillRect").empty());
+  EXPECT_NE(clear.text("y").find(" none \"y\""), std::string::npos) << clear.text("y");
+  // Behind the page there is nothing but white: its own translucent background is blended with it.
+  TPainted page("<body style=\"background-color: rgba(0, 0, 0, 0.5)\">x");
+  EXPECT_EQ(testing::colorText(page.doc->Background), "#7f7f7f");
+}
+
+TEST(HtmlPaint, HiddenInlineTextTakesItsRoomButIsNotDrawn) {
+  // A heading's pilcrow link as Sphinx and Texinfo write it: "cd" still starts after its room.
+  TPainted page("<p>ab<a class=\"headerlink\" href=\"#t\" style=\"visibility: hidden\">&para;</a>cd</p>");
+  page.paint();
+  EXPECT_EQ(page.calls("drawText"),
+            (std::vector<std::string>{"drawText 10,5 Times New Roman/16 #000000 \"ab\" 8,8 bg=none",
+                                      "drawText 34,5 Times New Roman/16 #000000 \"cd\" 8,8 bg=none"}));
+  // A hidden block keeps hiding all it holds, as before.
+  TPainted block("<div style=\"visibility: hidden\">a<span style=\"visibility: visible\">b</span></div>c");
+  block.paint();
+  EXPECT_EQ(block.calls("drawText").size(), 1u);
+  EXPECT_NE(block.text("c").find("\"c\""), std::string::npos);
+}
+
 TEST(HtmlPaint, PositionedBlocksPaintInZIndexOrder) {
   TPainted page(
       "<div style=\"position: absolute; left: 10px; top: 10px; width: 50px; height: 20px; z-index: 2; "

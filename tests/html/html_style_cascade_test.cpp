@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "html/style/css_parser.h"
 #include "html/style/html_style_list.h"
 #include "html/style/html_style_props.h"
 
@@ -309,6 +310,56 @@ TEST(HtmlStyleCascade, FontSizesAgainstTheParent) {
   EXPECT_NEAR(*c.Open("b", "m").fontSizePoints(), 14.4, 1e-9);
   c.Close();
   EXPECT_EQ(c.Open("b", "n").fontSizePoints(), 12.0);  // a bare number is pixels
+}
+
+TEST(HtmlStyleCascade, MonospaceShrinksOnceHowEverItNests) {
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> open;  // tag and class, outermost first
+    double points;
+  };
+  const Case cases[] = {
+      {{{"p", ""}, {"code", ""}}, 12 * 0.833},  // in normal text as before
+      {{{"h1", ""}, {"code", ""}}, 24 * 0.833},
+      {{{"pre", ""}}, 10},
+      {{{"pre", ""}, {"code", ""}}, 10},  // not 8.3
+      {{{"pre", ""}, {"tt", ""}}, 10},
+      {{{"p", ""}, {"code", ""}, {"code", ""}}, 12 * 0.833},
+      {{{"p", ""}, {"kbd", ""}, {"b", ""}, {"samp", ""}}, 12 * 0.833},
+      {{{"div", "mono"}, {"code", ""}}, 12},  // a sheet's monospace text is monospace too
+      {{{"pre", ""}, {"var", "half"}}, 5},    // a sheet's own em still counts
+      {{{"pre", ""}, {"code", "half"}}, 5},
+  };
+  for (const Case& c : cases) {
+    Cascade cascade;
+    cascade.Styles.SetRuleProperty(".mono", "font-family", "monospace");
+    cascade.Styles.SetRuleProperty(".half", "font-size", "0.5em");
+    const TProperties* last = nullptr;
+    std::string path;
+    for (const auto& [tag, cls] : c.open) {
+      last = &cascade.Open(tag, cls);
+      path += std::string(" ") + tag;
+    }
+    EXPECT_NEAR(*last->fontSizePoints(), c.points, 1e-9) << path;
+  }
+}
+
+TEST(HtmlStyleCascade, FontShorthandResetsWhatItLeavesOut) {
+  Cascade c;
+  readLinkedStyleSheet(c.Styles,
+                       "body { line-height: 16px; font-weight: bold; font-style: italic; font-variant: small-caps }"
+                       "h1 { font: 200% sans-serif } p { font: 12px/1.5 serif }",
+                       "");
+  c.Open("body");
+  const TProperties& title = c.Open("h1");
+  EXPECT_EQ(title.lineHeightPixels(40), -1);  // normal: the title is not squeezed into 16 pixels
+  EXPECT_EQ(title.fontSizePoints(), 24.0);
+  EXPECT_EQ(title.fontInfo().iStyle, 0);  // neither bold nor italic
+  EXPECT_EQ(std::get<std::string>(title.prop(FontVariant)), "normal");
+  EXPECT_EQ(title.fontInfo().iName, "Arial");
+  c.Close();
+  const TProperties& p = c.Open("p");
+  EXPECT_EQ(p.lineHeightPixels(20), 30);
+  EXPECT_EQ(p.fontInfo().iName, "Times New Roman");
 }
 
 TEST(HtmlStyleCascade, Readers) {

@@ -93,6 +93,54 @@ TEST(HtmlStyleConvert, ParseColorForms) {
   }
 }
 
+TEST(HtmlStyleConvert, ColoursWithAlphaAndHsl) {
+  struct Case {
+    const char* text;
+    TColor rgb;
+    int alpha;  // 255 opaque (read with the palette mark, as "#" and "rgb(" colours are), 0 no colour at all
+  };
+  const Case cases[] = {
+      {"rgba(114,159,207,0.1)", rgb(114, 159, 207), 26},  // not rgb(114, 159, 0)
+      {"rgba( 100% , 0% , 50% , 50% )", rgb(255, 0, 128), 128},
+      {"rgb(114 159 207 / 0.1)", rgb(114, 159, 207), 26},
+      {"rgb(1 2 3)", rgb(1, 2, 3), 255},
+      {"rgba(1, 2, 3, 1)", rgb(1, 2, 3), 255},
+      {"rgba(1, 2, 3, 7)", rgb(1, 2, 3), 255},
+      {"rgba(1, 2, 3, 0)", 0, 0},
+      {"rgba(1, 2, 3, -1)", 0, 0},
+      {"rgb(127.5, 0, 300)", rgb(128, 0, 255), 255},
+      {"hsl(0, 100%, 50%)", rgb(255, 0, 0), 255},
+      {"hsl(120, 100%, 25%)", rgb(0, 128, 0), 255},
+      {"hsl(240deg 100% 50%)", rgb(0, 0, 255), 255},
+      {"hsl(-120, 100%, 50%)", rgb(0, 0, 255), 255},
+      {"hsl(0.5turn, 100%, 50%)", rgb(0, 255, 255), 255},
+      {"hsl(0, 0%, 100%)", rgb(255, 255, 255), 255},
+      {"hsla(60, 100%, 50%, 0.5)", rgb(255, 255, 0), 128},
+      {"#0f08", rgb(0, 255, 0), 0x88},
+      {"#11223380", rgb(0x11, 0x22, 0x33), 0x80},
+      {"#112233ff", rgb(0x11, 0x22, 0x33), 255},
+      {"#0000", 0, 0},
+      {"transparent", 0, 0},
+  };
+  for (const Case& c : cases) {
+    TColor got = 0x1234;
+    ASSERT_TRUE(ParseColor(c.text, true, got)) << c.text;
+    EXPECT_EQ(colorAlpha(got), c.alpha) << c.text;
+    if (c.alpha == 0) EXPECT_EQ(got, kColorNone) << c.text;
+    else if (c.alpha == 255) EXPECT_EQ(got, c.rgb | kPaletteRelative) << c.text;
+    else EXPECT_EQ(got & 0xFFFFFF, c.rgb) << c.text;
+  }
+  // Two alphas would read as a flag: they move one step, and the colour stays a colour.
+  EXPECT_EQ(colorAlpha(colorWithAlpha(rgb(1, 2, 3), 2)), 3);
+  EXPECT_EQ(colorAlpha(colorWithAlpha(rgb(255, 255, 255), 31)), 32);
+  EXPECT_NE(colorWithAlpha(rgb(255, 255, 255), 31), kColorNone);
+  // gtk-doc's listing background over white.
+  TColor listing = 0;
+  ASSERT_TRUE(ParseColor("rgba(114,159,207,0.1)", true, listing));
+  EXPECT_EQ(blendColors(listing, rgb(255, 255, 255)), rgb(241, 245, 250));
+  EXPECT_EQ(blendColors(rgb(9, 9, 9) | kPaletteRelative, rgb(255, 255, 255)), rgb(9, 9, 9) | kPaletteRelative);
+}
+
 TEST(HtmlStyleConvert, BasicColourNames) {
   const std::pair<const char*, TColor> basics[] = {
       {"black", rgb(0, 0, 0)},       {"maroon", rgb(128, 0, 0)},    {"green", rgb(0, 128, 0)},

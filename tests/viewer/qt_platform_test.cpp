@@ -31,6 +31,22 @@ TEST_F(QtPlatformTest, EngineColoursBecomeQtColours) {
   EXPECT_EQ(toQColor(html::kSystemColorFlag | 24, palette), QColor(40, 50, 60));  // infobackground
 }
 
+TEST_F(QtPlatformTest, TranslucentColoursBlendOverWhatIsPainted) {
+  TColor blue = 0;
+  ASSERT_TRUE(html::ParseColor("rgba(0, 0, 255, 0.5)", true, blue));
+  EXPECT_EQ(toQColor(blue), QColor(0, 0, 255, 128));
+  QImage target(10, 10, QImage::Format_RGB32);
+  target.fill(Qt::white);
+  {
+    QPainter painter(&target);
+    QtTextMetrics metrics;
+    QtCanvas canvas(painter, metrics);
+    EXPECT_EQ(canvas.resolveColor(blue), blue);  // the alpha stays for the fills that take the colour
+    canvas.fillRect({0, 0, 10, 10}, blue);
+  }
+  EXPECT_EQ(target.pixelColor(5, 5), QColor(127, 127, 255));
+}
+
 TEST_F(QtPlatformTest, FontsAreFoundAndMeasured) {
   QtTextMetrics fonts;
   EXPECT_TRUE(fonts.isFontInstalled("DejaVu Sans"));

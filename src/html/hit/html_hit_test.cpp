@@ -192,6 +192,7 @@ THitFlags TSection::LinkAtPoint(int X, int Y, TLinkHit& Hit) {
     auto* image = dynamic_cast<TImageObj*>(object.get());
     int ix = 0, iy = 0;
     if (!image || !pictureAt(*this, *image, X, Y, ix, iy)) continue;
+    if (const TFontObj* run = fontAt(image->Pos); run && run->Hidden) continue;  // visibility: hidden
     Document->Interaction->ActiveImage = image;
     THitFlags flags = 0;
     const std::string hint = !image->Title.empty() ? image->Title : wideToUtf8(image->Alt);
@@ -242,7 +243,7 @@ THitFlags TSection::LinkAtPoint(int X, int Y, TLinkHit& Hit) {
   const int index = line->Start + c;
   if (Buff[static_cast<size_t>(index)] == kObjectCode) return 0;
   TFontObj* run = fontAt(index);
-  if (!run) return 0;
+  if (!run || run->Hidden) return 0;  // hidden text is no place to click
   THitFlags flags = 0;
   if (run->UrlTarget) {
     Hit.Url = *run->UrlTarget;

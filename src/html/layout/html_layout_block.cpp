@@ -153,15 +153,23 @@ int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCoun
   const int h = horizontalExtras(MargArray);
   int& ml = MargArray[MarginLeft];
   int& mr = MargArray[MarginRight];
-  const int width = MargArray[html::Width];
-  const bool keep = HideOverflow && !isAuto(width) && width > 20;
-  if (!keep) HideOverflow = false;
   const auto autoWidth = [&] {
     int w = AvailableWidth - h - orZero(ml) - orZero(mr);
     if (Positioning == TPositionKind::Absolute) w -= orZero(LeftP);
     if (FloatLR != TSide::None) return std::max(0, std::min(mx, w));
     return std::max(mn, w);
   };
+  int& width = MargArray[html::Width];
+  if (Limits) {
+    // A width beyond max-width or below min-width is worked out again as if that limit were the width given.
+    const int tentative = isAuto(width) ? autoWidth() : width;
+    if (const int limited = Limits->clamp(html::Width, tentative, AvailableWidth); limited != tentative) {
+      if (isAuto(width)) --AutoCount;
+      width = limited;
+    }
+  }
+  const bool keep = HideOverflow && !isAuto(width) && width > 20;
+  if (!keep) HideOverflow = false;
   int result;
   if (AutoCount == 0) {
     result = keep ? width : std::max(mn, width);
@@ -215,11 +223,19 @@ void TBlock::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) 
   const int width = m[html::Width];
   const bool percent = MargArrayO.Text(html::Width) && MargArrayO.Text(html::Width)->find('%') != std::string::npos;
   if (!isAuto(width) && width > 0 && !percent) {
-    MinWidth = std::max(mn, width) + extras;
+    MinWidth = std::max(mn, Limits ? Limits->clamp(html::Width, width, -1) : width) + extras;
     MaxWidth = MinWidth;
   } else {
     MinWidth = mn + extras;
     MaxWidth = std::max(mx, mn) + extras;
+    if (Limits) {
+      // Lengths only: a percentage limit waits for the room the block gets.
+      MaxWidth = std::max(MinWidth, Limits->clamp(html::Width, MaxWidth - extras, -1) + extras);
+      if (const auto least = Limits->pixels(html::MinWidth, -1)) {
+        MinWidth = std::max(MinWidth, *least + extras);
+        MaxWidth = std::max(MaxWidth, MinWidth);
+      }
+    }
   }
 }
 
@@ -266,7 +282,8 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
   const TBlock* savedOwner = im->CurrentID;
   im->CurrentID = this;
   const IndentManager::TEdgeMark edges = im->PushEdges(contentX, contentX + NewWidth, ContentTop);
-  const int height = MargArray[html::Height];
+  int height = MargArray[html::Height];
+  if (Limits && !isAuto(height) && height > 0) height = Limits->clamp(html::Height, height, Room.AvailableHeight);
   const int childHeight = !isAuto(height) && height > 0 ? height : Room.AvailableHeight;
   const int relative = Positioning == TPositionKind::Relative ? TopP : 0;
   const int relativeLeft = Positioning == TPositionKind::Relative ? LeftP : 0;
@@ -278,6 +295,13 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
   ContentBot = std::max(ContentTop, MyCell->tcContentBot - relative);
   if (!isAuto(height) && height > 0 && ((HideOverflow && height > 3) || ContentBot - ContentTop < height)) {
     ContentBot = ContentTop + height;
+  }
+  if (Limits) {
+    // Like height, max-height cuts the content only where the overflow is hidden; min-height wins over it.
+    if (const auto most = Limits->pixels(html::MaxHeight, Room.AvailableHeight); most && HideOverflow)
+      ContentBot = std::min(ContentBot, ContentTop + *most);
+    if (const auto least = Limits->pixels(html::MinHeight, Room.AvailableHeight))
+      ContentBot = std::max(ContentBot, ContentTop + *least);
   }
   if (Positioning == TPositionKind::Absolute) ContentBot = std::max(ContentBot, im->LowestFloat());
   const int blockBottom = ContentBot + b.Pb + b.Bb + BottomMargin;

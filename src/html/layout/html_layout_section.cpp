@@ -279,6 +279,62 @@ void TFloatingObj::sizeFor(ITextMetrics&, int AvailableWidth, int AvailableHeigh
   ImageHeight = SpecHeight < 0 ? 0 : PercentHeight ? std::max(0, AvailableHeight) * SpecHeight / 100 : SpecHeight;
 }
 
+void TImageObj::applySizeLimits(int& w, int& h, int roomWidth, int roomHeight, bool widthGiven, bool heightGiven,
+                                int naturalW, int naturalH) const {
+  const auto clampW = [&](int v) { return Limits->clamp(html::Width, v, roomWidth); };
+  const auto clampH = [&](int v) { return Limits->clamp(html::Height, v, roomHeight); };
+  if (widthGiven || heightGiven || naturalW <= 0 || naturalH <= 0) {
+    // A size that follows from the other keeps the proportions of the limited one.
+    const int limitedW = clampW(w);
+    if (widthGiven && !heightGiven && limitedW != w)
+      h = static_cast<int>(static_cast<long long>(limitedW) * h / std::max(w, 1));
+    w = limitedW;
+    const int limitedH = clampH(h);
+    if (heightGiven && !widthGiven && limitedH != h)
+      w = clampW(static_cast<int>(static_cast<long long>(limitedH) * w / std::max(h, 1)));
+    h = limitedH;
+    return;
+  }
+  // Natural size: the limits are met keeping the picture's proportions where they can be.
+  const auto pixels = [&](int index, int base, int none) { return Limits->pixels(index, base).value_or(none); };
+  const int minW = pixels(html::MinWidth, roomWidth, 0), minH = pixels(html::MinHeight, roomHeight, 0);
+  const int maxW = std::max(minW, pixels(html::MaxWidth, roomWidth, INT_MAX));
+  const int maxH = std::max(minH, pixels(html::MaxHeight, roomHeight, INT_MAX));
+  const auto scale = [](int v, int num, int den) { return static_cast<int>(static_cast<long long>(v) * num / den); };
+  const double rw = static_cast<double>(w), rh = static_cast<double>(h);
+  if (w > maxW && h > maxH) {
+    if (maxW / rw <= maxH / rh) {
+      w = maxW;
+      h = std::max(minH, scale(maxW, naturalH, naturalW));
+    } else {
+      h = maxH;
+      w = std::max(minW, scale(maxH, naturalW, naturalH));
+    }
+  } else if (w < minW && h < minH) {
+    if (minW / rw <= minH / rh) {
+      h = minH;
+      w = std::min(maxW, scale(minH, naturalW, naturalH));
+    } else {
+      w = minW;
+      h = std::min(maxH, scale(minW, naturalH, naturalW));
+    }
+  } else if (w > maxW) {
+    w = maxW;
+    h = std::max(minH, scale(maxW, naturalH, naturalW));
+  } else if (w < minW) {
+    w = minW;
+    h = std::min(maxH, scale(minW, naturalH, naturalW));
+  } else if (h > maxH) {
+    h = maxH;
+    w = std::max(minW, scale(maxH, naturalW, naturalH));
+  } else if (h < minH) {
+    h = minH;
+    w = std::min(maxW, scale(minH, naturalW, naturalH));
+  }
+  w = std::clamp(w, minW, maxW);
+  h = std::clamp(h, minH, maxH);
+}
+
 void TImageObj::sizeFor(ITextMetrics& metrics, int availableWidth, int availableHeight, bool inLink) {
   loadImage();
   int border = BorderSize;
@@ -310,6 +366,7 @@ void TImageObj::sizeFor(ITextMetrics& metrics, int availableWidth, int available
     w = naturalW;
     h = naturalH;
   }
+  if (Limits) applySizeLimits(w, h, aw, ah, widthGiven, heightGiven, naturalW, naturalH);
   if (isPlaceholder() && !widthGiven && !heightGiven) {
     if (!Alt.empty()) {
       // The ALT text as the placeholder shows it, in 8-point Arial.

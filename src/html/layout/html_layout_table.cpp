@@ -270,7 +270,8 @@ void PrepareGrid(ThtmlTable& T) {
 ITableCellContent::TWidths measureCell(const ThtmlTable& t, TCellObj& cell, ITableCellContent& content) {
   const ITableCellContent::TWidths w = content.measureContent(cell);
   const int64_t e = cellExtra(t, cell);
-  return {static_cast<int>(extent(w.Min) + e), static_cast<int>(extent(w.Max) + e)};
+  const int64_t least = std::max(extent(w.Min), extent(cell.MinContentWidth));  // min-width
+  return {static_cast<int>(least + e), static_cast<int>(std::max(extent(w.Max), least) + e)};
 }
 
 TColumnTotals MeasurePlainColumns(ThtmlTable& T, ITableCellContent& Content) {

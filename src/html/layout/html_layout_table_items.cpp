@@ -137,7 +137,8 @@ int TTableBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int, in
     background = BkColor;
     MargArray[BackgroundColor] = BkColor;
   }
-  Table->PropagateBackground = background != kColorNone && BkGnd && BgImageUrl.empty();
+  // A translucent colour is not given to the cells as well: painted twice, it would be darker there.
+  Table->PropagateBackground = colorAlpha(background) == 255 && BkGnd && BgImageUrl.empty();
   Table->BkColor = background;
   const int L = ml + orZero(MargArray[BorderLeftWidth]) + orZero(MargArray[PaddingLeft]);
   const int R = mr + orZero(MargArray[BorderRightWidth]) + orZero(MargArray[PaddingRight]);

@@ -38,6 +38,8 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
   MyCell = std::make_unique<TBlockCell>(Document, this);
   MyCell->OwnersTag = Props.PropTag;
   getVMarginArray(Props, MargArrayO);
+  // The box paints its own background: a translucent one drawn again behind its text would be darker there.
+  if (colorAlpha(Props.FontBackground()) < 255) Props.setFontBackground(kColorNone);
   Props.MakeFont();  // realises em and ex sizes
   EmSize = Props.EmSize;
   ExSize = Props.ExSize;
@@ -52,6 +54,7 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
     ZIndex = std::max(ZIndex, 1);
   if (FloatLR == TSide::Both) FloatLR = TSide::None;
   Visible = Props.isVisible();
+  Limits = sizeLimitsOf(Props);
   Props.PageBreaks(BreakBefore, BreakAfter, KeepIntact);
   HideOverflow = Props.ClipsOverflow();
   DisplayNone = Props.NotDisplayed();

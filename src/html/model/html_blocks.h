@@ -32,7 +32,8 @@ class TBlock : public TSectionBase {
 
   TCellBasic* OwnerCell;
   std::unique_ptr<TBlockCell> MyCell;
-  TVMarginArray MargArrayO;  // the box values as the style gave them
+  TVMarginArray MargArrayO;             // the box values as the style gave them
+  std::unique_ptr<TSizeLimits> Limits;  // min- and max-width and -height; null when none is given
   int TopMargin = 0, BottomMargin = 0;
   bool TopIsParagraph = false, BottomIsParagraph = false;
   double EmSize = 16, ExSize = 8;

@@ -169,7 +169,8 @@ void TSectionList::SetDefaults() {
 }
 
 void TSectionList::SetBackgroundColor(TColor Color) {
-  Background = Color;
+  // Behind the page there is only the white of an empty view: a translucent colour is blended with it here.
+  Background = colorAlpha(Color) > 0 && colorAlpha(Color) < 255 ? blendColors(Color, 0xFFFFFF) : Color;
   if (Events.OnBackgroundChange) Events.OnBackgroundChange();
 }
 

@@ -17,8 +17,9 @@ namespace {
 std::string colorText(TColor c) {
   if (c == kColorNone) return "none";
   if ((c & kSystemColorFlag) == kSystemColorFlag) return "sys:" + std::to_string(c & 0xFF);
-  char buf[8];
+  char buf[10];
   std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  if (const int alpha = colorAlpha(c); alpha < 255) std::snprintf(buf + 7, 3, "%02x", alpha);  // translucent
   return buf;
 }
 

@@ -76,6 +76,7 @@ void TFontObj::replaceFont(TProperties& props) {
   TheFont = props.MakeFont();
   SizePoints = props.fontSizePoints().value_or(props.DefFontSize);
   Title = props.PropTitle;
+  Hidden = !props.isVisible();
   FontHeight = TheFont.tmHeight + TheFont.tmExternalLeading;
   tmHeight = TheFont.tmHeight;
   tmMaxCharWidth = TheFont.tmMaxCharWidth;
@@ -231,6 +232,7 @@ void TImageObj::processProperties(const TProperties& props) {
   };
   size(Width, SpecWidth, PercentWidth);
   size(Height, SpecHeight, PercentHeight);
+  Limits = sizeLimitsOf(props);
 }
 
 TPanelObj::TPanelObj(TSectionList* Doc, int APos, const TAttributeList& Attributes, bool AnObjectTag)
@@ -352,6 +354,13 @@ void TSection::appendPlain(std::u16string_view text, const std::vector<int>& pos
   Buff += text;
   Brk.append(text.size(), mark);
   XP.insert(XP.end(), positions.begin(), positions.end());
+  markKept(text.size());
+}
+
+void TSection::markKept(size_t added) {
+  if (!KeepSpaces && kept_.empty()) return;
+  kept_.resize(Buff.size() - added, false);
+  kept_.resize(Buff.size(), KeepSpaces);
 }
 
 void TSection::AppendToken(const TokenObj& Token, TProperties& Props, TProperties* Small) {
@@ -385,6 +394,7 @@ void TSection::AppendToken(const TokenObj& Token, TProperties& Props, TPropertie
     Buff += u;
     Brk += mark;
     XP.push_back(Token.positions()[i]);
+    markKept(1);
   }
   if (inSmall) {
     StartLinkRun(Props, lastFont() ? lastFont()->UrlTarget : nullptr);
@@ -458,6 +468,7 @@ void TSection::removeChars(std::vector<size_t> gone) {
   const size_t n = Buff.size();
   while (!gone.empty() && gone.back() >= n) gone.pop_back();
   if (gone.empty()) return;
+  if (!kept_.empty()) kept_.resize(n, false);
   // Characters kept before index Pos (clamped to the text).
   const auto keptBefore = [&](int Pos) {
     const auto p = static_cast<size_t>(std::clamp(Pos, 0, static_cast<int>(n)));
@@ -492,19 +503,22 @@ void TSection::removeChars(std::vector<size_t> gone) {
     Buff[w] = Buff[i];
     Brk[w] = Brk[i];
     XP[w] = XP[i];
+    if (!kept_.empty()) kept_[w] = kept_[i];
     ++w;
   }
   Buff.resize(w);
   Brk.resize(w);
   XP.resize(w);
+  if (!kept_.empty()) kept_.resize(w);
 }
 
 void TSection::CloseSection(int SourcePosition) {
   if (Closed) return;
   std::vector<size_t> gone;
 
-  // Leading spaces.
-  for (size_t i = 0; i < Buff.size() && Buff[i] == u' '; ++i) gone.push_back(i);
+  // Leading spaces, except those the element's white-space keeps.
+  for (size_t i = 0; i < Buff.size() && Buff[i] == u' '; ++i)
+    if (!isKept(i)) gone.push_back(i);
   removeChars(std::move(gone));
   gone.clear();
 
@@ -527,7 +541,7 @@ void TSection::CloseSection(int SourcePosition) {
   {
     long prevSpace = -1;  // index of the kept space just before, or -1
     for (size_t i = 0; i < Buff.size(); ++i) {
-      if (Buff[i] != u' ') {
+      if (Buff[i] != u' ' || isKept(i)) {
         prevSpace = -1;
       } else if (prevSpace < 0) {
         prevSpace = static_cast<long>(i);
@@ -545,7 +559,7 @@ void TSection::CloseSection(int SourcePosition) {
   // A space after a floating object, or beside a line break.
   if (!Images.empty() || Buff.find(kLineBreakCode) != std::u16string::npos) {
     for (size_t i = 0; i < Buff.size(); ++i) {
-      if (Buff[i] != u' ') continue;
+      if (Buff[i] != u' ' || isKept(i)) continue;
       bool drop = (i > 0 && Buff[i - 1] == kLineBreakCode) || (i + 1 < Buff.size() && Buff[i + 1] == kLineBreakCode);
       if (!drop && i > 0 && Buff[i - 1] == kObjectCode) {
         if (const TFloatingObj* o = objectAt(static_cast<int>(i - 1)); o && o->Floating != TSide::None) drop = true;
@@ -560,7 +574,7 @@ void TSection::CloseSection(int SourcePosition) {
   if (Buff.size() > 1) {
     size_t end = Buff.size();
     if (Buff[end - 1] == kLineBreakCode) gone.push_back(--end);
-    if (end > 0 && Buff[end - 1] == u' ') gone.push_back(end - 1);
+    if (end > 0 && Buff[end - 1] == u' ' && !isKept(end - 1)) gone.push_back(end - 1);
     removeChars(std::move(gone));
     gone.clear();
   }
@@ -575,6 +589,8 @@ void TSection::CloseSection(int SourcePosition) {
 }
 
 void TSection::finish() {
+  kept_.clear();
+  kept_.shrink_to_fit();
   Brk += 'y';
   SIndexList.clear();
   size_t runs = 0;

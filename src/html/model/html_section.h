@@ -15,6 +15,7 @@
 
 #include "html/parse/html_common.h"
 #include "html/model/html_document.h"
+#include "html/style/html_style_box.h"
 #include "html/style/html_style_props.h"
 
 namespace lumora::html {
@@ -72,6 +73,8 @@ class TFontObj {
   // apart from the run.
   std::unique_ptr<TFontInfoArray> FIArray;
   bool Visited = false, Hover = false, Focused = false;
+  // visibility: hidden: the run takes its room but is neither drawn nor a place to click.
+  bool Hidden = false;
   // Superscript runs are drawn raised and subscript runs lowered; others sit on the baseline.
   TVerticalAlign VAlign = TVerticalAlign::Baseline;
   // Cached metrics.
@@ -125,11 +128,15 @@ class TImageObj : public TFloatingObj {
   // The picture the host delivered.
   void pictureArrived(const TImageAnswer& answer);
   void sizeFor(ITextMetrics& metrics, int availableWidth, int availableHeight, bool inLink) override;
+  // W and H within Limits (CSS's rules for replaced elements; rooms for percentages).
+  void applySizeLimits(int& w, int& h, int roomWidth, int roomHeight, bool widthGiven, bool heightGiven, int naturalW,
+                       int naturalH) const;
   // Whether the box shows the placeholder (images off, still missing, or no picture).
   bool isPlaceholder() const { return !Document->ShowImages || !Image; }
 
   std::string Source;
   std::u16string Alt;
+  std::unique_ptr<TSizeLimits> Limits;  // min- and max-width and -height; null when none is given
   int BorderSize = 0;
   bool NoBorder = false;  // BORDER=0 or a style border: no link border
   bool Transparent = false, IsMap = false, UseMap = false, Swapped = false;
@@ -222,7 +229,8 @@ class TSection : public TSectionBase {
   bool TextIndentPercent = false;
   bool BreakWord = false;
   bool AnchorName = false;
-  bool NoBreak = false;  // text appended now is marked unbreakable
+  bool NoBreak = false;     // text appended now is marked unbreakable
+  bool KeepSpaces = false;  // spaces appended now stay as written (white-space pre and pre-wrap)
   bool Closed = false;
   int DrawX = 0;  // the X the last layout gave the section (lines are placed from it)
   int SectionNumber = 0;
@@ -264,6 +272,12 @@ class TSection : public TSectionBase {
   bool Preformatted = false;
   // Removes the characters at the indexes in Gone, shifting runs, objects and controls.
   void removeChars(std::vector<size_t> gone);
+  // While building: one mark per character of Buff, 1 for a space that stays as written; empty while
+  // there is none.
+  std::vector<bool> kept_;
+  bool isKept(size_t i) const { return i < kept_.size() && kept_[i]; }
+  // Marks the last Added characters of Buff with KeepSpaces.
+  void markKept(size_t added);
   void finish();
   TFontObj* lastFont() { return Fonts.empty() ? nullptr : Fonts.back().get(); }
 

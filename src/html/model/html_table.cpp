@@ -123,6 +123,8 @@ TCellObj::TCellObj(TSectionList* Document, TProperties& Props, const TAttributeL
     else if (*va == TVerticalAlign::Middle) VAlign = 2;
     else if (*va == TVerticalAlign::Bottom) VAlign = 4;
   }
+  // The cell paints its own background: a translucent one drawn again behind its text would be darker there.
+  if (colorAlpha(Props.FontBackground()) < 255) Props.setFontBackground(kColorNone);
   Props.MakeFont();
   if (const std::string* w = std::get_if<std::string>(&Props.prop(html::Width))) {
     const std::string t(trimAscii(*w));
@@ -139,6 +141,14 @@ TCellObj::TCellObj(TSectionList* Document, TProperties& Props, const TAttributeL
   }
   if (const std::string* h = std::get_if<std::string>(&Props.prop(html::Height))) {
     if (const int v = ToPixels(*h, false, 0, 0, Props.EmSize, Props.ExSize, Props.PixelsPerInch); v > 0) SpecHt = v;
+  }
+  if (const std::unique_ptr<TSizeLimits> limits = sizeLimitsOf(Props)) {
+    // Lengths only (the columns are worked out from lengths): max-width bounds a width and min-width wins;
+    // a cell's height is the least its row gets, and min-height is one too.
+    if (WidthAttr > 0 && !AsPercent) WidthAttr = std::max(1, limits->clamp(html::Width, WidthAttr, -1));
+    MinContentWidth = limits->pixels(html::MinWidth, -1).value_or(0);
+    if (SpecHt > 0) SpecHt = std::max(1, limits->clamp(html::Height, SpecHt, -1));
+    else if (const auto least = limits->pixels(html::MinHeight, -1); least && *least > 0) SpecHt = *least;
   }
   if (const int* bg = std::get_if<int>(&Props.prop(BackgroundColor)); bg && *bg != kColorNone) {
     Cell->BkColor = *bg;

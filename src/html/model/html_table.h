@@ -46,7 +46,8 @@ class TCellObj {
   int WidthAttr = 0;
   bool AsPercent = false;  // WidthAttr is per mille
   int SpecHt = 0, SpecHtPercent = 0;
-  int VAlign = 2;  // 1 top, 2 middle, 3 baseline, 4 bottom
+  int MinContentWidth = 0;  // min-width in pixels: the column is at least this wide
+  int VAlign = 2;           // 1 top, 2 middle, 3 baseline, 4 bottom
   bool IsTH;
   std::unique_ptr<TCellObjCell> Cell;
   std::string BGImageUrl;

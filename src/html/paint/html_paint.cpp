@@ -93,7 +93,7 @@ TColor Darken(const ICanvas& Canvas, TColor Color) {
   const TColor c = Canvas.resolveColor(Color);
   if (c == kColorNone) return c;
   const auto part = [&](int shift) { return static_cast<TColor>(std::lround(((c >> shift) & 0xFF) * 0.75)) << shift; };
-  return part(0) | part(8) | part(16);
+  return part(0) | part(8) | part(16) | (c & kSystemColorFlag);  // a translucent colour keeps its alpha
 }
 
 void DrawBorder(ICanvas& Canvas, TRect Outer, TRect Inner, TColor Background, const std::array<int, 4>& Styles,

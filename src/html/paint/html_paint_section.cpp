@@ -236,7 +236,8 @@ void TSectionPainter::drawCaret(int at, int x) {
 void TSectionPainter::paintObjectAt(int i) {
   TFloatingObj* o = section_.objectAt(i);
   if (!o) return;
-  if (auto* image = dynamic_cast<TImageObj*>(o)) {
+  const TFontObj* run = section_.fontAt(i);
+  if (auto* image = dynamic_cast<TImageObj*>(o); image && !(run && run->Hidden)) {
     if (image->Floating != TSide::None) context_.Floats.push_back({image, &section_});
     else paintImageObject(context_, *image, section_);
   }
@@ -310,7 +311,7 @@ int TSectionPainter::paintTextPiece(int i) {
     text_.push_back(u'-');
     advances_.push_back(section_.hyphenWidthAt(end_ - 1));
   }
-  if (run && !text_.empty()) {
+  if (run && !run->Hidden && !text_.empty()) {
     const TRunLook look = lookOf(context_.Metrics, *run);
     const bool selected = i >= selFrom_ && i < selTo_;
     TColor color = look.Color, background = look.Background;

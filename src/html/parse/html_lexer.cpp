@@ -395,6 +395,12 @@ void THtmlLexer::readText(bool literalLt) {
   for (;;) {
     const char c = LCh;
     if ((c == '<' && !PlainText) || static_cast<unsigned char>(c) < 9) break;
+    if ((c == '\r' && KeepLineEnds) || (c == ' ' && KeepSpaces)) {
+      if (collect) addTextByte(c == '\r' ? '\n' : ' ', LCPos);
+      spaceRun = false;
+      NextChar();
+      continue;
+    }
     if (c == ' ' || c == '\r') {
       if (!spaceRun && collect) addTextByte(' ', LCPos);
       spaceRun = true;
@@ -422,7 +428,7 @@ void THtmlLexer::readText(bool literalLt) {
           if (collect) addTextRun(bytes + end, runEnd - end, firstPos + static_cast<int>(end - start));
           spaceRun = false;
           end = runEnd;
-        } else if (b == ' ' || b == '\t' || b == '\r' || b == '\n') {
+        } else if (!KeepSpaces && !KeepLineEnds && (b == ' ' || b == '\t' || b == '\r' || b == '\n')) {
           if (!spaceRun && collect) addTextByte(' ', firstPos + static_cast<int>(end - start));
           spaceRun = true;
           ++end;

@@ -100,7 +100,7 @@ Symb endOf(Symb startSy) {
 std::string tagLower(Symb sy) { return lowerAscii(tagName(sy)); }
 
 bool isBlankText(const std::u16string& s) {
-  return std::all_of(s.begin(), s.end(), [](char16_t c) { return c == u' '; });
+  return std::all_of(s.begin(), s.end(), [](char16_t c) { return c == u' ' || c == u'\n'; });
 }
 
 std::string joinLines(const std::vector<std::string>& lines) {
@@ -153,7 +153,7 @@ bool THtmlParser::push(std::string_view tag, const TAttributeList* A, std::strin
   p->ApplyRules(Doc.Styles, Stack, Stack.count() - 1, tag, a.theClass(), a.theID(), pseudo, a.theTitle(),
                 parseStyleAttribute(a));
   TProperties& pushed = Stack.push(std::move(p));
-  if (inlineStyle && pushed.BorderStyleCode() != 0) {
+  if (inlineStyle && pushed.BorderStyleCode() != 0 && pushed.isVisible()) {
     TInlineRec rec;
     rec.StartB = L.TagPos;
     rec.PropSerial = pushed.serialNumber();
@@ -204,12 +204,30 @@ void THtmlParser::newSection(const TAttributeList* a, bool firstInBlock) {
 }
 
 void THtmlParser::addText(const TokenObj& token) {
+  TProperties& top = Top();
+  const TWhiteSpace whiteSpace = top.whiteSpace();
   if (!Section) {
-    if (token.count() == 1 && token.S()[0] == u' ') return;
+    if (token.count() == 1 && token.S()[0] == u' ' && !keepsSpaces(whiteSpace)) return;
     newSection();
   }
-  Section->NoBreak = Mode.NoBreak;
-  TProperties& top = Top();
+  const std::u16string& text = token.S();
+  const size_t lineEnd = text.find(u'\n');
+  if (lineEnd != std::u16string::npos) {
+    // The element keeps its line ends: each one ends a line, the text between goes on as it is.
+    size_t from = 0;
+    for (size_t end = lineEnd;; end = text.find(u'\n', from)) {
+      TokenObj piece;
+      const size_t stop = end == std::u16string::npos ? text.size() : end;
+      for (size_t i = from; i < stop; ++i) piece.addUnicodeChar(text[i], token.positions()[i]);
+      if (piece.count() > 0) addText(piece);
+      if (end == std::u16string::npos) break;
+      keptLineEnd(token.positions()[end]);
+      from = end + 1;
+    }
+    return;
+  }
+  Section->NoBreak = Mode.NoBreak || !wrapsLines(whiteSpace);
+  Section->KeepSpaces = keepsSpaces(whiteSpace);
   const std::string* variant = std::get_if<std::string>(&top.prop(FontVariant));
   if (variant && lowerAscii(*variant) == "small-caps") {
     TProperties small;
@@ -219,6 +237,26 @@ void THtmlParser::addText(const TokenObj& token) {
   } else {
     Section->AppendToken(token, top);
   }
+}
+
+void THtmlParser::nextInside(std::string_view tag, const TAttributeList& a) {
+  const TAttribute* style = a.find(StyleSy);
+  if (!Doc.Styles.HasWhiteSpaceRules && !(style && lowerAscii(style->Name).find("white-space") != std::string::npos))
+    return Next();
+  TProperties ahead;
+  ahead.InheritFrom(tag, Top());
+  ahead.ApplyRules(Doc.Styles, Stack, Stack.count() - 1, tag, a.theClass(), a.theID(), "", a.theTitle(),
+                   parseStyleAttribute(a));
+  nextWithWhiteSpace(ahead.whiteSpace());
+}
+
+void THtmlParser::keptLineEnd(int sourcePosition) {
+  if (keepLineInSection(sourcePosition)) return;
+  ensureSection();
+  Section->AppendChar(kLineBreakCode, sourcePosition, Top());
+  SectionList->add(std::move(Section), sourcePosition);
+  Section.reset();
+  newSection(nullptr, false);
 }
 
 void THtmlParser::endLink() {
@@ -375,16 +413,17 @@ bool THtmlParser::doSimpleInline(Symb sy) {
   return false;
 }
 
-// PRE with WRAP is only a property set around ordinary text; without it the content is read as PRE.
+// PRE's white-space decides how its content is read: "pre" line by line as preformatted text; anything else
+// as the flow text of a block, which keeps what that white-space keeps. WRAP turns "pre" into text that flows.
 void THtmlParser::doPreStart() {
-  if (L.Attributes.find(WrapSy)) {
-    const TAttributeList a = attrs();
-    push("pre", &a);
-    changeFont();
-    Next();
-  } else {
-    doPre();
-  }
+  const TAttributeList a = attrs();
+  const bool wrap = a.find(WrapSy) != nullptr;
+  TProperties probe;
+  probe.InheritFrom("pre", Top());
+  probe.ApplyRules(Doc.Styles, Stack, Stack.count() - 1, "pre", a.theClass(), a.theID(), "", a.theTitle(),
+                   parseStyleAttribute(a));
+  if (probe.whiteSpace() == TWhiteSpace::Pre && !wrap) doPre();
+  else doPreAsFlow(a, wrap);
 }
 
 void THtmlParser::doImageOrPanel(Symb sy) {

@@ -15,11 +15,11 @@ void THtmlParser::doP(const TSymbSet& Term) {
   if (BlockCount >= BlockLimit) return skipBlockTag();
   sectionClose();
   TAttributeList a = attrs();
-  Next();
+  nextInside("p", a);
   skipSpaces();
   while (L.Sy == PSy || L.Sy == PEndSy) {
     if (L.Sy == PSy) a = attrs();
-    Next();
+    nextInside("p", a);
     skipSpaces();
   }
   const bool pushed = push("p", &a);

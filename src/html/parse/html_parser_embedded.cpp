@@ -72,6 +72,29 @@ void THtmlParser::doPre() {
   if (L.Sy == PreEndSy) Next();
 }
 
+void THtmlParser::doPreAsFlow(const TAttributeList& a, bool wrapAttribute) {
+  if (Depth.Block >= kMaxBlockNesting) return Next();
+  if (BlockCount >= BlockLimit) return skipBlockTag();
+  const TNesting nesting(Depth.Block);
+  sectionClose();
+  const bool pushed = push("pre", &a);
+  if (pushed && wrapAttribute && Top().whiteSpace() == TWhiteSpace::Pre)
+    Top().setProp(WhiteSpace, std::string("normal"));
+  TCellBasic* parent = SectionList;
+  TBlock* b = enterBlock(&a);
+  newSection();
+  // A line end right after the start tag belongs to the markup.
+  if (L.LCh == '\r') L.NextChar();
+  Next();
+  doBody(cellTerminators() | syms({PreEndSy}));
+  sectionClose();
+  if (pushed) popAProp("pre");
+  b->takeTrailingParagraphMargin();
+  SectionList = parent;
+  changeFont();
+  if (L.Sy == PreEndSy) Next();
+}
+
 void THtmlParser::doPreTag(TBlock* preBlock, TBlock*& paraBlock, size_t& fontPushes, size_t preLevel) {
   const Symb sy = L.Sy;
   const auto openBlock = [&](std::string_view tag) {
@@ -203,19 +226,21 @@ void THtmlParser::insertFormControl(Symb sy, TFormControlObj* control, const TAt
 }
 
 bool THtmlParser::readSelectOptions(TListBoxFormControlObj& list) {
-  Next();
+  // Option labels are one line with single spaces, whatever white-space the page gives the list.
+  const auto next = [this] { nextWithWhiteSpace(TWhiteSpace::Normal); };
+  next();
   while (L.Sy == OptionSy || L.Sy == OptionEndSy || L.Sy == TextSy) {
     if (L.Sy != OptionSy) {
-      Next();
+      next();
       continue;
     }
     const TAttributeList oa = attrs();
     const bool selected = oa.find(SelectedSy) != nullptr;
-    Next();
+    next();
     std::u16string text;
     while (L.Sy == TextSy) {
       text += L.Token.S();
-      Next();
+      next();
     }
     const std::string utf8 = wideToUtf8(text);
     list.AddOption(std::string(trimAscii(utf8)), selected, oa.asStrings());

@@ -47,12 +47,18 @@ class THtmlParser {
 
  private:
   // --- Tokens ---
-  void Next() {
+  void Next() { nextWithWhiteSpace(Top().whiteSpace()); }
+  void nextWithWhiteSpace(TWhiteSpace whiteSpace) {
     const int cp = Top().CodePage();
     L.TextCodePage = cp > 0 ? cp : L.DocCodePage;
+    L.KeepSpaces = keepsSpaces(whiteSpace);
+    L.KeepLineEnds = keepsLineEnds(whiteSpace);
     L.NextToken();
     ++tokens_;
   }
+  // The token after the start tag of Tag, whose set is pushed only after it was read: with the white-space
+  // that set will have (worked out ahead only when a sheet or the tag's STYLE names white-space).
+  void nextInside(std::string_view tag, const TAttributeList& a);
   // After a handler: the next token, except while PRE content is read character by character (the lexer
   // then already stands after the tag).
   void advance() {
@@ -103,6 +109,8 @@ class THtmlParser {
     if (Section) Section->StartLinkRun(Top(), LinkOpen ? CurrentUrlTarget : nullptr);
   }
   void addText(const TokenObj& token);
+  // A line end the element's white-space keeps (a "\n" of a text token): ends the line as BR does.
+  void keptLineEnd(int sourcePosition);
   void addBlock(std::unique_ptr<TBlock> block) { SectionList->add(std::move(block), L.TagPos); }
   // Adds a block for the element whose set is on top of the stack; its content becomes current.
   template <typename B = TBlock, typename... Args>
@@ -127,6 +135,8 @@ class THtmlParser {
   void doBr();
   void doHr();
   void doPre();
+  // PRE whose white-space is not "pre": a block whose text is read as flow text.
+  void doPreAsFlow(const TAttributeList& a, bool wrapAttribute);
   void doPreTag(TBlock* preBlock, TBlock*& paraBlock, size_t& fontPushes, size_t preLevel);
   void doLists(const TSymbSet& term);
   void doListItem(TListKind kind, int number, bool plain, char type, const TSymbSet& term);

@@ -115,15 +115,24 @@ std::vector<std::string> SplitValueWords(std::string_view value, size_t maxIndex
   return words;
 }
 
-// Takes up to seven url(...) groups (then rgb(...) groups) out of Value.
+// Where the first colour function (rgb, rgba, hsl, hsla) of Value starts.
+size_t colorFunctionStart(const std::string& value) {
+  size_t start = std::string::npos;
+  for (const char* name : {"rgb(", "rgba(", "hsl(", "hsla("}) start = std::min(start, value.find(name));
+  return start;
+}
+
+bool isColorFunction(std::string_view group) { return !group.starts_with("url("); }
+
+// Takes up to seven url(...) groups (then colour functions) out of Value: their spaces must not split them.
 std::vector<std::string> ExtractFunctionGroups(std::string& value) {
   std::vector<std::string> groups;
   while (groups.size() < 7) {
     size_t start = value.find("url(");
-    if (start == std::string::npos) start = value.find("rgb(");
+    if (start == std::string::npos) start = colorFunctionStart(value);
     if (start == std::string::npos) break;
-    const size_t close = value.find(')');
-    if (close == std::string::npos || close < start) break;
+    const size_t close = value.find(')', start);
+    if (close == std::string::npos) break;
     groups.push_back(value.substr(start, close - start + 1));
     value.erase(start, close - start + 1);
   }
@@ -212,8 +221,9 @@ void ExpandBorderShorthand(TDeclarationTarget& t, const std::string& name, std::
   }
 }
 
-void ExpandFontShorthand(TDeclarationTarget& t, std::string_view value) {
-  for (const std::string& w : SplitValueWords(value, 6)) {
+// Words of a font value in no order CSS knows: each sets what it looks like.
+void expandFontWordsLeniently(TDeclarationTarget& t, const std::vector<std::string>& words) {
+  for (const std::string& w : words) {
     if (w.empty()) continue;
     if (w[0] == '/') {
       t.Set("line-height", std::string_view(w).substr(1));
@@ -234,10 +244,50 @@ void ExpandFontShorthand(TDeclarationTarget& t, std::string_view value) {
   }
 }
 
+bool isFontWeightNumber(std::string_view w) {
+  return w.size() == 3 && w[0] >= '1' && w[0] <= '9' && w[1] == '0' && w[2] == '0';
+}
+
+bool looksLikeFontSize(std::string_view w) {
+  return !w.empty() && (isDigit(w[0]) || w[0] == '.' || fontKeyword(w) >= 7);
+}
+
+// [style || variant || weight]? size [/ line-height]? family: what the value leaves out is reset to normal,
+// line-height included. A value without a size in its place is not that form; its words are read leniently.
+void ExpandFontShorthand(TDeclarationTarget& t, std::string_view value) {
+  const std::vector<std::string> words = SplitValueWords(value, 63);
+  std::string style = "normal", variant = "normal", weight = "normal", lineHeight = "normal", family;
+  size_t i = 0;
+  for (; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    const int k = fontKeyword(w);
+    if (k == 0 || k == 1) style = w;
+    else if (k >= 3 && k <= 5) weight = w;
+    else if (k == 6) variant = w;
+    else if (isFontWeightNumber(w)) weight = w;
+    else if (k != 2) break;  // "normal" may stand for any of the three
+  }
+  if (i == words.size() || !looksLikeFontSize(words[i])) return expandFontWordsLeniently(t, words);
+  const std::string size = words[i++];
+  if (i < words.size() && words[i] == "/" && i + 1 < words.size()) {
+    lineHeight = words[i + 1];
+    i += 2;
+  } else if (i < words.size() && words[i].size() > 1 && words[i][0] == '/') {
+    lineHeight = words[i++].substr(1);
+  }
+  for (; i < words.size(); ++i) family += (family.empty() ? "" : " ") + words[i];
+  t.Set("font-style", style);
+  t.Set("font-variant", variant);
+  t.Set("font-weight", weight);
+  t.Set("font-size", size);
+  t.Set("line-height", lineHeight);
+  if (!family.empty()) t.Set("font-family", family);
+}
+
 void ExpandBackgroundShorthand(TDeclarationTarget& t, std::string_view value) {
   std::string rest(value);
   for (const std::string& g : ExtractFunctionGroups(rest)) {
-    if (g.starts_with("rgb(")) {
+    if (isColorFunction(g)) {
       t.Set("background-color", g);
     } else {
       t.Set("background-image", t.Base().empty() ? g : ResolveStyleUrl(g, t.Base()));

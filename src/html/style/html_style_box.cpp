@@ -1,5 +1,6 @@
 #include "html/style/html_style_box.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -210,6 +211,40 @@ void InlineBoxValues(const TVMarginArray& Box, int BaseWidth, double EmSize, dou
   for (int i = MarginTop; i <= PaddingLeft; ++i) Values[i] = lengthOr(Box, i, BaseWidth, 0, 0, EmSize, ExSize);
   for (int i = BorderTopWidth; i <= BorderLeftWidth; ++i) Values[i] = BorderWidth(Box, i, BaseWidth, EmSize, ExSize);
   for (int i : {Width, Height}) Values[i] = lengthOr(Box, i, BaseWidth, kAutoLength, kAutoLength, EmSize, ExSize);
+}
+
+std::optional<int> TSizeLimits::pixels(int propIndex, int base) const {
+  if (propIndex < MinWidth || propIndex > MaxHeight) return std::nullopt;
+  const std::string t = lowerAscii(trimAscii(Text[static_cast<size_t>(propIndex - MinWidth)]));
+  if (t.empty() || t == "none" || t == "auto") return std::nullopt;
+  if (t.back() == '%' && base < 0) return std::nullopt;
+  constexpr int kUnreadable = -1;
+  const int v = ToPixels(t, false, base, kUnreadable, EmSize, ExSize, PixelsPerInch);
+  if (v < 0) return std::nullopt;
+  return v;
+}
+
+int TSizeLimits::clamp(int axis, int size, int base) const {
+  const int minIndex = axis == Height ? MinHeight : MinWidth;
+  if (const auto most = pixels(minIndex + 1, base)) size = std::min(size, *most);
+  if (const auto least = pixels(minIndex, base)) size = std::max(size, *least);
+  return size;
+}
+
+std::unique_ptr<TSizeLimits> sizeLimitsOf(const TProperties& props) {
+  std::unique_ptr<TSizeLimits> limits;
+  for (int i = MinWidth; i <= MaxHeight; ++i) {
+    const std::string* s = str(props.prop(i));
+    if (!s || s->empty()) continue;
+    if (!limits) {
+      limits = std::make_unique<TSizeLimits>();
+      limits->EmSize = props.EmSize;
+      limits->ExSize = props.ExSize;
+      limits->PixelsPerInch = props.PixelsPerInch;
+    }
+    limits->Text[static_cast<size_t>(i - MinWidth)] = *s;
+  }
+  return limits;
 }
 
 void backgroundPositionOf(const TProperties& props, double emSize, double exSize, TBackgroundPosition& horizontal,

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -104,6 +105,21 @@ void VerticalMargins(const TVMarginArray& Box, int BaseWidth, double EmSize, dou
 void BoxPositions(const TVMarginArray& Box, double EmSize, double ExSize, std::array<int, 4>& positions);
 // Margins, paddings, border widths, width and height of an inline element with a border or padding.
 void InlineBoxValues(const TVMarginArray& Box, int BaseWidth, double EmSize, double ExSize, TMarginArray& Values);
+
+// min-width, max-width, min-height and max-height of an element as given, with what their lengths convert
+// with. Blocks, images and cells keep one when the element gives any.
+struct TSizeLimits {
+  std::array<std::string, 4> Text;  // MinWidth, MaxWidth, MinHeight, MaxHeight; empty when not given
+  double EmSize = 16, ExSize = 8;
+  int PixelsPerInch = kDefaultPixelsPerInch;
+  // One limit (a property index from MinWidth to MaxHeight) in pixels, a percentage of Base: nothing when not
+  // given, "none", "auto", negative or unreadable, or a percentage while Base is below 0 (not known).
+  std::optional<int> pixels(int propIndex, int base) const;
+  // Size within the limits of its axis (Width or Height): max-width first, then min-width, so min wins.
+  int clamp(int axis, int size, int base) const;
+};
+// The limits Props gives, or null when it gives none.
+std::unique_ptr<TSizeLimits> sizeLimitsOf(const TProperties& props);
 
 // One axis of a background image's placement.
 struct TBackgroundPosition {

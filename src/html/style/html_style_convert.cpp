@@ -264,68 +264,140 @@ int roundEven(double v) {
   return static_cast<int>(r);
 }
 
-// A whole decimal integer (optional sign), or nothing.
-std::optional<long> wholeInteger(std::string_view s) {
-  if (s.empty()) return std::nullopt;
-  size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
-  if (i == s.size()) return std::nullopt;
-  long v = 0;
-  for (size_t k = i; k < s.size(); ++k) {
-    if (s[k] < '0' || s[k] > '9') return std::nullopt;
-    if (v < 100000) v = v * 10 + (s[k] - '0');  // anything this large clamps to 255 anyway
-  }
-  return s[0] == '-' ? -v : v;
+// One argument of a colour function: a number with its unit ("%", "deg", ...; empty for none).
+struct TColorArg {
+  double Value = 0;
+  bool Valid = false;
+  std::string Unit;
+};
+
+TColorArg colorArg(std::string_view part) {
+  part = trimAscii(part);
+  TColorArg a;
+  const size_t used = leadingDecimal(part, a.Value);
+  a.Valid = used > 0 && std::isfinite(a.Value);
+  a.Unit = lowerAscii(trimAscii(part.substr(used)));
+  return a;
 }
 
-int rgbComponent(std::string_view part) {
-  part = trimAscii(part);
-  long v = 0;
-  if (const size_t pct = part.find('%'); pct != std::string_view::npos) {
-    std::string_view num = trimAscii(part.substr(0, pct));
-    double d = 0;
-    // 255 / 100 rather than 2.55, which is not exact in binary and would round 50% down.
-    if (leadingDecimal(num, d) == num.size() && !num.empty()) v = roundEven(d * 255 / 100);
-  } else if (auto n = wholeInteger(part)) {
-    v = *n;
+// A red, green or blue argument: 0 to 255 or a percentage; anything else is 0.
+int rgbChannel(const TColorArg& a) {
+  if (!a.Valid) return 0;
+  double v;
+  if (a.Unit == "%") v = a.Value * 255 / 100;  // 255 / 100 rather than 2.55, which would round 50% down
+  else if (a.Unit.empty()) v = a.Value;
+  else return 0;
+  return std::clamp(roundEven(std::clamp(v, -1.0, 256.0)), 0, 255);
+}
+
+// An alpha argument (0 to 1 or a percentage) as 0 to 255; a missing or unreadable one is opaque.
+int alphaByte(const TColorArg& a) {
+  if (!a.Valid || (!a.Unit.empty() && a.Unit != "%")) return 255;
+  const double v = std::clamp(a.Unit == "%" ? a.Value / 100 : a.Value, 0.0, 1.0);
+  return static_cast<int>(std::lround(v * 255));
+}
+
+// A hue in turns (0 to 1) from degrees, or a number with the units deg, grad, rad or turn.
+double hueTurns(const TColorArg& a) {
+  if (!a.Valid) return 0;
+  double turns = a.Value / 360;
+  if (a.Unit == "grad") turns = a.Value / 400;
+  else if (a.Unit == "rad") turns = a.Value / (2 * 3.14159265358979323846);
+  else if (a.Unit == "turn") turns = a.Value;
+  turns -= std::floor(turns);
+  return turns;
+}
+
+double hueChannel(double m1, double m2, double h) {
+  if (h < 0) h += 1;
+  if (h > 1) h -= 1;
+  if (h * 6 < 1) return m1 + (m2 - m1) * h * 6;
+  if (h * 2 < 1) return m2;
+  if (h * 3 < 2) return m1 + (m2 - m1) * (2.0 / 3 - h) * 6;
+  return m1;
+}
+
+// hsl(): saturation and lightness are percentages (a bare number counts as one).
+TColor hslColor(const TColorArg& hue, const TColorArg& saturation, const TColorArg& lightness) {
+  const double h = hueTurns(hue);
+  const double sat = std::clamp(saturation.Valid ? saturation.Value / 100 : 0.0, 0.0, 1.0);
+  const double l = std::clamp(lightness.Valid ? lightness.Value / 100 : 0.0, 0.0, 1.0);
+  const double m2 = l <= 0.5 ? l * (sat + 1) : l + sat - l * sat;
+  const double m1 = l * 2 - m2;
+  const auto channel = [](double v) { return std::clamp(roundEven(v * 255), 0, 255); };
+  return channel(hueChannel(m1, m2, h + 1.0 / 3)) | channel(hueChannel(m1, m2, h)) << 8 |
+         channel(hueChannel(m1, m2, h - 1.0 / 3)) << 16;
+}
+
+// The arguments of rgb(), rgba(), hsl() or hsla(): separated by commas, or by spaces with the alpha after
+// "/". At most four are read; missing ones are empty.
+std::array<std::string_view, 4> colorArguments(std::string_view inner) {
+  std::array<std::string_view, 4> parts{};
+  size_t count = 0;
+  if (inner.find(',') != std::string_view::npos) {
+    while (count < parts.size()) {
+      const size_t comma = inner.find(',');
+      parts[count++] = inner.substr(0, comma);
+      if (comma == std::string_view::npos) break;
+      inner.remove_prefix(comma + 1);
+    }
+    return parts;
   }
-  return static_cast<int>(std::clamp<long>(v, 0, 255));
+  const size_t slash = inner.find('/');
+  if (slash != std::string_view::npos) {
+    parts[3] = inner.substr(slash + 1);
+    inner = inner.substr(0, slash);
+  }
+  size_t i = 0;
+  while (count < 3) {
+    while (i < inner.size() && static_cast<unsigned char>(inner[i]) <= ' ') ++i;
+    if (i >= inner.size()) break;
+    const size_t from = i;
+    while (i < inner.size() && static_cast<unsigned char>(inner[i]) > ' ') ++i;
+    parts[count++] = inner.substr(from, i - from);
+  }
+  return parts;
+}
+
+bool functionalColor(const std::string& s, TColor& color) {
+  const size_t open = s.find('(');
+  const size_t close = open == std::string::npos ? open : s.find(')', open + 1);
+  if (close == std::string::npos) return false;
+  const std::string_view name = trimAscii(std::string_view(s).substr(0, open));
+  const std::array<std::string_view, 4> parts = colorArguments(std::string_view(s).substr(open + 1, close - open - 1));
+  std::array<TColorArg, 4> args;
+  for (size_t i = 0; i < args.size(); ++i) args[i] = colorArg(parts[i]);
+  const bool hsl = name.ends_with("hsl") || name.ends_with("hsla");
+  const TColor rgb = hsl ? hslColor(args[0], args[1], args[2])
+                         : rgbChannel(args[0]) | rgbChannel(args[1]) << 8 | rgbChannel(args[2]) << 16;
+  const int alpha = alphaByte(args[3]);
+  color = alpha == 255 ? rgb | kPaletteRelative : colorWithAlpha(rgb, alpha);
+  return true;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
 }
 
 bool parseColorUncached(const std::string& s, bool needPound, TColor& color) {
   if (s.empty()) return false;
-  if (s[0] != '#' && s.find("rgb(") == std::string::npos) {
+  if (s[0] != '#' && s.find('(') == std::string::npos) {
     if (auto named = lookupColorName(s)) {
       color = *named;
       return true;
     }
   }
-  if (s.find("rgb") != std::string::npos) {
-    const size_t open = s.find('(');
-    const size_t close = open == std::string::npos ? open : s.find(')', open + 1);
-    if (close == std::string::npos) return false;
-    std::string_view inner(s.data() + open + 1, close - open - 1);
-    std::string_view parts[3];
-    for (int i = 0; i < 2; ++i) {
-      const size_t comma = inner.find(',');
-      if (comma == std::string_view::npos) {
-        parts[i] = inner;
-        inner = {};
-        break;
-      }
-      parts[i] = inner.substr(0, comma);
-      inner.remove_prefix(comma + 1);
-    }
-    if (parts[2].empty()) parts[2] = inner;
-    const int r = rgbComponent(parts[0]), g = rgbComponent(parts[1]), b = rgbComponent(parts[2]);
-    color = (r | (g << 8) | (b << 16)) | kPaletteRelative;
-    return true;
-  }
+  if (s.find("rgb") != std::string::npos || s.find("hsl") != std::string::npos) return functionalColor(s, color);
   const size_t hash = s.rfind('#');
   if (hash == std::string::npos && needPound) return false;
   std::string_view hex =
       trimAscii(hash == std::string::npos ? std::string_view(s) : std::string_view(s).substr(hash + 1));
   std::string digits;
-  if (!hex.empty() && hex.size() <= 3) {
+  // "#rgba" and "#rrggbbaa" carry an alpha; without "#" the digits are read as they always were.
+  const bool withAlpha = hash != std::string::npos && (hex.size() == 4 || hex.size() == 8);
+  if (!hex.empty() && (hex.size() <= 3 || (withAlpha && hex.size() == 4))) {
     for (char c : hex) digits.append(2, c);
   } else {
     digits = hex;
@@ -333,17 +405,42 @@ bool parseColorUncached(const std::string& s, bool needPound, TColor& color) {
   if (digits.empty() || digits.size() > 8) return false;
   uint32_t v = 0;
   for (char c : digits) {
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else return false;
+    const int d = hexDigit(c);
+    if (d < 0) return false;
     v = (v << 4) | static_cast<uint32_t>(d);
+  }
+  if (withAlpha) {
+    const int alpha = static_cast<int>(v & 0xFF);
+    const TColor rgb = fromRgbHex(v >> 8);
+    color = alpha == 255 ? rgb | kPaletteRelative : colorWithAlpha(rgb, alpha);
+    return true;
   }
   color = fromRgbHex(v) | kPaletteRelative;
   return true;
 }
 
 }  // namespace
+
+TColor colorWithAlpha(TColor rgb, int alpha) {
+  rgb &= 0xFFFFFF;
+  if (alpha <= 0) return kColorNone;
+  if (alpha >= 255) return rgb;
+  if (alpha == (kPaletteRelative >> 24)) ++alpha;
+  if (alpha == (kColorNone >> 24) && rgb == (kColorNone & 0xFFFFFF)) ++alpha;
+  return rgb | static_cast<TColor>(static_cast<uint32_t>(alpha) << 24);
+}
+
+TColor blendColors(TColor top, TColor below) {
+  const int alpha = colorAlpha(top);
+  if (alpha == 0) return below;
+  if (alpha == 255) return top;
+  TColor result = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int t = (top >> shift) & 0xFF, b = (below >> shift) & 0xFF;
+    result |= ((t * alpha + b * (255 - alpha) + 127) / 255) << shift;
+  }
+  return result;
+}
 
 std::string lowerAscii(std::string_view s) {
   std::string r(s);

@@ -9,11 +9,26 @@
 
 namespace lumora::html {
 
-// Colours: red in the low byte, green next, blue third. The high byte carries flags.
+// Colours: red in the low byte, green next, blue third. The high byte carries flags, or the alpha of a
+// translucent colour.
 using TColor = int32_t;
 inline constexpr TColor kColorNone = 0x1FFFFFFF;        // "transparent", or no colour given
 inline constexpr TColor kPaletteRelative = 0x02000000;  // colours read from "#" or "rgb(" notation
 inline constexpr TColor kSystemColorFlag = static_cast<TColor>(0xFF000000u);  // low byte: system colour index
+
+// Translucent colours hold their alpha (1 to 254) in the high byte. An opaque colour keeps the forms above
+// (high byte 0, kPaletteRelative or kSystemColorFlag), so colours without alpha read as they always did; a
+// fully transparent one is kColorNone.
+inline constexpr int colorAlpha(TColor color) {
+  if (color == kColorNone) return 0;
+  const int high = static_cast<int>((static_cast<uint32_t>(color) >> 24) & 0xFF);
+  return high == 0 || high == (kPaletteRelative >> 24) || high == 0xFF ? 255 : high;
+}
+// The colour Rgb (the low 24 bits are used) with Alpha (0 to 255). The two alphas that would read as a flag
+// move one step up: 2 (kPaletteRelative) and 31 on white (kColorNone); nobody sees the difference.
+TColor colorWithAlpha(TColor rgb, int alpha);
+// Top laid over Below (an opaque plain colour): a plain opaque colour.
+TColor blendColors(TColor top, TColor below);
 
 // Integer markers used in the box properties.
 inline constexpr int kUnsetLength = -12345678;
@@ -39,8 +54,9 @@ inline constexpr double kMaxFontPoints = 1000;
 // document's default font size, which the size keywords ("small", "large", ...) are relative to.
 double ToPoints(std::string_view Text, double Base, double DefaultSize, int PixelsPerInch);
 
-// A colour name, "#rgb", "#rrggbb", "rgb(r, g, b)" (numbers or percentages) or, when NeedPound is false, bare
-// hexadecimal digits. Returns false (leaving Color alone) when the text is not a colour.
+// A colour name, "transparent", "#rgb", "#rgba", "#rrggbb", "#rrggbbaa", "rgb()", "rgba()", "hsl()" or "hsla()"
+// (commas, or spaces with "/ alpha"; numbers or percentages) or, when NeedPound is false, bare hexadecimal
+// digits. Returns false (leaving Color alone) when the text is not a colour.
 bool ParseColor(std::string_view Text, bool NeedPound, TColor& Color);
 
 // ALIGN attribute words: "top" 1, "middle"/"absmiddle"/"center" 2, "baseline" 3, "bottom" 4, "left" 5,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/paths.h"
+
 namespace lumora::html {
 namespace {
 
@@ -49,6 +51,7 @@ void TStyleList::Clear() {
   byKey_.clear();
   rules_.clear();
   sequence_ = 10;
+  HasWhiteSpaceRules = false;
 }
 
 TProperties& TStyleList::insert(std::string_view key, std::unique_ptr<TProperties> props) {
@@ -99,11 +102,21 @@ void TStyleList::SetLinkColor(std::string_view Pseudo, TColor Color) {
   findOrCreate("::" + std::string(Pseudo)).setProp(lumora::html::Color, Color);
 }
 
+bool TStyleList::isMonospaceFamily(std::string_view family) const {
+  std::string_view first = trimAscii(family.substr(0, family.find(',')));
+  if (first.size() >= 2 && (first.front() == '"' || first.front() == '\'') && first.back() == first.front())
+    first = trimAscii(first.substr(1, first.size() - 2));
+  const std::string_view face = mapGenericFamily(first);
+  return !face.empty() && (core::equalsIgnoreAsciiCase(face, mapGenericFamily("monospace")) ||
+                           core::equalsIgnoreAsciiCase(face, preFontName_));
+}
+
 void TStyleList::SetRuleProperty(std::string_view Selector, std::string_view Name, std::string_view Value) {
   const auto index = propertyIndex(lowerAscii(trimAscii(Name)));
   if (!index) return;
   const std::string key = lowerAscii(trimAscii(Selector));
   if (key.find(":hover") != std::string::npos && OnHoverRule) OnHoverRule();
+  if (*index == WhiteSpace) HasWhiteSpaceRules = true;
   findOrCreate(key).setPropertyFromText(*index, Value, false, key, this);
   if (key == "a") findOrCreate("::link").setPropertyFromText(*index, Value, false, "::link", this);
 }
@@ -113,6 +126,7 @@ void TStyleList::BuildDefaults(const std::string& DefFontName, const std::string
                                TColor VisitedLinkColor, TColor HotSpotColor, TColor DefFontColor, double DefFontSize) {
   Clear();
   defFontSize_ = DefFontSize;
+  preFontName_ = PreFontName;
   using S = std::string;
 
   TProperties& d = findOrCreate("default");
@@ -147,6 +161,7 @@ void TStyleList::BuildDefaults(const std::string& DefFontName, const std::string
   pre.setProp(FontStyle, S("none"));
   pre.setProp(FontWeight, S("normal"));
   pre.setProp(TextDecoration, S("none"));
+  pre.setProp(WhiteSpace, S("pre"));
 
   TProperties& p = findOrCreate("p");
   p.setProp(MarginTop, kParagraphSpace);
@@ -178,7 +193,7 @@ void TStyleList::BuildDefaults(const std::string& DefFontName, const std::string
 
   for (const char* t : {"code", "tt", "kbd", "samp"}) {
     findOrCreate(t).setProp(FontFamily, PreFontName);
-    findOrCreate(t).setProp(FontSize, S("0.833em"));
+    findOrCreate(t).setProp(FontSize, S(kMonospaceFontSize));
   }
   for (const char* t : {"b", "strong", "th"}) findOrCreate(t).setProp(FontWeight, S("bold"));
   findOrCreate("sup").setProp(FontSize, S("75%"));
@@ -242,10 +257,14 @@ void TProperties::applyRulesTo(const TStyleList& styles, const Ancestors& chain,
   if (parent) {
     if (auto s = parent->fontSizePoints(); s && *s > 0) base = *s;
   }
+  const std::string* parentFamily = parent ? std::get_if<std::string>(&parent->prop(FontFamily)) : nullptr;
+  const bool insideMonospace = parentFamily && styles.isMonospaceFamily(*parentFamily);
   auto pass = [&](std::string_view cls, const TProperties* inl) {
     applyOnePass(styles, chain, tag, cls, idName, pseudo, inl);
-    if (const std::string* fs = std::get_if<std::string>(&prop(FontSize)))
-      setProp(FontSize, ToPoints(*fs, base, styles.DefFontSize(), styles.PixelsPerInch));
+    if (const std::string* fs = std::get_if<std::string>(&prop(FontSize))) {
+      if (*fs == kMonospaceFontSize && insideMonospace) setProp(FontSize, base);
+      else setProp(FontSize, ToPoints(*fs, base, styles.DefFontSize(), styles.PixelsPerInch));
+    }
   };
   // Several classes: one pass per class and one for the compound, so that a tag rule met in a later pass
   // overrides a single-class rule of an earlier one.

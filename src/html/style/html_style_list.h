@@ -17,6 +17,11 @@
 
 namespace lumora::html {
 
+// The font size the built-in rules give CODE, TT, KBD and SAMP: 0.833em, except inside text that is already
+// monospace (PRE, another CODE), whose size it keeps, so that nesting does not shrink the text again. Sheets
+// cannot give this text: their values are trimmed.
+inline constexpr std::string_view kMonospaceFontSize = "0.833em ";
+
 // One word of a selector key, split into its parts.
 struct TSelectorWord {
   std::string_view Tag, Class, ID, Pseudo;
@@ -62,6 +67,8 @@ class TStyleList {
   }
 
   double DefFontSize() const { return defFontSize_; }
+  // Whether a font-family value names the monospace face first (the generic name or the PRE font).
+  bool isMonospaceFamily(std::string_view family) const;
   // The next sequence number for a descendant key (10 first after Clear), as the digits the key holds.
   // The digits have a fixed width so that keys sort in the order the rules were read: with plain numbers
   // rule 100 ("...100...") would sort before rule 11 and an earlier rule would win over a later one.
@@ -70,6 +77,8 @@ class TStyleList {
   // The host's fonts and display resolution, handed to every property set the list's rules are applied to.
   ITextMetrics* Fonts = nullptr;
   int PixelsPerInch = kDefaultPixelsPerInch;
+  // A sheet's rule set white-space (the builder then works out some sets ahead of their text).
+  bool HasWhiteSpaceRules = false;
   // Called when a rule mentions ":hover" so the document starts tracking the pointer.
   std::function<void()> OnHoverRule;
 
@@ -83,6 +92,7 @@ class TStyleList {
   std::multimap<std::string_view, const TStyleRule*, std::less<>> descendants_;
   int sequence_ = 10;
   double defFontSize_ = 12;
+  std::string preFontName_;
 };
 
 }  // namespace lumora::html

@@ -24,7 +24,7 @@ constexpr std::string_view kNames[PropCount] = {
     "background-repeat", "background-attachment", "vertical-align", "position", "z-index", "list-style-type",
     "list-style-image", "float", "clear", "text-indent", "page-break-before", "page-break-after",
     "page-break-inside", "text-transform", "word-wrap", "font-variant", "border-collapse", "overflow",
-    "display"};
+    "display", "white-space", "min-width", "max-width", "min-height", "max-height"};
 
 bool isBox(int i) { return i >= kFirstBoxProp && i <= kLastBoxProp; }
 
@@ -59,7 +59,7 @@ bool propertyInherits(int i) {
     case BorderStyle: case BackgroundColor: case BorderColor: case BackgroundImage: case BackgroundPosition:
     case BackgroundRepeat: case BackgroundAttachment: case Position: case Float: case Clear:
     case PageBreakBefore: case PageBreakAfter: case PageBreakInside: case BorderCollapse: case Overflow:
-    case Display:
+    case Display: case MinWidth: case MaxWidth: case MinHeight: case MaxHeight:
       return false;
     default:
       return !isBox(i);
@@ -70,7 +70,7 @@ bool propertyInherits(int i) {
 TProperties::TProperties() : serial_(++serialCounter) {
   for (int i = kFirstBoxProp; i <= kLastBoxProp; ++i) props_[static_cast<size_t>(i)] = kUnsetLength;
   props_[ZIndex] = 0;
-  given_ = uint64_t{1} << ZIndex;
+  given_.set(ZIndex);
 }
 
 bool TProperties::given(int i) const {
@@ -139,27 +139,27 @@ void TProperties::InheritFrom(std::string_view Tag, const TProperties& Parent) {
     given_ = Parent.given_;
     if (fromSpan) {
       props_[BorderStyle] = std::monostate{};
-      given_ &= ~(uint64_t{1} << BorderStyle);
+      given_.reset(BorderStyle);
     } else {
       setHere_ = Parent.setHere_;
     }
   } else {
-    static const uint64_t inheritMask = [] {
-      uint64_t m = 0;
+    static const TPropBits inheritMask = [] {
+      TPropBits m;
       for (int i = 0; i < PropCount; ++i)
-        if (propertyInherits(i)) m |= uint64_t{1} << i;
+        if (propertyInherits(i)) m.set(i);
       return m;
     }();
     for (int i = 0; i < PropCount; ++i) {
       const auto k = static_cast<size_t>(i);
-      if (inheritMask >> i & 1) props_[k] = Parent.props_[k];
+      if (inheritMask.test(i)) props_[k] = Parent.props_[k];
       else if (isBox(i)) props_[k] = kUnsetLength;
       else props_[k] = std::monostate{};
     }
     given_ = Parent.given_ & inheritMask;
     if (isTable) {
       props_[WordWrap] = std::string("normal");
-      given_ |= uint64_t{1} << WordWrap;
+      given_.set(WordWrap);
     }
   }
   DefFontname = Parent.DefFontname;
@@ -189,18 +189,17 @@ void TProperties::Reinherit(const TProperties& Parent) {
 }
 
 void TProperties::MergeFrom(const TProperties& Source) {
-  // Only the properties the source gives; a rule usually sets a handful of the sixty.
-  for (uint64_t bits = Source.given_; bits != 0; bits &= bits - 1) {
-    const int i = std::countr_zero(bits);
+  // Only the properties the source gives; a rule usually sets a handful of the sixty-five.
+  Source.given_.forEach([&](int i) {
     const TPropValue& v = Source.prop(i);
     props_[static_cast<size_t>(i)] = v;
     setHere_[static_cast<size_t>(i)] = true;
-    given_ |= uint64_t{1} << i;
+    given_.set(i);
     if (hasFontInfo_) mergeIntoLinkFonts(i, v);
     if (i == BackgroundColor) {
       if (const int* c = std::get_if<int>(&v)) FontBackground_ = *c;
     }
-  }
+  });
   font_.reset();
 }
 
@@ -347,6 +346,11 @@ void TProperties::setPropertyFromText(int index, std::string_view value, bool in
     case FontVariant:
       if (word == "small-caps" || word == "normal") setProp(FontVariant, word);
       return;
+    case WhiteSpace:
+      // A value not understood leaves the inherited one, as a declaration the reader drops would.
+      if (word == "normal" || word == "pre" || word == "nowrap" || word == "pre-wrap" || word == "pre-line")
+        setProp(WhiteSpace, word);
+      return;
     default: setProp(index, text);
   }
 }
@@ -413,6 +417,18 @@ bool TProperties::NotDisplayed() const {
 bool TProperties::isVisible() const {
   const int* n = std::get_if<int>(&prop(Visibility));
   return !n || *n != 1;
+}
+
+TWhiteSpace TProperties::whiteSpace() const {
+  // Asked for every token the builder reads: the value is compared as stored (lower case, one of five words).
+  const std::string* s = stringOf(prop(WhiteSpace));
+  if (!s) return TWhiteSpace::Normal;
+  const std::string& w = *s;
+  if (w == "pre") return TWhiteSpace::Pre;
+  if (w == "nowrap") return TWhiteSpace::NoWrap;
+  if (w == "pre-wrap") return TWhiteSpace::PreWrap;
+  if (w == "pre-line") return TWhiteSpace::PreLine;
+  return TWhiteSpace::Normal;
 }
 
 bool TProperties::ClipsOverflow() const {

@@ -1,8 +1,9 @@
 #pragma once
-// Property sets: the 60 style properties of one element (or of one style-sheet rule), how a child's set
+// Property sets: the 65 style properties of one element (or of one style-sheet rule), how a child's set
 // starts from its parent's, and the stack of sets that mirrors the open elements while a page is built.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,11 +30,43 @@ enum PropIndices : int {
   BorderBottomStyle, BorderLeftStyle, Width, Height, Top, Bottom, Right, Left, Visibility, LineHeight,
   BackgroundImage, BackgroundPosition, BackgroundRepeat, BackgroundAttachment, VerticalAlign, Position,
   ZIndex, ListStyleType, ListStyleImage, Float, Clear, TextIndent, PageBreakBefore, PageBreakAfter,
-  PageBreakInside, TextTransform, WordWrap, FontVariant, BorderCollapse, Overflow, Display,
+  PageBreakInside, TextTransform, WordWrap, FontVariant, BorderCollapse, Overflow, Display, WhiteSpace,
+  MinWidth, MaxWidth, MinHeight, MaxHeight,
   PropCount
 };
 // clang-format on
-static_assert(PropCount == 60);
+static_assert(PropCount == 65);
+
+// One bit per property: more properties than one 64-bit word holds.
+class TPropBits {
+ public:
+  bool test(int i) const { return (w_[word(i)] >> (i & 63) & 1) != 0; }
+  void set(int i) { w_[word(i)] |= bit(i); }
+  void reset(int i) { w_[word(i)] &= ~bit(i); }
+  TPropBits operator&(const TPropBits& other) const {
+    TPropBits r;
+    for (size_t k = 0; k < kWords; ++k) r.w_[k] = w_[k] & other.w_[k];
+    return r;
+  }
+  // Calls F with the index of every bit set, in increasing order.
+  template <typename F>
+  void forEach(F&& f) const {
+    for (size_t k = 0; k < kWords; ++k)
+      for (uint64_t b = w_[k]; b != 0; b &= b - 1) f(static_cast<int>(k * 64) + std::countr_zero(b));
+  }
+
+ private:
+  static constexpr size_t kWords = (PropCount + 63) / 64;
+  static size_t word(int i) { return static_cast<size_t>(i) >> 6; }
+  static uint64_t bit(int i) { return uint64_t{1} << (i & 63); }
+  std::array<uint64_t, kWords> w_{};
+};
+
+// white-space: how spaces and line ends of the text are kept and where lines may break.
+enum class TWhiteSpace { Normal, Pre, NoWrap, PreWrap, PreLine };
+inline bool keepsSpaces(TWhiteSpace w) { return w == TWhiteSpace::Pre || w == TWhiteSpace::PreWrap; }
+inline bool keepsLineEnds(TWhiteSpace w) { return w != TWhiteSpace::Normal && w != TWhiteSpace::NoWrap; }
+inline bool wrapsLines(TWhiteSpace w) { return w != TWhiteSpace::Pre && w != TWhiteSpace::NoWrap; }
 
 inline constexpr int kFirstBoxProp = MarginTop;  // 11 to 36 start as the unset-length marker
 inline constexpr int kLastBoxProp = Left;
@@ -105,6 +138,10 @@ class TProperties {
   TColor colorValue() const;  // "none" when unset
   TColor OwnColor() const;    // color when set here, else "none"
   TColor FontBackground() const { return FontBackground_; }
+  void setFontBackground(TColor color) {
+    FontBackground_ = color;
+    font_.reset();
+  }
   int BorderStyleCode() const;
   TListStyleCode ListStyleCode() const;
   std::optional<TVerticalAlign> verticalAlignment() const;
@@ -112,8 +149,9 @@ class TProperties {
   TSide ClearSide() const;
   TPositionKind PositionKind() const;
   int ZIndexValue() const;
-  bool NotDisplayed() const;   // display: none
-  bool isVisible() const;      // visibility other than hidden
+  bool NotDisplayed() const;  // display: none
+  bool isVisible() const;     // visibility other than hidden
+  TWhiteSpace whiteSpace() const;
   bool ClipsOverflow() const;  // overflow: hidden
   bool CollapsesBorders() const;
   std::string wordWrapValue() const;
@@ -160,15 +198,15 @@ class TProperties {
   // Whether property i holds a value a merge would copy (not empty, not an unset box value).
   bool given(int i) const;
   void updateGiven(int i) {
-    const uint64_t bit = uint64_t{1} << i;
-    given_ = given(i) ? (given_ | bit) : (given_ & ~bit);
+    if (given(i)) given_.set(i);
+    else given_.reset(i);
   }
   void updateAllGiven() {
     for (int i = 0; i < PropCount; ++i) updateGiven(i);
   }
 
   uint64_t serial_;
-  uint64_t given_ = 0;
+  TPropBits given_;
   int CodePage_ = 0;
   std::array<TPropValue, PropCount> props_;
   std::array<bool, PropCount> setHere_{};

@@ -26,8 +26,9 @@ std::string colorText(TColor Color) {
   if (Color == kColorNone) return "none";
   const auto bits = static_cast<uint32_t>(Color);
   if ((bits & 0xFF000000u) == 0xFF000000u) return "sys:" + std::to_string(bits & 0xFF);
-  char text[8];
+  char text[10];
   std::snprintf(text, sizeof text, "#%02x%02x%02x", bits & 0xFF, (bits >> 8) & 0xFF, (bits >> 16) & 0xFF);
+  if (const int alpha = colorAlpha(Color); alpha < 255) std::snprintf(text + 7, 3, "%02x", alpha);
   return text;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // A canvas that draws nothing and writes one line per call, so painting tests compare what was drawn,
-// in order, with a short readable text. Colours are "#rrggbb", "none" or "sys:N" (a system colour);
-// rectangles "L,T-R,B"; points "X,Y"; fonts "Name/height[/b][/i][/u][/s]" (through the metrics that
-// realised them).
+// in order, with a short readable text. Colours are "#rrggbb", "#rrggbbaa" (translucent), "none" or "sys:N"
+// (a system colour); rectangles "L,T-R,B"; points "X,Y"; fonts "Name/height[/b][/i][/u][/s]" (through the
+// metrics that realised them).
 //
 //   fillRect 0,0-10,10 #ff0000
 //   frameRect 0,0-10,10 #000000 w=1 solid
