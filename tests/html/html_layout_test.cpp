@@ -22,6 +22,7 @@ struct Expect {
 int top(const TBlock& b) { return b.BorderBox.Top; }
 int left(const TBlock& b) { return b.BorderBox.Left; }
 int width(const TBlock& b) { return b.BorderBox.Right - b.BorderBox.Left; }
+int bottom(const TBlock& b) { return b.BorderBox.Bottom; }
 
 TEST(HtmlLayout, BlocksAndMargins) {
   const Expect cases[] = {
@@ -53,6 +54,37 @@ TEST(HtmlLayout, BlocksAndMargins) {
        [](const TLaidOut& l) { return left(l.block("hr")); }, 10 + 200},
       {"HR WIDTH=50% is half the width", "<hr width=50% align=right>", 420,
        [](const TLaidOut& l) { return width(l.block("hr")); }, 200},
+  };
+  for (const Expect& c : cases) {
+    const TLaidOut laid(c.html, c.width);
+    EXPECT_EQ(c.value(laid), c.expected) << c.label;
+  }
+}
+
+TEST(HtmlLayout, MarginsCollapseThroughTheEndsOfBlocks) {
+  // A DocBook section: the heading three divisions deep, the text after them.
+  const std::string section =
+      "<div class=section><div class=titlepage><div><div><h2 style=\"margin:20px 0\">T</h2></div></div></div>"
+      "<p>text</p></div>";
+  const Expect cases[] = {
+      {"the heading's top margin meets the body's through its divisions", section, 300,
+       [](const TLaidOut& l) { return top(l.block("h2")); }, 20},
+      {"and its bottom margin the paragraph's: the larger stands between them", section, 300,
+       [](const TLaidOut& l) { return l.line("text").Y - bottom(l.block("h2")); }, 20},
+      {"the parent's bottom margin and its last paragraph's", "<div style=\"margin-bottom:30px\"><p>x</p></div><p>y",
+       300, [](const TLaidOut& l) { return l.line("y").Y; }, 5 + 16 + 30},
+      {"the parent's top margin and its first child's", "<p>a</p><div style=\"margin-top:10px\"><h2>T</h2></div>", 300,
+       [](const TLaidOut& l) { return top(l.block("h2")) - top(l.block("div")); }, 0},
+      {"an empty block's two margins and its neighbours' are one", "<p>a</p><div style=\"margin-top:30px\"></div><p>b",
+       300, [](const TLaidOut& l) { return l.line("b").Y; }, 5 + 16 + 30},
+      {"a top padding keeps the first child's margin inside",
+       "<p>a</p><div style=\"padding-top:1px\"><h2 style=\"margin:20px 0\">T</h2></div>", 300,
+       [](const TLaidOut& l) { return top(l.block("h2")) - top(l.block("div")); }, 1 + 20},
+      {"a bottom border keeps the last paragraph's margin inside",
+       "<div style=\"border-bottom:1px solid\"><p>a</p></div>", 300,
+       [](const TLaidOut& l) { return bottom(l.block("div")) - top(l.block("div")); }, 16 + 14 + 1},
+      {"sibling headings keep their collapsed margins", "<h2 style=\"margin:20px 0\">A</h2><p>b</p>", 300,
+       [](const TLaidOut& l) { return l.line("b").Y - bottom(l.block("h2")); }, 20},
   };
   for (const Expect& c : cases) {
     const TLaidOut laid(c.html, c.width);

@@ -686,6 +686,7 @@ void THtmlParser::parseHtml(std::string text) {
     // What was built stays.
   }
   sectionClose();
+  collapseNestedMargins(Doc);
   L.OnIdAttribute = nullptr;
   Stack.Clear();
 }
