@@ -175,6 +175,9 @@ const ThtmlTable& table(const TLaidOut& l, size_t index = 0) {
 }
 
 TEST(HtmlLayout, Tables) {
+  const std::string percentColumns =
+      "<table cellspacing=0 cellpadding=0><tr><td width=30%><div style=\"width:60px\"></div>"
+      "<td width=30%><div style=\"width:90px\"></div></table>";
   const Expect cases[] = {
       {"minimums wider than WIDTH win", "<table width=100 cellpadding=0 cellspacing=0><tr><td>aaaaaaaaaa<td>bbbbbbbbbb",
        600, [](const TLaidOut& l) { return table(l).TableWidth; }, 160},
@@ -209,6 +212,10 @@ TEST(HtmlLayout, Tables) {
        [](const TLaidOut& l) { return l.line("inner").Y; }, 5 + 2 + 1 + 2 + 1},
       {"ALIGN=center centres the table by its left margin", "<table align=center width=200><tr><td>x</table>", 620,
        [](const TLaidOut& l) { return left(l.block("table")); }, 10 + 200},
+      {"30% columns wanting 60 and 90 both hold 90", percentColumns, 620,
+       [](const TLaidOut& l) { return table(l).Widths.at(0) * 1000 + table(l).Widths.at(1); }, 90 * 1000 + 90},
+      {"and the table is no wider than the two", percentColumns, 620,
+       [](const TLaidOut& l) { return table(l).TableWidth; }, 180},
   };
   for (const Expect& c : cases) {
     const TLaidOut laid(c.html, c.width);
