@@ -544,7 +544,18 @@ void SpreadNaturalWidth(ThtmlTable& T, int64_t W, TColumnTotals Totals) {
   auto& pcts = T.Percentages;
   const TPercentDemand demand = percentDemand(T);
   if (demand.Percent > 0 && demand.Percent <= 1000) {
-    const int64_t natural = desiredWidths(T, demand, demand.Desired, widths);
+    // Percentages that take the whole table spread it over the whole room.
+    const bool fill = demand.Percent == 1000 && demand.Desired <= W;
+    const int64_t natural = desiredWidths(T, demand, fill ? W : demand.Desired, widths);
+    if (fill) {
+      // Rounding leaves the sum a pixel or two off the room: the last percentage column makes it exact.
+      for (size_t c = n; c-- > 0;) {
+        if (pcts[c] <= 0) continue;
+        widths[c] = stored(widths[c] + W - natural);
+        break;
+      }
+      return;
+    }
     // As wide as the percentages ask for their columns' maximums, and no wider.
     if (W >= natural) return;
     widths.assign(n, 0);
@@ -630,6 +641,10 @@ ITableCellContent::TWidths measureTableWidths(ThtmlTable& T, ITableCellContent& 
     }
   }
   return {stored(std::max(t.Min + T.CellSpacing, specified)), stored(std::max(max + T.CellSpacing, specified))};
+}
+
+bool percentagesFillRoom(const ThtmlTable& table) {
+  return !table.HasAbsoluteWidth && sum(table.Percentages, 0, table.Percentages.size()) >= 1000;
 }
 
 }  // namespace lumora::html
