@@ -241,6 +241,22 @@ TEST(HtmlPaint, PositionedBlocksPaintInZIndexOrder) {
   EXPECT_LT(blue, red);
 }
 
+TEST(HtmlPaint, PositionedBlocksOutsideTheBodysFlowAreDrawn) {
+  const auto box = [](const std::string& top) {
+    return "<div style=\"position:absolute;left:10px;top:" + top +
+           "px;width:50px;height:50px;background:red\"></div></body>";
+  };
+  // A body without margins or content has no height; its positioned box is drawn all the same.
+  TPainted empty("<body style=\"margin:0\">" + box("10"));
+  empty.paint();
+  EXPECT_EQ(empty.calls("fillRect"), (std::vector<std::string>{"fillRect 10,10-60,60 #ff0000"}));
+  // So is one far below the body's text, once the view is scrolled to it (placed from the body's content
+  // at 10,5).
+  TPainted below("<body>text" + box("2000"));
+  below.paint({0, 0, 600, 100}, 1980);
+  EXPECT_EQ(below.calls("fillRect"), (std::vector<std::string>{"fillRect 20,25-70,75 #ff0000"}));
+}
+
 TEST(HtmlPaint, OnlyWhatMeetsTheClipRectangleIsDrawn) {
   std::string html;
   for (int i = 0; i < 200; ++i) html += "<p>line " + std::to_string(i) + "</p>";

@@ -319,7 +319,6 @@ TLayoutResult TBodyBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int
   Indent = ml + pl + bl;
   ContentTop = Y + TopMargin + pt + bt;
   YPosition = ContentTop;
-  DrawTop = Y;
   const int contentX = Room.X + Indent;
   const TBlock* savedOwner = Room.IMgr.CurrentID;
   Room.IMgr.CurrentID = this;
@@ -335,11 +334,14 @@ TLayoutResult TBodyBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int
   const int height = MargArray[html::Height];
   if (!isAuto(height) && height > 0 && ContentBot - ContentTop < height) ContentBot = ContentTop + height;
   SectionHeight = ContentBot + pb + bb + BottomMargin - Y;
+  // The body is drawn wherever its items draw: positioned boxes reach beyond its flow, and an empty body
+  // with no margins has no height at all.
+  DrawTop = std::min(Y, MyCell->tcDrawTop);
+  DrawBot = std::max(Y + SectionHeight, MyCell->tcDrawBot);
   // Everything in the body is drawn, whatever its items say of their extents.
   MyCell->tcDrawTop = 0;
   MyCell->tcDrawBot = 999000;
   DrawHeight = SectionHeight;
-  DrawBot = Y + SectionHeight;
   maxWidth = std::max(Room.Width, contentMax + ml + mr + pl + pr + bl + br);
   BorderBox = {contentX - pl - bl, ContentTop - pt - bt, contentX + NewWidth + pr + br, ContentBot + pb + bb};
   ContentBox = {contentX, ContentTop, contentX + NewWidth, ContentBot};
