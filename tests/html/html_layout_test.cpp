@@ -92,6 +92,29 @@ TEST(HtmlLayout, MarginsCollapseThroughTheEndsOfBlocks) {
   }
 }
 
+TEST(HtmlLayout, TextKeepsToItsRoom) {
+  // Words of three letters: nine of them (35 characters) fill 280 pixels.
+  const std::string words = "aaa bbb ccc ddd eee fff ggg hhh iii jjj kkk";
+  const std::string firstLine = "aaa bbb ccc ddd eee fff ggg hhh iii";
+  const Expect cases[] = {
+      {"a picture too wide for a division leaves the paragraph after it the room's width",
+       "<div><img src=a.gif width=500 height=10><p>" + words + "</p></div>", 300,
+       [](const TLaidOut& l) { return width(l.block("p")); }, 300 - 20},
+      {"and its lines keep to that width", "<div><img src=a.gif width=500 height=10><p>" + words + "</p></div>", 300,
+       [&](const TLaidOut& l) { return l.line(firstLine).W; }, 35 * 8},
+      {"so does a word too long for the room", "<div><p>" + std::string(40, 'x') + "</p><p>" + words + "</p></div>",
+       300, [&](const TLaidOut& l) { return l.line(firstLine).W; }, 35 * 8},
+  };
+  for (const Expect& c : cases) {
+    const TLaidOut laid(c.html, c.width);
+    try {
+      EXPECT_EQ(c.value(laid), c.expected) << c.label;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.label << ": " << e.what();
+    }
+  }
+}
+
 TEST(HtmlLayout, LinesAndBreaks) {
   const Expect cases[] = {
       {"a word with a soft hyphen breaks there", "<p>aaaa&shy;bbbb", 70,

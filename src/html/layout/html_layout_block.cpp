@@ -160,6 +160,9 @@ int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCoun
     int w = AvailableWidth - h - orZero(ml) - orZero(mr);
     if (Positioning == TPositionKind::Absolute) w -= orZero(LeftP);
     if (FloatLR != TSide::None) return std::max(0, std::min(mx, w));
+    // A block in the flow is as wide as its room: a word or picture too wide for it overflows, and the
+    // text beside it keeps to the room.
+    if (Positioning != TPositionKind::Absolute) return std::max(0, w);
     return std::max(mn, w);
   };
   int result;
