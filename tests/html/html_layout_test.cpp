@@ -104,6 +104,10 @@ TEST(HtmlLayout, TextKeepsToItsRoom) {
        [&](const TLaidOut& l) { return l.line(firstLine).W; }, 35 * 8},
       {"so does a word too long for the room", "<div><p>" + std::string(40, 'x') + "</p><p>" + words + "</p></div>",
        300, [&](const TLaidOut& l) { return l.line(firstLine).W; }, 35 * 8},
+      {"a box wider than its room starts at the room's left edge", "<div style=\"width:400px;margin:0 auto\">x</div>",
+       300, [](const TLaidOut& l) { return left(l.block("div")); }, 10},
+      {"and so with one auto margin", "<div style=\"width:400px;margin-left:auto\">x</div>", 300,
+       [](const TLaidOut& l) { return left(l.block("div")); }, 10},
   };
   for (const Expect& c : cases) {
     const TLaidOut laid(c.html, c.width);

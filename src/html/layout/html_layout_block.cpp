@@ -183,7 +183,8 @@ int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCoun
       result = autoWidth();
     } else {
       result = keep ? width : std::max(width, mn);
-      const int leftover = AvailableWidth - result - h - orZero(ml) - orZero(mr);
+      // A box wider than its room starts at the room's left edge: its auto margin is none.
+      const int leftover = std::max(0, AvailableWidth - result - h - orZero(ml) - orZero(mr));
       if (isAuto(ml)) ml = leftover;
       if (isAuto(mr)) mr = FloatLR != TSide::None ? 0 : leftover;
     }
@@ -194,7 +195,7 @@ int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCoun
       result = autoWidth();
     } else {
       result = keep ? width : std::max(width, mn);
-      const int leftover = AvailableWidth - result - h;
+      const int leftover = std::max(0, AvailableWidth - result - h);
       ml = mr = leftover / 2;
     }
   } else {
