@@ -119,6 +119,38 @@ TEST(HtmlLayout, TextKeepsToItsRoom) {
   }
 }
 
+TEST(HtmlLayout, DisplayOfBlocks) {
+  const Expect cases[] = {
+      {"list items shown inline make one line (a navigation bar)",
+       "<ul class=nav><li style=\"display:inline\">A</li> <li style=\"display:inline\">B</li></ul>", 300,
+       [](const TLaidOut& l) { return l.line("A B").X; }, 10 + 35},
+      {"and have no markers",
+       "<ul class=nav><li style=\"display:inline\">A</li> <li style=\"display:inline\">B</li></ul>", 300,
+       [](const TLaidOut& l) { return static_cast<int>(l.blocks("li").size()); }, 0},
+      {"a division shown inline goes on in its line", "x <div style=\"display:inline\">in div</div> y", 300,
+       [](const TLaidOut& l) { return l.line("x in div y").X; }, 10},
+      {"so does a paragraph", "x <p style=\"display:inline\">in p</p> y", 300,
+       [](const TLaidOut& l) { return l.line("x in p y").X; }, 10},
+      {"display: list-item gives a division a marker", "<div style=\"display:list-item\">item</div>", 300,
+       [](const TLaidOut& l) {
+         const auto* item = dynamic_cast<const TBlockLI*>(&l.block("div"));
+         return item && item->Marker == TBlockLI::TMarker::Disc ? 1 : 0;
+       },
+       1},
+      {"display: block takes a list item's marker away", "<ul><li style=\"display:block\">x</ul>", 300,
+       [](const TLaidOut& l) { return static_cast<const TBlockLI&>(l.block("li")).Marker == TBlockLI::TMarker::None; },
+       1},
+  };
+  for (const Expect& c : cases) {
+    const TLaidOut laid(c.html, c.width);
+    try {
+      EXPECT_EQ(c.value(laid), c.expected) << c.label;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.label << ": " << e.what();
+    }
+  }
+}
+
 TEST(HtmlLayout, LinesAndBreaks) {
   const Expect cases[] = {
       {"a word with a soft hyphen breaks there", "<p>aaaa&shy;bbbb", 70,

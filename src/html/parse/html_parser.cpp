@@ -153,7 +153,12 @@ bool THtmlParser::push(std::string_view tag, const TAttributeList* A, std::strin
   p->ApplyRules(Doc.Styles, Stack, Stack.count() - 1, tag, a.theClass(), a.theID(), pseudo, a.theTitle(),
                 parseStyleAttribute(a));
   TProperties& pushed = Stack.push(std::move(p));
-  if (inlineStyle && pushed.BorderStyleCode() != 0) {
+  if (inlineStyle) noteInlineBox(pushed);
+  return true;
+}
+
+void THtmlParser::noteInlineBox(TProperties& pushed) {
+  if (pushed.BorderStyleCode() != 0) {
     TInlineRec rec;
     rec.StartB = L.TagPos;
     rec.PropSerial = pushed.serialNumber();
@@ -176,7 +181,6 @@ bool THtmlParser::push(std::string_view tag, const TAttributeList* A, std::strin
     }
     Doc.InlineList.push_back(rec);
   }
-  return true;
 }
 
 void THtmlParser::popAProp(std::string_view tag) {

@@ -8,25 +8,68 @@
 
 namespace lumora::html {
 
+// --- Display ---
+
+std::string THtmlParser::topDisplay() {
+  const std::string* display = std::get_if<std::string>(&Top().prop(Display));
+  return display ? lowerAscii(trimAscii(*display)) : std::string();
+}
+
+void THtmlParser::doInlineFlow(std::string_view tag, const TSymbSet& term) {
+  // A box of its own only where the text of the element runs: its border and padding.
+  noteInlineBox(Top());
+  if (Section) changeFont();
+  Next();
+  while (L.Sy != EofSy && !term[L.Sy]) {
+    const uint64_t before = tokens_;
+    const Symb sy = L.Sy;
+    // A list inside ends at its own end tag, which Term may hold for the list around this element.
+    if (listGroup()[sy]) {
+      doLists(term);
+      if (L.Sy == endOf(sy)) Next();
+    } else {
+      doBody(term | listGroup());
+    }
+    if (tokens_ == before) break;
+  }
+  popAProp(tag);
+  changeFont();
+}
+
+TBlock* THtmlParser::enterFlowBlock(const TAttributeList* a, std::string_view tag) {
+  if (topDisplay() == "list-item") return enterBlock<TBlockLI>(a, TListKind::None, tag, Mode.ListLevel, 1, false, '1');
+  return enterBlock(a);
+}
+
 // --- Paragraphs, headings and rules ---
 
 void THtmlParser::doP(const TSymbSet& Term) {
   if (Term[PSy]) return;
   if (BlockCount >= BlockLimit) return skipBlockTag();
-  sectionClose();
   TAttributeList a = attrs();
+  const bool probed = push("p", &a);
+  const bool inlineP = probed && topDisplay() == "inline";
+  if (inlineP) {
+    // The paragraph's text goes on in the line it stands in.
+    noteInlineBox(Top());
+    if (Section) changeFont();
+  } else {
+    // A block: its set is made again from the last of the paragraph tags in a row.
+    if (probed) pop();
+    sectionClose();
+  }
   Next();
   skipSpaces();
-  while (L.Sy == PSy || L.Sy == PEndSy) {
+  while (!inlineP && (L.Sy == PSy || L.Sy == PEndSy)) {
     if (L.Sy == PSy) a = attrs();
     Next();
     skipSpaces();
   }
-  const bool pushed = push("p", &a);
-  if (pushed) Hint(a);
+  const bool pushed = inlineP || push("p", &a);
+  if (pushed && !inlineP) Hint(a);
   TCellBasic* parent = SectionList;
-  TBlock* b = enterBlock(&a);
-  newSection();
+  TBlock* b = inlineP ? nullptr : enterFlowBlock(&a, "p");
+  if (!inlineP) newSection();
   TSymbSet term = Term;
   term.set(PSy);
   while (L.Sy != EofSy && inlineGroup()[L.Sy] && !Term[L.Sy]) {
@@ -35,12 +78,13 @@ void THtmlParser::doP(const TSymbSet& Term) {
     else doInline(term);
     if (tokens_ == before) break;
   }
-  if (L.Sy == TableSy) {
+  if (b && L.Sy == TableSy) {
     b->BottomMargin = 0;
     b->BottomIsParagraph = false;
   }
-  sectionClose();
+  if (!inlineP) sectionClose();
   if (pushed) popAProp("p");
+  if (inlineP) changeFont();
   SectionList = parent;
   if (L.Sy == PEndSy) Next();
 }
@@ -190,16 +234,20 @@ void THtmlParser::doListItem(TListKind kind, int number, bool plain, char type, 
   }
   if (BlockCount >= BlockLimit) return skipBlockTag();
   const TNesting nesting(Depth.Block);
-  sectionClose();
   const TAttributeList a = attrs();
   const std::string tag = tagLower(sy);
   const bool pushed = push(tag, &a);
+  static const TSymbSet kItemTerm = syms({LiSy, DDSy, DTSy});
+  const std::string display = pushed ? topDisplay() : std::string();
+  // Items in a line (a navigation bar): their content runs on in the list's text, without markers.
+  if (display == "inline") return doInlineFlow(tag, Term | kItemTerm);
+  sectionClose();
   TCellBasic* parent = SectionList;
   TBlockLI* b = enterBlock<TBlockLI>(&a, kind, tag, Mode.ListLevel, number, plain, type);
+  if (display == "block") b->Marker = TBlockLI::TMarker::None;
   newSection();
   Next();
   skipSpaces();
-  static const TSymbSet kItemTerm = syms({LiSy, DDSy, DTSy});
   const TSymbSet term = Term | kItemTerm;
   while (L.Sy != EofSy && !Term[L.Sy]) {
     const uint64_t before = tokens_;
@@ -274,12 +322,17 @@ void THtmlParser::doDivision(const TSymbSet& term) {
       }
       break;
     case DivSy: {
-      sectionClose();
       const TAttributeList a = attrs();
       const bool pushed = push("div", &a);
+      if (pushed && topDisplay() == "inline") {
+        doInlineFlow("div", term | syms({DivEndSy}));
+        if (L.Sy == DivEndSy) Next();
+        break;
+      }
+      sectionClose();
       if (pushed) Hint(a);
       TCellBasic* parent = SectionList;
-      TBlock* b = enterBlock(&a);
+      TBlock* b = enterFlowBlock(&a, "div");
       newSection();
       Next();
       doBody(term | syms({DivEndSy}));

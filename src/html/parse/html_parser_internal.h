@@ -79,6 +79,10 @@ class THtmlParser {
     while (Stack.count() > std::max<size_t>(count, 1)) Stack.pop();
   }
   void popAProp(std::string_view tag);
+  // Records the border and padding of the inline element just pushed, for painting around its text.
+  void noteInlineBox(TProperties& pushed);
+  // The display the element on top of the stack asks for, in lower case ("" when none).
+  std::string topDisplay();
   void Hint(const TAttributeList& A, int Index = TextAlign) {
     if (const TAttribute* al = A.find(AlignSy)) {
       if (const std::string h = alignHint(al->Name); !h.empty()) Top().AssignHint(h, Index);
@@ -131,6 +135,11 @@ class THtmlParser {
   void doLists(const TSymbSet& term);
   void doListItem(TListKind kind, int number, bool plain, char type, const TSymbSet& term);
   void doDivision(const TSymbSet& term);
+  // An element of a block kind whose style puts it in the line (display: inline), already pushed: its
+  // content goes on in the text around it until a symbol of Term; its property set is popped after.
+  void doInlineFlow(std::string_view tag, const TSymbSet& term);
+  // The block of a paragraph or division: a list item with a marker when its style says display: list-item.
+  TBlock* enterFlowBlock(const TAttributeList* a, std::string_view tag);
   void doTable(const TSymbSet& term);
   void doAnchor();
   void doFontTag(bool inPre);
