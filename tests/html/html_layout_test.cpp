@@ -151,6 +151,46 @@ TEST(HtmlLayout, DisplayOfBlocks) {
   }
 }
 
+TEST(HtmlLayout, InlineBlocks) {
+  // A box of 50 x 30 with padding 3 and border 2 between "a " and " b".
+  const std::string box =
+      "a <span style=\"display:inline-block;width:50px;height:30px;border:2px solid;padding:3px\">box</span> b";
+  const std::string nav =
+      "<ul><li style=\"display:inline-block\">Home</li><li style=\"display:inline-block\">About us</ul>";
+  const Expect cases[] = {
+      {"an inline block is as wide as its width, padding and border", box, 300,
+       [](const TLaidOut& l) { return width(l.block("span")); }, 50 + 2 * 3 + 2 * 2},
+      {"it stands after the text before it", box, 300, [](const TLaidOut& l) { return left(l.block("span")); },
+       10 + 2 * 8},
+      {"and the text after it follows it", box, 300, [](const TLaidOut& l) { return l.line("a  b").W; },
+       2 * 8 + 60 + 2 * 8},
+      {"its last line stands on the line's baseline", box, 300,
+       [](const TLaidOut& l) { return l.line("box").Baseline - l.line("a  b").Baseline; }, 0},
+      {"the line is as high as the box", box, 300, [](const TLaidOut& l) { return l.line("a  b").H; }, 30 + 2 * 5},
+      {"without a width it is as wide as its content",
+       "x <span style=\"display:inline-block;border:1px solid\">one two</span>", 300,
+       [](const TLaidOut& l) { return width(l.block("span")); }, 7 * 8 + 2},
+      {"and no wider than the room, where its content breaks",
+       "<span style=\"display:inline-block\">aaa bbb ccc</span>", 60,
+       [](const TLaidOut& l) { return l.line("bbb").Y - l.line("aaa").Y; }, 16},
+      {"a SPAN inside a SPAN box leaves the box open to its own end tag",
+       "<span style=\"display:inline-block\">a <span>b</span> c</span> d", 300,
+       [](const TLaidOut& l) { return l.line("a b c").W; }, 5 * 8},
+      {"list items as inline blocks stand side by side", nav, 300,
+       [](const TLaidOut& l) { return top(l.block("li", 1)) - top(l.block("li", 0)); }, 0},
+      {"the second after the first", nav, 300,
+       [](const TLaidOut& l) { return left(l.block("li", 1)) - left(l.block("li", 0)); }, 4 * 8},
+  };
+  for (const Expect& c : cases) {
+    const TLaidOut laid(c.html, c.width);
+    try {
+      EXPECT_EQ(c.value(laid), c.expected) << c.label;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.label << ": " << e.what();
+    }
+  }
+}
+
 TEST(HtmlLayout, LinesAndBreaks) {
   const Expect cases[] = {
       {"a word with a soft hyphen breaks there", "<p>aaaa&shy;bbbb", 70,

@@ -257,6 +257,16 @@ TEST(HtmlPaint, PositionedBlocksOutsideTheBodysFlowAreDrawn) {
   EXPECT_EQ(below.calls("fillRect"), (std::vector<std::string>{"fillRect 20,25-70,75 #ff0000"}));
 }
 
+TEST(HtmlPaint, AnInlineBlockIsPaintedWhereItsLinePutsIt) {
+  // 16 + 2 * 2 wide and high, its text 2 in from its corner at the body's.
+  TPainted page("<span style=\"display:inline-block;padding:2px;background:#00ff00\">in</span> out");
+  page.paint();
+  EXPECT_EQ(page.calls("fillRect"), (std::vector<std::string>{"fillRect 10,5-30,25 #00ff00"}));
+  // Its text carries its background colour, as the text of any block with one does.
+  EXPECT_EQ(page.text("in"), "drawText 12,7 Times New Roman/16 #000000 \"in\" 8,8 bg=#00ff00");
+  EXPECT_LT(page.indexOf("#00ff00"), page.indexOf("\"in\""));
+}
+
 TEST(HtmlPaint, OnlyWhatMeetsTheClipRectangleIsDrawn) {
   std::string html;
   for (int i = 0; i < 200; ++i) html += "<p>line " + std::to_string(i) + "</p>";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "html/model/html_inline_block.h"
 #include "html/model/html_section.h"
 #include "html/model/html_table.h"
 
@@ -219,6 +220,10 @@ void collapseCell(TCellBasic& cell) {
       for (const auto& row : table->Rows)
         for (const auto& c : row->Cells)
           if (c && c->Cell) collapseCell(*c->Cell);
+    } else if (auto* section = dynamic_cast<TSection*>(item.get())) {
+      // An inline block keeps its content's margins inside: only those within it join.
+      for (const auto& object : section->Images)
+        if (auto* box = dynamic_cast<TInlineBlockObj*>(object.get())) collapseCell(*box->Block->MyCell);
     }
     if (outOfFlow(b)) continue;
     if (b && prev && b->FloatLR == TSide::None && !tableBlock(b)) {

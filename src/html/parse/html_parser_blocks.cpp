@@ -4,6 +4,7 @@
 
 #include "html/model/html_blocks.h"
 #include "html/model/html_forms.h"
+#include "html/model/html_inline_block.h"
 #include "html/parse/html_parser_internal.h"
 
 namespace lumora::html {
@@ -20,20 +21,66 @@ void THtmlParser::doInlineFlow(std::string_view tag, const TSymbSet& term) {
   noteInlineBox(Top());
   if (Section) changeFont();
   Next();
+  flowContent(term);
+  popAProp(tag);
+  changeFont();
+}
+
+bool THtmlParser::doInlineBlock(std::string_view tag, const TSymbSet& term, Symb sy) {
+  if (Depth.Block >= kMaxBlockNesting || BlockCount >= BlockLimit) return false;
+  const TNesting nesting(Depth.Block);
+  ++BlockCount;
+  const TAttributeList a = attrs();
+  ensureSection();
+  auto made = std::make_unique<TInlineBlockObj>(&Doc, Top(), &a);
+  if (LinkOpen) made->Link = CurrentUrlTarget;
+  auto* box = static_cast<TInlineBlockObj*>(Section->InsertObject(std::move(made), L.TagPos));
+  // The box took its box values, background and display for itself: its content takes only what is
+  // inherited, even from a SPAN, whose content otherwise takes everything it has.
+  for (int i = 0; i < PropCount; ++i) {
+    if (propertyInherits(i)) continue;
+    Top().setProp(i, i >= kFirstBoxProp && i <= kLastBoxProp ? TPropValue(kUnsetLength) : TPropValue());
+  }
+  const uint64_t serial = Top().serialNumber();
+  // The content goes into the box; the line it stands in goes on after it.
+  std::unique_ptr<TSection> line = std::move(Section);
+  TCellBasic* parent = SectionList;
+  SectionList = box->Block->MyCell.get();
+  newSection();
+  Next();
+  flowContent(term, sy, serial);
+  sectionClose();
+  SectionList = parent;
+  Section = std::move(line);
+  popAProp(tag);
+  changeFont();
+  return true;
+}
+
+void THtmlParser::flowContent(const TSymbSet& term, Symb sy, uint64_t serial) {
+  const Symb endSy = sy == UnknownSy ? UnknownSy : endOf(sy);
+  const std::string tag = tagLower(sy);
+  // An end tag of the element's kind closes it when no element of that kind is open inside it.
+  const auto closesOwn = [&] {
+    for (size_t i = Stack.count() - 1; i >= 1; --i)
+      if (Stack[i].PropTag == tag) return Stack[i].serialNumber() == serial;
+    return true;
+  };
   while (L.Sy != EofSy && !term[L.Sy]) {
     const uint64_t before = tokens_;
-    const Symb sy = L.Sy;
-    // A list inside ends at its own end tag, which Term may hold for the list around this element.
-    if (listGroup()[sy]) {
+    const Symb at = L.Sy;
+    if (endSy != UnknownSy && at == endSy) {
+      if (closesOwn()) break;
+      doInline(term);
+    } else if (listGroup()[at]) {
+      // A list inside ends at its own end tag, which Term may hold for the list around this element.
       doLists(term);
-      if (L.Sy == endOf(sy)) Next();
+      if (L.Sy == endOf(at)) Next();
     } else {
-      doBody(term | listGroup());
+      doBody(term | listGroup() | (endSy == UnknownSy ? TSymbSet() : syms({endSy})));
     }
     if (tokens_ == before) break;
   }
-  popAProp(tag);
-  changeFont();
 }
 
 TBlock* THtmlParser::enterFlowBlock(const TAttributeList* a, std::string_view tag) {
@@ -241,6 +288,7 @@ void THtmlParser::doListItem(TListKind kind, int number, bool plain, char type, 
   const std::string display = pushed ? topDisplay() : std::string();
   // Items in a line (a navigation bar): their content runs on in the list's text, without markers.
   if (display == "inline") return doInlineFlow(tag, Term | kItemTerm);
+  if (display == "inline-block" && doInlineBlock(tag, Term | kItemTerm)) return;
   sectionClose();
   TCellBasic* parent = SectionList;
   TBlockLI* b = enterBlock<TBlockLI>(&a, kind, tag, Mode.ListLevel, number, plain, type);
@@ -324,8 +372,9 @@ void THtmlParser::doDivision(const TSymbSet& term) {
     case DivSy: {
       const TAttributeList a = attrs();
       const bool pushed = push("div", &a);
-      if (pushed && topDisplay() == "inline") {
-        doInlineFlow("div", term | syms({DivEndSy}));
+      const std::string display = pushed ? topDisplay() : std::string();
+      if (display == "inline") doInlineFlow("div", term | syms({DivEndSy}));
+      if (display == "inline" || (display == "inline-block" && doInlineBlock("div", term | syms({DivEndSy})))) {
         if (L.Sy == DivEndSy) Next();
         break;
       }
