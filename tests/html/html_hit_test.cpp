@@ -333,6 +333,14 @@ TEST(HtmlHit, LinkAtPoint) {
        [](THitPage&) { return std::pair(40, 10); }, "", "", ""},
       {"the body's title everywhere", "<body title=Page><p>x", [](THitPage&) { return std::pair(200, 10); }, "", "",
        "Page"},
+      {"a link in an inline-block list item",
+       "<ul><li style=\"display:inline-block;width:60px\"><a href=a.htm>A</a></li>"
+       "<li style=\"display:inline-block;width:60px\"><a href=b.htm>B</a></li></ul>",
+       [](THitPage&) { return std::pair(10 + 35 + 60 + 3, 10); }, "b.htm", "", ""},
+      // Below its text, in its padding.
+      {"a link shown as an inline block links all over its box",
+       "<a href=btn.htm style=\"display:inline-block;padding:10px\">Go</a>",
+       [](THitPage&) { return std::pair(10 + 20, 5 + 33); }, "btn.htm", "", ""},
       {"a hidden block answers nothing", "<div style=\"display:none\"><a href=no.htm>hidden</a></div>x",
        [](THitPage&) { return std::pair(12, 10); }, "", "", ""},
   };

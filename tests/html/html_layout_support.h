@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "html/model/html_blocks.h"
+#include "html/model/html_inline_block.h"
 #include "html/parse/html_codepage.h"
 #include "html/parse/html_parser.h"
 #include "html/model/html_section.h"
@@ -101,6 +102,9 @@ class TLaidOut {
     for (const auto& item : cell.Items) {
       visit(*item);
       if (const auto* b = dynamic_cast<const TBlock*>(item.get()); b && b->MyCell) walk(*b->MyCell, visit);
+      if (const auto* s = dynamic_cast<const TSection*>(item.get()))
+        for (const auto& o : s->Images)
+          if (const auto* box = dynamic_cast<const TInlineBlockObj*>(o.get())) walk(*box->Content, visit);
       if (const auto* t = dynamic_cast<const ThtmlTable*>(item.get()))
         for (const auto& row : t->Rows)
           for (const auto& c : row->Cells)

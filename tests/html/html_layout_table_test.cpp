@@ -356,6 +356,8 @@ TEST(TableMeasure, TableMeasureWidths) {
       // A pixel width without a table width: the plain measurement, 60 + 4 for a.
       {"<table><tr><td width=60>a<td>b", 0, 2 + 64 + 14, 2 + 64 + 34},
       {"<table cellspacing=5></table>", 0, 5, 5},
+      // A 25% column wanting 34 asks for a table of 136; the plain column wants 34 of the other 102.
+      {"<table><tr><td width=25%>a<td>b", 0, 2 + 14 + 14, 2 + 136},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.html);
@@ -382,6 +384,9 @@ TEST(TableSpread, NaturalWidth) {
   const TSpreadCase cases[] = {
       // Desired = max(60 * 1000 / 300, 90 * 1000 / 300) = 300; each column 300 * 300 / 1000.
       {"percentages make the table only as wide as they ask", {10, 10}, {60, 90}, {300, 300}, 600, {90, 90}},
+      {"and need no more room than their columns", {10, 10}, {60, 90}, {300, 300}, 180, {90, 90}},
+      {"percentages of 100 in all fill the room", {10, 10}, {60, 90}, {500, 500}, 600, {300, 300}},
+      {"the last of them takes what rounding leaves", {1, 1, 1}, {1, 1, 1}, {333, 333, 334}, 100, {33, 33, 34}},
       // A = 100 * 1000 / 500, B = 100 * 1000 / 500: both columns 100.
       {"a percentage beside a plain column", {10, 10}, {100, 100}, {500, 0}, 600, {100, 100}},
       // Desired 600 does not fit 400: the first column's share 200 is below its minimum, it keeps 300; the

@@ -22,6 +22,7 @@ struct Expect {
 int top(const TBlock& b) { return b.BorderBox.Top; }
 int left(const TBlock& b) { return b.BorderBox.Left; }
 int width(const TBlock& b) { return b.BorderBox.Right - b.BorderBox.Left; }
+int bottom(const TBlock& b) { return b.BorderBox.Bottom; }
 
 TEST(HtmlLayout, BlocksAndMargins) {
   const Expect cases[] = {
@@ -57,6 +58,136 @@ TEST(HtmlLayout, BlocksAndMargins) {
   for (const Expect& c : cases) {
     const TLaidOut laid(c.html, c.width);
     EXPECT_EQ(c.value(laid), c.expected) << c.label;
+  }
+}
+
+TEST(HtmlLayout, MarginsCollapseThroughTheEndsOfBlocks) {
+  // A DocBook section: the heading three divisions deep, the text after them.
+  const std::string section =
+      "<div class=section><div class=titlepage><div><div><h2 style=\"margin:20px 0\">T</h2></div></div></div>"
+      "<p>text</p></div>";
+  const Expect cases[] = {
+      {"the heading's top margin meets the body's through its divisions", section, 300,
+       [](const TLaidOut& l) { return top(l.block("h2")); }, 20},
+      {"and its bottom margin the paragraph's: the larger stands between them", section, 300,
+       [](const TLaidOut& l) { return l.line("text").Y - bottom(l.block("h2")); }, 20},
+      {"the parent's bottom margin and its last paragraph's", "<div style=\"margin-bottom:30px\"><p>x</p></div><p>y",
+       300, [](const TLaidOut& l) { return l.line("y").Y; }, 5 + 16 + 30},
+      {"the parent's top margin and its first child's", "<p>a</p><div style=\"margin-top:10px\"><h2>T</h2></div>", 300,
+       [](const TLaidOut& l) { return top(l.block("h2")) - top(l.block("div")); }, 0},
+      {"an empty block's two margins and its neighbours' are one", "<p>a</p><div style=\"margin-top:30px\"></div><p>b",
+       300, [](const TLaidOut& l) { return l.line("b").Y; }, 5 + 16 + 30},
+      {"a top padding keeps the first child's margin inside",
+       "<p>a</p><div style=\"padding-top:1px\"><h2 style=\"margin:20px 0\">T</h2></div>", 300,
+       [](const TLaidOut& l) { return top(l.block("h2")) - top(l.block("div")); }, 1 + 20},
+      {"a bottom border keeps the last paragraph's margin inside",
+       "<div style=\"border-bottom:1px solid\"><p>a</p></div>", 300,
+       [](const TLaidOut& l) { return bottom(l.block("div")) - top(l.block("div")); }, 16 + 14 + 1},
+      {"sibling headings keep their collapsed margins", "<h2 style=\"margin:20px 0\">A</h2><p>b</p>", 300,
+       [](const TLaidOut& l) { return l.line("b").Y - bottom(l.block("h2")); }, 20},
+  };
+  for (const Expect& c : cases) {
+    const TLaidOut laid(c.html, c.width);
+    EXPECT_EQ(c.value(laid), c.expected) << c.label;
+  }
+}
+
+TEST(HtmlLayout, TextKeepsToItsRoom) {
+  // Words of three letters: nine of them (35 characters) fill 280 pixels.
+  const std::string words = "aaa bbb ccc ddd eee fff ggg hhh iii jjj kkk";
+  const std::string firstLine = "aaa bbb ccc ddd eee fff ggg hhh iii";
+  const Expect cases[] = {
+      {"a picture too wide for a division leaves the paragraph after it the room's width",
+       "<div><img src=a.gif width=500 height=10><p>" + words + "</p></div>", 300,
+       [](const TLaidOut& l) { return width(l.block("p")); }, 300 - 20},
+      {"and its lines keep to that width", "<div><img src=a.gif width=500 height=10><p>" + words + "</p></div>", 300,
+       [&](const TLaidOut& l) { return l.line(firstLine).W; }, 35 * 8},
+      {"so does a word too long for the room", "<div><p>" + std::string(40, 'x') + "</p><p>" + words + "</p></div>",
+       300, [&](const TLaidOut& l) { return l.line(firstLine).W; }, 35 * 8},
+      {"a box wider than its room starts at the room's left edge", "<div style=\"width:400px;margin:0 auto\">x</div>",
+       300, [](const TLaidOut& l) { return left(l.block("div")); }, 10},
+      {"and so with one auto margin", "<div style=\"width:400px;margin-left:auto\">x</div>", 300,
+       [](const TLaidOut& l) { return left(l.block("div")); }, 10},
+  };
+  for (const Expect& c : cases) {
+    const TLaidOut laid(c.html, c.width);
+    try {
+      EXPECT_EQ(c.value(laid), c.expected) << c.label;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.label << ": " << e.what();
+    }
+  }
+}
+
+TEST(HtmlLayout, DisplayOfBlocks) {
+  const Expect cases[] = {
+      {"list items shown inline make one line (a navigation bar)",
+       "<ul class=nav><li style=\"display:inline\">A</li> <li style=\"display:inline\">B</li></ul>", 300,
+       [](const TLaidOut& l) { return l.line("A B").X; }, 10 + 35},
+      {"and have no markers",
+       "<ul class=nav><li style=\"display:inline\">A</li> <li style=\"display:inline\">B</li></ul>", 300,
+       [](const TLaidOut& l) { return static_cast<int>(l.blocks("li").size()); }, 0},
+      {"a division shown inline goes on in its line", "x <div style=\"display:inline\">in div</div> y", 300,
+       [](const TLaidOut& l) { return l.line("x in div y").X; }, 10},
+      {"so does a paragraph", "x <p style=\"display:inline\">in p</p> y", 300,
+       [](const TLaidOut& l) { return l.line("x in p y").X; }, 10},
+      {"display: list-item gives a division a marker", "<div style=\"display:list-item\">item</div>", 300,
+       [](const TLaidOut& l) {
+         const auto* item = dynamic_cast<const TBlockLI*>(&l.block("div"));
+         return item && item->Marker == TBlockLI::TMarker::Disc ? 1 : 0;
+       },
+       1},
+      {"display: block takes a list item's marker away", "<ul><li style=\"display:block\">x</ul>", 300,
+       [](const TLaidOut& l) { return static_cast<const TBlockLI&>(l.block("li")).Marker == TBlockLI::TMarker::None; },
+       1},
+  };
+  for (const Expect& c : cases) {
+    const TLaidOut laid(c.html, c.width);
+    try {
+      EXPECT_EQ(c.value(laid), c.expected) << c.label;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.label << ": " << e.what();
+    }
+  }
+}
+
+TEST(HtmlLayout, InlineBlocks) {
+  // A box of 50 x 30 with padding 3 and border 2 between "a " and " b".
+  const std::string box =
+      "a <span style=\"display:inline-block;width:50px;height:30px;border:2px solid;padding:3px\">box</span> b";
+  const std::string nav =
+      "<ul><li style=\"display:inline-block\">Home</li><li style=\"display:inline-block\">About us</ul>";
+  const Expect cases[] = {
+      {"an inline block is as wide as its width, padding and border", box, 300,
+       [](const TLaidOut& l) { return width(l.block("span")); }, 50 + 2 * 3 + 2 * 2},
+      {"it stands after the text before it", box, 300, [](const TLaidOut& l) { return left(l.block("span")); },
+       10 + 2 * 8},
+      {"and the text after it follows it", box, 300, [](const TLaidOut& l) { return l.line("a  b").W; },
+       2 * 8 + 60 + 2 * 8},
+      {"its last line stands on the line's baseline", box, 300,
+       [](const TLaidOut& l) { return l.line("box").Baseline - l.line("a  b").Baseline; }, 0},
+      {"the line is as high as the box", box, 300, [](const TLaidOut& l) { return l.line("a  b").H; }, 30 + 2 * 5},
+      {"without a width it is as wide as its content",
+       "x <span style=\"display:inline-block;border:1px solid\">one two</span>", 300,
+       [](const TLaidOut& l) { return width(l.block("span")); }, 7 * 8 + 2},
+      {"and no wider than the room, where its content breaks",
+       "<span style=\"display:inline-block\">aaa bbb ccc</span>", 60,
+       [](const TLaidOut& l) { return l.line("bbb").Y - l.line("aaa").Y; }, 16},
+      {"a SPAN inside a SPAN box leaves the box open to its own end tag",
+       "<span style=\"display:inline-block\">a <span>b</span> c</span> d", 300,
+       [](const TLaidOut& l) { return l.line("a b c").W; }, 5 * 8},
+      {"list items as inline blocks stand side by side", nav, 300,
+       [](const TLaidOut& l) { return top(l.block("li", 1)) - top(l.block("li", 0)); }, 0},
+      {"the second after the first", nav, 300,
+       [](const TLaidOut& l) { return left(l.block("li", 1)) - left(l.block("li", 0)); }, 4 * 8},
+  };
+  for (const Expect& c : cases) {
+    const TLaidOut laid(c.html, c.width);
+    try {
+      EXPECT_EQ(c.value(laid), c.expected) << c.label;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.label << ": " << e.what();
+    }
   }
 }
 
@@ -243,6 +374,9 @@ const ThtmlTable& table(const TLaidOut& l, size_t index = 0) {
 }
 
 TEST(HtmlLayout, Tables) {
+  const std::string percentColumns =
+      "<table cellspacing=0 cellpadding=0><tr><td width=30%><div style=\"width:60px\"></div>"
+      "<td width=30%><div style=\"width:90px\"></div></table>";
   const Expect cases[] = {
       {"minimums wider than WIDTH win", "<table width=100 cellpadding=0 cellspacing=0><tr><td>aaaaaaaaaa<td>bbbbbbbbbb",
        600, [](const TLaidOut& l) { return table(l).TableWidth; }, 160},
@@ -277,6 +411,14 @@ TEST(HtmlLayout, Tables) {
        [](const TLaidOut& l) { return l.line("inner").Y; }, 5 + 2 + 1 + 2 + 1},
       {"ALIGN=center centres the table by its left margin", "<table align=center width=200><tr><td>x</table>", 620,
        [](const TLaidOut& l) { return left(l.block("table")); }, 10 + 200},
+      {"a cell of WIDTH=100% stretches its table over the room", "<table><tr><td width=100%>x</table>", 400,
+       [](const TLaidOut& l) { return table(l).TableWidth; }, 400 - 20},
+      {"and so does a cell of width:100%", "<table><tr><td style=\"width:100%\">x</table>", 400,
+       [](const TLaidOut& l) { return table(l).TableWidth; }, 400 - 20},
+      {"30% columns wanting 60 and 90 both hold 90", percentColumns, 620,
+       [](const TLaidOut& l) { return table(l).Widths.at(0) * 1000 + table(l).Widths.at(1); }, 90 * 1000 + 90},
+      {"and the table is no wider than the two", percentColumns, 620,
+       [](const TLaidOut& l) { return table(l).TableWidth; }, 180},
   };
   for (const Expect& c : cases) {
     const TLaidOut laid(c.html, c.width);

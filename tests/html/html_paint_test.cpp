@@ -276,6 +276,32 @@ TEST(HtmlPaint, PositionedBlocksPaintInZIndexOrder) {
   EXPECT_LT(blue, red);
 }
 
+TEST(HtmlPaint, PositionedBlocksOutsideTheBodysFlowAreDrawn) {
+  const auto box = [](const std::string& top) {
+    return "<div style=\"position:absolute;left:10px;top:" + top +
+           "px;width:50px;height:50px;background:red\"></div></body>";
+  };
+  // A body without margins or content has no height; its positioned box is drawn all the same.
+  TPainted empty("<body style=\"margin:0\">" + box("10"));
+  empty.paint();
+  EXPECT_EQ(empty.calls("fillRect"), (std::vector<std::string>{"fillRect 10,10-60,60 #ff0000"}));
+  // So is one far below the body's text, once the view is scrolled to it (placed from the body's content
+  // at 10,5).
+  TPainted below("<body>text" + box("2000"));
+  below.paint({0, 0, 600, 100}, 1980);
+  EXPECT_EQ(below.calls("fillRect"), (std::vector<std::string>{"fillRect 20,25-70,75 #ff0000"}));
+}
+
+TEST(HtmlPaint, AnInlineBlockIsPaintedWhereItsLinePutsIt) {
+  // 16 + 2 * 2 wide and high, its text 2 in from its corner at the body's.
+  TPainted page("<span style=\"display:inline-block;padding:2px;background:#00ff00\">in</span> out");
+  page.paint();
+  EXPECT_EQ(page.calls("fillRect"), (std::vector<std::string>{"fillRect 10,5-30,25 #00ff00"}));
+  // Its text carries its background colour, as the text of any block with one does.
+  EXPECT_EQ(page.text("in"), "drawText 12,7 Times New Roman/16 #000000 \"in\" 8,8 bg=#00ff00");
+  EXPECT_LT(page.indexOf("#00ff00"), page.indexOf("\"in\""));
+}
+
 TEST(HtmlPaint, OnlyWhatMeetsTheClipRectangleIsDrawn) {
   std::string html;
   for (int i = 0; i < 200; ++i) html += "<p>line " + std::to_string(i) + "</p>";

@@ -14,6 +14,7 @@
 #include "html/parse/html_codepage.h"
 #include "html/model/html_document.h"
 #include "html/model/html_forms.h"
+#include "html/model/html_inline_block.h"
 #include "html/model/html_section.h"
 #include "html/model/html_table.h"
 #include "html/model/image_map.h"
@@ -68,6 +69,16 @@ bool pictureAt(const TSection& s, const TImageObj& image, int x, int y, int& ix,
   ix = x - picture.Left;
   iy = y - picture.Top;
   return true;
+}
+
+// The inline block of the section whose box holds the point, if any.
+TInlineBlockObj* inlineBlockAt(const TSection& s, int x, int y) {
+  for (const auto& object : s.Images) {
+    auto* box = dynamic_cast<TInlineBlockObj*>(object.get());
+    if (box && inside({box->DrawX, box->DrawY, box->DrawX + box->ImageWidth, box->DrawY + box->ImageHeight}, x, y))
+      return box;
+  }
+  return nullptr;
 }
 
 const TMapItem* findMap(const TSectionList& doc, const std::string& name) {
@@ -187,6 +198,15 @@ int TSection::imageBorder(const TImageObj& image) const {
 }
 
 THitFlags TSection::LinkAtPoint(int X, int Y, TLinkHit& Hit) {
+  // An inline block answers for its box: what is inside it, and anywhere in it the link it stands in.
+  if (TInlineBlockObj* box = inlineBlockAt(*this, X, Y)) {
+    THitFlags flags = box->Block->LinkAtPoint(X, Y, Hit);
+    if (!(flags & kHitLink) && box->Link && box->Link->isSet()) {
+      Hit.Url = *box->Link;
+      flags |= kHitLink;
+    }
+    return flags;
+  }
   // Images first: a picture may reach above or below the line that holds it, and floats lie beside lines.
   for (const auto& object : Images) {
     auto* image = dynamic_cast<TImageObj*>(object.get());
@@ -258,6 +278,7 @@ THitFlags TSection::LinkAtPoint(int X, int Y, TLinkHit& Hit) {
 }
 
 TObjectHit TSection::ObjectAtPoint(int X, int Y) {
+  if (TInlineBlockObj* box = inlineBlockAt(*this, X, Y)) return box->Block->ObjectAtPoint(X, Y);
   for (const auto& object : Images) {
     auto* image = dynamic_cast<TImageObj*>(object.get());
     int ix = 0, iy = 0;

@@ -157,6 +157,9 @@ int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCoun
     int w = AvailableWidth - h - orZero(ml) - orZero(mr);
     if (Positioning == TPositionKind::Absolute) w -= orZero(LeftP);
     if (FloatLR != TSide::None) return std::max(0, std::min(mx, w));
+    // A block in the flow is as wide as its room: a word or picture too wide for it overflows, and the
+    // text beside it keeps to the room.
+    if (Positioning != TPositionKind::Absolute) return std::max(0, w);
     return std::max(mn, w);
   };
   int& width = MargArray[html::Width];
@@ -188,7 +191,8 @@ int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCoun
       result = autoWidth();
     } else {
       result = keep ? width : std::max(width, mn);
-      const int leftover = AvailableWidth - result - h - orZero(ml) - orZero(mr);
+      // A box wider than its room starts at the room's left edge: its auto margin is none.
+      const int leftover = std::max(0, AvailableWidth - result - h - orZero(ml) - orZero(mr));
       if (isAuto(ml)) ml = leftover;
       if (isAuto(mr)) mr = FloatLR != TSide::None ? 0 : leftover;
     }
@@ -199,7 +203,7 @@ int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCoun
       result = autoWidth();
     } else {
       result = keep ? width : std::max(width, mn);
-      const int leftover = AvailableWidth - result - h;
+      const int leftover = std::max(0, AvailableWidth - result - h);
       ml = mr = leftover / 2;
     }
   } else {
@@ -343,7 +347,6 @@ TLayoutResult TBodyBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int
   Indent = ml + pl + bl;
   ContentTop = Y + TopMargin + pt + bt;
   YPosition = ContentTop;
-  DrawTop = Y;
   const int contentX = Room.X + Indent;
   const TBlock* savedOwner = Room.IMgr.CurrentID;
   Room.IMgr.CurrentID = this;
@@ -359,11 +362,14 @@ TLayoutResult TBodyBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int
   const int height = MargArray[html::Height];
   if (!isAuto(height) && height > 0 && ContentBot - ContentTop < height) ContentBot = ContentTop + height;
   SectionHeight = ContentBot + pb + bb + BottomMargin - Y;
+  // The body is drawn wherever its items draw: positioned boxes reach beyond its flow, and an empty body
+  // with no margins has no height at all.
+  DrawTop = std::min(Y, MyCell->tcDrawTop);
+  DrawBot = std::max(Y + SectionHeight, MyCell->tcDrawBot);
   // Everything in the body is drawn, whatever its items say of their extents.
   MyCell->tcDrawTop = 0;
   MyCell->tcDrawBot = 999000;
   DrawHeight = SectionHeight;
-  DrawBot = Y + SectionHeight;
   maxWidth = std::max(Room.Width, contentMax + ml + mr + pl + pr + bl + br);
   BorderBox = {contentX - pl - bl, ContentTop - pt - bt, contentX + NewWidth + pr + br, ContentBot + pb + bb};
   ContentBox = {contentX, ContentTop, contentX + NewWidth, ContentBot};

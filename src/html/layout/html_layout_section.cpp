@@ -7,6 +7,7 @@
 
 #include "html/model/html_document.h"
 #include "html/model/html_forms.h"
+#include "html/model/html_inline_block.h"
 #include "html/layout/html_layout_indent.h"
 #include "html/layout/html_layout_text.h"
 #include "html/model/html_section.h"
@@ -82,7 +83,10 @@ void fitLinePieces(const TSection& sec, TLineExtent& e, int start, int end, int 
         e.Above = std::max(e.Above, d - d / 2);
         break;
       }
-      default: e.Above = std::max(e.Above, g + e.Descent - e.Height); break;  // baseline, bottom
+      default:  // baseline, bottom
+        e.Above = std::max(e.Above, g - o->BaselineDrop + e.Descent - e.Height);
+        if (o->BaselineDrop > 0) e.Below = std::max(e.Below, o->BaselineDrop - e.Descent);
+        break;
     }
   }
   for (TFormControlObj* fc : sec.FormControls.in(start, end)) {
@@ -153,7 +157,7 @@ void placeLinePieces(const TSection& sec, const LineRec& line, int x) {
         o->DrawY = baseline + runDescent - runCell / 2 - (o->ImageHeight + o->VSpaceB - o->VSpaceT) / 2;
         break;
       }
-      default: o->DrawY = baseline - o->ImageHeight - o->VSpaceB; break;
+      default: o->DrawY = baseline - o->ImageHeight - o->VSpaceB + o->BaselineDrop; break;
     }
   }
   for (TFormControlObj* fc : sec.FormControls.in(start, end)) {
@@ -720,7 +724,11 @@ TLayoutResult TSection::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y
   const int height = layOutLines(metrics, Room.X, Room.Width, edges, Y, maxWidth);
   (void)height;
   if (reusable) last = {Document->CycleNumber, Room.X, Room.Width, left, right, Y, maxWidth};
-  return {finishLayOut(Pass, edges, Y, maxWidth), maxWidth};
+  const int sectionHeight = finishLayOut(Pass, edges, Y, maxWidth);
+  // Inline blocks where their lines put them; their characters come after the section's own.
+  for (const auto& o : Images)
+    if (auto* box = dynamic_cast<TInlineBlockObj*>(o.get()); box && box->Floating == TSide::None) box->placeBlock(Pass);
+  return {sectionHeight, maxWidth};
 }
 
 int TSection::finishLayOut(TLayoutPass& pass, IndentManager& iMgr, int y, int maxWidth) {

@@ -182,6 +182,43 @@ size_t dropTrailingSpacerColumns(ThtmlTable& t, size_t count) {
   return count;
 }
 
+// What the percentage columns of a table without a width of its own ask for.
+struct TPercentDemand {
+  int64_t Percent = 0;   // all the columns' percentages, per mille
+  int64_t PlainMax = 0;  // the maximums of the columns without a percentage
+  int64_t Desired = 0;   // the table width at which every share holds its column's maximum
+};
+
+TPercentDemand percentDemand(const ThtmlTable& t) {
+  const size_t n = static_cast<size_t>(t.ColumnCount);
+  TPercentDemand d;
+  d.Percent = sum(t.Percentages, 0, n);
+  if (d.Percent <= 0 || d.Percent > 1000) return d;
+  int64_t a = 0;
+  for (size_t c = 0; c < n; ++c) {
+    if (t.Percentages[c] > 0) a = std::max(a, mulDivRound(t.MaxWidths[c], 1000, t.Percentages[c]));
+    else d.PlainMax += t.MaxWidths[c];
+  }
+  const int64_t b = d.Percent > 999 ? (d.PlainMax >= 1 ? 30000 : 0) : mulDivRound(d.PlainMax, 1000, 1000 - d.Percent);
+  d.Desired = std::max(a, b);
+  return d;
+}
+
+// The columns at their shares of a table TableWidth wide: the percentage columns at their percentages, the
+// plain ones sharing the rest by their maximums. Returns the sum of the widths.
+int64_t desiredWidths(const ThtmlTable& t, const TPercentDemand& d, int64_t tableWidth, std::vector<int>& widths) {
+  const size_t n = static_cast<size_t>(t.ColumnCount);
+  const int64_t plainShare = mulDivRound(tableWidth, 1000 - d.Percent, 1000);
+  int64_t total = 0;
+  for (size_t c = 0; c < n; ++c) {
+    const int pct = t.Percentages[c];
+    widths[c] = stored(pct > 0 ? mulDivRound(tableWidth, pct, 1000)
+                               : (d.PlainMax < 1 ? 0 : mulDivRound(t.MaxWidths[c], plainShare, d.PlainMax)));
+    total += widths[c];
+  }
+  return total;
+}
+
 }  // namespace
 
 int64_t mulDivRound(int64_t a, int64_t b, int64_t c) {
@@ -506,23 +543,23 @@ void SpreadNaturalWidth(ThtmlTable& T, int64_t W, TColumnTotals Totals) {
   auto& mins = T.MinWidths;
   auto& maxs = T.MaxWidths;
   auto& pcts = T.Percentages;
-  const int64_t p = sum(pcts, 0, n);
-  if (p > 0 && p <= 1000) {
-    int64_t a = 0, plainMax = 0;
-    for (size_t c = 0; c < n; ++c) {
-      if (pcts[c] > 0) a = std::max(a, mulDivRound(maxs[c], 1000, pcts[c]));
-      else plainMax += maxs[c];
-    }
-    const int64_t b = p > 999 ? (plainMax >= 1 ? 30000 : 0) : mulDivRound(plainMax, 1000, 1000 - p);
-    const int64_t desired = std::max(a, b);
-    if (W >= desired) {
-      // As wide as the percentages ask for their columns' maximums, and no wider.
-      const int64_t plainShare = mulDivRound(desired, 1000 - p, 1000);
-      for (size_t c = 0; c < n; ++c)
-        widths[c] = stored(pcts[c] > 0 ? mulDivRound(desired, pcts[c], 1000)
-                                       : (plainMax < 1 ? 0 : mulDivRound(maxs[c], plainShare, plainMax)));
+  const TPercentDemand demand = percentDemand(T);
+  if (demand.Percent > 0 && demand.Percent <= 1000) {
+    // Percentages that take the whole table spread it over the whole room.
+    const bool fill = demand.Percent == 1000 && demand.Desired <= W;
+    const int64_t natural = desiredWidths(T, demand, fill ? W : demand.Desired, widths);
+    if (fill) {
+      // Rounding leaves the sum a pixel or two off the room: the last percentage column makes it exact.
+      for (size_t c = n; c-- > 0;) {
+        if (pcts[c] <= 0) continue;
+        widths[c] = stored(widths[c] + W - natural);
+        break;
+      }
       return;
     }
+    // As wide as the percentages ask for their columns' maximums, and no wider.
+    if (W >= natural) return;
+    widths.assign(n, 0);
     // Too narrow: columns whose share is below their minimum give up their percentage, and the others are
     // scaled down until they fit beside the fixed ones.
     int64_t bound = 268435455;
@@ -594,9 +631,21 @@ int findColumnWidths(ThtmlTable& T, ITableCellContent& content, int availableWid
 ITableCellContent::TWidths measureTableWidths(ThtmlTable& T, ITableCellContent& content, int layoutPass) {
   PrepareGrid(T);
   const int64_t specified = extent(T.SpecifiedWidth);
-  const TColumnTotals t = T.HasAbsoluteWidth && specified == 0 ? MeasurePlainColumns(T, content)
-                                                               : MeasurePercentColumns(T, content, layoutPass);
-  return {stored(std::max(t.Min + T.CellSpacing, specified)), stored(std::max(t.Max + T.CellSpacing, specified))};
+  const bool plain = T.HasAbsoluteWidth && specified == 0;
+  const TColumnTotals t = plain ? MeasurePlainColumns(T, content) : MeasurePercentColumns(T, content, layoutPass);
+  int64_t max = t.Max;
+  if (!plain && specified == 0) {
+    // Percentage columns widen the table until each share holds its column's maximum.
+    if (const TPercentDemand demand = percentDemand(T); demand.Percent > 0 && demand.Percent <= 1000) {
+      std::vector<int> widths(static_cast<size_t>(T.ColumnCount));
+      max = std::max(max, desiredWidths(T, demand, demand.Desired, widths));
+    }
+  }
+  return {stored(std::max(t.Min + T.CellSpacing, specified)), stored(std::max(max + T.CellSpacing, specified))};
+}
+
+bool percentagesFillRoom(const ThtmlTable& table) {
+  return !table.HasAbsoluteWidth && sum(table.Percentages, 0, table.Percentages.size()) >= 1000;
 }
 
 }  // namespace lumora::html

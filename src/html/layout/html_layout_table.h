@@ -96,8 +96,8 @@ void SpreadPlainWidths(ThtmlTable& Table, int64_t Width, TColumnTotals Totals);
 // The same for a table with a width of its own, from the percentage measurement; requires Totals.Min < Width.
 void SpreadSpecifiedWidth(ThtmlTable& Table, int64_t Width);
 // The same for a table without a width: percentage columns make the table as wide as they want it (never
-// wider than Width); otherwise Width is filled. Requires Totals.Min < Width. May change the percentage
-// measurement's arrays, which the rest of the layout pass keeps.
+// wider than Width), percentages of 100 in all fill Width; otherwise Width is filled. Requires Totals.Min < Width. May
+// change the percentage measurement's arrays, which the rest of the layout pass keeps.
 void SpreadNaturalWidth(ThtmlTable& Table, int64_t Width, TColumnTotals Totals);
 
 // Prepares the grid, measures and spreads for the room AvailableWidth (the indent manager's right edge less
@@ -106,8 +106,13 @@ void SpreadNaturalWidth(ThtmlTable& Table, int64_t Width, TColumnTotals Totals);
 int findColumnWidths(ThtmlTable& table, ITableCellContent& content, int availableWidth, int layoutPass);
 
 // The table's minimum and maximum widths for its MeasureWidths: cell spacing included, at least the
-// specified width.
+// specified width; without one, the maximum is wide enough for the percentage columns' shares to hold their
+// maximums.
 ITableCellContent::TWidths measureTableWidths(ThtmlTable& table, ITableCellContent& content, int layoutPass);
+
+// Whether a table without a width of its own fills the room it is given: the percentages of its columns
+// (from the last percentage measurement) come to 100 or more.
+bool percentagesFillRoom(const ThtmlTable& table);
 
 // Whether the layout must compute the row heights: when they are unknown, and again in the positioning pass
 // for tables nested at most five deep (the outermost table is depth 1).

@@ -106,7 +106,7 @@ int TTableBlock::tableContentWidth(ITextMetrics& metrics, int availableWidth, in
     return Table->SpecifiedWidth;  // as the container found it
   if (WidthAttr <= 0) {
     Table->MeasureWidths(metrics, mn, mx);
-    return mx <= availableWidth - outer ? mx : std::max(mn, availableWidth - outer);
+    return mx <= availableWidth - outer && !percentagesFillRoom(*Table) ? mx : std::max(mn, availableWidth - outer);
   }
   const int w = AsPercent ? static_cast<int>(static_cast<long long>(availableWidth) * WidthAttr / 1000) - outer
                           : WidthAttr - padBorder;

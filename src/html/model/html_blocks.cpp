@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "html/model/html_inline_block.h"
 #include "html/model/html_section.h"
 #include "html/model/html_table.h"
 
@@ -92,9 +93,9 @@ void TBlock::collapseMargins() {
       TopMargin = 0;
   } else if (TopIsParagraph) {
     TopMargin = 0;
-  } else if ((OwnerCell->OwnersTag == "default" || OwnerCell->OwnersTag == "body") && Document->BodyBlock) {
-    TopMargin = std::max(0, TopMargin - Document->BodyBlock->TopMargin);
   }
+  // The first block in the body shares the body's top margin: collapseNestedMargins, once its own first
+  // child's margin has joined it.
 }
 
 bool TBlock::removeTrailingParagraphMargin() {
@@ -117,11 +118,143 @@ bool TBlock::removeTrailingParagraphMargin() {
 }
 
 void TBlock::takeTrailingParagraphMargin() {
-  if (removeTrailingParagraphMargin()) {
+  // A bottom border, padding or height keeps the paragraph's margin inside the box.
+  if (!marginEdges(*this).Bottom || !removeTrailingParagraphMargin()) return;
+  if (BottomMargin == 0 || BottomIsParagraph) {
     BottomMargin = kParagraphSpacePixels;
     BottomIsParagraph = true;
+  } else {
+    BottomMargin = collapsedMargin(BottomMargin, kParagraphSpacePixels);
   }
 }
+
+// --- Margins through the ends of blocks ---
+
+namespace {
+
+void collapseCell(TCellBasic& cell);
+
+// An item the margins of its neighbours pass by: out of the flow or not displayed.
+bool outOfFlow(const TSectionBase* item) {
+  const auto* b = dynamic_cast<const TBlock*>(item);
+  return b && (b->Positioning == TPositionKind::Absolute || b->DisplayNone);
+}
+
+// Table margins stand apart from their neighbours' (the builder adds table blocks without joining them).
+bool tableBlock(const TSectionBase* item) {
+  return dynamic_cast<const TTableBlock*>(item) || dynamic_cast<const TTableAndCaptionBlock*>(item);
+}
+
+// The first (or last) item of the cell in the flow, when it is a block whose margin can join its parent's.
+TBlock* endBlock(TCellBasic& cell, bool first) {
+  TSectionBase* end = nullptr;
+  const auto pick = [&](auto from, auto to) {
+    for (auto it = from; it != to; ++it) {
+      if (!outOfFlow(it->get())) {
+        end = it->get();
+        return;
+      }
+    }
+  };
+  if (first) pick(cell.Items.begin(), cell.Items.end());
+  else pick(cell.Items.rbegin(), cell.Items.rend());
+  auto* b = dynamic_cast<TBlock*>(end);
+  return b && b->FloatLR == TSide::None && !tableBlock(b) ? b : nullptr;
+}
+
+// A block with nothing in the flow but blocks that are themselves empty: its own top and bottom margins meet.
+bool emptyBlock(const TBlock& b) {
+  const TMarginEdges edges = marginEdges(b);
+  if (!edges.Top || !edges.Bottom) return false;
+  for (const auto& item : b.MyCell->Items) {
+    if (outOfFlow(item.get())) continue;
+    const auto* child = dynamic_cast<const TBlock*>(item.get());
+    if (!child || child->FloatLR != TSide::None || child->TopMargin != 0 || !emptyBlock(*child)) return false;
+  }
+  return true;
+}
+
+void collapseBlock(TBlock& b) {
+  collapseCell(*b.MyCell);
+  if (dynamic_cast<TBodyBlock*>(&b)) {
+    // The body's top margin and its first block's are one space, the larger.
+    const auto first = std::find_if(b.MyCell->Items.begin(), b.MyCell->Items.end(),
+                                    [](const auto& item) { return !isAbsoluteBlock(item.get()); });
+    if (first != b.MyCell->Items.end()) {
+      auto* block = dynamic_cast<TBlock*>(first->get());
+      if (block && block->FloatLR == TSide::None && !tableBlock(block))
+        block->TopMargin = std::max(0, block->TopMargin - b.TopMargin);
+    }
+    return;
+  }
+  const TMarginEdges edges = marginEdges(b);
+  if (edges.Top) {
+    if (TBlock* first = endBlock(*b.MyCell, true)) {
+      b.TopMargin = collapsedMargin(b.TopMargin, first->TopMargin);
+      first->TopMargin = 0;
+      first->TopIsParagraph = false;
+    }
+  }
+  if (edges.Bottom) {
+    if (TBlock* last = endBlock(*b.MyCell, false)) {
+      if (b.BottomMargin == 0 && !b.BottomIsParagraph) b.BottomIsParagraph = last->BottomIsParagraph;
+      else if (last->BottomMargin != 0) b.BottomIsParagraph = false;
+      b.BottomMargin = collapsedMargin(b.BottomMargin, last->BottomMargin);
+      last->BottomMargin = 0;
+      last->BottomIsParagraph = false;
+    }
+  }
+  if (emptyBlock(b)) {
+    b.BottomMargin = collapsedMargin(b.TopMargin, b.BottomMargin);
+    b.TopMargin = 0;
+    b.TopIsParagraph = false;
+  }
+}
+
+void collapseCell(TCellBasic& cell) {
+  // Sibling margins were joined as the blocks were added; what a block took from its children since joins
+  // the next block's margin here.
+  TBlock* prev = nullptr;
+  for (const auto& item : cell.Items) {
+    auto* b = dynamic_cast<TBlock*>(item.get());
+    if (b) {
+      collapseBlock(*b);
+    } else if (auto* table = dynamic_cast<ThtmlTable*>(item.get())) {
+      for (const auto& row : table->Rows)
+        for (const auto& c : row->Cells)
+          if (c && c->Cell) collapseCell(*c->Cell);
+    } else if (auto* section = dynamic_cast<TSection*>(item.get())) {
+      // An inline block keeps its content's margins inside: only those within it join.
+      for (const auto& object : section->Images)
+        if (auto* box = dynamic_cast<TInlineBlockObj*>(object.get())) collapseCell(*box->Block->MyCell);
+    }
+    if (outOfFlow(b)) continue;
+    if (b && prev && b->FloatLR == TSide::None && !tableBlock(b)) {
+      b->TopMargin = collapsedMargin(prev->BottomMargin, b->TopMargin);
+      prev->BottomMargin = 0;
+      prev->BottomIsParagraph = false;
+    }
+    prev = b && b->FloatLR == TSide::None ? b : nullptr;
+  }
+}
+
+}  // namespace
+
+TMarginEdges marginEdges(const TBlock& b) {
+  if (b.DisplayNone || b.HideOverflow || b.FloatLR != TSide::None || b.Positioning == TPositionKind::Absolute ||
+      dynamic_cast<const TBodyBlock*>(&b) || dynamic_cast<const TTableBlock*>(&b) ||
+      dynamic_cast<const TTableAndCaptionBlock*>(&b))
+    return {false, false};
+  TMarginArray m;
+  int autoCount = 0;
+  ConvertBoxArray(b.MargArrayO, 400, 0, b.EmSize, b.ExSize, m, autoCount);
+  const std::string* height = b.MargArrayO.Text(html::Height);
+  const bool fixedHeight = m[html::Height] > 0 || (height && height->find('%') != std::string::npos);
+  return {m[PaddingTop] == 0 && m[BorderTopWidth] == 0,
+          m[PaddingBottom] == 0 && m[BorderBottomWidth] == 0 && !fixedHeight};
+}
+
+void collapseNestedMargins(TSectionList& document) { collapseCell(document); }
 
 // --- TBodyBlock ---
 

@@ -186,4 +186,16 @@ class TTableAndCaptionBlock : public TBlock {
   int ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCount, int AvailableHeight) override;
 };
 
+// Whether the margins of a block's first and last children meet the block's own margins: nothing (border,
+// padding, a height, its own float or overflow context) stands between them.
+struct TMarginEdges {
+  bool Top, Bottom;
+};
+TMarginEdges marginEdges(const TBlock& b);
+
+// Joins the margins that meet through the ends of blocks, once the document is built: a block's top margin
+// with its first child's, its bottom margin with its last child's, the two margins of an empty block, and
+// what came through with the next sibling's. Sibling margins were joined as the blocks were added.
+void collapseNestedMargins(TSectionList& document);
+
 }  // namespace lumora::html

@@ -6,6 +6,7 @@
 #include "html/model/html_blocks.h"
 #include "html/parse/html_codepage.h"
 #include "html/model/html_forms.h"
+#include "html/model/html_inline_block.h"
 #include "html/model/html_section.h"
 #include "html/model/html_table.h"
 #include "html/model/image_map.h"
@@ -258,6 +259,9 @@ void TDumper::Section(const TSection& sec, int depth) {
       Line(depth + 1, r);
     } else if (auto* panel = dynamic_cast<const TPanelObj*>(o.get())) {
       Line(depth + 1, "panel " + std::to_string(panel->Pos) + " name=" + Quote(panel->Name));
+    } else if (auto* box = dynamic_cast<const TInlineBlockObj*>(o.get())) {
+      Line(depth + 1, "inline-block " + std::to_string(box->Pos) + " align=" + std::to_string(box->VertAlign));
+      Cell(*box->Content, depth + 2);
     }
   }
   for (const TFormControlObj* c : sec.FormControls.Items)

@@ -449,6 +449,15 @@ TPanelObj* TSection::InsertPanel(std::unique_ptr<TPanelObj> Panel, TProperties& 
   return result;
 }
 
+TFloatingObj* TSection::InsertObject(std::unique_ptr<TFloatingObj> Object, int SourcePosition) {
+  Object->Pos = static_cast<int>(Buff.size());
+  Object->SourcePos = SourcePosition;
+  TFloatingObj* result = Object.get();
+  Images.push_back(std::move(Object));
+  appendPlain(std::u16string(1, kObjectCode), {SourcePosition});
+  return result;
+}
+
 void TSection::InsertFormControl(TFormControlObj* Control, int SourcePosition) {
   if (!Control->takesPlace()) return;
   Control->Pos = static_cast<int>(Buff.size());

@@ -99,7 +99,8 @@ class TFloatingObj : public TIDObject {
   TSectionList* Document;
   int Pos = 0;  // index of its placeholder in the section's text
   int SourcePos = 0;
-  int VertAlign = 4;  // 1 top, 2 middle, 3 baseline, 4 bottom
+  int VertAlign = 4;     // 1 top, 2 middle, 3 baseline, 4 bottom
+  int BaselineDrop = 0;  // on the baseline: how far the object reaches below it (an inline block's last line)
   TSide Floating = TSide::None;
   int HSpaceL = 0, HSpaceR = 0, VSpaceT = 0, VSpaceB = 0;
   int SpecWidth = -1, SpecHeight = -1;  // pixels or percent; -1 when not given
@@ -202,6 +203,8 @@ class TSection : public TSectionBase {
   void StartLinkRun(TProperties& Props, std::shared_ptr<TUrlTarget> AnURL);
   TImageObj* InsertImage(const TAttributeList& Attributes, TProperties& Props, int SourcePosition);
   TPanelObj* InsertPanel(std::unique_ptr<TPanelObj> Panel, TProperties& Props, int SourcePosition);
+  // Places an object made elsewhere (an inline block) at the end of the text.
+  TFloatingObj* InsertObject(std::unique_ptr<TFloatingObj> Object, int SourcePosition);
   // Places a control created by the form code: a placeholder (code 2) unless it is hidden.
   void InsertFormControl(TFormControlObj* Control, int SourcePosition);
   // A break opportunity after the last character (WBR).

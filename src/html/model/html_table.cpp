@@ -130,7 +130,7 @@ TCellObj::TCellObj(TSectionList* Document, TProperties& Props, const TAttributeL
     const std::string t(trimAscii(*w));
     if (!t.empty() && t.back() == '%') {
       const int v = ToPixels(t, false, 100, 0, Props.EmSize, Props.ExSize, Props.PixelsPerInch);
-      if (v >= 1 && v <= 99) {
+      if (v >= 1 && v <= 100) {
         WidthAttr = v * 10;
         AsPercent = true;
       }

@@ -6,6 +6,7 @@
 
 #include "html/model/html_document.h"
 #include "html/model/html_forms.h"
+#include "html/model/html_inline_block.h"
 #include "html/model/html_section.h"
 #include "html/paint/html_paint.h"
 #include "html/paint/html_paint_internal.h"
@@ -240,6 +241,8 @@ void TSectionPainter::paintObjectAt(int i) {
   if (auto* image = dynamic_cast<TImageObj*>(o); image && !(run && run->Hidden)) {
     if (image->Floating != TSide::None) context_.Floats.push_back({image, &section_});
     else paintImageObject(context_, *image, section_);
+  } else if (auto* box = dynamic_cast<TInlineBlockObj*>(o)) {
+    box->Block->Paint(context_);
   }
   if (o->Floating == TSide::None) x_ += o->ImageWidth + o->HSpaceL + o->HSpaceR;
 }

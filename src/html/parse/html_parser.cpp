@@ -153,7 +153,12 @@ bool THtmlParser::push(std::string_view tag, const TAttributeList* A, std::strin
   p->ApplyRules(Doc.Styles, Stack, Stack.count() - 1, tag, a.theClass(), a.theID(), pseudo, a.theTitle(),
                 parseStyleAttribute(a));
   TProperties& pushed = Stack.push(std::move(p));
-  if (inlineStyle && pushed.BorderStyleCode() != 0 && pushed.isVisible()) {
+  if (inlineStyle) noteInlineBox(pushed);
+  return true;
+}
+
+void THtmlParser::noteInlineBox(TProperties& pushed) {
+  if (pushed.BorderStyleCode() != 0 && pushed.isVisible()) {
     TInlineRec rec;
     rec.StartB = L.TagPos;
     rec.PropSerial = pushed.serialNumber();
@@ -176,7 +181,6 @@ bool THtmlParser::push(std::string_view tag, const TAttributeList* A, std::strin
     }
     Doc.InlineList.push_back(rec);
   }
-  return true;
 }
 
 void THtmlParser::popAProp(std::string_view tag) {
@@ -395,11 +399,19 @@ void THtmlParser::doBodyTag() {
 // --- Inline content ---
 
 // A start or end tag of an inline element that only pushes or pops its property set; false for any other symbol.
-bool THtmlParser::doSimpleInline(Symb sy) {
+bool THtmlParser::doSimpleInline(Symb sy, const TSymbSet& term) {
   if (isSimpleInline(sy)) {
     if (sy == SubSy || sy == SupSy || sy == BigSy || sy == SmallSy) ensureSection();
     const TAttributeList a = attrs();
-    push(tagLower(sy), &a, {}, true);
+    const std::string tag = tagLower(sy);
+    if (push(tag, &a)) {
+      const Symb end = endOf(sy);
+      if (topDisplay() == "inline-block" && doInlineBlock(tag, term, sy)) {
+        if (L.Sy == end) Next();
+        return true;
+      }
+      noteInlineBox(Top());
+    }
     changeFont();
     advance();
     return true;
@@ -442,7 +454,7 @@ void THtmlParser::doImageOrPanel(Symb sy) {
 
 void THtmlParser::doInline(const TSymbSet& term) {
   const Symb sy = L.Sy;
-  if (doSimpleInline(sy)) return;
+  if (doSimpleInline(sy, term)) return;
   switch (sy) {
     case FontSy:
     case BaseFontSy: doFontTag(false); break;
@@ -462,7 +474,7 @@ void THtmlParser::doInline(const TSymbSet& term) {
       break;
     case ImgSy:
     case PanelSy: doImageOrPanel(sy); break;
-    case ASy: doAnchor(); break;
+    case ASy: doAnchor(term); break;
     case AEndSy:
       endLink();
       popAProp("a");
@@ -537,7 +549,7 @@ void THtmlParser::doBr() {
 
 // --- Links, fonts, controls, maps, scripts, objects ---
 
-void THtmlParser::doAnchor() {
+void THtmlParser::doAnchor(const TSymbSet& term) {
   const TAttributeList a = attrs();
   const TAttribute* href = a.find(HrefSy);
   if (href) {
@@ -551,7 +563,16 @@ void THtmlParser::doAnchor() {
     if (const TAttribute* t = a.find(TabIndexSy)) CurrentUrlTarget->TabIndex = t->Value;
     LinkOpen = true;
   }
-  push("a", &a, href ? "link" : "", true);
+  const bool pushed = push("a", &a, href ? "link" : "");
+  if (pushed && topDisplay() == "inline-block" && doInlineBlock("a", term | syms({AEndSy}))) {
+    if (L.Sy == AEndSy) {
+      endLink();
+      changeFont();
+      Next();
+    }
+    return;
+  }
+  if (pushed) noteInlineBox(Top());
   if (!Section) newSection();
   else changeFont();
   // A positive TABINDEX puts the link's first run in the keyboard order, unless links take no focus at all.
@@ -728,6 +749,7 @@ void THtmlParser::parseHtml(std::string text) {
     // What was built stays.
   }
   sectionClose();
+  collapseNestedMargins(Doc);
   L.OnIdAttribute = nullptr;
   Stack.Clear();
 }

@@ -4,29 +4,120 @@
 
 #include "html/model/html_blocks.h"
 #include "html/model/html_forms.h"
+#include "html/model/html_inline_block.h"
 #include "html/parse/html_parser_internal.h"
 
 namespace lumora::html {
+
+// --- Display ---
+
+std::string THtmlParser::topDisplay() {
+  const std::string* display = std::get_if<std::string>(&Top().prop(Display));
+  return display ? lowerAscii(trimAscii(*display)) : std::string();
+}
+
+void THtmlParser::doInlineFlow(std::string_view tag, const TSymbSet& term) {
+  // A box of its own only where the text of the element runs: its border and padding.
+  noteInlineBox(Top());
+  if (Section) changeFont();
+  Next();
+  flowContent(term);
+  popAProp(tag);
+  changeFont();
+}
+
+bool THtmlParser::doInlineBlock(std::string_view tag, const TSymbSet& term, Symb sy) {
+  if (Depth.Block >= kMaxBlockNesting || BlockCount >= BlockLimit) return false;
+  const TNesting nesting(Depth.Block);
+  ++BlockCount;
+  const TAttributeList a = attrs();
+  ensureSection();
+  auto made = std::make_unique<TInlineBlockObj>(&Doc, Top(), &a);
+  if (LinkOpen) made->Link = CurrentUrlTarget;
+  auto* box = static_cast<TInlineBlockObj*>(Section->InsertObject(std::move(made), L.TagPos));
+  // The box took its box values, background and display for itself: its content takes only what is
+  // inherited, even from a SPAN, whose content otherwise takes everything it has.
+  for (int i = 0; i < PropCount; ++i) {
+    if (propertyInherits(i)) continue;
+    Top().setProp(i, i >= kFirstBoxProp && i <= kLastBoxProp ? TPropValue(kUnsetLength) : TPropValue());
+  }
+  const uint64_t serial = Top().serialNumber();
+  // The content goes into the box; the line it stands in goes on after it.
+  std::unique_ptr<TSection> line = std::move(Section);
+  TCellBasic* parent = SectionList;
+  SectionList = box->Block->MyCell.get();
+  newSection();
+  Next();
+  flowContent(term, sy, serial);
+  sectionClose();
+  SectionList = parent;
+  Section = std::move(line);
+  popAProp(tag);
+  changeFont();
+  return true;
+}
+
+void THtmlParser::flowContent(const TSymbSet& term, Symb sy, uint64_t serial) {
+  const Symb endSy = sy == UnknownSy ? UnknownSy : endOf(sy);
+  const std::string tag = tagLower(sy);
+  // An end tag of the element's kind closes it when no element of that kind is open inside it.
+  const auto closesOwn = [&] {
+    for (size_t i = Stack.count() - 1; i >= 1; --i)
+      if (Stack[i].PropTag == tag) return Stack[i].serialNumber() == serial;
+    return true;
+  };
+  while (L.Sy != EofSy && !term[L.Sy]) {
+    const uint64_t before = tokens_;
+    const Symb at = L.Sy;
+    if (endSy != UnknownSy && at == endSy) {
+      if (closesOwn()) break;
+      doInline(term);
+    } else if (listGroup()[at]) {
+      // A list inside ends at its own end tag, which Term may hold for the list around this element.
+      doLists(term);
+      if (L.Sy == endOf(at)) Next();
+    } else {
+      doBody(term | listGroup() | (endSy == UnknownSy ? TSymbSet() : syms({endSy})));
+    }
+    if (tokens_ == before) break;
+  }
+}
+
+TBlock* THtmlParser::enterFlowBlock(const TAttributeList* a, std::string_view tag) {
+  if (topDisplay() == "list-item") return enterBlock<TBlockLI>(a, TListKind::None, tag, Mode.ListLevel, 1, false, '1');
+  return enterBlock(a);
+}
 
 // --- Paragraphs, headings and rules ---
 
 void THtmlParser::doP(const TSymbSet& Term) {
   if (Term[PSy]) return;
   if (BlockCount >= BlockLimit) return skipBlockTag();
-  sectionClose();
   TAttributeList a = attrs();
-  nextInside("p", a);
+  const bool probed = push("p", &a);
+  const bool inlineP = probed && topDisplay() == "inline";
+  if (inlineP) {
+    // The paragraph's text goes on in the line it stands in.
+    noteInlineBox(Top());
+    if (Section) changeFont();
+    Next();
+  } else {
+    // A block: its set is made again from the last of the paragraph tags in a row.
+    if (probed) pop();
+    sectionClose();
+    nextInside("p", a);
+  }
   skipSpaces();
-  while (L.Sy == PSy || L.Sy == PEndSy) {
+  while (!inlineP && (L.Sy == PSy || L.Sy == PEndSy)) {
     if (L.Sy == PSy) a = attrs();
     nextInside("p", a);
     skipSpaces();
   }
-  const bool pushed = push("p", &a);
-  if (pushed) Hint(a);
+  const bool pushed = inlineP || push("p", &a);
+  if (pushed && !inlineP) Hint(a);
   TCellBasic* parent = SectionList;
-  TBlock* b = enterBlock(&a);
-  newSection();
+  TBlock* b = inlineP ? nullptr : enterFlowBlock(&a, "p");
+  if (!inlineP) newSection();
   TSymbSet term = Term;
   term.set(PSy);
   while (L.Sy != EofSy && inlineGroup()[L.Sy] && !Term[L.Sy]) {
@@ -35,12 +126,13 @@ void THtmlParser::doP(const TSymbSet& Term) {
     else doInline(term);
     if (tokens_ == before) break;
   }
-  if (L.Sy == TableSy) {
+  if (b && L.Sy == TableSy) {
     b->BottomMargin = 0;
     b->BottomIsParagraph = false;
   }
-  sectionClose();
+  if (!inlineP) sectionClose();
   if (pushed) popAProp("p");
+  if (inlineP) changeFont();
   SectionList = parent;
   if (L.Sy == PEndSy) Next();
 }
@@ -190,16 +282,21 @@ void THtmlParser::doListItem(TListKind kind, int number, bool plain, char type, 
   }
   if (BlockCount >= BlockLimit) return skipBlockTag();
   const TNesting nesting(Depth.Block);
-  sectionClose();
   const TAttributeList a = attrs();
   const std::string tag = tagLower(sy);
   const bool pushed = push(tag, &a);
+  static const TSymbSet kItemTerm = syms({LiSy, DDSy, DTSy});
+  const std::string display = pushed ? topDisplay() : std::string();
+  // Items in a line (a navigation bar): their content runs on in the list's text, without markers.
+  if (display == "inline") return doInlineFlow(tag, Term | kItemTerm);
+  if (display == "inline-block" && doInlineBlock(tag, Term | kItemTerm)) return;
+  sectionClose();
   TCellBasic* parent = SectionList;
   TBlockLI* b = enterBlock<TBlockLI>(&a, kind, tag, Mode.ListLevel, number, plain, type);
+  if (display == "block") b->Marker = TBlockLI::TMarker::None;
   newSection();
   Next();
   skipSpaces();
-  static const TSymbSet kItemTerm = syms({LiSy, DDSy, DTSy});
   const TSymbSet term = Term | kItemTerm;
   while (L.Sy != EofSy && !Term[L.Sy]) {
     const uint64_t before = tokens_;
@@ -274,12 +371,18 @@ void THtmlParser::doDivision(const TSymbSet& term) {
       }
       break;
     case DivSy: {
-      sectionClose();
       const TAttributeList a = attrs();
       const bool pushed = push("div", &a);
+      const std::string display = pushed ? topDisplay() : std::string();
+      if (display == "inline") doInlineFlow("div", term | syms({DivEndSy}));
+      if (display == "inline" || (display == "inline-block" && doInlineBlock("div", term | syms({DivEndSy})))) {
+        if (L.Sy == DivEndSy) Next();
+        break;
+      }
+      sectionClose();
       if (pushed) Hint(a);
       TCellBasic* parent = SectionList;
-      TBlock* b = enterBlock(&a);
+      TBlock* b = enterFlowBlock(&a, "div");
       newSection();
       Next();
       doBody(term | syms({DivEndSy}));

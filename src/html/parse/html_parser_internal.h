@@ -85,6 +85,10 @@ class THtmlParser {
     while (Stack.count() > std::max<size_t>(count, 1)) Stack.pop();
   }
   void popAProp(std::string_view tag);
+  // Records the border and padding of the inline element just pushed, for painting around its text.
+  void noteInlineBox(TProperties& pushed);
+  // The display the element on top of the stack asks for, in lower case ("" when none).
+  std::string topDisplay();
   void Hint(const TAttributeList& A, int Index = TextAlign) {
     if (const TAttribute* al = A.find(AlignSy)) {
       if (const std::string h = alignHint(al->Name); !h.empty()) Top().AssignHint(h, Index);
@@ -128,7 +132,7 @@ class THtmlParser {
   void doBody(const TSymbSet& term);
   void doP(const TSymbSet& term);
   void doInline(const TSymbSet& term);
-  bool doSimpleInline(Symb sy);
+  bool doSimpleInline(Symb sy, const TSymbSet& term);
   void doPreStart();
   void doImageOrPanel(Symb sy);
   void doHeading(const TSymbSet& term);
@@ -141,8 +145,22 @@ class THtmlParser {
   void doLists(const TSymbSet& term);
   void doListItem(TListKind kind, int number, bool plain, char type, const TSymbSet& term);
   void doDivision(const TSymbSet& term);
+  // An element of a block kind whose style puts it in the line (display: inline), already pushed: its
+  // content goes on in the text around it until a symbol of Term; its property set is popped after.
+  void doInlineFlow(std::string_view tag, const TSymbSet& term);
+  // An element shown as an inline block, already pushed (not as an inline box): its content until a symbol
+  // of Term is built into a block of its own that stands in the current line; its property set is popped
+  // after. False, with nothing done, when the limits on blocks leave no room for one.
+  // An inline element (Sy its start symbol) ends at its own end tag, not at one of an element of its kind
+  // inside it.
+  bool doInlineBlock(std::string_view tag, const TSymbSet& term, Symb sy = UnknownSy);
+  // The content of an element until a symbol of Term, or the end tag of Sy that closes the element whose
+  // property set has serial number Serial: what the body may hold.
+  void flowContent(const TSymbSet& term, Symb sy = UnknownSy, uint64_t serial = 0);
+  // The block of a paragraph or division: a list item with a marker when its style says display: list-item.
+  TBlock* enterFlowBlock(const TAttributeList* a, std::string_view tag);
   void doTable(const TSymbSet& term);
-  void doAnchor();
+  void doAnchor(const TSymbSet& term);
   void doFontTag(bool inPre);
   void doFormControl();
   void insertFormControl(Symb sy, TFormControlObj* control, const TAttributeList& a, int pos);

@@ -6,6 +6,7 @@
 #include "html/model/html_blocks.h"
 #include "html/parse/html_codepage.h"
 #include "html/model/html_forms.h"
+#include "html/model/html_inline_block.h"
 #include "html/parse/html_parser.h"
 #include "html/model/html_section.h"
 #include "html/model/html_table.h"
@@ -133,6 +134,16 @@ class TLayoutWriter {
              {"hyphen", line.Shy}});
       for (const auto& o : Section.Images) {
         if (o->Pos < line.Start || o->Pos >= line.Start + line.Ln) continue;
+        if (const auto* box = dynamic_cast<const TInlineBlockObj*>(o.get())) {
+          // Its box, then what is in it.
+          write({{"kind", "inline-block"},
+                 {"x", o->DrawX},
+                 {"y", o->DrawY},
+                 {"w", o->ImageWidth},
+                 {"h", o->ImageHeight}});
+          cell(*box->Content, depth + 1);
+          continue;
+        }
         std::string src;
         if (const auto* img = dynamic_cast<const TImageObj*>(o.get())) src = img->Source;
         write({{"kind", "image"},

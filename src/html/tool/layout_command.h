@@ -12,6 +12,8 @@
 //       spaces, a drawn hyphen included; baseline: the baseline's y; text: the characters in UTF-8 without trailing
 //       spaces and control codes; hyphen: the line ends at a soft hyphen (a "-" is drawn)
 //   {"kind":"image","x":..,"y":..,"w":..,"h":..,"src":"...","float":"none|left|right"}
+//   {"kind":"inline-block","x":..,"y":..,"w":..,"h":..}  a display: inline-block box in its line (margins
+//       included), followed by its block and what that holds, one level deeper than the line
 //   {"kind":"marker","text":"V.","x":..,"baseline":..}   list markers; "disc", "circle" or "square" for the
 //       drawn ones; x their left edge
 //   {"kind":"table","x":..,"y":..,"w":..,"h":..,"rows":R,"cols":C}
