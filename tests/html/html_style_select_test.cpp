@@ -105,6 +105,8 @@ TEST(StyleSelectors, EachKindStylesWhatItSelectsAndNothingElse) {
       {"p[lang|=en]", {"one"}},
       {"p[lang|=en-us]", {"one"}},  // LANG values compare without regard to case
       {"p[lang|=e]", {}},
+      {"p[LANG=EN-us]", {"one"}},
+      {"[lang=en]", {}},
       {"p[data-k~=w]", {"two"}},
       {"p[data-k~=\"v\"]", {"two"}},
       {"p[data-k~='v w']", {}},

@@ -150,14 +150,18 @@ bool THtmlParser::push(std::string_view tag, const TAttributeList* A, std::strin
   p->InheritFrom(tag, Stack.last());
   static const TAttributeList kNone;
   const TAttributeList& a = A ? *A : kNone;
-  // What selectors may ask of the element: its attributes and its place among its siblings.
+  // What selectors may ask of the element: its attributes and its place among its siblings. Only complex
+  // rules ask for attributes, so they are kept once the page's sheets have such rules (a sheet that comes
+  // late in the page does not see the attributes of the elements built before it).
   auto element = std::make_shared<TStyleElement>();
   element->Tag = std::string(tag);
   element->Class = a.theClass();
   element->ID = a.theID();
   element->Pseudo = std::string(pseudo);
-  element->Attributes.reserve(a.count());
-  for (size_t i = 0; i < a.count(); ++i) element->Attributes.emplace_back(lowerAscii(a[i].WhichName), a[i].Name);
+  if (Doc.Styles.hasComplexRules()) {
+    element->Attributes.reserve(a.count());
+    for (size_t i = 0; i < a.count(); ++i) element->Attributes.emplace_back(lowerAscii(a[i].WhichName), a[i].Name);
+  }
   placeAmongSiblings(*element, Stack);
   p->ApplyRules(Doc.Styles, Stack, Stack.count() - 1, tag, element->Class, element->ID, pseudo, a.theTitle(),
                 parseStyleAttribute(a), element);

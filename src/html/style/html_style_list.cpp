@@ -53,6 +53,7 @@ void TStyleList::Clear() {
   complexById_.clear();
   complexByClass_.clear();
   complexByTag_.clear();
+  complexByAttribute_.clear();
   complexAny_.clear();
   complex_.clear();
   importantComplex_ = false;
@@ -141,7 +142,9 @@ std::shared_ptr<TRuleDeclarations> TStyleList::addComplexRules(std::vector<TComp
     rule->Order = complexOrder_++;
     rule->Declarations = declarations;
     const TCompoundSelector& subject = rule->Selector.Parts.front();
-    // Indexed by the subject's most selective part, so an element looks only at rules that may fit it.
+    // Indexed by the subject's most selective part, so an element looks only at rules that may fit it: its
+    // ID, a class, an attribute with its value ("name=value", when compared as written), an attribute's
+    // name, the tag.
     auto* index = &complexByTag_;
     if (!subject.ID.empty()) {
       index = &complexById_;
@@ -149,6 +152,11 @@ std::shared_ptr<TRuleDeclarations> TStyleList::addComplexRules(std::vector<TComp
     } else if (!subject.Classes.empty()) {
       index = &complexByClass_;
       rule->IndexKey = subject.Classes.front();
+    } else if (!subject.Attributes.empty()) {
+      index = &complexByAttribute_;
+      const TAttributeTest& test = subject.Attributes.front();
+      rule->IndexKey = test.Name;
+      if (test.Op == TAttributeTest::TOp::Equals && !test.IgnoreCase) rule->IndexKey += "=" + test.Value;
     } else if (!subject.Tag.empty()) {
       rule->IndexKey = subject.Tag;
     } else {
@@ -198,6 +206,14 @@ void TStyleList::matchComplexRules(const TSelectorSubject& subject, const TPropS
       const size_t dot = std::min(rest.find('.'), rest.size());
       lookUp(complexByClass_, rest.substr(0, dot));
       rest.remove_prefix(std::min(dot + 1, rest.size()));
+    }
+  }
+  if (!complexByAttribute_.empty() && subject.Element) {
+    static thread_local std::string key;
+    for (const auto& [name, value] : subject.Element->Attributes) {
+      lookUp(complexByAttribute_, name);
+      key.assign(name).append("=").append(value);
+      lookUp(complexByAttribute_, key);
     }
   }
   lookUp(complexByTag_, subject.Tag);

@@ -6,7 +6,8 @@
 // nearest first, separated by spaces. Built-in keys: "default", "::link", "::visited", "::hover", "null".
 //
 // Selectors that keys cannot express (child, adjacent sibling, attribute, :first-child, universal) are
-// "complex" rules, kept in a list of their own and indexed by their subject's ID, first class or tag.
+// "complex" rules, kept in a list of their own and indexed by their subject's ID, first class, first
+// attribute or tag.
 //
 // The cascade applies, for each element: the keyed rules in the program's order of key kinds (tag,
 // pseudo-class, class, the compounds, ID, then descendant rules), then the complex rules ordered by
@@ -125,7 +126,8 @@ class TStyleList {
   std::multimap<std::string_view, const TStyleRule*, std::less<>> importantDescendants_;
   // Complex rules in source order, and indexes of them by their subject (views into the rules' IndexKey).
   std::vector<std::unique_ptr<TComplexRule>> complex_;
-  std::unordered_map<std::string_view, std::vector<const TComplexRule*>> complexById_, complexByClass_, complexByTag_;
+  std::unordered_map<std::string_view, std::vector<const TComplexRule*>> complexById_, complexByClass_, complexByTag_,
+      complexByAttribute_;
   std::vector<const TComplexRule*> complexAny_;
   bool importantComplex_ = false;
   uint32_t complexOrder_ = 0;

@@ -22,9 +22,10 @@ class TPropStack;
 struct TStyleElement {
   // As the cascade gets them: lower case, several classes sorted and joined with ".".
   std::string Tag, Class, ID, Pseudo;
-  std::vector<std::pair<std::string, std::string>> Attributes;  // names lower case, values as written
-  bool FirstChild = false;                                      // no element sibling before it
-  std::shared_ptr<TStyleElement> Previous;                      // the previous element sibling, or null
+  // Names lower case, values as written; the builder fills them once the page has complex rules.
+  std::vector<std::pair<std::string, std::string>> Attributes;
+  bool FirstChild = false;                  // no element sibling before it
+  std::shared_ptr<TStyleElement> Previous;  // the previous element sibling, or null
 };
 
 struct TAttributeTest {
