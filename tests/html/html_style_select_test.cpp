@@ -11,6 +11,7 @@
 
 #include "html/model/html_blocks.h"
 #include "html/model/html_section.h"
+#include "html/model/html_table.h"
 #include "html/support/fixed_host.h"
 #include "html_builder_support.h"
 
@@ -25,6 +26,11 @@ constexpr TColor kGreen = 0x00FF00;
 void forEachSection(const TCellBasic& cell, const std::function<void(const TSection&)>& visit) {
   for (const auto& item : cell.Items) {
     if (const auto* section = dynamic_cast<const TSection*>(item.get())) visit(*section);
+    if (const auto* table = dynamic_cast<const ThtmlTable*>(item.get())) {
+      for (const auto& row : table->Rows)
+        for (const auto& c : row->Cells)
+          if (c && c->Cell) forEachSection(*c->Cell, visit);
+    }
     if (const auto* block = dynamic_cast<const TBlock*>(item.get()); block && block->MyCell)
       forEachSection(*block->MyCell, visit);
   }
@@ -132,6 +138,28 @@ TEST(StyleSelectors, EachKindStylesWhatItSelectsAndNothingElse) {
   };
   for (const Case& c : cases) {
     const auto doc = build(std::string("<style>") + c.selector + " { color: #00ff00 }</style>" + kPage);
+    EXPECT_EQ(greenWords(*doc), c.green) << c.selector;
+  }
+}
+
+TEST(StyleSelectors, TablesAndLinks) {
+  struct Case {
+    const char* selector;
+    Words green;
+  };
+  const Case cases[] = {
+      {"td + td", {"two", "four"}},
+      {"tr:first-child > td:first-child", {"one"}},
+      {"tr + tr > td", {"three", "four"}},
+      {"td > a[href=\"#x\"]", {"link"}},
+      {"a:link", {"link"}},
+      {"td > a:link", {"link"}},
+      {"td > a:hover", {}},
+  };
+  for (const Case& c : cases) {
+    const auto doc = build(std::string("<style>") + c.selector +
+                           " { color: #00ff00 }</style><table><tr><td>one<td>two<tr><td>three<td>four "
+                           "<a href=\"#x\">link</a></table>");
     EXPECT_EQ(greenWords(*doc), c.green) << c.selector;
   }
 }
