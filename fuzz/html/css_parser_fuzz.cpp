@@ -1,9 +1,12 @@
 // Style sheets and STYLE attributes from a page: the input up to its first NUL is a sheet, read as a linked
-// sheet and as the content of a STYLE element through the lexer; the rest is a STYLE attribute. The rules
-// are then applied to a few elements so that their values are converted. Any bytes: no crash, no hang.
+// sheet and as the content of a STYLE element through the lexer; the rest is a STYLE attribute (and a media
+// list). Every sheet an @import names reads as the same sheet, so imports nest until the depth, loop and
+// count limits stop them. The rules are then applied to a few elements with attributes and siblings, so
+// that every kind of selector is matched and values are converted. Any bytes: no crash, no hang.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +14,7 @@
 #include "html/parse/html_lexer.h"
 #include "html/style/html_style_list.h"
 #include "html/style/html_style_props.h"
+#include "url/url_utils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lumora::html;
@@ -21,15 +25,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TStyleList styles;
   styles.BuildDefaults("Times New Roman", "Courier New", 10, 15, 1, true, 0x0000FF, 0x800080, 0xFF0000, 0, 12);
+  TStyleImports imports;
+  imports.Resolve = [](const std::string& sheetUrl, const std::string& href) {
+    return lumora::url::CombineURL(lumora::url::GetURLBase(sheetUrl.empty() ? "http://h/a/page.htm" : sheetUrl), href);
+  };
+  imports.Read = [sheet](const std::string&) { return std::optional<std::string>(std::string(sheet)); };
   readLinkedStyleSheet(styles, sheet, "c:\\pub\\css\\");
-  readLinkedStyleSheet(styles, sheet, "http://h/a/css/");
+  readLinkedStyleSheet(styles, sheet, "http://h/a/css/", TSheetOrigin{"http://h/a/css/site.css", &imports});
+  (void)mediaApplies(inlineText);
 
   THtmlLexer lexer;
   lexer.setDocument("<style>" + std::string(sheet) + "</style><p>", 1252);
   try {
     lexer.begin();
     lexer.NextToken();
-    if (lexer.Sy == StyleSy) readStyleElement(styles, lexer);
+    if (lexer.Sy == StyleSy) readStyleElement(styles, lexer, &imports);
     lexer.NextToken();
   } catch (const EParseError&) {}
 
@@ -38,20 +48,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TPropStack stack;
   stack.push(std::make_unique<TProperties>(*styles.find("default")));
-  static const char* const kTags[][4] = {{"div", "", "top", ""},
-                                         {"ul", "x", "", ""},
-                                         {"li", "", "", ""},
-                                         {"a", "note", "top", "link"},
-                                         {"p", "a.b", "", ""}};
-  int depth = 0;
-  for (const auto& t : kTags) {
-    auto element = std::make_unique<TProperties>();
-    element->InheritFrom(t[0], stack.last());
-    element->ApplyRules(styles, stack, stack.count() - 1, t[0], t[1], t[2], t[3], "",
-                        ++depth == 5 ? inlineStyle : nullptr);
+  struct TElementCase {
+    const char* tag;
+    const char* cls;
+    const char* id;
+    const char* pseudo;
+    const char* attribute;  // "name=value"
+    int closeAfter;         // how many open elements to close after this one
+  };
+  static const TElementCase kElements[] = {
+      {"div", "", "top", "", "title=x", 0},       {"p", "note", "", "", "lang=en-US", 1},
+      {"p", "a.b", "", "", "data-k=v w", 1},      {"ul", "x", "", "", "type=Square", 0},
+      {"li", "", "", "", "class=first", 1},       {"li", "", "", "", "", 0},
+      {"a", "note", "top", "link", "href=#x", 0}, {"span", "a.b", "", "", "style=x", 0}};
+  int index = 0;
+  for (const TElementCase& e : kElements) {
+    auto record = std::make_shared<TStyleElement>();
+    record->Tag = e.tag;
+    record->Class = e.cls;
+    record->ID = e.id;
+    record->Pseudo = e.pseudo;
+    const std::string_view attribute = e.attribute;
+    if (const size_t eq = attribute.find('='); eq != std::string_view::npos)
+      record->Attributes.emplace_back(attribute.substr(0, eq), attribute.substr(eq + 1));
+    placeAmongSiblings(*record, stack);
+    auto element = stack.newEntry();
+    element->InheritFrom(e.tag, stack.last());
+    element->ApplyRules(styles, stack, stack.count() - 1, e.tag, e.cls, e.id, e.pseudo, "",
+                        ++index == 8 ? inlineStyle : nullptr, record);
     (void)element->lineHeightPixels(16);
     (void)element->BackgroundImageUrl();
     stack.push(std::move(element));
+    for (int i = 0; i < e.closeAfter; ++i) stack.pop();
   }
   return 0;
 }

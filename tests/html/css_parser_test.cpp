@@ -58,18 +58,23 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"/* a *//* b */p/**/{margin-top:2px}", "p", MarginTop, "2px"},
         RuleCase{"p { margin-top: 1px /* x */ }", "p", MarginTop, "1px"},
         RuleCase{"p { margin-top: 1px/2px }", "p", MarginTop, "1px/2px"},
-        // Names and values are lower-cased, one pair of quotes goes, "=" works as ":", !important stays.
+        // Names and values are lower-cased, one pair of quotes goes, "=" works as ":"; an important declaration
+        // is not a normal one.
         RuleCase{"P { FONT-FAMILY: 'Courier New' }", "p", FontFamily, "courier new"},
         RuleCase{"p { margin-top = 4PX }", "p", MarginTop, "4px"},
-        RuleCase{"p { margin-top: 3px !important }", "p", MarginTop, "3px !important"},
+        RuleCase{"p { margin-top: 3px !important; margin-left: 1px }", "p", MarginTop, "-"},
         RuleCase{"p { bogus: 1; margin-left: 5px }", "p", MarginLeft, "5px"},
-        // Selector lists, child and attribute selectors.
+        // Selector lists; child and attribute selectors are no keys (they were once read as their first word).
         RuleCase{"h1, h2 ,h3 { margin: 0 }", "h1", MarginLeft, "0"},
         RuleCase{"h1, h2 ,h3 { margin: 0 }", "h2", MarginTop, "0"},
         RuleCase{"h1, h2 ,h3 { margin: 0 }", "h3", MarginBottom, "0"},
-        RuleCase{"div > p { color: red }", "div", Color, kRed},
+        RuleCase{"div > p { color: red }", "div", Color, "<no rule>"},
         RuleCase{"div > p { color: red }", "p", Color, "<no rule>"},
-        RuleCase{"a[href] { margin-top: 1px }", "a", MarginTop, "1px"},
+        RuleCase{"a[href] { margin-top: 1px }", "a", MarginTop, "<no rule>"},
+        // A selector the engine cannot match drops out of its group alone.
+        RuleCase{"p:nth-child(2), h4 { color: red }", "h4", Color, kRed},
+        RuleCase{"p:nth-child(2), h4 { color: red }", "p:nth-child", Color, "<no rule>"},
+        RuleCase{"p::before, a:active, h4 { color: red }", "h4", Color, kRed},
         // Compound selectors are sorted into one key form.
         RuleCase{"A:hover#top { color: red }", "a#top:hover", Color, kRed},
         RuleCase{"#top.x { color: red }", ".x#top", Color, kRed},
@@ -128,11 +133,16 @@ INSTANTIATE_TEST_SUITE_P(
                  std::to_string(rgb(0, 0, 255) | kPaletteRelative)},
         RuleCase{"ul { list-style: square url(dot.gif) }", "ul", ListStyleImage, "url(dot.gif)"},
         RuleCase{"ul { list-style: square url(dot.gif) }", "ul", ListStyleType, "square"},
-        // At-rules: screen blocks apply, other media and other at-rules are skipped.
+        // At-rules: blocks for the screen or all media apply, other media and other at-rules are skipped.
         RuleCase{"@media print { p { color: red } } h1 { color: blue }", "p", Color, "<no rule>"},
         RuleCase{"@media print { p { color: red } } h1 { color: blue }", "h1", Color, kBlue},
         RuleCase{"@media screen, print { p { color: red } h2 {color:blue} } h1 { color: blue }", "h2", Color, kBlue},
         RuleCase{"@media Screen { p { color: red } }", "p", Color, kRed},
+        RuleCase{"@media ALL { p { color: red } }", "p", Color, kRed},
+        RuleCase{"@media print,all { p { color: red } }", "p", Color, kRed},
+        RuleCase{"@media screen and (color) { p { color: red } }", "p", Color, kRed},
+        RuleCase{"@media printer-screen { p { color: red } }", "p", Color, "<no rule>"},
+        RuleCase{"@media tv, handheld { p { color: red } }", "p", Color, "<no rule>"},
         RuleCase{"@import url(x.css); @charset 'x'; p { color: red }", "p", Color, kRed},
         RuleCase{"@font-face { font-family: x; src: url(y) } @page { @top { x: y } } p { color: red }", "p", Color,
                  kRed},
@@ -231,9 +241,10 @@ TEST_F(CssCascade, CompoundKeysAreFoundForIdAndPseudoClass) {
   readSheet(Styles, "p.zeta.alpha { text-align: right }");
   EXPECT_EQ(Value(&Open("p", "", "", nullptr, "alpha.zeta"), TextAlign), "right");
   Stack.pop();
-  EXPECT_EQ(Open("div").colorValue(), rgb(0, 128, 0));
-  EXPECT_EQ(Open("p").colorValue(), rgb(0, 128, 0));  // inherited from the DIV, not a rule of its own
-  EXPECT_FALSE(Stack.last().setHere(Color));
+  // The child rule styles the P, not the DIV.
+  EXPECT_FALSE(Open("div").setHere(Color));
+  EXPECT_EQ(Open("p").colorValue(), rgb(0, 128, 0));
+  EXPECT_TRUE(Stack.last().setHere(Color));
 }
 
 TEST_F(CssCascade, InlineStyleOverridesSheet) {

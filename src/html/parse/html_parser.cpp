@@ -150,8 +150,21 @@ bool THtmlParser::push(std::string_view tag, const TAttributeList* A, std::strin
   p->InheritFrom(tag, Stack.last());
   static const TAttributeList kNone;
   const TAttributeList& a = A ? *A : kNone;
-  p->ApplyRules(Doc.Styles, Stack, Stack.count() - 1, tag, a.theClass(), a.theID(), pseudo, a.theTitle(),
-                parseStyleAttribute(a));
+  // What selectors may ask of the element: its attributes and its place among its siblings. Only complex
+  // rules ask for attributes, so they are kept once the page's sheets have such rules (a sheet that comes
+  // late in the page does not see the attributes of the elements built before it).
+  auto element = std::make_shared<TStyleElement>();
+  element->Tag = std::string(tag);
+  element->Class = a.theClass();
+  element->ID = a.theID();
+  element->Pseudo = std::string(pseudo);
+  if (Doc.Styles.hasComplexRules()) {
+    element->Attributes.reserve(a.count());
+    for (size_t i = 0; i < a.count(); ++i) element->Attributes.emplace_back(lowerAscii(a[i].WhichName), a[i].Name);
+  }
+  placeAmongSiblings(*element, Stack);
+  p->ApplyRules(Doc.Styles, Stack, Stack.count() - 1, tag, element->Class, element->ID, pseudo, a.theTitle(),
+                parseStyleAttribute(a), element);
   TProperties& pushed = Stack.push(std::move(p));
   if (inlineStyle) noteInlineBox(pushed);
   return true;
@@ -655,25 +668,17 @@ void THtmlParser::doLinkTag() {
   const std::string href = attrText(a, HrefSy);
   const std::string rel = attrText(a, RelSy);
   const std::string rev = attrText(a, RevSy);
-  if (lowerAscii(trimAscii(rel)) == "stylesheet" && !href.empty()) {
+  // A sheet for other media (MEDIA="print") is not read at all.
+  std::string media;
+  for (size_t i = 0; i < a.count(); ++i)
+    if (a[i].WhichName == "MEDIA") media = a[i].Name;
+  if (lowerAscii(trimAscii(rel)) == "stylesheet" && !href.empty() && mediaApplies(media)) {
     try {
       const std::string url = Doc.ExpandName(href);
       const std::optional<std::string> sheet = Doc.readResource(url, TResourceKind::StyleSheet);
       if (sheet && !sheet->empty()) {
-        std::string text;
-        text.reserve(sheet->size());
-        for (size_t i = 0; i < sheet->size(); ++i) {
-          const char c = (*sheet)[i];
-          if (c == '\r') {
-            text += "\r\n";
-            if (i + 1 < sheet->size() && (*sheet)[i + 1] == '\n') ++i;
-          } else if (c == '\n') {
-            text += "\r\n";
-          } else {
-            text += c;
-          }
-        }
-        readLinkedStyleSheet(Doc.Styles, text, url::GetURLBase(url));
+        const TStyleImports imports = styleImports();
+        readLinkedStyleSheet(Doc.Styles, *sheet, url::GetURLBase(url), TSheetOrigin{url, &imports});
       }
     } catch (const std::exception&) {
       // A sheet that cannot be read or parsed leaves the page's styles as they are.
@@ -695,8 +700,20 @@ void THtmlParser::doBgSound() {
 }
 
 void THtmlParser::doStyle() {
-  readStyleElement(Doc.Styles, L);
+  const TStyleImports imports = styleImports();
+  readStyleElement(Doc.Styles, L, &imports);
   Next();  // the end tag, skipped by the body loop
+}
+
+TStyleImports THtmlParser::styleImports() {
+  TStyleImports imports;
+  // An import in a STYLE element is relative to the page, one in a sheet to that sheet.
+  imports.Resolve = [this](const std::string& sheetUrl, const std::string& href) {
+    if (sheetUrl.empty() || url::IsFullURL(href)) return Doc.ExpandName(href);
+    return url::CombineURL(url::GetURLBase(sheetUrl), href);
+  };
+  imports.Read = [this](const std::string& url) { return Doc.readResource(url, TResourceKind::StyleSheet); };
+  return imports;
 }
 
 // --- Entry points ---

@@ -16,6 +16,7 @@
 #include "html/parse/html_lexer.h"
 #include "html/parse/html_parser.h"
 #include "html/model/html_section.h"
+#include "html/style/css_parser.h"
 
 namespace lumora::html {
 
@@ -178,6 +179,8 @@ class THtmlParser {
   void doTitle();
   void doBgSound();
   void doStyle();
+  // Reads the sheets named by @import rules through the document's resource reader.
+  TStyleImports styleImports();
   // Reads SCRIPT content up to its end tag; returns it with line ends as CR LF.
   std::string readScriptText(bool collect);
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -164,12 +165,16 @@ class TDeclarationTarget {
   virtual ~TDeclarationTarget() = default;
   virtual void Set(std::string_view name, std::string_view value) = 0;
   const std::string& Base() const { return base_; }
+  // Whether the declaration being set was marked "!important".
+  bool important() const { return important_; }
+  void setImportant(bool important) { important_ = important; }
 
  protected:
   explicit TDeclarationTarget(std::string base) : base_(std::move(base)) {}
 
  private:
   std::string base_;
+  bool important_ = false;
 };
 
 void ExpandBoxShorthand(TDeclarationTarget& t, std::string_view prefix, std::string_view suffix,
@@ -325,7 +330,7 @@ void ExpandListStyleShorthand(TDeclarationTarget& t, std::string_view value) {
 }
 
 // One declaration: a shorthand expanded, anything else set as it is. V0 is the trimmed lower-case value.
-void declare(TDeclarationTarget& t, const std::string& name, std::string_view v0) {
+void declareValue(TDeclarationTarget& t, const std::string& name, std::string_view v0) {
   const std::string_view v = unquote(v0);
   switch (shorthandCode(name)) {
     case shMargin: return ExpandBoxShorthand(t, "margin-", "", v);
@@ -348,6 +353,30 @@ void declare(TDeclarationTarget& t, const std::string& name, std::string_view v0
         t.Set(name, v);
       }
   }
+}
+
+// A declaration as written: a trailing "!important" (blanks allowed after the "!") is taken off the value and
+// marks the declaration.
+void declare(TDeclarationTarget& t, const std::string& name, std::string_view v0) {
+  bool important = false;
+  if (const size_t bang = v0.rfind('!'); bang != std::string_view::npos) {
+    if (trimAscii(v0.substr(bang + 1)) == "important") {
+      important = true;
+      v0 = trimAscii(v0.substr(0, bang));
+    }
+  }
+  t.setImportant(important);
+  declareValue(t, name, v0);
+}
+
+// --- Media ---
+
+// The first word of a media-list entry ("screen and (color)" is "screen"), lower case.
+std::string mediaWord(std::string_view entry) {
+  entry = trimAscii(entry);
+  size_t n = 0;
+  while (n < entry.size() && (isLetter(entry[n]) || isDigit(entry[n]) || entry[n] == '-')) ++n;
+  return lowerAscii(entry.substr(0, n));
 }
 
 // --- Selectors to keys ---
@@ -409,11 +438,29 @@ std::string DescendantKey(std::string_view selector, bool sort, TStyleList& list
 constexpr uint64_t kFreeRuleEdits = 1u << 18;
 constexpr uint64_t kRuleEditsPerChar = 2;
 
+// What a sheet and the sheets it imports share: the reader of imported sheets, the addresses of the sheets
+// being read (an import of one of them would loop) and how many more sheets may be imported.
+struct TImportState {
+  const TStyleImports* Imports = nullptr;
+  std::vector<std::string> Chain;
+  int SheetsLeft = kMaxImportedSheets;
+};
+
+void readSheetText(TStyleList& list, std::string_view text, const std::string& base, TImportState* imports,
+                   const std::string& url, int depth);
+
 // The state of one sheet being read.
 class TSheetReader : public TDeclarationTarget {
  public:
-  TSheetReader(TStyleList& list, const TStyleCharSource& source, bool linked, const std::string& base)
-      : TDeclarationTarget(base), list_(list), source_(source), linked_(linked) {}
+  TSheetReader(TStyleList& list, const TStyleCharSource& source, bool linked, const std::string& base,
+               TImportState* imports = nullptr, std::string url = {}, int depth = 0)
+      : TDeclarationTarget(base),
+        list_(list),
+        source_(source),
+        linked_(linked),
+        imports_(imports),
+        url_(std::move(url)),
+        depth_(depth) {}
 
   char Read(char first) {
     pushed_ = first == '\r' ? ' ' : first;
@@ -439,7 +486,17 @@ class TSheetReader : public TDeclarationTarget {
     for (const std::string& key : keys_) {
       if (edits_ >= kFreeRuleEdits + kRuleEditsPerChar * charsRead_) return;
       ++edits_;
-      list_.SetRuleProperty(key, name, value);
+      list_.SetRuleProperty(key, name, value, important());
+    }
+    if (!pendingComplex_.empty()) {
+      // The rules are made with their first declaration: an empty block costs nothing.
+      complex_ = list_.addComplexRules(std::move(pendingComplex_));
+      pendingComplex_.clear();
+    }
+    if (complex_) {
+      if (edits_ >= kFreeRuleEdits + kRuleEditsPerChar * charsRead_) return;
+      ++edits_;
+      list_.setComplexProperty(*complex_, name, value, important());
     }
   }
 
@@ -492,7 +549,10 @@ class TSheetReader : public TDeclarationTarget {
   }
 
   void readRule() {
+    importsAllowed_ = false;
     keys_.clear();
+    pendingComplex_.clear();
+    complex_.reset();
     ReadSelectors();
     ReadDeclarations();
   }
@@ -502,14 +562,23 @@ class TSheetReader : public TDeclarationTarget {
     for (;;) {
       Next();
       if (cur_ == 0 || cur_ == '<') return;
-      text += cur_;
       if (cur_ == ';') {
         Next();
+        const std::string name = lowerAscii(text.substr(0, text.find_first_of(" \"'(")));
+        // @import counts only before every rule but @charset, as the sheet's first statements.
+        if (name == "import") {
+          if (importsAllowed_) readImport(std::string_view(text).substr(name.size()));
+        } else if (name != "charset") {
+          importsAllowed_ = false;
+        }
         return;
       }
       if (cur_ == '{') break;
+      text += cur_;
     }
-    if (contains(lowerAscii(text), "screen")) {
+    importsAllowed_ = false;
+    const std::string name = lowerAscii(text.substr(0, text.find_first_of(" \"'(")));
+    if (name == "media" && mediaApplies(std::string_view(text).substr(name.size()))) {
       Next();
       SkipBlanks();
       while (cur_ != '}' && cur_ != '<' && cur_ != 0) {
@@ -532,25 +601,67 @@ class TSheetReader : public TDeclarationTarget {
     if (cur_ == '}') Next();
   }
 
+  // "@import" followed by its address (url(...) or a string) and an optional media list.
+  void readImport(std::string_view rest) {
+    if (!imports_ || !imports_->Imports) return;
+    rest = trimAscii(rest);
+    std::string href;
+    if (rest.size() >= 4 && lowerAscii(rest.substr(0, 4)) == "url(") {
+      const size_t close = rest.find(')');
+      if (close == std::string_view::npos) return;
+      href = std::string(unquote(trimAscii(rest.substr(4, close - 4))));
+      rest.remove_prefix(close + 1);
+    } else if (!rest.empty() && (rest.front() == '"' || rest.front() == '\'')) {
+      const size_t close = rest.find(rest.front(), 1);
+      if (close == std::string_view::npos) return;
+      href = std::string(rest.substr(1, close - 1));
+      rest.remove_prefix(close + 1);
+    } else {
+      return;
+    }
+    href = std::string(trimAscii(href));
+    if (href.empty() || !mediaApplies(rest)) return;
+    TImportState& state = *imports_;
+    if (depth_ >= kMaxImportDepth || state.SheetsLeft <= 0) return;
+    const std::string url = state.Imports->Resolve(url_, href);
+    if (url.empty() || std::find(state.Chain.begin(), state.Chain.end(), url) != state.Chain.end()) return;
+    --state.SheetsLeft;
+    const std::optional<std::string> text = state.Imports->Read(url);
+    if (!text) return;
+    // The imported rules come before the importing sheet's own, as if written in place of the @import.
+    state.Chain.push_back(url);
+    readSheetText(list_, *text, url::GetURLBase(url), &state, url, depth_ + 1);
+    state.Chain.pop_back();
+  }
+
   void ReadSelectors() {
-    do {
-      if (cur_ == ',') Next();
-      SkipBlanks();
-      std::string text;
+    std::string text;
+    while (cur_ != '{' && cur_ != '<' && cur_ != 0) {
+      text += cur_;
+      Next();
+    }
+    for (std::string_view one : splitSelectorGroup(text)) addSelector(trimAscii(one));
+  }
+
+  // A selector the style list's keys express becomes a key as it always did; any other one the engine can
+  // match becomes a complex rule; the rest are dropped.
+  void addSelector(std::string_view selector) {
+    TParsedSelector parsed = parseSelector(selector);
+    if (!parsed.Valid) return;
+    if (parsed.Simple && std::all_of(selector.begin(), selector.end(), isSelectorChar)) {
       bool sort = false;
       int markers = 0;
-      while (isSelectorChar(cur_)) {
-        if (cur_ == ' ') {
+      for (char c : selector) {
+        if (c == ' ') {
           markers = 0;
-        } else if ((cur_ == '#' || cur_ == '.' || cur_ == ':') && ++markers >= 2) {
+        } else if ((c == '#' || c == '.' || c == ':') && ++markers >= 2) {
           sort = true;
         }
-        text += cur_;
-        Next();
       }
-      keys_.push_back(DescendantKey(trimAscii(lowerAscii(text)), sort, list_));
-    } while (cur_ == ',');
-    while (cur_ != '{' && cur_ != '<' && cur_ != 0) Next();
+      keys_.push_back(DescendantKey(lowerAscii(selector), sort, list_));
+    } else if (!parsed.Selector.Parts.empty()) {
+      pendingComplex_.push_back(std::move(parsed.Selector));
+    }
   }
 
   void ReadDeclarations() {
@@ -585,36 +696,23 @@ class TSheetReader : public TDeclarationTarget {
   TStyleList& list_;
   const TStyleCharSource& source_;
   const bool linked_;
+  TImportState* imports_;
+  const std::string url_;
+  const int depth_;
+  bool importsAllowed_ = true;
   char cur_ = ' ';
   char pushed_ = 0;
   bool hasPushed_ = false;
   std::vector<std::string> keys_;
+  std::vector<TComplexSelector> pendingComplex_;  // the complex selectors of the rule being read
+  std::shared_ptr<TRuleDeclarations> complex_;    // their shared declarations, once made
   uint64_t charsRead_ = 0;
   uint64_t edits_ = 0;
 };
 
-// --- STYLE attributes ---
-
-class TInlineTarget : public TDeclarationTarget {
- public:
-  explicit TInlineTarget(TProperties& props) : TDeclarationTarget(std::string()), props_(props) {}
-  void Set(std::string_view name, std::string_view value) override { props_.SetInlineProperty(name, value); }
-
- private:
-  TProperties& props_;
-};
-
-bool isInlineBlank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
-
-}  // namespace
-
-void ReadStyleSheet(TStyleList& StyleList, char& CurrentChar, const TStyleCharSource& Source, bool IsLinked,
-                    const std::string& Base) {
-  TSheetReader reader(StyleList, Source, IsLinked, Base);
-  CurrentChar = reader.Read(CurrentChar);
-}
-
-void readLinkedStyleSheet(TStyleList& styleList, std::string_view text, const std::string& base) {
+// A linked or imported sheet's text (any line ends) read into List.
+void readSheetText(TStyleList& list, std::string_view text, const std::string& base, TImportState* imports,
+                   const std::string& url, int depth) {
   // Every line end (CR LF, LF, CR) reads as one CR; tabs read as spaces.
   size_t pos = 0;
   const TStyleCharSource source = [&]() -> char {
@@ -628,16 +726,74 @@ void readLinkedStyleSheet(TStyleList& styleList, std::string_view text, const st
     }
     return 0;
   };
-  char first = source();
-  ReadStyleSheet(styleList, first, source, true, base);
+  TSheetReader reader(list, source, true, base, imports, url, depth);
+  reader.Read(source());
 }
 
-void readStyleElement(TStyleList& styleList, THtmlLexer& lexer) {
+// --- STYLE attributes ---
+
+class TInlineTarget : public TDeclarationTarget {
+ public:
+  explicit TInlineTarget(TProperties& props) : TDeclarationTarget(std::string()), props_(props) {}
+  void Set(std::string_view name, std::string_view value) override {
+    if (!important()) return props_.SetInlineProperty(name, value);
+    if (!propertyIndex(name)) return;
+    if (!props_.ImportantPart) props_.ImportantPart = std::make_shared<TProperties>();
+    props_.ImportantPart->SetInlineProperty(name, value);
+  }
+
+ private:
+  TProperties& props_;
+};
+
+bool isInlineBlank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
+
+}  // namespace
+
+bool mediaApplies(std::string_view mediaList) {
+  if (trimAscii(mediaList).empty()) return true;
+  size_t start = 0;
+  while (start <= mediaList.size()) {
+    const size_t comma = std::min(mediaList.find(',', start), mediaList.size());
+    const std::string word = mediaWord(mediaList.substr(start, comma - start));
+    if (word == "screen" || word == "all") return true;
+    start = comma + 1;
+  }
+  return false;
+}
+
+void ReadStyleSheet(TStyleList& StyleList, char& CurrentChar, const TStyleCharSource& Source, bool IsLinked,
+                    const std::string& Base, const TSheetOrigin& Origin) {
+  TImportState imports;
+  imports.Imports = Origin.Imports;
+  if (!Origin.Url.empty()) imports.Chain.push_back(Origin.Url);
+  TSheetReader reader(StyleList, Source, IsLinked, Base, &imports, Origin.Url);
+  CurrentChar = reader.Read(CurrentChar);
+}
+
+void readLinkedStyleSheet(TStyleList& styleList, std::string_view text, const std::string& base,
+                          const TSheetOrigin& origin) {
+  TImportState imports;
+  imports.Imports = origin.Imports;
+  if (!origin.Url.empty()) imports.Chain.push_back(origin.Url);
+  readSheetText(styleList, text, base, &imports, origin.Url, 0);
+}
+
+void readStyleElement(TStyleList& styleList, THtmlLexer& lexer, const TStyleImports* imports) {
   // The lexer stops at the ">" of the start tag; the sheet reads on with the lexer's own reader, so when it
   // stops at the "<" of the end tag that "<" is the lexer's current character.
+  std::string_view media;
+  for (size_t i = 0; i < lexer.Attributes.count(); ++i)
+    if (lexer.Attributes[i].WhichName == "MEDIA") media = lexer.Attributes[i].Name;
   char current = lexer.LCh;
   const TStyleCharSource source = [&lexer] { return lexer.ReadChar(); };
-  ReadStyleSheet(styleList, current, source, false, std::string());
+  if (mediaApplies(media)) {
+    ReadStyleSheet(styleList, current, source, false, std::string(), TSheetOrigin{std::string(), imports});
+  } else {
+    // Read all the same, to find where the sheet ends, into a list nobody looks at.
+    TStyleList unused;
+    ReadStyleSheet(unused, current, source, false, std::string());
+  }
 }
 
 void ReadInlineStyle(std::string_view Text, TProperties& PropertySet) {

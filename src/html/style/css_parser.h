@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,22 +18,52 @@ namespace lumora::html {
 // Next character of a sheet, 0 at the end.
 using TStyleCharSource = std::function<char()>;
 
+// Where the sheets named by @import rules are read from.
+struct TStyleImports {
+  // The address of Href as written in the sheet at SheetUrl (empty for a STYLE element: the page's).
+  std::function<std::string(const std::string& SheetUrl, const std::string& Href)> Resolve;
+  // The text of the sheet at Url, or nothing when it cannot be read.
+  std::function<std::optional<std::string>(const std::string& Url)> Read;
+};
+
+// Imports nest at most this deep (a sheet read from the page is at depth 0): deeper chains are a mistake or
+// an attack, not a publication.
+inline constexpr int kMaxImportDepth = 8;
+// At most this many sheets are imported under one sheet read from the page, however they nest, so a sheet
+// that imports another twice at every level cannot make thousands of reads.
+inline constexpr int kMaxImportedSheets = 64;
+
+// Where a sheet comes from: its own address (empty for a STYLE element), against which its @import
+// addresses are resolved and which it may not import again, and the reader of imported sheets (null: @import
+// rules are passed over).
+struct TSheetOrigin {
+  std::string Url;
+  const TStyleImports* Imports = nullptr;
+};
+
+// Whether a media list (a MEDIA attribute, an @media or @import list) includes the screen: it names
+// "screen" or "all" (any case; an entry's first word counts), or it is empty.
+bool mediaApplies(std::string_view mediaList);
+
 // Reads a whole sheet into StyleList. CurrentChar: the first character; on return the character that ended
 // the sheet, upper-cased ("<" of the end tag for a STYLE element, 0 at the end of the input). In a linked
 // sheet (IsLinked) "<" does not end the sheet. Base: the directory of a linked sheet, for relative url()s;
-// empty leaves url()s as written.
+// empty leaves url()s as written. @import is read only at the sheet's start (after @charset), as sheets
+// write it; the imported rules come before the importing sheet's own.
 void ReadStyleSheet(TStyleList& StyleList, char& CurrentChar, const TStyleCharSource& Source, bool IsLinked,
-                    const std::string& Base);
+                    const std::string& Base, const TSheetOrigin& Origin = {});
 
 // A linked sheet's text (any line ends), Base = the sheet's own directory for relative url()s.
-void readLinkedStyleSheet(TStyleList& styleList, std::string_view text, const std::string& base);
+void readLinkedStyleSheet(TStyleList& styleList, std::string_view text, const std::string& base,
+                          const TSheetOrigin& origin = {});
 
 // The content of a STYLE element, read straight from the lexer just after the <STYLE> start tag was read
 // as the current token. Afterwards the lexer's current character is the "<" that ended the sheet (or the
-// end of input), so its next NextToken() reads the end tag.
-void readStyleElement(TStyleList& styleList, THtmlLexer& lexer);
+// end of input), so its next NextToken() reads the end tag. A STYLE element whose MEDIA leaves out the
+// screen is read to its end and applied to nothing.
+void readStyleElement(TStyleList& styleList, THtmlLexer& lexer, const TStyleImports* imports = nullptr);
 
-// Declarations of a STYLE attribute into PropertySet.
+// Declarations of a STYLE attribute into PropertySet; those marked "!important" into its ImportantPart.
 void ReadInlineStyle(std::string_view Text, TProperties& PropertySet);
 
 // The property set of a tag's STYLE attribute, or null when the tag has none.

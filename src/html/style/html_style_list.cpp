@@ -48,13 +48,23 @@ std::string TStyleList::sequenceDigits(int sequence) {
 
 void TStyleList::Clear() {
   descendants_.clear();
+  importantDescendants_.clear();
   byKey_.clear();
+  importantByKey_.clear();
   rules_.clear();
+  complexById_.clear();
+  complexByClass_.clear();
+  complexByTag_.clear();
+  complexByAttribute_.clear();
+  complexAny_.clear();
+  complex_.clear();
+  importantComplex_ = false;
+  complexOrder_ = 0;
   sequence_ = 10;
   HasWhiteSpaceRules = false;
 }
 
-TProperties& TStyleList::insert(std::string_view key, std::unique_ptr<TProperties> props) {
+TStyleList::Map::iterator TStyleList::insert(std::string_view key, std::unique_ptr<TProperties> props) {
   // A multimap inserts after the sets already stored under an equal key, which keeps their order.
   auto it = rules_.emplace(std::string(key), TStyleRule{std::move(props), {}});
   byKey_[std::string_view(it->first)].push_back(it->second.Props.get());
@@ -76,12 +86,25 @@ TProperties& TStyleList::insert(std::string_view key, std::unique_ptr<TPropertie
     // Equal keys keep their order here too: the multimap inserts at the end of the equal range.
     descendants_.emplace(std::string_view(it->first), &it->second);
   }
-  return *it->second.Props;
+  return it;
 }
 
-TProperties& TStyleList::findOrCreate(std::string_view key) {
-  if (TProperties* p = find(key)) return *p;
+TStyleList::Map::iterator TStyleList::findOrCreateRule(std::string_view key) {
+  if (const auto it = rules_.find(key); it != rules_.end()) return it;
   return insert(key, std::make_unique<TProperties>());
+}
+
+TProperties& TStyleList::findOrCreate(std::string_view key) { return *findOrCreateRule(key)->second.Props; }
+
+TProperties& TStyleList::importantSet(std::string_view key) {
+  const auto it = findOrCreateRule(key);
+  TStyleRule& rule = it->second;
+  if (!rule.Important) {
+    rule.Important = std::make_unique<TProperties>();
+    importantByKey_[std::string_view(it->first)].push_back(rule.Important.get());
+    if (rule.Words.size() > 1) importantDescendants_.emplace(std::string_view(it->first), &rule);
+  }
+  return *rule.Important;
 }
 
 const TProperties* TStyleList::find(std::string_view key) const {
@@ -95,7 +118,7 @@ TProperties* TStyleList::find(std::string_view key) {
 }
 
 TProperties& TStyleList::AddCopy(std::string_view Key, const TProperties& Properties) {
-  return insert(Key, std::make_unique<TProperties>(Properties));
+  return *insert(Key, std::make_unique<TProperties>(Properties))->second.Props;
 }
 
 void TStyleList::SetLinkColor(std::string_view Pseudo, TColor Color) {
@@ -111,14 +134,109 @@ bool TStyleList::isMonospaceFamily(std::string_view family) const {
                            core::equalsIgnoreAsciiCase(face, preFontName_));
 }
 
-void TStyleList::SetRuleProperty(std::string_view Selector, std::string_view Name, std::string_view Value) {
+void TStyleList::SetRuleProperty(std::string_view Selector, std::string_view Name, std::string_view Value,
+                                 bool Important) {
   const auto index = propertyIndex(lowerAscii(trimAscii(Name)));
   if (!index) return;
   const std::string key = lowerAscii(trimAscii(Selector));
   if (key.find(":hover") != std::string::npos && OnHoverRule) OnHoverRule();
   if (*index == WhiteSpace) HasWhiteSpaceRules = true;
-  findOrCreate(key).setPropertyFromText(*index, Value, false, key, this);
-  if (key == "a") findOrCreate("::link").setPropertyFromText(*index, Value, false, "::link", this);
+  auto target = [&](std::string_view k) -> TProperties& { return Important ? importantSet(k) : findOrCreate(k); };
+  target(key).setPropertyFromText(*index, Value, false, key, this);
+  if (key == "a") target("::link").setPropertyFromText(*index, Value, false, "::link", this);
+}
+
+std::shared_ptr<TRuleDeclarations> TStyleList::addComplexRules(std::vector<TComplexSelector> selectors) {
+  auto declarations = std::make_shared<TRuleDeclarations>();
+  for (TComplexSelector& selector : selectors) {
+    if (selector.Parts.empty()) continue;
+    auto rule = std::make_unique<TComplexRule>();
+    rule->Selector = std::move(selector);
+    rule->Order = complexOrder_++;
+    rule->Declarations = declarations;
+    const TCompoundSelector& subject = rule->Selector.Parts.front();
+    // Indexed by the subject's most selective part, so an element looks only at rules that may fit it: its
+    // ID, a class, an attribute with its value ("name=value", when compared as written), an attribute's
+    // name, the tag.
+    auto* index = &complexByTag_;
+    if (!subject.ID.empty()) {
+      index = &complexById_;
+      rule->IndexKey = subject.ID;
+    } else if (!subject.Classes.empty()) {
+      index = &complexByClass_;
+      rule->IndexKey = subject.Classes.front();
+    } else if (!subject.Attributes.empty()) {
+      index = &complexByAttribute_;
+      const TAttributeTest& test = subject.Attributes.front();
+      rule->IndexKey = test.Name;
+      if (test.Op == TAttributeTest::TOp::Equals && !test.IgnoreCase) rule->IndexKey += "=" + test.Value;
+    } else if (!subject.Tag.empty()) {
+      rule->IndexKey = subject.Tag;
+    } else {
+      index = nullptr;
+    }
+    if (index) {
+      (*index)[std::string_view(rule->IndexKey)].push_back(rule.get());
+    } else {
+      complexAny_.push_back(rule.get());
+    }
+    if (OnHoverRule) {
+      for (const TCompoundSelector& c : rule->Selector.Parts)
+        if (c.Pseudo == "hover") OnHoverRule();
+    }
+    complex_.push_back(std::move(rule));
+  }
+  return declarations;
+}
+
+void TStyleList::setComplexProperty(TRuleDeclarations& rule, std::string_view name, std::string_view value,
+                                    bool important) {
+  const auto index = propertyIndex(lowerAscii(trimAscii(name)));
+  if (!index) return;
+  if (*index == WhiteSpace) HasWhiteSpaceRules = true;
+  if (important && !rule.Important) {
+    rule.Important = std::make_unique<TProperties>();
+    importantComplex_ = true;
+  }
+  // No link-colour side effects: those belong to the ":link" and ":visited" keys.
+  (important ? *rule.Important : rule.Props).setPropertyFromText(*index, value, false, std::string(), nullptr);
+}
+
+void TStyleList::matchComplexRules(const TSelectorSubject& subject, const TPropStack& stack, size_t parentIndex,
+                                   std::vector<const TComplexRule*>& out) const {
+  out.clear();
+  auto test = [&](const std::vector<const TComplexRule*>& rules) {
+    for (const TComplexRule* rule : rules)
+      if (selectorMatches(rule->Selector, subject, stack, parentIndex)) out.push_back(rule);
+  };
+  auto lookUp = [&](const auto& index, std::string_view key) {
+    if (key.empty()) return;
+    if (const auto it = index.find(key); it != index.end()) test(it->second);
+  };
+  lookUp(complexById_, subject.ID);
+  if (!complexByClass_.empty()) {
+    std::string_view rest = subject.Class;
+    while (!rest.empty()) {
+      const size_t dot = std::min(rest.find('.'), rest.size());
+      lookUp(complexByClass_, rest.substr(0, dot));
+      rest.remove_prefix(std::min(dot + 1, rest.size()));
+    }
+  }
+  if (!complexByAttribute_.empty() && subject.Element) {
+    static thread_local std::string key;
+    for (const auto& [name, value] : subject.Element->Attributes) {
+      lookUp(complexByAttribute_, name);
+      key.assign(name).append("=").append(value);
+      lookUp(complexByAttribute_, key);
+    }
+  }
+  lookUp(complexByTag_, subject.Tag);
+  test(complexAny_);
+  std::sort(out.begin(), out.end(), [](const TComplexRule* a, const TComplexRule* b) {
+    return a->Selector.Specificity != b->Selector.Specificity ? a->Selector.Specificity < b->Selector.Specificity
+                                                              : a->Order < b->Order;
+  });
+  out.erase(std::unique(out.begin(), out.end()), out.end());  // an element may name a class twice
 }
 
 void TStyleList::BuildDefaults(const std::string& DefFontName, const std::string& PreFontName, int MarginWidth,
@@ -234,13 +352,16 @@ void TStyleList::BuildDefaults(const std::string& DefFontName, const std::string
 
 void TProperties::ApplyRules(const TStyleList& Styles, const TPropStack& Stack, size_t ParentIndex,
                              std::string_view Tag, std::string_view Class, std::string_view ID, std::string_view Pseudo,
-                             std::string_view Title, const std::shared_ptr<TProperties>& Inline) {
-  applyRulesTo(Styles, Ancestors{Stack, ParentIndex}, Tag, Class, ID, Pseudo, Title, Inline);
+                             std::string_view Title, const std::shared_ptr<TProperties>& Inline,
+                             const std::shared_ptr<TStyleElement>& ElementRecord) {
+  Element = ElementRecord;
+  applyRulesTo(Styles, Ancestors{Stack, ParentIndex}, Tag, Class, ID, Pseudo, Title, Inline, ElementRecord.get());
 }
 
 void TProperties::applyRulesTo(const TStyleList& styles, const Ancestors& chain, std::string_view tag,
                                std::string_view className, std::string_view idName, std::string_view pseudo,
-                               std::string_view title, const std::shared_ptr<TProperties>& inlineStyle) {
+                               std::string_view title, const std::shared_ptr<TProperties>& inlineStyle,
+                               const TStyleElement* element) {
   PropTag = std::string(tag);
   PropClass = std::string(className);
   PropID = std::string(idName);
@@ -259,28 +380,47 @@ void TProperties::applyRulesTo(const TStyleList& styles, const Ancestors& chain,
   }
   const std::string* parentFamily = parent ? std::get_if<std::string>(&parent->prop(FontFamily)) : nullptr;
   const bool insideMonospace = parentFamily && styles.isMonospaceFamily(*parentFamily);
-  auto pass = [&](std::string_view cls, const TProperties* inl) {
-    applyOnePass(styles, chain, tag, cls, idName, pseudo, inl);
+  std::vector<const TComplexRule*> complex;
+  if (styles.hasComplexRules())
+    styles.matchComplexRules(TSelectorSubject{tag, className, idName, pseudo, element}, chain.Stack, chain.ParentIndex,
+                             complex);
+  auto pass = [&](std::string_view cls, TRuleLayer layer, bool last) {
+    applyOnePass(styles, chain, tag, cls, idName, pseudo, layer);
+    if (last) {
+      // After the keyed rules: the complex rules, then the STYLE attribute.
+      for (const TComplexRule* rule : complex) {
+        const TRuleDeclarations& d = *rule->Declarations;
+        const TProperties* set = layer == TRuleLayer::Normal ? &d.Props : d.Important.get();
+        if (set) MergeFrom(*set);
+      }
+      const TProperties* inl = inlineStyle.get();
+      if (inl && layer == TRuleLayer::Important) inl = inl->ImportantPart.get();
+      if (inl) MergeFrom(*inl);
+    }
     if (const std::string* fs = std::get_if<std::string>(&prop(FontSize))) {
       if (*fs == kMonospaceFontSize && insideMonospace) setProp(FontSize, base);
       else setProp(FontSize, ToPoints(*fs, base, styles.DefFontSize(), styles.PixelsPerInch));
     }
   };
-  // Several classes: one pass per class and one for the compound, so that a tag rule met in a later pass
-  // overrides a single-class rule of an earlier one.
-  if (className.find('.') != std::string_view::npos) {
-    std::string_view rest = className;
-    while (true) {
-      const size_t dot = rest.find('.');
-      if (dot == std::string_view::npos) {
-        pass(rest, inlineStyle.get());
-        break;
+  auto layerPasses = [&](TRuleLayer layer) {
+    // Several classes: one pass per class and one for the compound, so that a tag rule met in a later pass
+    // overrides a single-class rule of an earlier one.
+    if (className.find('.') != std::string_view::npos) {
+      std::string_view rest = className;
+      while (true) {
+        const size_t dot = rest.find('.');
+        if (dot == std::string_view::npos) {
+          pass(rest, layer, false);
+          break;
+        }
+        pass(rest.substr(0, dot), layer, false);
+        rest.remove_prefix(dot + 1);
       }
-      pass(rest.substr(0, dot), nullptr);
-      rest.remove_prefix(dot + 1);
     }
-  }
-  pass(className, inlineStyle.get());
+    pass(className, layer, true);
+  };
+  layerPasses(TRuleLayer::Normal);
+  if (styles.hasImportant() || (inlineStyle && inlineStyle->ImportantPart)) layerPasses(TRuleLayer::Important);
   if (pseudo == "link") buildLinkFonts(styles, chain, tag, className, idName, title, inlineStyle);
 }
 
@@ -301,7 +441,7 @@ void TProperties::buildLinkFonts(const TStyleList& styles, const Ancestors& chai
     s->InheritFrom(tag, below);
     s->hasFontInfo_ = false;
     s->applyRulesTo(styles, Ancestors{chain.Stack, chain.ParentIndex, {&below, belowThat}}, tag, className, idName,
-                    pseudo, title, inlineStyle);
+                    pseudo, title, inlineStyle, Element.get());
     return *s;
   };
   TFontInfoArray fonts;
@@ -316,14 +456,14 @@ void TProperties::buildLinkFonts(const TStyleList& styles, const Ancestors& chai
 
 void TProperties::applyOnePass(const TStyleList& styles, const Ancestors& chain, std::string_view Tag,
                                std::string_view className, std::string_view idName, std::string_view Pseudo,
-                               const TProperties* inlineStyle) {
+                               TRuleLayer layer) {
   const std::string_view tag = Tag, cls = className, id = idName, pseudo = Pseudo;
   // Keys are built in one buffer kept between calls: this runs for every element of a page.
   static thread_local std::string key;
   auto apply = [&](std::initializer_list<std::string_view> parts) {
     key.clear();
     for (std::string_view p : parts) key += p;
-    if (const std::vector<const TProperties*>* sets = styles.setsFor(key))
+    if (const std::vector<const TProperties*>* sets = styles.setsFor(key, layer))
       for (const TProperties* set : *sets) MergeFrom(*set);
   };
   const bool hasClass = !cls.empty(), hasPseudo = !pseudo.empty(), hasId = !id.empty();
@@ -358,7 +498,7 @@ void TProperties::applyOnePass(const TStyleList& styles, const Ancestors& chain,
 
   // Descendant rules, found by the prefix of their subject.
   auto group = [&](std::string_view prefix) {
-    const auto& index = styles.descendantRules();
+    const auto& index = styles.descendantRules(layer);
     for (auto it = index.lower_bound(prefix); it != index.end() && it->first.starts_with(prefix); ++it) {
       const std::vector<KeyWord>& words = it->second->Words;
       const size_t count = words.size();
@@ -377,7 +517,7 @@ void TProperties::applyOnePass(const TStyleList& styles, const Ancestors& chain,
       for (size_t e = top; e >= 1 && w < count; --e) {
         if (ancestorMatches(words[w], chain.Stack[e])) ++w;
       }
-      if (w == count) MergeFrom(*it->second->Props);
+      if (w == count) MergeFrom(layer == TRuleLayer::Normal ? *it->second->Props : *it->second->Important);
     }
   };
   group(tag);
@@ -390,8 +530,6 @@ void TProperties::applyOnePass(const TStyleList& styles, const Ancestors& chain,
     prefix.assign(":").append(pseudo);
     group(prefix);
   }
-
-  if (inlineStyle) MergeFrom(*inlineStyle);
 }
 
 }  // namespace lumora::html

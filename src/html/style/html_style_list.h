@@ -4,6 +4,16 @@
 // Keys are lower case. Simple keys combine a tag, "." class, "#" id and ":" pseudo-class in that order;
 // descendant keys are the subject, a space, digits (ancestor count and a sequence number) and the ancestors,
 // nearest first, separated by spaces. Built-in keys: "default", "::link", "::visited", "::hover", "null".
+//
+// Selectors that keys cannot express (child, adjacent sibling, attribute, :first-child, universal) are
+// "complex" rules, kept in a list of their own and indexed by their subject's ID, first class, first
+// attribute or tag.
+//
+// The cascade applies, for each element: the keyed rules in the program's order of key kinds (tag,
+// pseudo-class, class, the compounds, ID, then descendant rules), then the complex rules ordered by
+// specificity and, at equal specificity, by source order, then the STYLE attribute. Declarations marked
+// "!important" then go through the same order once more, so that they win over every normal declaration,
+// the STYLE attribute's included, and an important STYLE attribute declaration wins over all.
 
 #include <functional>
 #include <map>
@@ -31,6 +41,21 @@ struct TSelectorWord {
 struct TStyleRule {
   std::unique_ptr<TProperties> Props;
   std::vector<TSelectorWord> Words;
+  std::unique_ptr<TProperties> Important;  // its "!important" declarations, made with the first
+};
+
+// The declarations of one rule of a sheet, shared by the complex selectors of its group.
+struct TRuleDeclarations {
+  TProperties Props;
+  std::unique_ptr<TProperties> Important;  // made with the first "!important" declaration
+};
+
+// A rule with a complex selector.
+struct TComplexRule {
+  TComplexSelector Selector;
+  uint32_t Order = 0;  // source order across every sheet of the document
+  std::string IndexKey;
+  std::shared_ptr<TRuleDeclarations> Declarations;
 };
 
 class TStyleList {
@@ -45,7 +70,12 @@ class TStyleList {
                      uint8_t CharSet, bool LinkUnderline, TColor OverLinkColor, TColor VisitedLinkColor,
                      TColor HotSpotColor, TColor DefFontColor, double DefFontSize);
   // One declaration of a style-sheet rule; unknown property names are ignored.
-  void SetRuleProperty(std::string_view Selector, std::string_view PropertyName, std::string_view Value);
+  void SetRuleProperty(std::string_view Selector, std::string_view PropertyName, std::string_view Value,
+                       bool Important = false);
+  // New rules for the complex selectors of one group, after every rule read so far, sharing one set of
+  // declarations (returned); the declarations go in with setComplexProperty.
+  std::shared_ptr<TRuleDeclarations> addComplexRules(std::vector<TComplexSelector> selectors);
+  void setComplexProperty(TRuleDeclarations& rule, std::string_view name, std::string_view value, bool important);
   // Adds a further set under Key (after any sets already there) and returns it.
   TProperties& AddCopy(std::string_view Key, const TProperties& Properties);
   // The color of "::" + Pseudo ("link", "visited", "hover").
@@ -54,17 +84,25 @@ class TStyleList {
 
   // Every set stored under Key in the order they were added, or null when there is none. A hash lookup:
   // the cascade asks for a dozen keys per element, most of which do not exist.
-  const std::vector<const TProperties*>* setsFor(std::string_view key) const {
-    const auto it = byKey_.find(key);
-    return it == byKey_.end() ? nullptr : &it->second;
+  const std::vector<const TProperties*>* setsFor(std::string_view key, TRuleLayer layer = TRuleLayer::Normal) const {
+    const auto& index = layer == TRuleLayer::Normal ? byKey_ : importantByKey_;
+    const auto it = index.find(key);
+    return it == index.end() ? nullptr : &it->second;
   }
   // The first set stored under Key, or null.
   const TProperties* find(std::string_view key) const;
   TProperties* find(std::string_view key);
   // The rules with ancestors in their key, in key order (keys are views into the rules' own keys).
-  const std::multimap<std::string_view, const TStyleRule*, std::less<>>& descendantRules() const {
-    return descendants_;
+  const std::multimap<std::string_view, const TStyleRule*, std::less<>>& descendantRules(
+      TRuleLayer layer = TRuleLayer::Normal) const {
+    return layer == TRuleLayer::Normal ? descendants_ : importantDescendants_;
   }
+  // Whether any rule has an "!important" declaration.
+  bool hasImportant() const { return !importantByKey_.empty() || importantComplex_; }
+  bool hasComplexRules() const { return !complex_.empty(); }
+  // The complex rules whose selectors match Subject, in the order they apply.
+  void matchComplexRules(const TSelectorSubject& subject, const TPropStack& stack, size_t parentIndex,
+                         std::vector<const TComplexRule*>& out) const;
 
   double DefFontSize() const { return defFontSize_; }
   // Whether a font-family value names the monospace face first (the generic name or the PRE font).
@@ -84,12 +122,24 @@ class TStyleList {
 
  private:
   TProperties& findOrCreate(std::string_view key);
-  TProperties& insert(std::string_view key, std::unique_ptr<TProperties> props);
+  Map::iterator findOrCreateRule(std::string_view key);
+  Map::iterator insert(std::string_view key, std::unique_ptr<TProperties> props);
+  TProperties& importantSet(std::string_view key);
 
   Map rules_;
   // The sets of rules_ by key (views into rules_' keys, which stay put while their nodes live).
   std::unordered_map<std::string_view, std::vector<const TProperties*>> byKey_;
   std::multimap<std::string_view, const TStyleRule*, std::less<>> descendants_;
+  // The same for the rules' important sets.
+  std::unordered_map<std::string_view, std::vector<const TProperties*>> importantByKey_;
+  std::multimap<std::string_view, const TStyleRule*, std::less<>> importantDescendants_;
+  // Complex rules in source order, and indexes of them by their subject (views into the rules' IndexKey).
+  std::vector<std::unique_ptr<TComplexRule>> complex_;
+  std::unordered_map<std::string_view, std::vector<const TComplexRule*>> complexById_, complexByClass_, complexByTag_,
+      complexByAttribute_;
+  std::vector<const TComplexRule*> complexAny_;
+  bool importantComplex_ = false;
+  uint32_t complexOrder_ = 0;
   int sequence_ = 10;
   double defFontSize_ = 12;
   std::string preFontName_;

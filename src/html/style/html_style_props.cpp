@@ -90,6 +90,8 @@ void TProperties::renew() {
   PropID.clear();
   PropPseudo.clear();
   InlineStyle.reset();
+  ImportantPart.reset();
+  Element.reset();
   font_.reset();
 }
 
@@ -108,6 +110,8 @@ TProperties& TProperties::operator=(const TProperties& other) {
   PropPseudo = other.PropPseudo;
   PropTitle = other.PropTitle;
   InlineStyle = other.InlineStyle;
+  ImportantPart = other.ImportantPart;
+  Element = other.Element;
   DefFontname = other.DefFontname;
   CharSet = other.CharSet;
   EmSize = other.EmSize;

@@ -14,11 +14,16 @@
 
 #include "html/style/html_style_convert.h"
 #include "html/style/html_style_font.h"
+#include "html/style/html_style_select.h"
 
 namespace lumora::html {
 
 class TStyleList;
 class TPropStack;
+
+// The two layers of the cascade: declarations marked "!important" are applied after every normal one,
+// the STYLE attribute's included.
+enum class TRuleLayer { Normal, Important };
 
 // The property index; the order is fixed (box values are copied out as a contiguous range).
 // clang-format off
@@ -97,9 +102,11 @@ class TProperties {
   void InheritFrom(std::string_view Tag, const TProperties& Parent);
   // After an entry below was removed: take again from Parent every property not set here.
   void Reinherit(const TProperties& Parent);
+  // Element: the element's record for selectors (attributes, siblings), kept in Element; null without one.
   void ApplyRules(const TStyleList& Styles, const TPropStack& Stack, size_t ParentIndex, std::string_view Tag,
                   std::string_view Class, std::string_view ID, std::string_view Pseudo, std::string_view Title,
-                  const std::shared_ptr<TProperties>& InlineStyle);
+                  const std::shared_ptr<TProperties>& InlineStyle,
+                  const std::shared_ptr<TStyleElement>& Element = nullptr);
   // Copies every non-empty property of Source (box values only when given) and marks it set here.
   void MergeFrom(const TProperties& Source);
   // A value from an HTML attribute: ignored when the style sheet or inline style set the property.
@@ -166,6 +173,9 @@ class TProperties {
   // --- Identity of the element (recorded by ApplyRules) ---
   std::string PropTag, PropClass, PropID, PropPseudo, PropTitle;
   std::shared_ptr<TProperties> InlineStyle;
+  // In the set of a STYLE attribute: its "!important" declarations, or null.
+  std::shared_ptr<TProperties> ImportantPart;
+  std::shared_ptr<TStyleElement> Element;
   std::string DefFontname;         // last resort for font-family
   uint8_t CharSet = 1;             // default character set
   double EmSize = 16, ExSize = 8;  // pixels; set when the font is realised
@@ -187,9 +197,9 @@ class TProperties {
   };
   void applyRulesTo(const TStyleList& styles, const Ancestors& chain, std::string_view tag, std::string_view className,
                     std::string_view idName, std::string_view pseudo, std::string_view title,
-                    const std::shared_ptr<TProperties>& inlineStyle);
+                    const std::shared_ptr<TProperties>& inlineStyle, const TStyleElement* element);
   void applyOnePass(const TStyleList& styles, const Ancestors& chain, std::string_view tag, std::string_view className,
-                    std::string_view idName, std::string_view pseudo, const TProperties* inlineStyle);
+                    std::string_view idName, std::string_view pseudo, TRuleLayer layer);
   void buildLinkFonts(const TStyleList& styles, const Ancestors& chain, std::string_view tag,
                       std::string_view className, std::string_view idName, std::string_view title,
                       const std::shared_ptr<TProperties>& inlineStyle);
@@ -224,23 +234,26 @@ class TPropStack {
   TProperties& last() { return *items_.back(); }
   TProperties& push(std::unique_ptr<TProperties> p) {
     items_.push_back(std::move(p));
+    lastChild_.emplace_back();
     return *items_.back();
   }
+  // The last element closed as a child of entry I (the previous sibling of its next child), or null.
+  const std::shared_ptr<TStyleElement>& lastChild(size_t i) const { return lastChild_[i]; }
   // A set for the next push: one given back by an earlier pop when there is one (a page pushes a set for
   // every element, and reusing them saves the allocations of a large object and of its strings), with a
   // serial number of its own. The caller fills it with InheritFrom before anything else.
   std::unique_ptr<TProperties> newEntry();
-  void pop() {
-    recycle(std::move(items_.back()));
-    items_.pop_back();
-  }
+  void pop() { erase(items_.size() - 1); }
   // Removes entry I (the builder's end tag that closes an element below the top).
   void erase(size_t i) {
+    if (i > 0 && items_[i]->Element) lastChild_[i - 1] = items_[i]->Element;
     recycle(std::move(items_[i]));
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+    lastChild_.erase(lastChild_.begin() + static_cast<std::ptrdiff_t>(i));
   }
   void Clear() {
     items_.clear();
+    lastChild_.clear();
     spare_.clear();
   }
 
@@ -250,6 +263,7 @@ class TPropStack {
   }
   static constexpr size_t kMaxSpare = 64;
   std::vector<std::unique_ptr<TProperties>> items_;
+  std::vector<std::shared_ptr<TStyleElement>> lastChild_;  // beside items_
   std::vector<std::unique_ptr<TProperties>> spare_;
 };
 

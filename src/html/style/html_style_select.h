@@ -1,0 +1,92 @@
+#pragma once
+// Selectors that the style list's keys cannot express: child (">") and adjacent-sibling ("+") combinators,
+// attribute tests ("[a]", "[a=v]", "[a~=v]", "[a|=v]"), ":first-child" and the universal "*". They are read
+// once into a small structure and matched against the element being built, its ancestors on the property
+// stack and its previous siblings.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace lumora::html {
+
+class TPropStack;
+
+// An element as selectors see it beyond its tag, classes, ID and pseudo-class: its attributes and its place
+// among its siblings. The builder makes one for every element it pushes on the property stack; the stack
+// keeps the last closed child of each open element, which becomes the previous sibling of the next one.
+struct TStyleElement {
+  // As the cascade gets them: lower case, several classes sorted and joined with ".".
+  std::string Tag, Class, ID, Pseudo;
+  // Names lower case, values as written; the builder fills them once the page has complex rules.
+  std::vector<std::pair<std::string, std::string>> Attributes;
+  bool FirstChild = false;                  // no element sibling before it
+  std::shared_ptr<TStyleElement> Previous;  // the previous element sibling, or null
+};
+
+struct TAttributeTest {
+  enum class TOp : uint8_t { Exists, Equals, Includes, DashMatch };
+  std::string Name;  // lower case
+  std::string Value;
+  TOp Op = TOp::Exists;
+  bool IgnoreCase = false;  // a value HTML compares without regard to case (TYPE, ALIGN, LANG, ...)
+};
+
+// One compound selector: all of its tests hold for one element.
+struct TCompoundSelector {
+  std::string Tag;  // lower case; empty for any element
+  std::vector<std::string> Classes;
+  std::string ID;
+  std::string Pseudo;  // "link", "visited", "hover" or empty
+  bool FirstChild = false;
+  std::vector<TAttributeTest> Attributes;
+  // How the next compound (to its left in the sheet) relates to this one: ' ' an ancestor, '>' the parent,
+  // '+' the previous sibling; 0 for the leftmost.
+  char Combinator = 0;
+};
+
+// At most this many compounds in one selector (a longer one is dropped); it also bounds how many previous
+// siblings a match can look back at.
+inline constexpr size_t kMaxSelectorParts = 16;
+
+struct TComplexSelector {
+  std::vector<TCompoundSelector> Parts;  // the subject first, then leftwards
+  uint32_t Specificity = 0;              // IDs, then classes, attributes and pseudo-classes, then tags
+};
+
+struct TParsedSelector {
+  bool Valid = false;
+  // Only tags, classes, IDs, :link, :visited, :hover and descendant combinators: a selector the style
+  // list's keys express (of any length).
+  bool Simple = false;
+  TComplexSelector Selector;  // empty when longer than kMaxSelectorParts
+};
+
+// One selector of a group (the text between commas). A selector the engine cannot match (an unknown
+// pseudo-class or pseudo-element, "~", an attribute operator other than =, ~= and |=, escapes) is not Valid.
+TParsedSelector parseSelector(std::string_view text);
+
+// The selectors of a group: the text split at commas outside brackets and quotes.
+std::vector<std::string_view> splitSelectorGroup(std::string_view text);
+
+// The element being styled: what ApplyRules got, with its own record (null when the caller has none: then
+// attribute tests and :first-child fail and it has no previous sibling).
+struct TSelectorSubject {
+  std::string_view Tag, Class, ID, Pseudo;
+  const TStyleElement* Element = nullptr;
+};
+
+// Whether Selector matches Subject, whose parent is entry ParentIndex of Stack (entry 0 is the document's
+// base rule, not an element).
+bool selectorMatches(const TComplexSelector& selector, const TSelectorSubject& subject, const TPropStack& stack,
+                     size_t parentIndex);
+
+// Links Element as the next child of the stack's top element: its previous sibling and whether it is the
+// first. Siblings further back than any selector can reach are let go.
+void placeAmongSiblings(TStyleElement& element, const TPropStack& stack);
+
+}  // namespace lumora::html

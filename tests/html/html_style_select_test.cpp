@@ -1,0 +1,330 @@
+// Selectors beyond keys (child, adjacent sibling, attribute, :first-child), their place in the cascade,
+// !important, @import and media lists, over pages the builder builds.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "html/model/html_blocks.h"
+#include "html/model/html_section.h"
+#include "html/model/html_table.h"
+#include "html/support/fixed_host.h"
+#include "html_builder_support.h"
+
+namespace lumora::html {
+namespace {
+
+using testing::build;
+using Words = std::set<std::string>;
+
+constexpr TColor kGreen = 0x00FF00;
+
+void forEachSection(const TCellBasic& cell, const std::function<void(const TSection&)>& visit) {
+  for (const auto& item : cell.Items) {
+    if (const auto* section = dynamic_cast<const TSection*>(item.get())) visit(*section);
+    if (const auto* table = dynamic_cast<const ThtmlTable*>(item.get())) {
+      for (const auto& row : table->Rows)
+        for (const auto& c : row->Cells)
+          if (c && c->Cell) forEachSection(*c->Cell, visit);
+    }
+    if (const auto* block = dynamic_cast<const TBlock*>(item.get()); block && block->MyCell)
+      forEachSection(*block->MyCell, visit);
+  }
+}
+
+// The colour of every word of the page (words are ASCII and unique on the test pages).
+std::map<std::string, TColor> wordColours(const TSectionList& doc) {
+  std::map<std::string, TColor> out;
+  forEachSection(doc, [&](const TSection& section) {
+    const std::u16string& text = section.Buff;
+    size_t i = 0;
+    while (i < text.size()) {
+      while (i < text.size() && !(text[i] >= u'a' && text[i] <= u'z')) ++i;
+      const size_t start = i;
+      std::string word;
+      while (i < text.size() && text[i] >= u'a' && text[i] <= u'z') word += static_cast<char>(text[i++]);
+      if (word.empty()) break;
+      const TFontObj* run = nullptr;
+      for (const auto& f : section.Fonts)
+        if (f->Pos <= static_cast<int>(start)) run = f.get();
+      if (run) out[word] = run->TheFont.Color & 0xFFFFFF;
+    }
+  });
+  return out;
+}
+
+Words greenWords(const TSectionList& doc) {
+  Words green;
+  for (const auto& [word, colour] : wordColours(doc))
+    if (colour == kGreen) green.insert(word);
+  return green;
+}
+
+// Each element holds one word of its own.
+const char* const kPage =
+    "<div id=top class=\"box main\" title=x>zero"
+    "<p id=a lang=en-US>one</p>"
+    "<p class=note data-k=\"v w\">two</p>"
+    "<span>three<p>four</p></span>"
+    "<h2>five</h2>"
+    "<p>six</p>"
+    "<ul><li>seven</li><li class=last>eight</li></ul>"
+    "</div>"
+    "<p>nine</p>";
+
+TEST(StyleSelectors, EachKindStylesWhatItSelectsAndNothingElse) {
+  struct Case {
+    const char* selector;
+    Words green;
+  };
+  const Case cases[] = {
+      // Child: direct P children only, not the DIV, not the P inside the SPAN, not the P after the DIV.
+      {"div > p", {"one", "two", "six"}},
+      {"div>p", {"one", "two", "six"}},
+      {"span > p", {"four"}},
+      {"div > *", {"one", "two", "three", "four", "five", "six", "seven", "eight"}},
+      {"#top > ul > li", {"seven", "eight"}},
+      {"div > li", {}},
+      // Descendant, as before.
+      {"div p", {"one", "two", "four", "six"}},
+      // Adjacent sibling: text between elements does not count, only the element right before.
+      {"p + p", {"two"}},
+      {"h2 + p", {"six"}},
+      {"span + h2", {"five"}},
+      {"p + h2", {}},
+      {"li + li", {"eight"}},
+      {"p#a + p + span", {"three", "four"}},
+      {"ul li:first-child + li", {"eight"}},
+      {"div + p", {"nine"}},
+      // :first-child: the first element child, whatever text is before it.
+      {"p:first-child", {"one", "four"}},
+      {"li:first-child", {"seven"}},
+      {"h2:first-child", {}},
+      {"#top > p:first-child + p", {"two"}},
+      // Attributes: names in any case, values as written.
+      {"[lang]", {"one"}},
+      {"P[LANG]", {"one"}},
+      {"p[lang|=en]", {"one"}},
+      {"p[lang|=en-us]", {"one"}},  // LANG values compare without regard to case
+      {"p[lang|=e]", {}},
+      {"p[LANG=EN-us]", {"one"}},
+      {"[lang=en]", {}},
+      {"p[data-k~=w]", {"two"}},
+      {"p[data-k~=\"v\"]", {"two"}},
+      {"p[data-k~='v w']", {}},
+      {"p[data-k=v]", {}},
+      {"p[data-k='v w']", {"two"}},
+      {"p[data-k=\"V w\"]", {}},
+      {"div[title=x] > h2", {"five"}},
+      {"[class~=main] ul", {"seven", "eight"}},
+      {"p[id]", {"one"}},
+      // Classes and IDs inside complex selectors, as the keys take them (any case).
+      {".box > .note", {"two"}},
+      {".BOX.main > P.Note", {"two"}},
+      {".box.other > p", {}},
+      // Selectors the engine cannot match style nothing, and their group's other selectors still apply.
+      {"p ~ p", {}},
+      {"p:nth-child(2)", {}},
+      {"p::before", {}},
+      {"p:first-line", {}},
+      {"p[data-k^=v]", {}},
+      {"p[data-k=v\\ w]", {}},
+      {"div > ", {}},
+      {"p:nth-child(2), h2, li + li", {"five", "eight"}},
+  };
+  for (const Case& c : cases) {
+    const auto doc = build(std::string("<style>") + c.selector + " { color: #00ff00 }</style>" + kPage);
+    EXPECT_EQ(greenWords(*doc), c.green) << c.selector;
+  }
+}
+
+TEST(StyleSelectors, TablesAndLinks) {
+  struct Case {
+    const char* selector;
+    Words green;
+  };
+  const Case cases[] = {
+      {"td + td", {"two", "four"}},
+      {"tr:first-child > td:first-child", {"one"}},
+      {"tr + tr > td", {"three", "four"}},
+      {"td > a[href=\"#x\"]", {"link"}},
+      {"a:link", {"link"}},
+      {"td > a:link", {"link"}},
+      {"td > a:hover", {}},
+  };
+  for (const Case& c : cases) {
+    const auto doc = build(std::string("<style>") + c.selector +
+                           " { color: #00ff00 }</style><table><tr><td>one<td>two<tr><td>three<td>four "
+                           "<a href=\"#x\">link</a></table>");
+    EXPECT_EQ(greenWords(*doc), c.green) << c.selector;
+  }
+}
+
+TEST(StyleSelectors, CascadeOrder) {
+  struct Case {
+    const char* label;
+    const char* sheet;
+    const char* style;  // the STYLE attribute of the P
+    TColor colour;
+  };
+  const Case cases[] = {
+      {"complex rules come after keyed ones, the ID rule included", "div > p { color: #00ff00 } #x { color: red }", "",
+       kGreen},
+      {"after descendant rules too", "div > p { color: #00ff00 } div p { color: red }", "", kGreen},
+      {"the more specific complex rule wins", "div > p#x { color: #00ff00 } div > p { color: red }", "", kGreen},
+      {"over a later one", "div > p { color: #00ff00 } * > p { color: red }", "", kGreen},
+      {"at equal specificity the later wins", "div > p { color: red } div > p { color: #00ff00 }", "", kGreen},
+      {"the STYLE attribute wins over complex rules", "div > p { color: red }", "color: #00ff00", kGreen},
+      {"important wins over an ID rule", "#x { color: red } p { color: #00ff00 ! Important }", "", kGreen},
+      {"important wins over the STYLE attribute", "p { color: #00ff00 !important }", "color: red", kGreen},
+      {"an important STYLE attribute wins over all", "p { color: red !important }", "color: #00ff00 !important",
+       kGreen},
+      {"important keyed rules keep the key order", "#x { color: #00ff00 !important } p { color: red !important }", "",
+       kGreen},
+      {"important rules in source order", "p { color: red !important } p { color: #00ff00 !important }", "", kGreen},
+      {"important complex rules after important keyed ones",
+       "div > p { color: #00ff00 !important } #x { color: red !important }", "", kGreen},
+      {"a normal rule after an important one loses", "p { color: #00ff00 !important } p { color: red }", "", kGreen},
+  };
+  for (const Case& c : cases) {
+    const auto doc = build(std::string("<style>") + c.sheet + "</style><div><p id=x style=\"" + c.style + "\">word");
+    EXPECT_EQ(wordColours(*doc).at("word"), c.colour) << c.label;
+  }
+}
+
+TEST(StyleSelectors, ImportantShorthandsAndStyleAttributes) {
+  const auto doc = build(
+      "<style>p { margin: 7px !important; padding: 1px 2px }</style>"
+      "<p style=\"margin-left: 2px; margin-right: 3px ! important; padding-left: 4px\">word");
+  const TBlock* paragraph = nullptr;
+  std::function<void(const TCellBasic&)> walk = [&](const TCellBasic& cell) {
+    for (const auto& item : cell.Items) {
+      const auto* block = dynamic_cast<const TBlock*>(item.get());
+      if (!block || !block->MyCell) continue;
+      for (const auto& inner : block->MyCell->Items)
+        if (dynamic_cast<const TSection*>(inner.get())) paragraph = block;
+      walk(*block->MyCell);
+    }
+  };
+  walk(*doc);
+  ASSERT_NE(paragraph, nullptr);
+  auto text = [&](int index) {
+    const std::string* t = paragraph->MargArrayO.Text(index);
+    return t ? *t : std::string("-");
+  };
+  EXPECT_EQ(text(MarginLeft), "7px");  // the sheet's important shorthand over the attribute's normal part
+  EXPECT_EQ(text(MarginTop), "7px");
+  EXPECT_EQ(text(MarginRight), "3px");  // the attribute's important part over the sheet's
+  EXPECT_EQ(text(PaddingLeft), "4px");  // normal declarations as before
+  EXPECT_EQ(text(PaddingRight), "2px");
+}
+
+// A page at /pub/page.htm with the host's fixed resources.
+struct TPage {
+  testing::TFixedHost host;
+  std::unique_ptr<TSectionList> doc;
+  void Build(const std::string& html) {
+    doc = std::make_unique<TSectionList>(&host.Host);
+    doc->DocumentPath = "/pub/page.htm";
+    doc->SetDefaults();
+    ParseHtmlText(html, *doc);
+  }
+  TColor colour(const std::string& word) const { return wordColours(*doc).at(word); }
+};
+
+TEST(StyleImports, RelativeToTheImportingSheetAndBeforeItsRules) {
+  TPage page;
+  auto& files = page.host.Resources.Files;
+  files["/pub/css/site.css"] =
+      "@charset \"utf-8\";\n@import \"parts/a.css\";\n@IMPORT url( '../b.css' ) screen, print;\n"
+      "@import url(c.css) print;\n@import url(d.css) all;\n"
+      "h1 { color: #00ff00 }\n@import \"late.css\";\nh4 { color: red }";
+  files["/pub/css/parts/a.css"] = "h1 { color: red } h2 { color: #00ff00 }";
+  files["/pub/b.css"] = "h3 { color: #00ff00 }";
+  files["/pub/css/c.css"] = "h4 { color: #00ff00 }";
+  files["/pub/css/d.css"] = "h5 { color: #00ff00 }";
+  files["/pub/css/late.css"] = "h4 { color: #00ff00 }";
+  files["/pub/e.css"] = "h6 { color: #00ff00 }";
+  page.Build(
+      "<link rel=stylesheet href=css/site.css><style>@import 'e.css';</style>"
+      "<h1>one</h1><h2>two</h2><h3>three</h3><h4>four</h4><h5>five</h5><h6>six</h6>");
+  // The importing sheet's own rule wins over the imported one; the print sheet and the late @import are not
+  // read; an import in a STYLE element is relative to the page.
+  EXPECT_EQ(page.host.Resources.Read, (std::vector<std::string>{"/pub/css/site.css", "/pub/css/parts/a.css",
+                                                                "/pub/b.css", "/pub/css/d.css", "/pub/e.css"}));
+  for (const char* word : {"one", "two", "three", "five", "six"}) EXPECT_EQ(page.colour(word), kGreen) << word;
+  EXPECT_NE(page.colour("four"), kGreen);
+}
+
+TEST(StyleImports, LoopsAndDepthAreRefused) {
+  TPage page;
+  auto& files = page.host.Resources.Files;
+  // a imports b, b imports a and itself: each is read once.
+  files["/pub/a.css"] = "@import 'b.css'; p { color: #00ff00 }";
+  files["/pub/b.css"] = "@import 'a.css'; @import 'b.css'; @import 'c.css'; p { color: red }";
+  files["/pub/c.css"] = "p { margin-top: 1px }";
+  page.Build("<link rel=stylesheet href=a.css><p>word");
+  EXPECT_EQ(page.host.Resources.Read, (std::vector<std::string>{"/pub/a.css", "/pub/b.css", "/pub/c.css"}));
+  EXPECT_EQ(page.colour("word"), kGreen);
+
+  // A chain of twelve sheets: the page's sheet and eight levels of imports are read.
+  TPage deep;
+  for (int i = 0; i < 12; ++i)
+    deep.host.Resources.Files["/pub/s" + std::to_string(i) + ".css"] =
+        "@import 's" + std::to_string(i + 1) + ".css'; p { margin-left: " + std::to_string(i) + "px }";
+  deep.Build("<link rel=stylesheet href=s0.css><p>word");
+  ASSERT_EQ(deep.host.Resources.Read.size(), 9u);
+  EXPECT_EQ(deep.host.Resources.Read.back(), "/pub/s8.css");
+
+  // A sheet that imports the same sheet many times at every level reads a bounded number of sheets.
+  TPage wide;
+  for (int level = 0; level < 9; ++level) {
+    std::string sheet;
+    for (int k = 0; k < 4; ++k) sheet += "@import 'w" + std::to_string(level + 1) + "_" + std::to_string(k) + ".css';";
+    for (int k = 0; k < 4; ++k)
+      wide.host.Resources.Files["/pub/w" + std::to_string(level) + "_" + std::to_string(k) + ".css"] = sheet;
+  }
+  wide.Build("<link rel=stylesheet href=w0_0.css><p>word");
+  EXPECT_EQ(wide.host.Resources.Read.size(), 1u + 64u);
+}
+
+TEST(StyleMedia, SheetsAndBlocksApplyOnlyForTheScreen) {
+  struct Case {
+    const char* markup;
+    bool applies;
+  };
+  const Case cases[] = {
+      {"<link rel=stylesheet href=s.css>", true},
+      {"<link rel=stylesheet href=s.css media=\"\">", true},
+      {"<link rel=stylesheet href=s.css media=print>", false},
+      {"<link rel=stylesheet href=s.css media=all>", true},
+      {"<link rel=stylesheet href=s.css media=\"Print, SCREEN\">", true},
+      {"<link rel=stylesheet href=s.css media=\"handheld,tv\">", false},
+      {"<style>p { color: #00ff00 }</style>", true},
+      {"<style media=print>p { color: #00ff00 }</style>", false},
+      {"<style media=\"all\">p { color: #00ff00 }</style>", true},
+      {"<style media=\"screen and (color)\">p { color: #00ff00 }</style>", true},
+      {"<style>@media all { p { color: #00ff00 } }</style>", true},
+      {"<style>@media print { p { color: #00ff00 } }</style>", false},
+      {"<style>@import url(s.css) screen;</style>", true},
+      {"<style>@import url(s.css) print;</style>", false},
+      {"<link rel=stylesheet href=m.css>", true},
+  };
+  for (const Case& c : cases) {
+    TPage page;
+    page.host.Resources.Files["/pub/s.css"] = "p { color: #00ff00 }";
+    page.host.Resources.Files["/pub/m.css"] =
+        "@media print { p { color: red } } @media screen { p { color: #00ff00 } }";
+    page.Build(std::string(c.markup) + "<p>word</p><h1>after</h1>");
+    EXPECT_EQ(page.colour("word") == kGreen, c.applies) << c.markup;
+    // A sheet left out is still read to its end: what follows it is built.
+    EXPECT_EQ(page.colour("after"), 0) << c.markup;
+  }
+}
+
+}  // namespace
+}  // namespace lumora::html
