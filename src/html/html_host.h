@@ -212,6 +212,8 @@ struct THtmlHost {
   IResourceReader* Resources = nullptr;  // null: linked style sheets and frames are read from files
   IFormControlHost* Controls = nullptr;  // null: controls get a fixed size and are not shown
   int PixelsPerInch = kDefaultPixelsPerInch;
+  // The width the page is shown at, in pixels (0: not known): what @media (max-width: ...) tests.
+  int ViewportWidth = 0;
 };
 
 // ---------------------------------------------------------------------------------------------------------

@@ -283,6 +283,49 @@ INSTANTIATE_TEST_SUITE_P(Declarations, CssInline,
                                            InlineCase{"border: 2px\rdashed", BorderStyle, "dashed"},
                                            InlineCase{"margin-top", MarginTop, "-"}));
 
+// Media lists as pages write them, for a screen 800 pixels wide (and one whose width is not known).
+TEST(CssMedia, QueriesHoldForAScreenOfTheGivenWidth) {
+  struct Case {
+    const char* list;
+    bool at800, unknownWidth;
+  };
+  const Case cases[] = {
+      {"", true, true},
+      {"all", true, true},
+      {"SCREEN", true, true},
+      {"print", false, false},
+      {"print, screen", true, true},
+      {"only screen", true, true},
+      {"not print", true, true},
+      {"not screen", false, false},
+      {"screen and (color)", true, true},
+      {"(max-width: 1023px)", true, false},
+      {"(max-width: 799px)", false, false},
+      {"(min-width: 800px)", true, false},
+      {"screen and (min-width: 50em)", true, false},
+      {"screen and (min-width: 51em)", false, false},
+      {"only screen and (min-width: 600px) and (max-width: 900px)", true, false},
+      {"print and (max-width: 2000px)", false, false},
+      {"(prefers-color-scheme: dark)", false, false},
+      {"(max-width: 1023px", false, false},
+      {"screen and", false, false},
+      {"(-webkit-min-device-pixel-ratio: 2)", false, false},
+      {"not all and (monochrome)", true, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mediaApplies(c.list, 800), c.at800) << c.list;
+    EXPECT_EQ(mediaApplies(c.list, 0), c.unknownWidth) << c.list;
+  }
+}
+
+TEST(CssMedia, AtMediaBlocksFollowTheListsWidth) {
+  TStyleList list;
+  list.ViewportWidth = 800;
+  readSheet(list, "@media (max-width: 1023px) { p { color: red } } @media (min-width: 1024px) { h1 { color: red } }");
+  EXPECT_NE(list.find("p"), nullptr);
+  EXPECT_EQ(list.find("h1"), nullptr);
+}
+
 TEST(CssStyleElement, ReadsThroughLexerAndHandsBackTheEndTag) {
   struct Case {
     const char* document;

@@ -23,6 +23,7 @@ TEST(HtmlStyleConvert, ToPixelsUnits) {
       {"1pc", false, 0, 16},     {"1.5", true, 10, 15},    {"1.5", false, 10, 2},    {"2.5", false, 0, 2},
       {" -4 px ", false, 0, -4}, {"auto", false, 0, -7},   {"12foo", false, 0, -7},  {"", false, 0, 0},
       {".5em", false, 0, 5},     {"7", false, 0, 7},       {"1e3", false, 0, -7},    {"33.3%", false, 300, 100},
+      {"1.5rem", false, 0, 24},
   };
   for (const Case& c : cases) EXPECT_EQ(ToPixels(c.text, c.relative, c.base, -7, 10, 5, 96), c.expected) << c.text;
 }
@@ -43,6 +44,7 @@ TEST(HtmlStyleConvert, ToPointsUnitsAndKeywords) {
       {"x-large", 24}, {"xx-large", 36}, {"smaller", 7.5}, {"larger", 12.5}, {"16", 12},
       {"16px", 12},    {"10pt", 10},     {"1in", 72},      {"2.54cm", 72},   {"1pc", 12},
       {"2em", 20},     {"1ex", 5},       {"50%", 5},       {"bogus", 12},    {"12 PT", 12},
+      {"0.875rem", 10.5},
   };
   for (const Case& c : cases) EXPECT_NEAR(ToPoints(c.text, 10, 12, 96), c.expected, 1e-9) << c.text;
 }
@@ -181,7 +183,8 @@ TEST(HtmlStyleConvert, KeywordTables) {
   EXPECT_EQ(verticalAlignOf("text-bottom"), std::nullopt);
   EXPECT_EQ(clearSideOf("both"), TSide::Both);
   EXPECT_EQ(floatSideOf("both"), TSide::None);
-  EXPECT_EQ(positionKindOf("fixed"), TPositionKind::Static);
+  EXPECT_EQ(positionKindOf("fixed"), TPositionKind::Absolute);
+  EXPECT_EQ(positionKindOf("sticky"), TPositionKind::Static);
   EXPECT_EQ(positionKindOf("Relative"), TPositionKind::Relative);
 }
 

@@ -148,6 +148,7 @@ void TSectionList::SetDefaults(const std::string& DefFontName_, const std::strin
                                TColor HotSpotColor_, TColor DefFontColor, double DefFontSize_) {
   Styles.Fonts = Host ? Host->Metrics : nullptr;
   Styles.PixelsPerInch = Host && Host->PixelsPerInch > 0 ? Host->PixelsPerInch : kDefaultPixelsPerInch;
+  Styles.ViewportWidth = Host ? Host->ViewportWidth : 0;
   Styles.BuildDefaults(DefFontName_, PreFontName_, MarginWidth_, MarginHeight_, CharSet, LinkUnderline_, OverLinkColor,
                        VisitedLinkColor, HotSpotColor_, DefFontColor, DefFontSize_);
   DefFontName = DefFontName_;

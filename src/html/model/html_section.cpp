@@ -315,7 +315,9 @@ TSection::TSection(TCellBasic* ACell, const TAttributeList* Attributes, TPropert
     case TSide::Both: ClearAttr = 3; break;
     default: break;
   }
-  LineHeight = Props.lineHeightPixels(Fonts.back()->FontHeight);
+  // A bare number multiplies the font's size (its em), not its cell: 1.4 on a 14-pixel font is 20 pixels,
+  // where the cell (16) would have given 22 and pages set in such fonts grew by a tenth.
+  LineHeight = Props.lineHeightPixels(Props.EmSize > 0 ? Props.EmSize : Fonts.back()->FontHeight);
   if (FirstInBlock) {
     bool percent = false;
     TextIndent = Props.textIndentValue(percent);

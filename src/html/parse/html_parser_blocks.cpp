@@ -103,7 +103,7 @@ void THtmlParser::doP(const TSymbSet& Term) {
     Next();
   } else {
     // A block: its set is made again from the last of the paragraph tags in a row.
-    if (probed) pop();
+    if (probed) Stack.withdraw();
     sectionClose();
     nextInside("p", a);
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -371,15 +373,72 @@ void declare(TDeclarationTarget& t, const std::string& name, std::string_view v0
 
 // --- Media ---
 
-// The first word of a media-list entry ("screen and (color)" is "screen"), lower case.
-std::string mediaWord(std::string_view entry) {
-  entry = trimAscii(entry);
-  size_t n = 0;
-  while (n < entry.size() && (isLetter(entry[n]) || isDigit(entry[n]) || entry[n] == '-')) ++n;
-  return lowerAscii(entry.substr(0, n));
+// A media feature test "(name: value)" or "(name)" for a screen viewportWidth pixels wide (0: not known, so
+// width tests fail). Widths in px, em and rem (16 px, as media queries count them), pt, in, cm, mm.
+bool mediaFeatureHolds(std::string_view test, int viewportWidth) {
+  test = trimAscii(test);
+  const size_t colon = test.find(':');
+  const std::string name = lowerAscii(trimAscii(test.substr(0, colon)));
+  const std::string value = colon == std::string_view::npos ? std::string() : lowerAscii(trimAscii(test.substr(colon + 1)));
+  if (name == "color" || name == "hover" || name == "pointer" || name == "any-hover" || name == "any-pointer")
+    return value.empty() || (value != "0" && value != "none");
+  if (name == "prefers-color-scheme") return value == "light";
+  if (name == "orientation") return value == "landscape";
+  const bool min = name == "min-width", max = name == "max-width";
+  if (!min && !max && name != "width") return false;  // an unknown feature: the query does not hold
+  if (viewportWidth <= 0 || value.empty()) return false;
+  char* end = nullptr;
+  const double number = std::strtod(value.c_str(), &end);
+  const std::string_view unit = trimAscii(std::string_view(end));
+  double px = number;
+  if (unit == "em" || unit == "rem") px = number * 16;
+  else if (unit == "pt") px = number * 96 / 72;
+  else if (unit == "in") px = number * 96;
+  else if (unit == "cm") px = number * 96 / 2.54;
+  else if (unit == "mm") px = number * 96 / 25.4;
+  else if (unit != "px" && !(unit.empty() && number == 0)) return false;
+  return min ? viewportWidth >= px : max ? viewportWidth <= px : std::abs(viewportWidth - px) < 0.5;
 }
 
-// --- Selectors to keys ---
+// One query of a media list: [only | not] type [and (feature)]..., or (feature) [and (feature)]...
+bool mediaQueryHolds(std::string_view query, int viewportWidth) {
+  query = trimAscii(query);
+  bool negate = false;
+  bool holds = true;
+  bool first = true;
+  bool wantsFeature = false;  // after "and"
+  while (!query.empty()) {
+    if (query.front() == '(') {
+      wantsFeature = false;
+      const size_t close = query.find(')');
+      if (close == std::string_view::npos) return false;
+      holds = holds && mediaFeatureHolds(query.substr(1, close - 1), viewportWidth);
+      query = trimAscii(query.substr(close + 1));
+    } else {
+      size_t n = 0;
+      while (n < query.size() && (isLetter(query[n]) || isDigit(query[n]) || query[n] == '-')) ++n;
+      if (n == 0) return false;  // a character no query has: the whole query is not understood
+      const std::string word = lowerAscii(query.substr(0, n));
+      query = trimAscii(query.substr(n));
+      if (word == "and" && !first && !wantsFeature) {
+        wantsFeature = true;
+        continue;
+      }
+      if (first && word == "only") continue;
+      if (first && word == "not") {
+        negate = true;
+        continue;
+      }
+      if (word == "and") return false;
+      holds = holds && (word == "screen" || word == "all");
+    }
+    first = false;
+  }
+  if (wantsFeature) return false;
+  return negate ? !holds : holds;
+}
+
+// --- Selectors to keys ---// --- Selectors to keys ---
 
 // One selector word; with the sort flag its parts are ordered tag, classes, ID, pseudo-classes, each kind
 // alphabetically, so "a:hover#top" and "a#top:hover" give one key.
@@ -578,7 +637,7 @@ class TSheetReader : public TDeclarationTarget {
     }
     importsAllowed_ = false;
     const std::string name = lowerAscii(text.substr(0, text.find_first_of(" \"'(")));
-    if (name == "media" && mediaApplies(std::string_view(text).substr(name.size()))) {
+    if (name == "media" && mediaApplies(std::string_view(text).substr(name.size()), list_.ViewportWidth)) {
       Next();
       SkipBlanks();
       while (cur_ != '}' && cur_ != '<' && cur_ != 0) {
@@ -620,7 +679,7 @@ class TSheetReader : public TDeclarationTarget {
       return;
     }
     href = std::string(trimAscii(href));
-    if (href.empty() || !mediaApplies(rest)) return;
+    if (href.empty() || !mediaApplies(rest, list_.ViewportWidth)) return;
     TImportState& state = *imports_;
     if (depth_ >= kMaxImportDepth || state.SheetsLeft <= 0) return;
     const std::string url = state.Imports->Resolve(url_, href);
@@ -750,13 +809,12 @@ bool isInlineBlank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '
 
 }  // namespace
 
-bool mediaApplies(std::string_view mediaList) {
+bool mediaApplies(std::string_view mediaList, int viewportWidth) {
   if (trimAscii(mediaList).empty()) return true;
   size_t start = 0;
   while (start <= mediaList.size()) {
     const size_t comma = std::min(mediaList.find(',', start), mediaList.size());
-    const std::string word = mediaWord(mediaList.substr(start, comma - start));
-    if (word == "screen" || word == "all") return true;
+    if (mediaQueryHolds(mediaList.substr(start, comma - start), viewportWidth)) return true;
     start = comma + 1;
   }
   return false;
@@ -787,7 +845,7 @@ void readStyleElement(TStyleList& styleList, THtmlLexer& lexer, const TStyleImpo
     if (lexer.Attributes[i].WhichName == "MEDIA") media = lexer.Attributes[i].Name;
   char current = lexer.LCh;
   const TStyleCharSource source = [&lexer] { return lexer.ReadChar(); };
-  if (mediaApplies(media)) {
+  if (mediaApplies(media, styleList.ViewportWidth)) {
     ReadStyleSheet(styleList, current, source, false, std::string(), TSheetOrigin{std::string(), imports});
   } else {
     // Read all the same, to find where the sheet ends, into a list nobody looks at.

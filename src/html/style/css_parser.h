@@ -41,9 +41,10 @@ struct TSheetOrigin {
   const TStyleImports* Imports = nullptr;
 };
 
-// Whether a media list (a MEDIA attribute, an @media or @import list) includes the screen: it names
-// "screen" or "all" (any case; an entry's first word counts), or it is empty.
-bool mediaApplies(std::string_view mediaList);
+// Whether a media list (a MEDIA attribute, an @media or @import list) holds for a screen viewportWidth pixels
+// wide (0: not known, so width tests fail): it is empty, or one of its queries names "screen" or "all" or no
+// type, and every feature test of that query holds ("not" turns a query round). Unknown features fail.
+bool mediaApplies(std::string_view mediaList, int viewportWidth = 0);
 
 // Reads a whole sheet into StyleList. CurrentChar: the first character; on return the character that ended
 // the sheet, upper-cased ("<" of the end tag for a STYLE element, 0 at the end of the input). In a linked

@@ -471,6 +471,7 @@ int ToPixels(std::string_view Text, bool Relative, double Base, int Default, dou
   else if (u == "pc") r = v * ppi / 6;
   else if (u == "em") r = v * EmSize;
   else if (u == "ex") r = v * ExSize;
+  else if (u == "rem") r = v * ppi / 6;  // the root's em: the 12-point default font
   else if (u == "%") r = v * Base / 100;
   else return Default;
   return roundEven(r);
@@ -491,6 +492,7 @@ double pointsOf(std::string_view text, double base, double defaultSize, int pixe
   if (u == "px") return v * 72 / ppi;
   if (u == "pc") return v * 12;
   if (u == "em") return v * base;
+  if (u == "rem") return v * D;  // the root's em: the document's default size
   if (u == "ex") return v * base / 2;
   if (u == "%") return v * base / 100;
   if (u == "smaller") return base * 0.75;
@@ -602,7 +604,9 @@ TSide clearSideOf(std::string_view text) {
 
 TPositionKind positionKindOf(std::string_view text) {
   const std::string s = lowerAscii(trimAscii(text));
-  if (s == "absolute") return TPositionKind::Absolute;
+  // A fixed box leaves the flow as an absolute one does (placed on the page, scrolling with it): in the flow
+  // it pushed the text down by a whole navigation bar or side menu.
+  if (s == "absolute" || s == "fixed") return TPositionKind::Absolute;
   if (s == "relative") return TPositionKind::Relative;
   return TPositionKind::Static;
 }

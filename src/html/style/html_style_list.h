@@ -115,6 +115,8 @@ class TStyleList {
   // The host's fonts and display resolution, handed to every property set the list's rules are applied to.
   ITextMetrics* Fonts = nullptr;
   int PixelsPerInch = kDefaultPixelsPerInch;
+  // The width of the screen the page is read on, in pixels, for @media width tests; 0 when not known.
+  int ViewportWidth = 0;
   // A sheet's rule set white-space (the builder then works out some sets ahead of their text).
   bool HasWhiteSpaceRules = false;
   // Called when a rule mentions ":hover" so the document starts tracking the pointer.

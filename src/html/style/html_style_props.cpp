@@ -460,14 +460,14 @@ void TProperties::PageBreaks(bool& Before, bool& After, bool& InsideAvoid) const
   InsideAvoid = is(PageBreakInside, "avoid");
 }
 
-int TProperties::lineHeightPixels(int normalHeight) const {
+int TProperties::lineHeightPixels(double fontSize) const {
   const std::string* s = stringOf(prop(LineHeight));
   if (!s) return -1;
   const std::string_view t = trimAscii(*s);
-  // A bare number is a multiple of the normal height; anything with a unit is a length.
+  // A bare number is a multiple of the font's size; anything with a unit is a length.
   if (!t.empty() && t.find_first_not_of("+-.0123456789") == std::string_view::npos &&
       t.find_first_of("0123456789") != std::string_view::npos) {
-    return ToPixels(t, true, normalHeight, -1, EmSize, ExSize, PixelsPerInch);
+    return ToPixels(t, true, fontSize, -1, EmSize, ExSize, PixelsPerInch);
   }
   return ToPixels(t, true, EmSize, -1, EmSize, ExSize, PixelsPerInch);
 }

@@ -165,7 +165,7 @@ class TProperties {
   // page-break-before and -after "always", page-break-inside "avoid".
   void PageBreaks(bool& Before, bool& After, bool& InsideAvoid) const;
   // Line height in pixels, or -1 for "normal".
-  int lineHeightPixels(int normalHeight) const;
+  int lineHeightPixels(double fontSize) const;
   int textIndentValue(bool& isPercent) const;
   std::string ListStyleImageUrl() const;
   std::string BackgroundImageUrl() const;  // empty for none
@@ -244,6 +244,14 @@ class TPropStack {
   // serial number of its own. The caller fills it with InheritFrom before anything else.
   std::unique_ptr<TProperties> newEntry();
   void pop() { erase(items_.size() - 1); }
+  // Removes the top entry as if it had never been pushed: a set made only to look ahead is no element's
+  // previous sibling.
+  void withdraw() {
+    if (items_.size() <= 1) return;
+    recycle(std::move(items_.back()));
+    items_.pop_back();
+    lastChild_.pop_back();
+  }
   // Removes entry I (the builder's end tag that closes an element below the top).
   void erase(size_t i) {
     if (i > 0 && items_[i]->Element) lastChild_[i - 1] = items_[i]->Element;

@@ -13,6 +13,7 @@ int writeHit(const std::string& path, const std::string& document, THtmlHost& ho
              std::ostream& out) {
   TSectionList doc(&host);
   doc.DocumentPath = std::filesystem::absolute(path).generic_string();
+  host.ViewportWidth = width;
   doc.SetDefaults();
   ParseHtmlText(document, doc);
   int scrollWidth = 0;

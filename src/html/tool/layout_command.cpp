@@ -231,6 +231,7 @@ class TLayoutWriter {
 int writeLayout(const std::string& path, const std::string& document, THtmlHost& host, int width, std::ostream& out) {
   TSectionList doc(&host);
   doc.DocumentPath = std::filesystem::absolute(path).generic_string();
+  host.ViewportWidth = width;
   doc.SetDefaults();
   ParseHtmlText(document, doc);
   int scrollWidth = 0;

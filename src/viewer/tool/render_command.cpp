@@ -73,6 +73,7 @@ int renderPage(const std::string& path, const std::string& document, const TRend
   TPreviewControls controls(fixedMetrics, doc);
   host.Controls = options.Fixed ? static_cast<html::IFormControlHost*>(&controls) : &widgets;
   doc.DocumentPath = std::filesystem::absolute(path).generic_string();
+  host.ViewportWidth = options.Width;
   doc.SetDefaults();
   html::ParseHtmlText(document, doc);
   int scrollWidth = 0;
