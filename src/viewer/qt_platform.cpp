@@ -196,34 +196,37 @@ const html::TRealizedFont& QtTextMetrics::fontMetrics(html::TFontHandle font) co
 int QtTextMetrics::textAdvances(html::TFontHandle font, std::u16string_view text, int* advances) {
   Entry& e = const_cast<Entry&>(entry(font));
   // Fonts advance by fractions of a pixel: whole-pixel advances per character made every line about 1.5%
-  // narrower than the same text in other programs. The exact sum is kept and each character gets the
-  // whole pixels it moves the rounded pen by, so a run is as wide as its fractional width, rounded.
-  qreal exact = 0;
+  // narrower than the same text in other programs. The exact sum (in 64ths of a pixel) is kept and each
+  // character gets the whole pixels it moves the rounded pen by, so a run is as wide as its exact width.
+  const auto sixtyFourths = [](qreal advance) { return static_cast<int>(std::lround(advance * 64)); };
+  int exact = 0;
   int total = 0;
-  auto place = [&](size_t i, qreal w) {
+  auto place = [&](size_t i, int w) {
     exact += w;
-    const int pen = static_cast<int>(std::lround(exact));
-    if (advances) advances[i] = pen - total;
+    if (!advances) return;  // only the run's width is asked for: rounded once at the end
+    const int pen = (exact + 32) >> 6;
+    advances[i] = pen - total;
     total = pen;
   };
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
       // The pair's advance goes to its first half.
-      place(i, e.qtMetrics.horizontalAdvance(QString(reinterpret_cast<const QChar*>(text.data() + i), 2)));
+      place(i, sixtyFourths(
+                   e.qtMetrics.horizontalAdvance(QString(reinterpret_cast<const QChar*>(text.data() + i), 2))));
       if (advances) advances[i + 1] = 0;
       ++i;
     } else if (c < e.latin.size()) {
-      qreal& cached = e.latin[c];
-      if (cached < 0) cached = e.qtMetrics.horizontalAdvance(QChar(c));
+      int& cached = e.latin[c];
+      if (cached < 0) cached = sixtyFourths(e.qtMetrics.horizontalAdvance(QChar(c)));
       place(i, cached);
     } else {
       auto [it, added] = e.others.try_emplace(c, 0);
-      if (added) it->second = e.qtMetrics.horizontalAdvance(QChar(c));
+      if (added) it->second = sixtyFourths(e.qtMetrics.horizontalAdvance(QChar(c)));
       place(i, it->second);
     }
   }
-  return total;
+  return advances ? total : (exact + 32) >> 6;
 }
 
 // --- QtCanvas ---

@@ -53,8 +53,9 @@ class QtTextMetrics : public html::ITextMetrics {
     QFontMetricsF qtMetrics;
     QRawFont raw;
     html::TRealizedFont metrics;
-    std::array<qreal, 256> latin;  // advances of U+0000..U+00FF, -1 until measured
-    std::unordered_map<char16_t, qreal> others;
+    // Advances in 64ths of a pixel: U+0000..U+00FF (-1 until measured) and the other characters met.
+    std::array<int, 256> latin;
+    std::unordered_map<char16_t, int> others;
   };
   struct RequestHash {
     size_t operator()(const html::TFontRequest& r) const;

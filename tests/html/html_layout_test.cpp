@@ -225,6 +225,44 @@ TEST(HtmlLayout, LinesAndBreaks) {
   }
 }
 
+// Fonts whose cell is taller than their size, as real fonts are: a 16-pixel font in a 20-pixel cell.
+class TLeadingMetrics : public FixedMetricsPlatform {
+ public:
+  const TRealizedFont& fontMetrics(TFontHandle font) const override {
+    auto [it, added] = grown_.try_emplace(font, FixedMetricsPlatform::fontMetrics(font));
+    if (added) {
+      it->second.InternalLeading = it->second.CellHeight / 4;
+      it->second.CellHeight += it->second.InternalLeading;
+    }
+    return it->second;
+  }
+
+ private:
+  mutable std::map<TFontHandle, TRealizedFont> grown_;
+};
+
+TEST(HtmlLayout, ABareLineHeightMultipliesTheFontSizeNotItsCell) {
+  TLeadingMetrics metrics;
+  testing::TFixedHost host;
+  host.Host.Metrics = &metrics;
+  TSectionList doc(&host.Host);
+  doc.SetDefaults();
+  ParseHtmlText("<p style=\"font-size:16px; line-height:1.5\">a<br>b</p>", doc);
+  int scrollWidth = 0;
+  doc.LayOut(metrics, 600, 300, scrollWidth);
+  std::vector<int> tops;
+  std::function<void(const TCellBasic&)> visit = [&](const TCellBasic& cell) {
+    for (const auto& item : cell.Items) {
+      if (const auto* b = dynamic_cast<const TBlock*>(item.get()); b && b->MyCell) visit(*b->MyCell);
+      if (const auto* s = dynamic_cast<const TSection*>(item.get()))
+        for (const LineRec& l : s->Lines) tops.push_back(l.Y);
+    }
+  };
+  visit(doc);
+  ASSERT_GE(tops.size(), 2u);
+  EXPECT_EQ(tops[1] - tops[0], 24);  // 1.5 x 16, where the 20-pixel cell would give 30
+}
+
 TEST(HtmlLayout, WhiteSpace) {
   const Expect cases[] = {
       {"pre keeps the spaces of a DIV's listing", "<div style=\"white-space: pre\">  a  b\n    c</div>", 300,

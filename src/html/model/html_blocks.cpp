@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "html/model/html_inline_block.h"
 #include "html/model/html_section.h"
@@ -132,17 +133,16 @@ void TBlock::takeTrailingParagraphMargin() {
 
 namespace {
 
-void collapseCell(TCellBasic& cell);
+bool collapseCell(TCellBasic& cell);
 
 // An item the margins of its neighbours pass by: out of the flow or not displayed.
-bool outOfFlow(const TSectionBase* item) {
-  const auto* b = dynamic_cast<const TBlock*>(item);
-  return b && (b->Positioning == TPositionKind::Absolute || b->DisplayNone);
-}
+bool blockOutOfFlow(const TBlock* b) { return b && (b->Positioning == TPositionKind::Absolute || b->DisplayNone); }
+bool outOfFlow(const TSectionBase* item) { return blockOutOfFlow(dynamic_cast<const TBlock*>(item)); }
 
 // Table margins stand apart from their neighbours' (the builder adds table blocks without joining them).
+// (Exact types: neither has subclasses, and this runs for every block of a page.)
 bool tableBlock(const TSectionBase* item) {
-  return dynamic_cast<const TTableBlock*>(item) || dynamic_cast<const TTableAndCaptionBlock*>(item);
+  return item && (typeid(*item) == typeid(TTableBlock) || typeid(*item) == typeid(TTableAndCaptionBlock));
 }
 
 // The first (or last) item of the cell in the flow, when it is a block whose margin can join its parent's.
@@ -162,21 +162,21 @@ TBlock* endBlock(TCellBasic& cell, bool first) {
   return b && b->FloatLR == TSide::None && !tableBlock(b) ? b : nullptr;
 }
 
-// A block with nothing in the flow but blocks that are themselves empty: its own top and bottom margins meet.
-bool emptyBlock(const TBlock& b) {
-  const TMarginEdges edges = marginEdges(b);
-  if (!edges.Top || !edges.Bottom) return false;
+// Whether the children of a block in the flow all have no top margin left: with childrenEmpty (each of them
+// a block with nothing in the flow, see collapseBlock) the block's own top and bottom margins meet.
+bool childrenWithoutTopMargins(const TBlock& b) {
   for (const auto& item : b.MyCell->Items) {
     if (outOfFlow(item.get())) continue;
-    const auto* child = dynamic_cast<const TBlock*>(item.get());
-    if (!child || child->FloatLR != TSide::None || child->TopMargin != 0 || !emptyBlock(*child)) return false;
+    if (static_cast<const TBlock*>(item.get())->TopMargin != 0) return false;  // blocks only: see collapseCell
   }
   return true;
 }
 
-void collapseBlock(TBlock& b) {
-  collapseCell(*b.MyCell);
-  if (dynamic_cast<TBodyBlock*>(&b)) {
+// Joins the margins through the block's ends; returns whether the block has nothing in the flow but blocks
+// that are themselves empty (computed once, from the children up, so deep nesting stays linear).
+bool collapseBlock(TBlock& b) {
+  const bool childrenEmpty = collapseCell(*b.MyCell);
+  if (typeid(b) == typeid(TBodyBlock)) {
     // The body's top margin and its first block's are one space, the larger.
     const auto first = std::find_if(b.MyCell->Items.begin(), b.MyCell->Items.end(),
                                     [](const auto& item) { return !isAbsoluteBlock(item.get()); });
@@ -185,7 +185,7 @@ void collapseBlock(TBlock& b) {
       if (block && block->FloatLR == TSide::None && !tableBlock(block))
         block->TopMargin = std::max(0, block->TopMargin - b.TopMargin);
     }
-    return;
+    return false;
   }
   const TMarginEdges edges = marginEdges(b);
   if (edges.Top) {
@@ -204,21 +204,26 @@ void collapseBlock(TBlock& b) {
       last->BottomIsParagraph = false;
     }
   }
-  if (emptyBlock(b)) {
+  const bool empty = edges.Top && edges.Bottom && childrenEmpty && childrenWithoutTopMargins(b);
+  if (empty) {
     b.BottomMargin = collapsedMargin(b.TopMargin, b.BottomMargin);
     b.TopMargin = 0;
     b.TopIsParagraph = false;
   }
+  return empty;
 }
 
-void collapseCell(TCellBasic& cell) {
+// Returns whether every item of the cell in the flow is an empty block (collapseBlock) that does not float.
+bool collapseCell(TCellBasic& cell) {
   // Sibling margins were joined as the blocks were added; what a block took from its children since joins
   // the next block's margin here.
+  bool allEmpty = true;
   TBlock* prev = nullptr;
   for (const auto& item : cell.Items) {
     auto* b = dynamic_cast<TBlock*>(item.get());
+    bool empty = false;
     if (b) {
-      collapseBlock(*b);
+      empty = collapseBlock(*b);
     } else if (auto* table = dynamic_cast<ThtmlTable*>(item.get())) {
       for (const auto& row : table->Rows)
         for (const auto& c : row->Cells)
@@ -228,7 +233,8 @@ void collapseCell(TCellBasic& cell) {
       for (const auto& object : section->Images)
         if (auto* box = dynamic_cast<TInlineBlockObj*>(object.get())) collapseCell(*box->Block->MyCell);
     }
-    if (outOfFlow(b)) continue;
+    if (blockOutOfFlow(b)) continue;
+    if (!empty || b->FloatLR != TSide::None) allEmpty = false;
     if (b && prev && b->FloatLR == TSide::None && !tableBlock(b)) {
       b->TopMargin = collapsedMargin(prev->BottomMargin, b->TopMargin);
       prev->BottomMargin = 0;
@@ -236,22 +242,17 @@ void collapseCell(TCellBasic& cell) {
     }
     prev = b && b->FloatLR == TSide::None ? b : nullptr;
   }
+  return allEmpty;
 }
 
 }  // namespace
 
 TMarginEdges marginEdges(const TBlock& b) {
   if (b.DisplayNone || b.HideOverflow || b.FloatLR != TSide::None || b.Positioning == TPositionKind::Absolute ||
-      dynamic_cast<const TBodyBlock*>(&b) || dynamic_cast<const TTableBlock*>(&b) ||
-      dynamic_cast<const TTableAndCaptionBlock*>(&b))
+      typeid(b) == typeid(TBodyBlock) || tableBlock(&b))
     return {false, false};
-  TMarginArray m;
-  int autoCount = 0;
-  ConvertBoxArray(b.MargArrayO, 400, 0, b.EmSize, b.ExSize, m, autoCount);
-  const std::string* height = b.MargArrayO.Text(html::Height);
-  const bool fixedHeight = m[html::Height] > 0 || (height && height->find('%') != std::string::npos);
-  return {m[PaddingTop] == 0 && m[BorderTopWidth] == 0,
-          m[PaddingBottom] == 0 && m[BorderBottomWidth] == 0 && !fixedHeight};
+  const TBlockEdgeFill fill = blockEdgeFill(b.MargArrayO, b.EmSize, b.ExSize);
+  return {!fill.Top, !fill.Bottom && !fill.FixedHeight};
 }
 
 void collapseNestedMargins(TSectionList& document) { collapseCell(document); }

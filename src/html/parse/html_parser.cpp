@@ -151,20 +151,24 @@ bool THtmlParser::push(std::string_view tag, const TAttributeList* A, std::strin
   static const TAttributeList kNone;
   const TAttributeList& a = A ? *A : kNone;
   // What selectors may ask of the element: its attributes and its place among its siblings. Only complex
-  // rules ask for attributes, so they are kept once the page's sheets have such rules (a sheet that comes
-  // late in the page does not see the attributes of the elements built before it).
-  auto element = std::make_shared<TStyleElement>();
-  element->Tag = std::string(tag);
-  element->Class = a.theClass();
-  element->ID = a.theID();
-  element->Pseudo = std::string(pseudo);
+  // rules ask, so the record is made once the page's sheets have such rules (a sheet that comes late in the
+  // page does not see the elements built before it); without them a page pays nothing for it.
+  std::shared_ptr<TStyleElement> element;
   if (Doc.Styles.hasComplexRules()) {
+    element = std::make_shared<TStyleElement>();
+    element->Tag = std::string(tag);
+    element->Class = a.theClass();
+    element->ID = a.theID();
+    element->Pseudo = std::string(pseudo);
     element->Attributes.reserve(a.count());
     for (size_t i = 0; i < a.count(); ++i) element->Attributes.emplace_back(lowerAscii(a[i].WhichName), a[i].Name);
+    placeAmongSiblings(*element, Stack);
+    p->ApplyRules(Doc.Styles, Stack, Stack.count() - 1, tag, element->Class, element->ID, pseudo, a.theTitle(),
+                  parseStyleAttribute(a), element);
+  } else {
+    p->ApplyRules(Doc.Styles, Stack, Stack.count() - 1, tag, a.theClass(), a.theID(), pseudo, a.theTitle(),
+                  parseStyleAttribute(a));
   }
-  placeAmongSiblings(*element, Stack);
-  p->ApplyRules(Doc.Styles, Stack, Stack.count() - 1, tag, element->Class, element->ID, pseudo, a.theTitle(),
-                parseStyleAttribute(a), element);
   TProperties& pushed = Stack.push(std::move(p));
   if (inlineStyle) noteInlineBox(pushed);
   return true;
@@ -228,7 +232,8 @@ void THtmlParser::addText(const TokenObj& token) {
     newSection();
   }
   const std::u16string& text = token.S();
-  const size_t lineEnd = text.find(u'\n');
+  // Only an element that keeps its line ends has them in its text: the lexer made the others spaces.
+  const size_t lineEnd = keepsLineEnds(whiteSpace) ? text.find(u'\n') : std::u16string::npos;
   if (lineEnd != std::u16string::npos) {
     // The element keeps its line ends: each one ends a line, the text between goes on as it is.
     size_t from = 0;

@@ -143,6 +143,18 @@ void getVMarginArray(const TProperties& props, TVMarginArray& box) {
   }
 }
 
+TBlockEdgeFill blockEdgeFill(const TVMarginArray& Box, double EmSize, double ExSize) {
+  // As ConvertBoxArray converts them at a base width of 400, without converting the other values.
+  constexpr int kBase = 400;
+  auto filled = [&](int padding, int border) {
+    return lengthOr(Box, padding, kBase, 0, 0, EmSize, ExSize) != 0 || BorderWidth(Box, border, kBase, EmSize, ExSize) != 0;
+  };
+  const std::string* height = Box.Text(Height);
+  const bool fixedHeight =
+      (height && height->find('%') != std::string::npos) || lengthOr(Box, Height, 0, 0, 0, EmSize, ExSize) > 0;
+  return {filled(PaddingTop, BorderTopWidth), filled(PaddingBottom, BorderBottomWidth), fixedHeight};
+}
+
 void ConvertBoxArray(const TVMarginArray& Box, int BaseWidth, int BaseHeight, double EmSize, double ExSize,
                      TMarginArray& Values, int& AutoCount) {
   AutoCount = 0;

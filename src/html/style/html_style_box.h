@@ -94,6 +94,13 @@ class TBoxPool {
 // Copies the box values of Props, border styles as codes.
 void getVMarginArray(const TProperties& props, TVMarginArray& box);
 
+// What stands at a block's top and bottom edges for its margins to pass: padding or a border (top, bottom),
+// and a height of its own.
+struct TBlockEdgeFill {
+  bool Top = false, Bottom = false, FixedHeight = false;
+};
+TBlockEdgeFill blockEdgeFill(const TVMarginArray& Box, double EmSize, double ExSize);
+
 // Pixels for every box value; BaseWidth is the containing width (the containing height for height and top).
 // AutoCount counts the auto horizontal margins and an auto width. Top and bottom margins are left to
 // VerticalMargins.

@@ -378,8 +378,11 @@ void TProperties::applyRulesTo(const TStyleList& styles, const Ancestors& chain,
   if (parent) {
     if (auto s = parent->fontSizePoints(); s && *s > 0) base = *s;
   }
-  const std::string* parentFamily = parent ? std::get_if<std::string>(&parent->prop(FontFamily)) : nullptr;
-  const bool insideMonospace = parentFamily && styles.isMonospaceFamily(*parentFamily);
+  // Asked only of monospace elements: the family is read for every element otherwise.
+  const auto insideMonospace = [&] {
+    const std::string* family = parent ? std::get_if<std::string>(&parent->prop(FontFamily)) : nullptr;
+    return family && styles.isMonospaceFamily(*family);
+  };
   std::vector<const TComplexRule*> complex;
   if (styles.hasComplexRules())
     styles.matchComplexRules(TSelectorSubject{tag, className, idName, pseudo, element}, chain.Stack, chain.ParentIndex,
@@ -398,7 +401,7 @@ void TProperties::applyRulesTo(const TStyleList& styles, const Ancestors& chain,
       if (inl) MergeFrom(*inl);
     }
     if (const std::string* fs = std::get_if<std::string>(&prop(FontSize))) {
-      if (*fs == kMonospaceFontSize && insideMonospace) setProp(FontSize, base);
+      if (*fs == kMonospaceFontSize && insideMonospace()) setProp(FontSize, base);
       else setProp(FontSize, ToPoints(*fs, base, styles.DefFontSize(), styles.PixelsPerInch));
     }
   };

@@ -1,6 +1,7 @@
 #include "html/style/html_style_props.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -148,17 +149,26 @@ void TProperties::InheritFrom(std::string_view Tag, const TProperties& Parent) {
       setHere_ = Parent.setHere_;
     }
   } else {
+    // What each property does here, worked out once: this runs for every element of a page.
+    enum class TStep : unsigned char { Inherit, Unset, Clear };
+    static const std::array<TStep, PropCount> steps = [] {
+      std::array<TStep, PropCount> s{};
+      for (int i = 0; i < PropCount; ++i)
+        s[static_cast<size_t>(i)] = propertyInherits(i) ? TStep::Inherit : isBox(i) ? TStep::Unset : TStep::Clear;
+      return s;
+    }();
     static const TPropBits inheritMask = [] {
       TPropBits m;
       for (int i = 0; i < PropCount; ++i)
         if (propertyInherits(i)) m.set(i);
       return m;
     }();
-    for (int i = 0; i < PropCount; ++i) {
-      const auto k = static_cast<size_t>(i);
-      if (inheritMask.test(i)) props_[k] = Parent.props_[k];
-      else if (isBox(i)) props_[k] = kUnsetLength;
-      else props_[k] = std::monostate{};
+    for (size_t k = 0; k < steps.size(); ++k) {
+      switch (steps[k]) {
+        case TStep::Inherit: props_[k] = Parent.props_[k]; break;
+        case TStep::Unset: props_[k] = kUnsetLength; break;
+        case TStep::Clear: props_[k] = std::monostate{}; break;
+      }
     }
     given_ = Parent.given_ & inheritMask;
     if (isTable) {
