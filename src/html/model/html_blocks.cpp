@@ -22,6 +22,20 @@ int collapsedMargin(int p, int t) {
   return p + t;
 }
 
+// A paragraph's top margin at the start of a plain block in the flow stays: it joins the block's own margin
+// once the block is complete (collapseNestedMargins), or stays inside a block with a top border or padding.
+// At the start of the body, a table cell, a float or an inline block it vanishes.
+bool keepsLeadingParagraphMargin(const TCellBasic& cell) {
+  const TBlock* owner = cell.OwnerBlock;
+  if (!owner || !dynamic_cast<const TBlockCell*>(&cell) || dynamic_cast<const TBodyBlock*>(owner) ||
+      dynamic_cast<const TTableBlock*>(owner) || dynamic_cast<const TTableAndCaptionBlock*>(owner) ||
+      owner->FloatLR != TSide::None || owner->Positioning == TPositionKind::Absolute || owner->HideOverflow)
+    return false;
+  // An inline block's box is alone in a cell of its own.
+  const TCellBasic* around = owner->OwnerCell;
+  return around && (around->OwnerBlock || around == owner->Document || dynamic_cast<const TCellObjCell*>(around));
+}
+
 bool intProp(const TVMarginArray& box, int index, int& value) {
   if (const int* v = box.integer(index)) {
     value = *v;
@@ -91,7 +105,7 @@ void TBlock::collapseMargins() {
   } else if (prev) {
     if (OwnerCell->OwnersTag == "li" && TopIsParagraph && (MyCell->OwnersTag == "ul" || MyCell->OwnersTag == "ol"))
       TopMargin = 0;
-  } else if (TopIsParagraph) {
+  } else if (TopIsParagraph && !keepsLeadingParagraphMargin(*OwnerCell)) {
     TopMargin = 0;
   }
   // The first block in the body shares the body's top margin: collapseNestedMargins, once its own first
@@ -162,6 +176,12 @@ TBlock* endBlock(TCellBasic& cell, bool first) {
   return b && b->FloatLR == TSide::None && !tableBlock(b) ? b : nullptr;
 }
 
+TSectionBase* firstInFlow(TCellBasic& cell) {
+  for (const auto& item : cell.Items)
+    if (!outOfFlow(item.get())) return item.get();
+  return nullptr;
+}
+
 // A block with nothing in the flow but blocks that are themselves empty: its own top and bottom margins meet.
 bool emptyBlock(const TBlock& b) {
   const TMarginEdges edges = marginEdges(b);
@@ -183,13 +203,17 @@ void collapseBlock(TBlock& b) {
     if (first != b.MyCell->Items.end()) {
       auto* block = dynamic_cast<TBlock*>(first->get());
       if (block && block->FloatLR == TSide::None && !tableBlock(block))
-        block->TopMargin = std::max(0, block->TopMargin - b.TopMargin);
+        block->TopMargin = block->TopIsParagraph ? 0 : std::max(0, block->TopMargin - b.TopMargin);
     }
     return;
   }
   const TMarginEdges edges = marginEdges(b);
   if (edges.Top) {
     if (TBlock* first = endBlock(*b.MyCell, true)) {
+      // The joined margin is a paragraph's when each side is one or nothing.
+      if (b.TopMargin == 0 && !b.TopIsParagraph) b.TopIsParagraph = first->TopIsParagraph;
+      else if (first->TopMargin != 0 || first->TopIsParagraph)
+        b.TopIsParagraph = b.TopIsParagraph && first->TopIsParagraph;
       b.TopMargin = collapsedMargin(b.TopMargin, first->TopMargin);
       first->TopMargin = 0;
       first->TopIsParagraph = false;
@@ -229,6 +253,10 @@ void collapseCell(TCellBasic& cell) {
         if (auto* box = dynamic_cast<TInlineBlockObj*>(object.get())) collapseCell(*box->Block->MyCell);
     }
     if (outOfFlow(b)) continue;
+    // A paragraph's margin brought up to the start of a table cell or the document vanishes there too.
+    if (b && b->TopIsParagraph && b->FloatLR == TSide::None && dynamic_cast<TCell*>(&cell) &&
+        item.get() == firstInFlow(cell))
+      b->TopMargin = 0;
     if (b && prev && b->FloatLR == TSide::None && !tableBlock(b)) {
       b->TopMargin = collapsedMargin(prev->BottomMargin, b->TopMargin);
       prev->BottomMargin = 0;
