@@ -36,6 +36,24 @@ bool keepsLeadingParagraphMargin(const TCellBasic& cell) {
   return around && (around->OwnerBlock || around == owner->Document || dynamic_cast<const TCellObjCell*>(around));
 }
 
+// A list nested in an item hugs the item's text below it as it does above (TBlock::collapseMargins): its
+// paragraph margin goes where the item ends or its text goes on.
+void dropNestedListBottom(TCellBasic& cell, size_t index) {
+  auto* list = dynamic_cast<TBlock*>(cell.Items[index].get());
+  if (!list || cell.OwnersTag != "li" || !list->BottomIsParagraph ||
+      (list->MyCell->OwnersTag != "ul" && list->MyCell->OwnersTag != "ol"))
+    return;
+  for (size_t i = index + 1; i < cell.Items.size(); ++i) {
+    if (const auto* b = dynamic_cast<const TBlock*>(cell.Items[i].get());
+        b && (b->Positioning == TPositionKind::Absolute || b->DisplayNone))
+      continue;
+    if (!dynamic_cast<TSection*>(cell.Items[i].get())) return;
+    break;
+  }
+  list->BottomMargin = 0;
+  list->BottomIsParagraph = false;
+}
+
 bool intProp(const TVMarginArray& box, int index, int& value) {
   if (const int* v = box.integer(index)) {
     value = *v;
@@ -132,6 +150,7 @@ bool TBlock::removeTrailingParagraphMargin() {
 }
 
 void TBlock::takeTrailingParagraphMargin() {
+  if (!MyCell->Items.empty()) dropNestedListBottom(*MyCell, MyCell->Items.size() - 1);
   // A bottom border, padding or height keeps the paragraph's margin inside the box.
   if (!marginEdges(*this).Bottom || !removeTrailingParagraphMargin()) return;
   if (BottomMargin == 0 || BottomIsParagraph) {
@@ -239,10 +258,12 @@ void collapseCell(TCellBasic& cell) {
   // Sibling margins were joined as the blocks were added; what a block took from its children since joins
   // the next block's margin here.
   TBlock* prev = nullptr;
-  for (const auto& item : cell.Items) {
+  for (size_t index = 0; index < cell.Items.size(); ++index) {
+    const auto& item = cell.Items[index];
     auto* b = dynamic_cast<TBlock*>(item.get());
     if (b) {
       collapseBlock(*b);
+      dropNestedListBottom(cell, index);
     } else if (auto* table = dynamic_cast<ThtmlTable*>(item.get())) {
       for (const auto& row : table->Rows)
         for (const auto& c : row->Cells)
