@@ -218,6 +218,12 @@ TEST(HtmlLayout, LinesAndBreaks) {
       {"CJK breaks between any two characters",
        "<p>\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89\xE5\x9B\x9B\xE4\xBA\x94\xE5\x85\xAD", 60,
        [](const TLaidOut& l) { return static_cast<int>(l.lines().size()); }, 2},
+      {"a line breaks between a closing and an opening bracket", "<p>[Contents][Index]", 120,
+       [](const TLaidOut& l) { return l.line("[Index]").Y; }, 21},
+      {"so a table as narrow as it goes holds the wider part", "<table width=1><tr><td>[Contents][Index]</table>", 300,
+       [](const TLaidOut& l) { return static_cast<int>(l.lines().size()); }, 2},
+      {"but not inside NOBR", "<nobr>[Contents][Index]</nobr>", 120,
+       [](const TLaidOut& l) { return l.line("[Contents][Index]").W; }, 17 * 8},
       {"a BR ends the line", "a<br>b", 300, [](const TLaidOut& l) { return l.line("b").Y; }, 21},
       {"line-height 30 with a 16-pixel line: 7 above", "<p style=\"line-height:30px\">a", 300,
        [](const TLaidOut& l) { return l.line("a").Baseline; }, 5 + 7 + 16 - 4},
@@ -235,7 +241,11 @@ TEST(HtmlLayout, LinesAndBreaks) {
   };
   for (const Expect& c : cases) {
     const TLaidOut laid(c.html, c.width);
-    EXPECT_EQ(c.value(laid), c.expected) << c.label;
+    try {
+      EXPECT_EQ(c.value(laid), c.expected) << c.label;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.label << ": " << e.what();
+    }
   }
 }
 
