@@ -49,6 +49,12 @@ TEST(HtmlLayout, BlocksAndMargins) {
        [](const TLaidOut& l) { return l.line("a b").X; }, 30},
       {"a nested list right after text has no top margin", "<ul><li>text<ul><li>inner</ul></ul>", 300,
        [](const TLaidOut& l) { return top(l.block("ul", 1)); }, 5 + 16},
+      {"nor a bottom margin where its item ends", "<ul><li>a<ul><li>inner</ul><li>b</ul>", 300,
+       [](const TLaidOut& l) { return l.line("b").Y; }, 5 + 16 + 16},
+      {"or where its item's text goes on", "<ul><li>a<ul><li>inner</ul>more</ul>", 300,
+       [](const TLaidOut& l) { return l.line("more").Y; }, 5 + 16 + 16},
+      {"the outer list keeps its own margin below", "<ul><li>a<ul><li>inner</ul></ul><p>after", 300,
+       [](const TLaidOut& l) { return l.line("after").Y; }, 5 + 16 + 16 + 14},
       {"an LI outside a list is indented 16", "<li>x", 300, [](const TLaidOut& l) { return l.line("x").X; }, 26},
       {"HR WIDTH=50% ALIGN=right meets the right edge", "<hr width=50% align=right>", 420,
        [](const TLaidOut& l) { return left(l.block("hr")); }, 10 + 200},
@@ -83,6 +89,14 @@ TEST(HtmlLayout, MarginsCollapseThroughTheEndsOfBlocks) {
       {"a bottom border keeps the last paragraph's margin inside",
        "<div style=\"border-bottom:1px solid\"><p>a</p></div>", 300,
        [](const TLaidOut& l) { return bottom(l.block("div")) - top(l.block("div")); }, 16 + 14 + 1},
+      {"a paragraph's margin at the start of a DD joins the DD's: space between term and text",
+       "<dl><dt>t</dt><dd><p>d</p></dd></dl>", 300, [](const TLaidOut& l) { return l.line("d").Y; }, 5 + 16 + 14},
+      {"a top border keeps the first paragraph's margin inside", "<div style=\"border-top:1px solid\"><p>a</p></div>",
+       300, [](const TLaidOut& l) { return top(l.block("p")) - top(l.block("div")); }, 1 + 14},
+      {"a paragraph's margin brought up to the start of the document vanishes", "<div><div><p>a</p></div></div>", 300,
+       [](const TLaidOut& l) { return l.line("a").Y; }, 5},
+      {"and so at the start of a table cell", "<table><tr><td><div><p>a</p></div></td></tr></table><p>b", 300,
+       [](const TLaidOut& l) { return l.line("a").Y - top(l.block("div")); }, 0},
       {"sibling headings keep their collapsed margins", "<h2 style=\"margin:20px 0\">A</h2><p>b</p>", 300,
        [](const TLaidOut& l) { return l.line("b").Y - bottom(l.block("h2")); }, 20},
   };
@@ -204,6 +218,12 @@ TEST(HtmlLayout, LinesAndBreaks) {
       {"CJK breaks between any two characters",
        "<p>\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89\xE5\x9B\x9B\xE4\xBA\x94\xE5\x85\xAD", 60,
        [](const TLaidOut& l) { return static_cast<int>(l.lines().size()); }, 2},
+      {"a line breaks between a closing and an opening bracket", "<p>[Contents][Index]", 120,
+       [](const TLaidOut& l) { return l.line("[Index]").Y; }, 21},
+      {"so a table as narrow as it goes holds the wider part", "<table width=1><tr><td>[Contents][Index]</table>", 300,
+       [](const TLaidOut& l) { return static_cast<int>(l.lines().size()); }, 2},
+      {"but not inside NOBR", "<nobr>[Contents][Index]</nobr>", 120,
+       [](const TLaidOut& l) { return l.line("[Contents][Index]").W; }, 17 * 8},
       {"a BR ends the line", "a<br>b", 300, [](const TLaidOut& l) { return l.line("b").Y; }, 21},
       {"line-height 30 with a 16-pixel line: 7 above", "<p style=\"line-height:30px\">a", 300,
        [](const TLaidOut& l) { return l.line("a").Baseline; }, 5 + 7 + 16 - 4},
@@ -221,7 +241,11 @@ TEST(HtmlLayout, LinesAndBreaks) {
   };
   for (const Expect& c : cases) {
     const TLaidOut laid(c.html, c.width);
-    EXPECT_EQ(c.value(laid), c.expected) << c.label;
+    try {
+      EXPECT_EQ(c.value(laid), c.expected) << c.label;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.label << ": " << e.what();
+    }
   }
 }
 

@@ -203,7 +203,8 @@ int lastBreakPlace(const TBreakText& t, int start, int last) {
     const char m = t.mark(k);
     if (m == 'n') continue;
     const bool breakChar = isPlaceholderCode(b) || b == u' ' || b == u'-' || b == u'?' || isWide(b) ||
-                           (k + 1 < t.N && isWide(t.ch(k + 1))) || m == 'a' || m == 's';
+                           (k + 1 < t.N && (isWide(t.ch(k + 1)) || bracketsMeet(b, t.ch(k + 1)))) || m == 'a' ||
+                           m == 's';
     if (breakChar) break;
   }
   return k;
@@ -222,7 +223,7 @@ int longWordEnd(const TBreakText& t, int from) {
     }
     if (e + 1 < t.N && m != 'n') {
       const char16_t next = t.ch(e + 1);
-      if (isPlaceholderCode(next) || next == kLineBreakCode || next == u' ' || isWide(next)) {
+      if (isPlaceholderCode(next) || next == kLineBreakCode || next == u' ' || isWide(next) || bracketsMeet(b, next)) {
         ++e;
         break;
       }

@@ -93,7 +93,7 @@ void widenToWords(const TSection& sec, const std::vector<int16_t>& adv, int& min
       }
       if (j + 1 < n) {
         const char16_t next = buff[static_cast<size_t>(j + 1)];
-        if (isBreakChar(next) && m == 'y') {
+        if ((isBreakChar(next) || bracketsMeet(c, next)) && m == 'y') {
           // A following "-" or "?" belongs to the word.
           if ((next == u'-' || next == u'?') && j + 1 < n) {
             w += adv[static_cast<size_t>(j + 1)];

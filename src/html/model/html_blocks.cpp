@@ -23,6 +23,38 @@ int collapsedMargin(int p, int t) {
   return p + t;
 }
 
+// A paragraph's top margin at the start of a plain block in the flow stays: it joins the block's own margin
+// once the block is complete (collapseNestedMargins), or stays inside a block with a top border or padding.
+// At the start of the body, a table cell, a float or an inline block it vanishes.
+bool keepsLeadingParagraphMargin(const TCellBasic& cell) {
+  const TBlock* owner = cell.OwnerBlock;
+  if (!owner || !dynamic_cast<const TBlockCell*>(&cell) || dynamic_cast<const TBodyBlock*>(owner) ||
+      dynamic_cast<const TTableBlock*>(owner) || dynamic_cast<const TTableAndCaptionBlock*>(owner) ||
+      owner->FloatLR != TSide::None || owner->Positioning == TPositionKind::Absolute || owner->HideOverflow)
+    return false;
+  // An inline block's box is alone in a cell of its own.
+  const TCellBasic* around = owner->OwnerCell;
+  return around && (around->OwnerBlock || around == owner->Document || dynamic_cast<const TCellObjCell*>(around));
+}
+
+// A list nested in an item hugs the item's text below it as it does above (TBlock::collapseMargins): its
+// paragraph margin goes where the item ends or its text goes on.
+void dropNestedListBottom(TCellBasic& cell, size_t index) {
+  auto* list = dynamic_cast<TBlock*>(cell.Items[index].get());
+  if (!list || cell.OwnersTag != "li" || !list->BottomIsParagraph ||
+      (list->MyCell->OwnersTag != "ul" && list->MyCell->OwnersTag != "ol"))
+    return;
+  for (size_t i = index + 1; i < cell.Items.size(); ++i) {
+    if (const auto* b = dynamic_cast<const TBlock*>(cell.Items[i].get());
+        b && (b->Positioning == TPositionKind::Absolute || b->DisplayNone))
+      continue;
+    if (!dynamic_cast<TSection*>(cell.Items[i].get())) return;
+    break;
+  }
+  list->BottomMargin = 0;
+  list->BottomIsParagraph = false;
+}
+
 bool intProp(const TVMarginArray& box, int index, int& value) {
   if (const int* v = box.integer(index)) {
     value = *v;
@@ -92,7 +124,7 @@ void TBlock::collapseMargins() {
   } else if (prev) {
     if (OwnerCell->OwnersTag == "li" && TopIsParagraph && (MyCell->OwnersTag == "ul" || MyCell->OwnersTag == "ol"))
       TopMargin = 0;
-  } else if (TopIsParagraph) {
+  } else if (TopIsParagraph && !keepsLeadingParagraphMargin(*OwnerCell)) {
     TopMargin = 0;
   }
   // The first block in the body shares the body's top margin: collapseNestedMargins, once its own first
@@ -119,6 +151,7 @@ bool TBlock::removeTrailingParagraphMargin() {
 }
 
 void TBlock::takeTrailingParagraphMargin() {
+  if (!MyCell->Items.empty()) dropNestedListBottom(*MyCell, MyCell->Items.size() - 1);
   // A bottom border, padding or height keeps the paragraph's margin inside the box.
   if (!marginEdges(*this).Bottom || !removeTrailingParagraphMargin()) return;
   if (BottomMargin == 0 || BottomIsParagraph) {
@@ -162,6 +195,12 @@ TBlock* endBlock(TCellBasic& cell, bool first) {
   return b && b->FloatLR == TSide::None && !tableBlock(b) ? b : nullptr;
 }
 
+TSectionBase* firstInFlow(TCellBasic& cell) {
+  for (const auto& item : cell.Items)
+    if (!outOfFlow(item.get())) return item.get();
+  return nullptr;
+}
+
 // Whether the children of a block in the flow all have no top margin left: with childrenEmpty (each of them
 // a block with nothing in the flow, see collapseBlock) the block's own top and bottom margins meet.
 bool childrenWithoutTopMargins(const TBlock& b) {
@@ -183,13 +222,17 @@ bool collapseBlock(TBlock& b) {
     if (first != b.MyCell->Items.end()) {
       auto* block = dynamic_cast<TBlock*>(first->get());
       if (block && block->FloatLR == TSide::None && !tableBlock(block))
-        block->TopMargin = std::max(0, block->TopMargin - b.TopMargin);
+        block->TopMargin = block->TopIsParagraph ? 0 : std::max(0, block->TopMargin - b.TopMargin);
     }
     return false;
   }
   const TMarginEdges edges = marginEdges(b);
   if (edges.Top) {
     if (TBlock* first = endBlock(*b.MyCell, true)) {
+      // The joined margin is a paragraph's when each side is one or nothing.
+      if (b.TopMargin == 0 && !b.TopIsParagraph) b.TopIsParagraph = first->TopIsParagraph;
+      else if (first->TopMargin != 0 || first->TopIsParagraph)
+        b.TopIsParagraph = b.TopIsParagraph && first->TopIsParagraph;
       b.TopMargin = collapsedMargin(b.TopMargin, first->TopMargin);
       first->TopMargin = 0;
       first->TopIsParagraph = false;
@@ -218,12 +261,15 @@ bool collapseCell(TCellBasic& cell) {
   // Sibling margins were joined as the blocks were added; what a block took from its children since joins
   // the next block's margin here.
   bool allEmpty = true;
+  const bool inTableCell = dynamic_cast<TCell*>(&cell) != nullptr;
   TBlock* prev = nullptr;
-  for (const auto& item : cell.Items) {
+  for (size_t index = 0; index < cell.Items.size(); ++index) {
+    const auto& item = cell.Items[index];
     auto* b = dynamic_cast<TBlock*>(item.get());
     bool empty = false;
     if (b) {
       empty = collapseBlock(*b);
+      dropNestedListBottom(cell, index);
     } else if (auto* table = dynamic_cast<ThtmlTable*>(item.get())) {
       for (const auto& row : table->Rows)
         for (const auto& c : row->Cells)
@@ -235,6 +281,9 @@ bool collapseCell(TCellBasic& cell) {
     }
     if (blockOutOfFlow(b)) continue;
     if (!empty || b->FloatLR != TSide::None) allEmpty = false;
+    // A paragraph's margin brought up to the start of a table cell or the document vanishes there too.
+    if (b && b->TopIsParagraph && b->FloatLR == TSide::None && inTableCell && item.get() == firstInFlow(cell))
+      b->TopMargin = 0;
     if (b && prev && b->FloatLR == TSide::None && !tableBlock(b)) {
       b->TopMargin = collapsedMargin(prev->BottomMargin, b->TopMargin);
       prev->BottomMargin = 0;
