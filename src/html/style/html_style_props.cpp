@@ -418,6 +418,13 @@ bool TProperties::NotDisplayed() const {
   return s && lowerTrim(*s) == "none";
 }
 
+bool TProperties::DisplaysAsTable() const {
+  const std::string* s = stringOf(prop(Display));
+  if (!s) return false;
+  const std::string d = lowerTrim(*s);
+  return d == "table" || d == "flow-root";
+}
+
 bool TProperties::isVisible() const {
   const int* n = std::get_if<int>(&prop(Visibility));
   return !n || *n != 1;

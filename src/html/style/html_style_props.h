@@ -156,8 +156,9 @@ class TProperties {
   TSide ClearSide() const;
   TPositionKind PositionKind() const;
   int ZIndexValue() const;
-  bool NotDisplayed() const;  // display: none
-  bool isVisible() const;     // visibility other than hidden
+  bool NotDisplayed() const;     // display: none
+  bool DisplaysAsTable() const;  // display: table or flow-root: a box of its own that floats stay out of
+  bool isVisible() const;        // visibility other than hidden
   TWhiteSpace whiteSpace() const;
   bool ClipsOverflow() const;  // overflow: hidden
   bool CollapsesBorders() const;
