@@ -438,6 +438,12 @@ TEST(HtmlLayout, Tables) {
        [](const TLaidOut& l) { return table(l).Rows.at(0)->Height; }, 56},
       {"and its text sits in the middle", "<table cellspacing=0 cellpadding=0><tr style=\"height: 56px\"><td>x</table>",
        600, [](const TLaidOut& l) { return l.line("x").Y; }, 5 + 20},
+      {"border-spacing: 0 puts the cell at the table's edge",
+       "<table style=\"border-spacing: 0\" cellpadding=0><tr><td>x</table>", 600,
+       [](const TLaidOut& l) { return l.line("x").X; }, 10},
+      {"border-spacing wins over CELLSPACING (its first length across)",
+       "<table cellspacing=8 style=\"border-spacing: 4px 1px\" cellpadding=0><tr><td>x</table>", 600,
+       [](const TLaidOut& l) { return l.line("x").X; }, 10 + 4},
       {"VALIGN=middle in the middle",
        "<table cellspacing=0 cellpadding=0><tr><td><div style=\"height:60px\"></div>"
        "<td valign=middle>x</table>",

@@ -40,6 +40,7 @@ ThtmlTable::ThtmlTable(TSectionList* Doc, const TAttributeList& Attributes, TPro
       default: break;
     }
   }
+  if (const auto spacing = Props.borderSpacingPixels()) CellSpacing = std::min(*spacing, 40);
   if (Props.CollapsesBorders()) CellSpacing = -1;
 }
 
