@@ -420,6 +420,39 @@ TEST(HtmlLayout, FloatsAndObjects) {
   }
 }
 
+// Tables and display: table boxes keep out of floats: beside them when their width fits the room the floats
+// leave, below them when it does not (a percentage taken of the whole room).
+TEST(HtmlLayout, BoxesBesideFloats) {
+  const std::string leftFloat = "<div style=\"float: left; width: 100px; height: 40px\"></div>";
+  const std::string rightFloat = "<div style=\"float: right; width: 100px; height: 40px\"></div>";
+  struct Case {
+    const char* label;
+    std::string html;
+    int x, y;  // of the line "t"
+  };
+  const Case cases[] = {
+      {"a display: table box 100% wide goes below a left float",
+       leftFloat + "<div style=\"display: table; width: 100%\">t</div>", 10, 5 + 40},
+      {"and below a right float", rightFloat + "<div style=\"display: table; width: 100%\">t</div>", 10, 5 + 40},
+      {"one that fits stays beside it", leftFloat + "<div style=\"display: table; width: 50%\">t</div>", 10 + 100, 5},
+      {"its margins count", leftFloat + "<div style=\"display: table; width: 50%; margin-left: 50px\">t</div>", 10 + 50,
+       5 + 40},
+      {"an auto width narrows beside it", leftFloat + "<div style=\"display: table\">t</div>", 10 + 100, 5},
+      {"a block in the flow lets the float into its box", leftFloat + "<div style=\"width: 100%\">t</div>", 10 + 100,
+       5},
+      {"a table 100% wide goes below the float",
+       leftFloat + "<table width=100% cellspacing=0 cellpadding=0><tr><td>t</table>", 10, 5 + 40},
+      {"a table of an auto width narrows beside it", leftFloat + "<table cellspacing=0 cellpadding=0><tr><td>t</table>",
+       10 + 100, 5},
+  };
+  for (const Case& c : cases) {
+    const TLaidOut laid(c.html, 300);
+    const testing::TLine t = laid.line("t");
+    EXPECT_EQ(t.X, c.x) << c.label;
+    EXPECT_EQ(t.Y, c.y) << c.label;
+  }
+}
+
 TEST(HtmlLayout, ListMarkers) {
   const TLaidOut roman("<ol start=5 type=I><li>a<li>b</ol><ol type=a start=25><li>y<li>z<li>beyond</ol>", 300);
   const auto items = roman.blocks("li");
@@ -462,6 +495,17 @@ TEST(HtmlLayout, Tables) {
        "<table cellspacing=0 cellpadding=0><tr><td><div style=\"height:60px\"></div>"
        "<td valign=baseline>x</table>",
        600, [](const TLaidOut& l) { return l.line("x").Y; }, 5 + 44},
+      {"a row's CSS height is the least its cells get",
+       "<table cellspacing=0 cellpadding=0><tr style=\"height: 56px\"><td>x</table>", 600,
+       [](const TLaidOut& l) { return table(l).Rows.at(0)->Height; }, 56},
+      {"and its text sits in the middle", "<table cellspacing=0 cellpadding=0><tr style=\"height: 56px\"><td>x</table>",
+       600, [](const TLaidOut& l) { return l.line("x").Y; }, 5 + 20},
+      {"border-spacing: 0 puts the cell at the table's edge",
+       "<table style=\"border-spacing: 0\" cellpadding=0><tr><td>x</table>", 600,
+       [](const TLaidOut& l) { return l.line("x").X; }, 10},
+      {"border-spacing wins over CELLSPACING (its first length across)",
+       "<table cellspacing=8 style=\"border-spacing: 4px 1px\" cellpadding=0><tr><td>x</table>", 600,
+       [](const TLaidOut& l) { return l.line("x").X; }, 10 + 4},
       {"VALIGN=middle in the middle",
        "<table cellspacing=0 cellpadding=0><tr><td><div style=\"height:60px\"></div>"
        "<td valign=middle>x</table>",

@@ -91,6 +91,12 @@ TEST(StyleSelectors, EachKindStylesWhatItSelectsAndNothingElse) {
       {"div > li", {}},
       // Descendant, as before.
       {"div p", {"one", "two", "four", "six"}},
+      // An ancestor of several classes matches by any one of them, or by several.
+      {"div.box p", {"one", "two", "four", "six"}},
+      {"div.main li", {"seven", "eight"}},
+      {".main.box li", {"seven", "eight"}},
+      {"div.mai p", {}},
+      {"div.main.other li", {}},
       // Adjacent sibling: text between elements does not count, only the element right before.
       {"p + p", {"two"}},
       {"h2 + p", {"six"}},

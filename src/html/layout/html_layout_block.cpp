@@ -215,6 +215,14 @@ int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCoun
   return std::max(0, result);
 }
 
+int TBlock::widthBesideFloats(int) const {
+  if (!AvoidsFloats) return -1;
+  const int width = MargArray[html::Width];
+  if (isAuto(width)) return 0;
+  return width + horizontalExtras(MargArray) + std::max(0, orZero(MargArray[MarginLeft])) +
+         std::max(0, orZero(MargArray[MarginRight]));
+}
+
 void TBlock::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) {
   MinWidth = MaxWidth = 0;
   if (DisplayNone) return;
@@ -262,15 +270,23 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
     return {0, maxWidth};
   }
   const int autoCount = resolveBoxValues(*this, Room, Y);
-  int x = Room.X, y = Y;
+  int x = Room.X, y = Y, roomWidth = Room.Width;
   if (Positioning == TPositionKind::Absolute) {
     x = Room.X + LeftP;
     y = OwnerCell->CellTop + TopP;
+  } else if (const int needed = FloatLR == TSide::None ? widthBesideFloats(Room.Width) : -1; needed >= 0) {
+    // Beside the floats when it fits there (narrowed to their room), else below them; its lengths keep
+    // taking their percentages of the whole room.
+    const int top = y + ClearAddon + std::max(0, TopMargin);
+    const int at = Room.IMgr.FitBesideFloats(top, Room.X, Room.Width, needed);
+    ClearAddon += at - top;
+    x = std::max(Room.X, Room.IMgr.LeftEdge(at));
+    roomWidth = std::max(0, std::min(Room.X + Room.Width, Room.IMgr.RightEdge(at)) - x);
   }
-  NewWidth = ResolveWidth(Pass.Metrics, Room.Width, autoCount, Room.AvailableHeight);
+  NewWidth = ResolveWidth(Pass.Metrics, roomWidth, autoCount, Room.AvailableHeight);
   const TBoxSides b = boxSides(MargArray);
   if (MargArrayO.Text(html::Width) && MargArrayO.Text(html::Width)->find('%') != std::string::npos)
-    NewWidth = std::min(NewWidth, std::max(0, Room.Width - b.Ml - b.Mr - b.Pl - b.Pr - b.Bl - b.Br));
+    NewWidth = std::min(NewWidth, std::max(0, roomWidth - b.Ml - b.Mr - b.Pl - b.Pr - b.Bl - b.Br));
   IndentManager* im = &Room.IMgr;
   if (Positioning == TPositionKind::Absolute) {
     if (!MyIMgr) MyIMgr = std::make_unique<IndentManager>();

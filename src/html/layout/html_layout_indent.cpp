@@ -96,6 +96,16 @@ void IndentManager::ClearBottoms(int& Left, int& Right) const {
   Right = bottom(R);
 }
 
+int IndentManager::FitBesideFloats(int Y, int RoomX, int RoomWidth, int Needed) const {
+  for (;;) {
+    const int left = std::max(RoomX, LeftEdge(Y)), right = std::min(RoomX + RoomWidth, RightEdge(Y));
+    if (Needed <= right - left || (left == RoomX && right == RoomX + RoomWidth)) return Y;
+    const int next = NextChange(Y);
+    if (next <= Y) return Y;
+    Y = next;
+  }
+}
+
 int IndentManager::NextChange(int Y) const {
   int next = INT_MAX;
   for (const std::vector<IndentRec>* list : {&L, &R})

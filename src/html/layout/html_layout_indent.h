@@ -53,6 +53,9 @@ class IndentManager {
   int LowestFloat() const;
   // The largest float bottom on each side plus 1 (0 when that side has none).
   void ClearBottoms(int& Left, int& Right) const;
+  // The first Y from Y down where a box Needed pixels wide fits between the floats within the room RoomX ..
+  // RoomX + RoomWidth: Y itself when no float narrows the room there, else below the floats in its way.
+  int FitBesideFloats(int Y, int RoomX, int RoomWidth, int Needed) const;
   // The nearest float bottom below Y on either side; Y when there is none.
   int NextChange(int Y) const;
   // The edges stay what they are at Y all the way down (no float and no record that starts or ends below

@@ -163,20 +163,20 @@ void TTableBlock::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWi
   if (Table->SpecifiedWidth > 0) MinWidth = MaxWidth = std::max(MinWidth, Table->SpecifiedWidth);
 }
 
+int TTableBlock::widthBesideFloats(int RoomWidth) const {
+  // Floats beside the table push it right and narrow it; one with a width they leave no room for goes below
+  // them.
+  if (WidthAttr <= 0) return 0;
+  return AsPercent ? static_cast<int>(static_cast<long long>(RoomWidth) * WidthAttr / 1000) : WidthAttr;
+}
+
 TLayoutResult TTableBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) {
-  int x = Room.X, width = Room.Width;
-  if (FloatLR == TSide::None) {
-    // Floats beside the table push it right and narrow it.
-    x = std::max(Room.X, Room.IMgr.LeftEdge(Y));
-    width = std::min(Room.X + Room.Width, Room.IMgr.RightEdge(Y)) - x;
-  }
-  HorzShift = x - Room.X;
   // The table's rows share out the block's own height.
   TMarginArray m;
   int autoCount = 0;
-  ConvertBoxArray(MargArrayO, width, Room.AvailableHeight, EmSize, ExSize, m, autoCount);
+  ConvertBoxArray(MargArrayO, Room.Width, Room.AvailableHeight, EmSize, ExSize, m, autoCount);
   const int height = m[html::Height] != kAutoLength && m[html::Height] > 0 ? m[html::Height] : 0;
-  return TBlock::LayOut(Pass, {x, width, Room.AvailableHeight, height, Room.IMgr}, Y);
+  return TBlock::LayOut(Pass, {Room.X, Room.Width, Room.AvailableHeight, height, Room.IMgr}, Y);
 }
 
 void TTableBlock::RegisterPositions() { Table->RegisterPositions(); }

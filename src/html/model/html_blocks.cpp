@@ -92,6 +92,7 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
   Props.PageBreaks(BreakBefore, BreakAfter, KeepIntact);
   HideOverflow = Props.ClipsOverflow();
   DisplayNone = Props.NotDisplayed();
+  AvoidsFloats = Props.DisplaysAsTable();
   TagClass = Props.PropTag + "." + Props.PropClass;
   HintTitle = Props.PropTitle;
   BgImageUrl = Props.BackgroundImageUrl();

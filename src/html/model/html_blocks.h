@@ -44,7 +44,8 @@ class TBlock : public TSectionBase {
   bool Visible = true;
   bool BreakBefore = false, BreakAfter = false, KeepIntact = false;
   bool HideOverflow = false, DisplayNone = false;
-  std::string TagClass;  // tag + "." + class
+  bool AvoidsFloats = false;  // its box goes beside the floats or below them, never under them
+  std::string TagClass;       // tag + "." + class
   std::string HintTitle;
   std::string BgImageUrl;
   TBackgroundPosition BgPosH, BgPosV;
@@ -63,6 +64,9 @@ class TBlock : public TSectionBase {
   // The content width for AvailableWidth, given how many of width and the horizontal margins are auto;
   // adjusts the margins (centring, auto margins) in MargArray.
   virtual int ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCount, int AvailableHeight);
+  // For a box that floats stay out of: the outer width it needs beside them in a room RoomWidth wide (0: it
+  // narrows to whatever room they leave); -1 for a box the floats reach into.
+  virtual int widthBesideFloats(int RoomWidth) const;
 
   TMarginArray MargArray;                 // the box values in pixels, as the last layout converted them
   int ClearAddon = 0;                     // space above to get below floats
@@ -159,12 +163,12 @@ class TTableBlock : public TBlock {
   int HSpace = 0, VSpace = 0;
   bool Table3D = false;
   bool TableIndent = false;  // inside a caption container
-  int HorzShift = 0;         // how far floats pushed it right, for painting
 
   TLayoutResult LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) override;
   void MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) override;
   void RegisterPositions() override;
   int ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCount, int AvailableHeight) override;
+  int widthBesideFloats(int RoomWidth) const override;
   // The table's content width for the room AvailableWidth with the horizontal margins, paddings and borders
   // Outer (the specified width is set as a side effect when the table has a width).
   int tableContentWidth(ITextMetrics& metrics, int availableWidth, int outer);

@@ -40,6 +40,7 @@ ThtmlTable::ThtmlTable(TSectionList* Doc, const TAttributeList& Attributes, TPro
       default: break;
     }
   }
+  if (const auto spacing = Props.borderSpacingPixels()) CellSpacing = std::min(*spacing, 40);
   if (Props.CollapsesBorders()) CellSpacing = -1;
 }
 
@@ -62,6 +63,16 @@ TCellList::TCellList(const TAttributeList* Attributes, TProperties* Props) {
     }
   }
   if (Props) {
+    // A row's CSS height is the least each of its cells gets, as its HEIGHT attribute is.
+    if (const std::string* h = std::get_if<std::string>(&Props->prop(html::Height))) {
+      const std::string t(trimAscii(*h));
+      if (!t.empty() && t.back() == '%') {
+        RowHeightPercent =
+            std::clamp(ToPixels(t, false, 100, 0, Props->EmSize, Props->ExSize, Props->PixelsPerInch), 0, 100);
+      } else if (const int v = ToPixels(t, false, 0, 0, Props->EmSize, Props->ExSize, Props->PixelsPerInch); v > 0) {
+        RowHeight = v;
+      }
+    }
     if (const int* bg = std::get_if<int>(&Props->prop(BackgroundColor)); bg && *bg != kColorNone) {
       BkColor = *bg;
       BkGnd = true;

@@ -25,7 +25,7 @@ constexpr std::string_view kNames[PropCount] = {
     "background-repeat", "background-attachment", "vertical-align", "position", "z-index", "list-style-type",
     "list-style-image", "float", "clear", "text-indent", "page-break-before", "page-break-after",
     "page-break-inside", "text-transform", "word-wrap", "font-variant", "border-collapse", "overflow",
-    "display", "white-space", "min-width", "max-width", "min-height", "max-height"};
+    "display", "white-space", "min-width", "max-width", "min-height", "max-height", "border-spacing"};
 
 bool isBox(int i) { return i >= kFirstBoxProp && i <= kLastBoxProp; }
 
@@ -428,6 +428,13 @@ bool TProperties::NotDisplayed() const {
   return s && lowerTrim(*s) == "none";
 }
 
+bool TProperties::DisplaysAsTable() const {
+  const std::string* s = stringOf(prop(Display));
+  if (!s) return false;
+  const std::string d = lowerTrim(*s);
+  return d == "table" || d == "flow-root";
+}
+
 bool TProperties::isVisible() const {
   const int* n = std::get_if<int>(&prop(Visibility));
   return !n || *n != 1;
@@ -453,6 +460,15 @@ bool TProperties::ClipsOverflow() const {
 bool TProperties::CollapsesBorders() const {
   const std::string* s = stringOf(prop(BorderCollapse));
   return s && lowerTrim(*s) == "collapse";
+}
+
+std::optional<int> TProperties::borderSpacingPixels() const {
+  const std::string* s = stringOf(prop(BorderSpacing));
+  if (!s) return std::nullopt;
+  const std::string_view v = trimAscii(*s);
+  const int v0 = ToPixels(v.substr(0, v.find_first_of(" \t")), false, 0, -1, EmSize, ExSize, PixelsPerInch);
+  if (v0 < 0) return std::nullopt;
+  return v0;
 }
 
 std::string TProperties::wordWrapValue() const {

@@ -36,11 +36,11 @@ enum PropIndices : int {
   BackgroundImage, BackgroundPosition, BackgroundRepeat, BackgroundAttachment, VerticalAlign, Position,
   ZIndex, ListStyleType, ListStyleImage, Float, Clear, TextIndent, PageBreakBefore, PageBreakAfter,
   PageBreakInside, TextTransform, WordWrap, FontVariant, BorderCollapse, Overflow, Display, WhiteSpace,
-  MinWidth, MaxWidth, MinHeight, MaxHeight,
+  MinWidth, MaxWidth, MinHeight, MaxHeight, BorderSpacing,
   PropCount
 };
 // clang-format on
-static_assert(PropCount == 65);
+static_assert(PropCount == 66);
 
 // One bit per property: more properties than one 64-bit word holds.
 class TPropBits {
@@ -156,11 +156,14 @@ class TProperties {
   TSide ClearSide() const;
   TPositionKind PositionKind() const;
   int ZIndexValue() const;
-  bool NotDisplayed() const;  // display: none
-  bool isVisible() const;     // visibility other than hidden
+  bool NotDisplayed() const;     // display: none
+  bool DisplaysAsTable() const;  // display: table or flow-root: a box of its own that floats stay out of
+  bool isVisible() const;        // visibility other than hidden
   TWhiteSpace whiteSpace() const;
   bool ClipsOverflow() const;  // overflow: hidden
   bool CollapsesBorders() const;
+  // border-spacing in pixels (its horizontal length), when a length is given.
+  std::optional<int> borderSpacingPixels() const;
   std::string wordWrapValue() const;
   // page-break-before and -after "always", page-break-inside "avoid".
   void PageBreaks(bool& Before, bool& After, bool& InsideAvoid) const;
