@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cstdlib>
 
 #include "support/qt_app.h"
 #include "viewer/qt_platform.h"
@@ -79,7 +80,8 @@ TEST_F(QtPlatformTest, TextExtentsAddLetterSpacingPerCharacter) {
   const int plain = html::textExtent(metrics, font, u"iWi", &widths);
   ASSERT_EQ(widths.size(), 3u);
   EXPECT_EQ(plain, widths[0] + widths[1] + widths[2]);
-  EXPECT_EQ(widths[0], widths[1]);  // a monospaced face
+  // A monospaced face: one advance each, in fractions of a pixel, so the whole pixels differ by the rounding.
+  EXPECT_LE(std::abs(widths[0] - widths[1]), 1);
   // A character outside the 16-bit range: its width goes to the first half of the pair.
   std::vector<int> pairWidths;
   html::textExtent(metrics, font, u"a\U0001F600b", &pairWidths);
