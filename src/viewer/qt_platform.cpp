@@ -212,8 +212,8 @@ int QtTextMetrics::textAdvances(html::TFontHandle font, std::u16string_view text
     const char16_t c = text[i];
     if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
       // The pair's advance goes to its first half.
-      place(i, sixtyFourths(
-                   e.qtMetrics.horizontalAdvance(QString(reinterpret_cast<const QChar*>(text.data() + i), 2))));
+      place(i,
+            sixtyFourths(e.qtMetrics.horizontalAdvance(QString(reinterpret_cast<const QChar*>(text.data() + i), 2))));
       if (advances) advances[i + 1] = 0;
       ++i;
     } else if (c < e.latin.size()) {

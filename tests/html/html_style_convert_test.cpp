@@ -40,11 +40,10 @@ TEST(HtmlStyleConvert, ToPointsUnitsAndKeywords) {
   };
   // Parent size 10 points, default size 12 points.
   const Case cases[] = {
-      {"small", 12},   {"medium", 14.4}, {"xx-small", 8},  {"x-small", 10},  {"large", 18},
-      {"x-large", 24}, {"xx-large", 36}, {"smaller", 7.5}, {"larger", 12.5}, {"16", 12},
-      {"16px", 12},    {"10pt", 10},     {"1in", 72},      {"2.54cm", 72},   {"1pc", 12},
-      {"2em", 20},     {"1ex", 5},       {"50%", 5},       {"bogus", 12},    {"12 PT", 12},
-      {"0.875rem", 10.5},
+      {"small", 12},    {"medium", 14.4}, {"xx-small", 8},    {"x-small", 10}, {"large", 18}, {"x-large", 24},
+      {"xx-large", 36}, {"smaller", 7.5}, {"larger", 12.5},   {"16", 12},      {"16px", 12},  {"10pt", 10},
+      {"1in", 72},      {"2.54cm", 72},   {"1pc", 12},        {"2em", 20},     {"1ex", 5},    {"50%", 5},
+      {"bogus", 12},    {"12 PT", 12},    {"0.875rem", 10.5},
   };
   for (const Case& c : cases) EXPECT_NEAR(ToPoints(c.text, 10, 12, 96), c.expected, 1e-9) << c.text;
 }

@@ -181,19 +181,19 @@ bool tableBlock(const TSectionBase* item) {
 
 // The first (or last) item of the cell in the flow, when it is a block whose margin can join its parent's.
 TBlock* endBlock(TCellBasic& cell, bool first) {
-  TSectionBase* end = nullptr;
+  TBlock* end = nullptr;
   const auto pick = [&](auto from, auto to) {
     for (auto it = from; it != to; ++it) {
-      if (!outOfFlow(it->get())) {
-        end = it->get();
+      auto* b = dynamic_cast<TBlock*>(it->get());
+      if (!blockOutOfFlow(b)) {
+        end = b;  // null when the item is not a block
         return;
       }
     }
   };
   if (first) pick(cell.Items.begin(), cell.Items.end());
   else pick(cell.Items.rbegin(), cell.Items.rend());
-  auto* b = dynamic_cast<TBlock*>(end);
-  return b && b->FloatLR == TSide::None && !tableBlock(b) ? b : nullptr;
+  return end && end->FloatLR == TSide::None && !tableBlock(end) ? end : nullptr;
 }
 
 TSectionBase* firstInFlow(TCellBasic& cell) {
@@ -271,14 +271,14 @@ bool collapseCell(TCellBasic& cell) {
     if (b) {
       empty = collapseBlock(*b);
       dropNestedListBottom(cell, index);
+    } else if (auto* section = dynamic_cast<TSection*>(item.get())) {  // sections first: the common case
+      // An inline block keeps its content's margins inside: only those within it join.
+      for (const auto& object : section->Images)
+        if (auto* box = dynamic_cast<TInlineBlockObj*>(object.get())) collapseCell(*box->Block->MyCell);
     } else if (auto* table = dynamic_cast<ThtmlTable*>(item.get())) {
       for (const auto& row : table->Rows)
         for (const auto& c : row->Cells)
           if (c && c->Cell) collapseCell(*c->Cell);
-    } else if (auto* section = dynamic_cast<TSection*>(item.get())) {
-      // An inline block keeps its content's margins inside: only those within it join.
-      for (const auto& object : section->Images)
-        if (auto* box = dynamic_cast<TInlineBlockObj*>(object.get())) collapseCell(*box->Block->MyCell);
     }
     if (blockOutOfFlow(b)) continue;
     if (!empty || b->FloatLR != TSide::None) allEmpty = false;

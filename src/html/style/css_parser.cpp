@@ -379,7 +379,8 @@ bool mediaFeatureHolds(std::string_view test, int viewportWidth) {
   test = trimAscii(test);
   const size_t colon = test.find(':');
   const std::string name = lowerAscii(trimAscii(test.substr(0, colon)));
-  const std::string value = colon == std::string_view::npos ? std::string() : lowerAscii(trimAscii(test.substr(colon + 1)));
+  const std::string value =
+      colon == std::string_view::npos ? std::string() : lowerAscii(trimAscii(test.substr(colon + 1)));
   if (name == "color" || name == "hover" || name == "pointer" || name == "any-hover" || name == "any-pointer")
     return value.empty() || (value != "0" && value != "none");
   if (name == "prefers-color-scheme") return value == "light";

@@ -147,7 +147,8 @@ TBlockEdgeFill blockEdgeFill(const TVMarginArray& Box, double EmSize, double ExS
   // As ConvertBoxArray converts them at a base width of 400, without converting the other values.
   constexpr int kBase = 400;
   auto filled = [&](int padding, int border) {
-    return lengthOr(Box, padding, kBase, 0, 0, EmSize, ExSize) != 0 || BorderWidth(Box, border, kBase, EmSize, ExSize) != 0;
+    return lengthOr(Box, padding, kBase, 0, 0, EmSize, ExSize) != 0 ||
+           BorderWidth(Box, border, kBase, EmSize, ExSize) != 0;
   };
   const std::string* height = Box.Text(Height);
   const bool fixedHeight =
