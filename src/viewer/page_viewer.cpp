@@ -199,7 +199,7 @@ void TPageViewer::prepareLoad() {
   clearDocument();
   images_.Cache.AgeAndPurge();
   // Style sheets that ask for the screen's width (@media (max-width: ...)) get the viewer's.
-  host_.ViewportWidth = std::max(0, width() - (borderStyle_ == htNone ? 0 : 2));
+  host_.ViewportWidth = std::max(0, width() - frameThickness());
   document_->SetDefaults(utf8(defFontName_), utf8(defPreFontName_), marginWidth_, marginHeight_, html::kDefaultCharSet,
                          (options_ & htNoLinkUnderline) == 0, (options_ & htOverLinksActive) != 0,
                          toEngineColor(defBackground_), toEngineColor(defOverLinkColor_),

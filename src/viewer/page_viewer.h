@@ -175,6 +175,8 @@ class TPageViewer : public QWidget {
   TScrollStyle ScrollBars() const { return scrollBars_; }
   void setScrollBars(TScrollStyle style);
   THTMLBorderStyle BorderStyle() const { return borderStyle_; }
+  // The frame drawn round the page: 2 pixels, or none without a border style.
+  int frameThickness() const { return borderStyle_ == htNone ? 0 : 2; }
   void setBorderStyle(THTMLBorderStyle style);
   unsigned htOptions() const { return options_; }
   void sethtOptions(unsigned options);

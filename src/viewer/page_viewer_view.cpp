@@ -35,7 +35,7 @@ void TPaintPanel::mouseDoubleClickEvent(QMouseEvent* event) { viewer_->panelDoub
 // --- Layout and scroll bars ---
 
 int TPageViewer::layOutAt(int width) {
-  const int b = borderStyle_ == htNone ? 0 : 2;
+  const int b = frameThickness();
   int scrollWidth = 0;
   scrollHeight_ = document_->LayOut(metrics_, std::max(0, height() - b), std::max(0, width), scrollWidth);
   maxWidth_ = std::max(scrollWidth, document_->DocumentMaxWidth);
@@ -43,7 +43,7 @@ int TPageViewer::layOutAt(int width) {
 }
 
 void TPageViewer::LayoutDocument() {
-  const int b = borderStyle_ == htNone ? 0 : 2;
+  const int b = frameThickness();
   const int thickness = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const int w = width() - b;
   if (scrollBars_ == ssNone || scrollBars_ == ssHorizontal) {
@@ -72,7 +72,7 @@ void TPageViewer::LayoutDocument() {
 
 void TPageViewer::ArrangeScrollBars() {
   maxWidth_ = std::min(maxWidth_, kMaxScrollWidth);
-  const int b = borderStyle_ == htNone ? 0 : 2;
+  const int b = frameThickness();
   const int thickness = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const bool showV = (options_ & htShowVScroll) != 0;
   const int W = width(), H = height();

@@ -265,11 +265,15 @@ void THtmlParser::nextInside(std::string_view tag, const TAttributeList& a) {
   const TAttribute* style = a.find(StyleSy);
   if (!Doc.Styles.HasWhiteSpaceRules && !(style && lowerAscii(style->Name).find("white-space") != std::string::npos))
     return Next();
+  nextWithWhiteSpace(whiteSpaceAhead(tag, a));
+}
+
+TWhiteSpace THtmlParser::whiteSpaceAhead(std::string_view tag, const TAttributeList& a) {
   TProperties ahead;
   ahead.InheritFrom(tag, Top());
   ahead.ApplyRules(Doc.Styles, Stack, Stack.count() - 1, tag, a.theClass(), a.theID(), "", a.theTitle(),
                    parseStyleAttribute(a));
-  nextWithWhiteSpace(ahead.whiteSpace());
+  return ahead.whiteSpace();
 }
 
 void THtmlParser::keptLineEnd(int sourcePosition) {
@@ -448,11 +452,7 @@ bool THtmlParser::doSimpleInline(Symb sy, const TSymbSet& term) {
 void THtmlParser::doPreStart() {
   const TAttributeList a = attrs();
   const bool wrap = a.find(WrapSy) != nullptr;
-  TProperties probe;
-  probe.InheritFrom("pre", Top());
-  probe.ApplyRules(Doc.Styles, Stack, Stack.count() - 1, "pre", a.theClass(), a.theID(), "", a.theTitle(),
-                   parseStyleAttribute(a));
-  if (probe.whiteSpace() == TWhiteSpace::Pre && !wrap) doPre();
+  if (whiteSpaceAhead("pre", a) == TWhiteSpace::Pre && !wrap) doPre();
   else doPreAsFlow(a, wrap);
 }
 

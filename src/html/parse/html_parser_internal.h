@@ -60,6 +60,8 @@ class THtmlParser {
   // The token after the start tag of Tag, whose set is pushed only after it was read: with the white-space
   // that set will have (worked out ahead only when a sheet or the tag's STYLE names white-space).
   void nextInside(std::string_view tag, const TAttributeList& a);
+  // The white-space Tag with these attributes will have, worked out without pushing its set.
+  TWhiteSpace whiteSpaceAhead(std::string_view tag, const TAttributeList& a);
   // After a handler: the next token, except while PRE content is read character by character (the lexer
   // then already stands after the tag).
   void advance() {

@@ -439,7 +439,7 @@ bool mediaQueryHolds(std::string_view query, int viewportWidth) {
   return negate ? !holds : holds;
 }
 
-// --- Selectors to keys ---// --- Selectors to keys ---
+// --- Selectors to keys ---
 
 // One selector word; with the sort flag its parts are ordered tag, classes, ID, pseudo-classes, each kind
 // alphabetically, so "a:hover#top" and "a#top:hover" give one key.
@@ -508,6 +508,14 @@ struct TImportState {
 
 void readSheetText(TStyleList& list, std::string_view text, const std::string& base, TImportState* imports,
                    const std::string& url, int depth);
+
+// The import state of a top-level sheet: its own address, when it has one, is the first of the chain.
+TImportState importsFrom(const TSheetOrigin& origin) {
+  TImportState imports;
+  imports.Imports = origin.Imports;
+  if (!origin.Url.empty()) imports.Chain.push_back(origin.Url);
+  return imports;
+}
 
 // The state of one sheet being read.
 class TSheetReader : public TDeclarationTarget {
@@ -823,18 +831,14 @@ bool mediaApplies(std::string_view mediaList, int viewportWidth) {
 
 void ReadStyleSheet(TStyleList& StyleList, char& CurrentChar, const TStyleCharSource& Source, bool IsLinked,
                     const std::string& Base, const TSheetOrigin& Origin) {
-  TImportState imports;
-  imports.Imports = Origin.Imports;
-  if (!Origin.Url.empty()) imports.Chain.push_back(Origin.Url);
+  TImportState imports = importsFrom(Origin);
   TSheetReader reader(StyleList, Source, IsLinked, Base, &imports, Origin.Url);
   CurrentChar = reader.Read(CurrentChar);
 }
 
 void readLinkedStyleSheet(TStyleList& styleList, std::string_view text, const std::string& base,
                           const TSheetOrigin& origin) {
-  TImportState imports;
-  imports.Imports = origin.Imports;
-  if (!origin.Url.empty()) imports.Chain.push_back(origin.Url);
+  TImportState imports = importsFrom(origin);
   readSheetText(styleList, text, base, &imports, origin.Url, 0);
 }
 

@@ -33,17 +33,9 @@ bool partMatches(std::string_view keyPart, std::string_view value) { return keyP
 // Every class the key names ("a" or "a.b") is one of the element's (its classes joined by dots).
 bool classesMatch(std::string_view keyClasses, std::string_view classes) {
   if (keyClasses.empty() || keyClasses == classes) return true;
-  const auto has = [&](std::string_view one) {
-    for (std::string_view rest = classes;;) {
-      const size_t dot = rest.find('.');
-      if (rest.substr(0, dot) == one) return true;
-      if (dot == std::string_view::npos) return false;
-      rest.remove_prefix(dot + 1);
-    }
-  };
   for (std::string_view rest = keyClasses;;) {
     const size_t dot = rest.find('.');
-    if (!has(rest.substr(0, dot))) return false;
+    if (!hasClass(classes, rest.substr(0, dot))) return false;
     if (dot == std::string_view::npos) return true;
     rest.remove_prefix(dot + 1);
   }

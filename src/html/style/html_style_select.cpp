@@ -221,16 +221,6 @@ bool attributeHolds(const TAttributeTest& test, const TStyleElement* element) {
   return false;
 }
 
-bool hasClass(std::string_view classes, std::string_view name) {
-  size_t start = 0;
-  while (start <= classes.size()) {
-    const size_t dot = std::min(classes.find('.', start), classes.size());
-    if (classes.substr(start, dot - start) == name) return true;
-    start = dot + 1;
-  }
-  return false;
-}
-
 // An element in a match: the subject, an ancestor on the stack or a previous sibling of one of them.
 struct TCandidate {
   std::string_view Tag, Class, ID, Pseudo;
@@ -302,6 +292,16 @@ class TMatcher {
 };
 
 }  // namespace
+
+bool hasClass(std::string_view classes, std::string_view name) {
+  size_t start = 0;
+  while (start <= classes.size()) {
+    const size_t dot = std::min(classes.find('.', start), classes.size());
+    if (classes.substr(start, dot - start) == name) return true;
+    start = dot + 1;
+  }
+  return false;
+}
 
 TParsedSelector parseSelector(std::string_view text) { return TSelectorReader(text).read(); }
 

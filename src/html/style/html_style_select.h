@@ -80,6 +80,9 @@ struct TSelectorSubject {
   const TStyleElement* Element = nullptr;
 };
 
+// Whether Classes (an element's classes joined by ".", as TAttributeList::theClass gives them) has Name.
+bool hasClass(std::string_view classes, std::string_view name);
+
 // Whether Selector matches Subject, whose parent is entry ParentIndex of Stack (entry 0 is the document's
 // base rule, not an element).
 bool selectorMatches(const TComplexSelector& selector, const TSelectorSubject& subject, const TPropStack& stack,
