@@ -1,0 +1,63 @@
+#pragma once
+// What a reader opens: a folder, a page in a folder, a ZIP file or a compiled help file (CHM). Whatever it
+// is, its pages are named by absolute paths below `root()`; a ZIP or CHM file is mounted at its own path
+// (core/file_source.h), so the viewer, its frames, style sheets and pictures read from inside it through the
+// same bounded reads and case-insensitive lookups as from a folder, and nothing is unpacked to disk.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lumora::publication {
+
+enum class TPublicationKind { Folder, Zip, Chm };
+
+class EPublicationError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TPublication {
+ public:
+  // Opens what `path` names: a folder; a page (".htm", ".html", ".txt", a picture), whose folder is the
+  // publication and which is shown first; a ZIP or a CHM file (told by their first bytes). Throws
+  // EPublicationError, with a message that names the path and says why, for anything else: a path that does
+  // not exist, a FIFO or device, a damaged or foreign file.
+  static std::shared_ptr<TPublication> open(const std::string& path);
+  virtual ~TPublication();
+
+  TPublicationKind kind() const { return kind_; }
+  // The absolute path it was opened from: the folder (no final "/"), the ZIP or the CHM file.
+  const std::string& source() const { return source_; }
+  // The folder every page path starts with, ending in "/": the folder itself; an archive's own path plus
+  // "/" (and its one top folder when all of its entries sit in one).
+  const std::string& root() const { return root_; }
+  // The name a reader knows it by (the folder's or file's name), for captions and the Recent list.
+  std::string displayName() const;
+
+  // The page to show first, as an absolute path below root() (or the page given to open()): the page given
+  // by path; the "[Execute] Page=" of the publication's own lumora.ini; the first of index.htm, index.html,
+  // default.htm, default.html, contents.htm, contents.html, toc.htm, toc.html; a CHM's default topic. Empty
+  // when there is none: show listingPage() instead.
+  std::string startPage() const;
+  // The publication's own settings file (root() + "lumora.ini", as stored) when it has one, else "".
+  std::string settingsFile() const;
+  // The pages (".htm", ".html") below root(), as absolute paths in name order, at most `limit` of them.
+  std::vector<std::string> pages(size_t limit = 5000) const;
+  // A page of our own that lists the publication's pages by title (each page's TITLE, or its name), with
+  // links relative to root(); shown for a publication without a start page.
+  std::string listingPage() const;
+  // A CHM's table of contents and index in the sitemap format (empty for other kinds).
+  std::string contentsText() const;
+  std::string indexText() const;
+
+ protected:
+  TPublication() = default;
+  TPublicationKind kind_ = TPublicationKind::Folder;
+  std::string source_;
+  std::string root_;
+  std::string givenPage_;
+};
+
+}  // namespace lumora::publication
