@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/file_source.h"
+
 namespace lumora::core {
 
 namespace {
@@ -22,13 +24,22 @@ void setError(std::string* error, const std::filesystem::path& path, const std::
   if (error) *error = path.string() + ": " + reason;
 }
 
-}  // namespace
-
-ScopedFd::~ScopedFd() {
-  if (fd_ >= 0) ::close(fd_);
+// The stored name of the file a mounted path names, or nothing with the reason set as for a disk file.
+std::optional<std::string> mountedFile(const MountedName& mounted, const std::filesystem::path& path,
+                                       std::string* error) {
+  const std::optional<std::string> stored = mounted.source->find(mounted.name);
+  if (!stored) {
+    setError(error, path, "not found");
+    return std::nullopt;
+  }
+  if (!mounted.source->isFile(*stored)) {
+    setError(error, path, "a folder");
+    return std::nullopt;
+  }
+  return stored;
 }
 
-bool isRegularFile(const std::filesystem::path& path, std::string* error) {
+bool isRegularDiskFile(const std::filesystem::path& path, std::string* error) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     setError(error, path, errno == ENOENT || errno == ENOTDIR ? "not found" : std::strerror(errno));
@@ -42,8 +53,10 @@ bool isRegularFile(const std::filesystem::path& path, std::string* error) {
   return true;
 }
 
-std::optional<std::string> readRegularFile(const std::filesystem::path& path, uint64_t maxBytes, std::string* error) {
-  if (!isRegularFile(path, error)) return std::nullopt;
+// Reads a regular file on the disk: all of it within `maxBytes` or, with `startOnly`, its first `maxBytes`.
+std::optional<std::string> readDiskFile(const std::filesystem::path& path, uint64_t maxBytes, bool startOnly,
+                                        std::string* error) {
+  if (!isRegularDiskFile(path, error)) return std::nullopt;
   // O_NONBLOCK: should the name be swapped for a FIFO between the check and the open, the open does not
   // wait for a writer; the fstat below then refuses it.
   ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -57,19 +70,21 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path, ui
     return std::nullopt;
   }
   const auto tooLarge = [&] {
-    setError(error, path, "larger than " + std::to_string(maxBytes >> 20) + " MB");
+    setError(error, path, sizeLimitReason(maxBytes));
     return std::nullopt;
   };
-  if (uint64_t(st.st_size) > maxBytes) return tooLarge();
+  if (uint64_t(st.st_size) > maxBytes && !startOnly) return tooLarge();
+  // A file read only for its start stops at the limit; a whole one reads a byte beyond to see it grow.
+  const uint64_t stop = startOnly ? maxBytes : maxBytes + 1;
 
   std::string bytes;
-  bytes.resize(size_t(st.st_size));
+  bytes.resize(size_t(std::min<uint64_t>(uint64_t(st.st_size), stop)));
   size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) {
       // The file may have grown since fstat: read on, but never past the limit.
-      if (bytes.size() >= maxBytes + 1) break;
-      bytes.resize(size_t(std::min<uint64_t>(maxBytes + 1, bytes.size() + (64u << 10))));
+      if (bytes.size() >= stop) break;
+      bytes.resize(size_t(std::min<uint64_t>(stop, bytes.size() + (64u << 10))));
     }
     const ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
     if (n < 0) {
@@ -83,6 +98,45 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path, ui
   if (filled > maxBytes) return tooLarge();
   bytes.resize(filled);
   return bytes;
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& path, uint64_t maxBytes, bool startOnly,
+                                    std::string* error) {
+  const std::optional<MountedName> mounted = findMount(path.native());
+  if (!mounted) return readDiskFile(path, maxBytes, startOnly, error);
+  const std::optional<std::string> stored = mountedFile(*mounted, path, error);
+  if (!stored) return std::nullopt;
+  std::string reason;
+  std::optional<std::string> bytes = startOnly ? mounted->source->readStart(*stored, maxBytes, &reason)
+                                               : mounted->source->read(*stored, maxBytes, &reason);
+  if (!bytes) setError(error, path, reason);
+  return bytes;
+}
+
+}  // namespace
+
+ScopedFd::~ScopedFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string sizeLimitReason(uint64_t maxBytes) {
+  if (maxBytes >= (1u << 20)) return "larger than " + std::to_string(maxBytes >> 20) + " MB";
+  if (maxBytes >= (1u << 10)) return "larger than " + std::to_string(maxBytes >> 10) + " KB";
+  return "larger than " + std::to_string(maxBytes) + " bytes";
+}
+
+bool isRegularFile(const std::filesystem::path& path, std::string* error) {
+  if (const std::optional<MountedName> mounted = findMount(path.native()))
+    return mountedFile(*mounted, path, error).has_value();
+  return isRegularDiskFile(path, error);
+}
+
+std::optional<std::string> readRegularFile(const std::filesystem::path& path, uint64_t maxBytes, std::string* error) {
+  return readFile(path, maxBytes, false, error);
+}
+
+std::optional<std::string> readFileStart(const std::filesystem::path& path, uint64_t maxBytes, std::string* error) {
+  return readFile(path, maxBytes, true, error);
 }
 
 }  // namespace lumora::core

@@ -14,7 +14,8 @@
 namespace lumora::core {
 
 // What a mounted tree answers. Names are relative to the mount point, "/" separated, without a leading "/",
-// with "." and ".." already folded; "" is the top of the tree.
+// with "." and ".." already folded; "" is the top of the tree. Every method may be called from several
+// threads at once (pictures load in the background).
 class IFileSource {
  public:
   virtual ~IFileSource() = default;
@@ -26,13 +27,19 @@ class IFileSource {
   // The content of the stored file `name`, at most `maxBytes` long (a larger one fails without being
   // unpacked further); on failure nothing, with `error` (when given) set to the reason alone.
   virtual std::optional<std::string> read(std::string_view name, uint64_t maxBytes, std::string* error) const = 0;
+  // The first `maxBytes` bytes of the stored file `name` (all of it when it is shorter), unpacking no more
+  // than that. The default reads the whole file and so fails for a larger one.
+  virtual std::optional<std::string> readStart(std::string_view name, uint64_t maxBytes, std::string* error) const;
 };
 
 // Serves the paths below `mountPoint` (an absolute path without a final "/") from `source` for as long as
-// the returned handle lives. A later mount of the same point hides the earlier one until it ends.
+// the returned handle lives. A later mount of the same point hides the earlier one until it ends. The mount
+// point itself stays the disk's: the archive can still be read, or opened again, as a file.
 std::shared_ptr<void> mountFileSource(std::string mountPoint, std::shared_ptr<const IFileSource> source);
 
-// The mounted tree a path lies in, and the path's name inside it; nothing for a path on the disk.
+// The mounted tree a path lies in, and the path's name inside it; nothing for a path on the disk. A relative
+// path is taken from the working folder; "." and ".." are folded first, so a ".." that climbs out of the
+// mount point leaves the tree. A path that ends in "/" (or "/.") at the mount point names the tree's top.
 struct MountedName {
   std::shared_ptr<const IFileSource> source;
   std::string mountPoint;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "core/file_source.h"
+
 namespace fs = std::filesystem;
 
 namespace lumora::core {
@@ -90,13 +92,27 @@ int compareIgnoreAsciiCase(std::string_view a, std::string_view b) {
 
 fs::path resolveCaseInsensitive(const fs::path& path) { return findCaseInsensitive(path).path; }
 
+namespace {
+
+// What a mounted tree finds for `mounted`, as a path below its mount point.
+FoundPath findMounted(const MountedName& mounted, const fs::path& path) {
+  const std::optional<std::string> stored = mounted.source->find(mounted.name);
+  if (!stored) return {path, false};
+  return {mounted.mountPoint + "/" + *stored, mounted.source->isFile(*stored)};
+}
+
+}  // namespace
+
 FoundPath findCaseInsensitive(const fs::path& path) {
   std::error_code ec;
   if (path.empty()) return {path, false};
+  if (const std::optional<MountedName> mounted = findMount(path.native())) return findMounted(*mounted, path);
   if (const fs::file_status status = fs::status(path, ec); fs::exists(status))
     return {path, fs::is_regular_file(status)};
   fs::path current = path.root_path();
-  for (const fs::path& part : path.relative_path()) {
+  const fs::path relative = path.relative_path();
+  for (auto it = relative.begin(); it != relative.end(); ++it) {
+    const fs::path& part = *it;
     const fs::path exact = current.empty() ? part : current / part;
     if (fs::exists(exact, ec) || part == "." || part == "..") {
       current = exact;
@@ -104,15 +120,21 @@ FoundPath findCaseInsensitive(const fs::path& path) {
     }
     const fs::path dir = current.empty() ? fs::path(".") : current;
     bool found = false;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().string();
+    for (fs::directory_iterator entry(dir, ec), end; !ec && entry != end; entry.increment(ec)) {
+      const std::string name = entry->path().filename().string();
       if (equalsIgnoreAsciiCase(name, part.string())) {
         current = current.empty() ? fs::path(name) : current / name;
         found = true;
         break;
       }
     }
-    if (!found) return {path, false};
+    if (!found) {
+      // What was found so far may be a mounted archive written in another letter case ("GUIDE.ZIP/a.htm").
+      fs::path inside = current;
+      for (auto rest = it; rest != relative.end(); ++rest) inside /= *rest;
+      if (const std::optional<MountedName> mounted = findMount(inside.native())) return findMounted(*mounted, path);
+      return {path, false};
+    }
   }
   return {current, fs::is_regular_file(current, ec)};
 }

@@ -25,7 +25,8 @@ std::filesystem::path settingsFileFor(const std::filesystem::path& executable);
 std::string toLocalSeparators(std::string_view path);
 
 // `path` itself when it exists; otherwise the existing path that matches it component by component
-// without regard to ASCII case; otherwise `path` unchanged.
+// without regard to ASCII case; otherwise `path` unchanged. Inside a mounted archive (core/file_source.h)
+// the archive answers, with the mount point followed by the name as stored.
 std::filesystem::path resolveCaseInsensitive(const std::filesystem::path& path);
 
 // What resolveCaseInsensitive finds, and whether that is a regular file, from the same walk of the disk.
