@@ -135,15 +135,23 @@ bool TChmFile::contains(std::string_view Name) const {
   return folded_.count(foldedName(name)) != 0;
 }
 
-std::optional<std::string> TChmFile::read(std::string_view Name) const {
+bool TChmFile::resolve(std::string_view Name, chmUnitInfo& ui) const {
   std::string name = url::SplitAtHash(Name).Name;
-  if (name.empty() || name.size() > CHM_MAX_PATHLEN) return std::nullopt;
+  if (name.empty() || name.size() > CHM_MAX_PATHLEN) return false;
   if (name.front() != '/') name.insert(name.begin(), '/');
   const auto found = folded_.find(foldedName(name));
-  if (found == folded_.end()) return std::nullopt;
+  return found != folded_.end() && chm_resolve_object(handle_.get(), found->second.c_str(), &ui) == CHM_RESOLVE_SUCCESS;
+}
+
+std::optional<uint64_t> TChmFile::size(std::string_view Name) const {
   chmUnitInfo ui{};
-  if (chm_resolve_object(handle_.get(), found->second.c_str(), &ui) != CHM_RESOLVE_SUCCESS) return std::nullopt;
-  if (ui.length > kMaxChmObjectBytes) return std::nullopt;
+  if (!resolve(Name, ui)) return std::nullopt;
+  return static_cast<uint64_t>(ui.length);
+}
+
+std::optional<std::string> TChmFile::read(std::string_view Name) const {
+  chmUnitInfo ui{};
+  if (!resolve(Name, ui) || ui.length > kMaxChmObjectBytes) return std::nullopt;
   std::string bytes(static_cast<size_t>(ui.length), '\0');
   if (ui.length == 0) return bytes;
   const LONGINT64 got = chm_retrieve_object(handle_.get(), &ui, reinterpret_cast<unsigned char*>(bytes.data()), 0,

@@ -13,6 +13,7 @@
 #include "help/chm_system.h"
 
 struct chmFile;
+struct chmUnitInfo;
 
 namespace lumora::help {
 
@@ -43,6 +44,9 @@ class TChmFile {
   // matched exactly or else without regard to case. Nothing when it is not there, too large or damaged.
   std::optional<std::string> read(std::string_view name) const;
   bool contains(std::string_view name) const;
+  // The size of the object Name as the file's directory gives it, matched as read() matches it; nothing
+  // when it is not there.
+  std::optional<uint64_t> size(std::string_view name) const;
   // The file's own objects (topics, pictures, lists), without the container's internal ones ("/#...",
   // "/$...", "::...").
   const std::vector<std::string>& names() const { return names_; }
@@ -56,6 +60,8 @@ class TChmFile {
 
  private:
   std::string findByExtension(std::string_view extension) const;
+  // Finds the directory entry of the object Name (matched as read() matches it).
+  bool resolve(std::string_view Name, chmUnitInfo& ui) const;
 
   std::string path_;
   struct Closer {

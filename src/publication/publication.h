@@ -11,6 +11,8 @@
 
 namespace lumora::publication {
 
+class TTreeSource;
+
 enum class TPublicationKind { Folder, Zip, Chm };
 
 class EPublicationError : public std::runtime_error {
@@ -20,10 +22,17 @@ class EPublicationError : public std::runtime_error {
 
 class TPublication {
  public:
+  // The listing's limits: pages listed (each costs a read of up to 64 KB), and names a folder is looked
+  // through for them (a folder such as "/" must not send the reader through the whole disk).
+  static constexpr size_t kMaxListedPages = 5000;
+  static constexpr size_t kMaxVisitedEntries = 100000;
+
   // Opens what `path` names: a folder; a page (".htm", ".html", ".txt", a picture), whose folder is the
-  // publication and which is shown first; a ZIP or a CHM file (told by their first bytes). Throws
-  // EPublicationError, with a message that names the path and says why, for anything else: a path that does
-  // not exist, a FIFO or device, a damaged or foreign file.
+  // publication and which is shown first; a ZIP or a CHM file (told by their bytes, not their names); a
+  // page inside a ZIP or CHM file, as history keeps it ("/books/guide.zip/a.htm"), which opens the archive
+  // at that page. Throws EPublicationError, with a message that names the path and says why, for anything
+  // else: a path that does not exist, a FIFO or device, a damaged or foreign file. A ZIP file is read from
+  // its central directory; one without a usable directory (cut short, say) is refused as damaged.
   static std::shared_ptr<TPublication> open(const std::string& path);
   virtual ~TPublication();
 
@@ -37,16 +46,19 @@ class TPublication {
   std::string displayName() const;
 
   // The page to show first, as an absolute path below root() (or the page given to open()): the page given
-  // by path; the "[Execute] Page=" of the publication's own lumora.ini; the first of index.htm, index.html,
-  // default.htm, default.html, contents.htm, contents.html, toc.htm, toc.html; a CHM's default topic. Empty
-  // when there is none: show listingPage() instead.
+  // by path; the "[Execute] Page=" of the publication's own lumora.ini (a page below root(), named in any
+  // letter case, "\" or "/"); the first of index.htm, index.html, default.htm, default.html, contents.htm,
+  // contents.html, toc.htm, toc.html (in any letter case); a CHM's default topic (without its "#" part).
+  // Empty when there is none: show listingPage() instead.
   std::string startPage() const;
   // The publication's own settings file (root() + "lumora.ini", as stored) when it has one, else "".
   std::string settingsFile() const;
-  // The pages (".htm", ".html") below root(), as absolute paths in name order, at most `limit` of them.
-  std::vector<std::string> pages(size_t limit = 5000) const;
-  // A page of our own that lists the publication's pages by title (each page's TITLE, or its name), with
-  // links relative to root(); shown for a publication without a start page.
+  // The pages (".htm", ".html") below root(), as absolute paths in name order (without regard to case), at
+  // most `limit` of them. A folder is looked through for at most kMaxVisitedEntries names.
+  std::vector<std::string> pages(size_t limit = kMaxListedPages) const;
+  // A page of our own (UTF-8) that lists the publication's pages by title (each page's TITLE from its first
+  // 64 KB, or its name), at most kMaxListedPages of them, with links relative to root(); shown for a
+  // publication without a start page.
   std::string listingPage() const;
   // A CHM's table of contents and index in the sitemap format (empty for other kinds).
   std::string contentsText() const;
@@ -58,6 +70,12 @@ class TPublication {
   std::string source_;
   std::string root_;
   std::string givenPage_;
+
+ private:
+  void openFile(const std::string& path);
+
+  std::shared_ptr<const TTreeSource> tree_;  // an archive's names; none for a folder
+  std::shared_ptr<void> mount_;              // the archive served at its own path while this lives
 };
 
 }  // namespace lumora::publication

@@ -1,0 +1,208 @@
+#include "publication/publication.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "archive/zip_exception.h"
+#include "archive/zip_format.h"
+#include "core/file_read.h"
+#include "core/file_source.h"
+#include "core/paths.h"
+#include "publication/chm_source.h"
+#include "publication/zip_source.h"
+#include "settings/ini_text.h"
+#include "settings/settings_keys.h"
+#include "url/link_resolver.h"
+
+namespace lumora::publication {
+
+namespace {
+
+// clang-format off
+constexpr const char* kStartPages[] = {"index.htm", "index.html", "default.htm", "default.html",
+                                       "contents.htm", "contents.html", "toc.htm", "toc.html"};
+constexpr const char* kPageExtensions[] = {".htm", ".html", ".txt", ".png", ".gif", ".jpg", ".jpeg", ".bmp", ".svg"};
+// clang-format on
+
+EPublicationError openError(const std::string& path, const std::string& reason) {
+  const bool sentence = !reason.empty() && reason.back() == '.';
+  return EPublicationError("Cannot open the publication " + path + ": " + reason + (sentence ? "" : "."));
+}
+
+bool endsWithIgnoreCase(std::string_view name, std::string_view ending) {
+  return name.size() >= ending.size() && core::equalsIgnoreAsciiCase(name.substr(name.size() - ending.size()), ending);
+}
+
+enum class TFileKind { Zip, Chm, Page, Unknown };
+
+// Whether the last bytes of a file hold a ZIP end record that ends the file (after its comment): an empty
+// archive, or one behind a stub, has no local header at its start.
+bool endsWithZipEndRecord(int fd, uint64_t size) {
+  const uint64_t span = std::min<uint64_t>(size, archive::kEndRecordSize + 0xFFFF);
+  std::string tail(static_cast<size_t>(span), '\0');
+  if (::pread(fd, tail.data(), tail.size(), static_cast<off_t>(size - span)) != static_cast<ssize_t>(span))
+    return false;
+  for (size_t i = tail.size() >= archive::kEndRecordSize ? tail.size() - archive::kEndRecordSize + 1 : 0; i-- > 0;) {
+    if (archive::getU32(tail.data() + i) == archive::ZipSig::kEnd &&
+        archive::getU16(tail.data() + i + 20) == tail.size() - i - archive::kEndRecordSize)
+      return true;
+  }
+  return false;
+}
+
+// What a regular file is, by its bytes; a page by its name when its bytes say nothing.
+TFileKind fileKind(const std::string& path) {
+  // O_NONBLOCK: a name swapped for a FIFO since it was looked at must not block the open.
+  const core::ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat st {};
+  if (fd.get() < 0) throw openError(path, std::strerror(errno));
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) throw openError(path, "not a regular file");
+  char head[4] = {};
+  const bool haveHead = ::pread(fd.get(), head, sizeof head, 0) == sizeof head;
+  if (haveHead && archive::getU32(head) == archive::ZipSig::kLocal) return TFileKind::Zip;
+  if (haveHead && std::memcmp(head, "ITSF", 4) == 0) return TFileKind::Chm;
+  for (const char* extension : kPageExtensions)
+    if (endsWithIgnoreCase(path, extension)) return TFileKind::Page;
+  if (endsWithZipEndRecord(fd.get(), static_cast<uint64_t>(st.st_size))) return TFileKind::Zip;
+  return TFileKind::Unknown;
+}
+
+std::string withSlash(const std::string& folder) { return folder.back() == '/' ? folder : folder + "/"; }
+
+bool isBelow(std::string_view path, std::string_view folderWithSlash) {
+  return path.size() > folderWithSlash.size() && path.substr(0, folderWithSlash.size()) == folderWithSlash;
+}
+
+}  // namespace
+
+TPublication::~TPublication() = default;
+
+std::shared_ptr<TPublication> TPublication::open(const std::string& path) {
+  if (path.empty()) throw EPublicationError("Cannot open the publication: no path was given.");
+  std::string whole = url::absoluteCleanPath(path);
+  if (whole.size() > 1 && whole.back() == '/') whole.pop_back();
+  std::shared_ptr<TPublication> publication(new TPublication);
+  // The disk is asked directly: a path inside an archive that is open now is looked for below.
+  struct stat st {};
+  if (!core::findMount(whole)) {
+    if (::stat(whole.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode)) {
+        publication->source_ = whole;
+        publication->root_ = withSlash(whole);
+      } else if (S_ISREG(st.st_mode)) {
+        publication->openFile(whole);
+      } else {
+        throw openError(whole, "not a regular file");
+      }
+      return publication;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) throw openError(whole, std::strerror(errno));
+  }
+  // A page inside an archive, as history and the Recent list keep it: the nearest file above it on the
+  // disk is the archive.
+  for (std::string archive = url::folderOf(whole); archive.size() > 1; archive = url::folderOf(archive)) {
+    if (::stat(archive.c_str(), &st) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) continue;
+      break;
+    }
+    if (!S_ISREG(st.st_mode)) break;
+    const TFileKind kind = fileKind(archive);
+    if (kind != TFileKind::Zip && kind != TFileKind::Chm) break;
+    publication->openFile(archive);
+    const std::optional<std::string> stored = publication->tree_->find(whole.substr(archive.size() + 1));
+    if (!stored || !publication->tree_->isFile(*stored)) break;
+    publication->givenPage_ = archive + "/" + *stored;
+    return publication;
+  }
+  throw openError(whole, "not found");
+}
+
+void TPublication::openFile(const std::string& path) {
+  switch (fileKind(path)) {
+    case TFileKind::Zip: {
+      auto file = std::make_unique<archive::ZipFile>();
+      if (!file->open(path, archive::ZipFile::Mode::Read)) throw openError(path, std::strerror(errno));
+      std::shared_ptr<TZipSource> zip;
+      try {
+        zip = std::make_shared<TZipSource>(std::move(file));
+      } catch (const archive::EZipException& e) {
+        throw openError(path, e.what());
+      }
+      const std::string top = zip->tree().topFolder();
+      kind_ = TPublicationKind::Zip;
+      source_ = path;
+      root_ = path + "/" + (top.empty() ? "" : top + "/");
+      tree_ = zip;
+      break;
+    }
+    case TFileKind::Chm: {
+      try {
+        tree_ = std::make_shared<TChmSource>(path);
+      } catch (const help::EChmError& e) {
+        throw EPublicationError(e.what());
+      }
+      kind_ = TPublicationKind::Chm;
+      source_ = path;
+      root_ = path + "/";
+      break;
+    }
+    case TFileKind::Page:
+      kind_ = TPublicationKind::Folder;
+      source_ = url::folderOf(path);
+      root_ = withSlash(source_);
+      givenPage_ = path;
+      return;
+    case TFileKind::Unknown: throw openError(path, "it is not a folder, a page, a ZIP or a CHM file");
+  }
+  mount_ = core::mountFileSource(source_, tree_);
+}
+
+std::string TPublication::displayName() const {
+  const size_t slash = source_.rfind('/');
+  return slash == std::string::npos || slash + 1 == source_.size() ? source_ : source_.substr(slash + 1);
+}
+
+std::string TPublication::settingsFile() const {
+  const core::FoundPath found = core::findCaseInsensitive(root_ + "lumora.ini");
+  return found.regularFile ? found.path.string() : std::string();
+}
+
+std::string TPublication::startPage() const {
+  if (!givenPage_.empty()) return givenPage_;
+  if (kind_ == TPublicationKind::Chm) {
+    const std::string topic = static_cast<const TChmSource&>(*tree_).defaultTopic();
+    return topic.empty() ? std::string() : root_ + topic;
+  }
+  const auto existingPage = [&](const std::string& name) -> std::string {
+    const std::string path = url::absoluteCleanPath(root_ + core::toLocalSeparators(name));
+    if (!isBelow(path, root_)) return {};
+    const core::FoundPath found = core::findCaseInsensitive(path);
+    return found.regularFile ? found.path.string() : std::string();
+  };
+  if (const std::string ini = settingsFile(); !ini.empty()) {
+    // The publication's own settings file, read in the encodings the program's settings file may have.
+    if (const std::optional<std::string> bytes = core::readRegularFile(ini, core::kMaxTextFileBytes)) {
+      const settings::IniText text(*bytes, core::kDefaultLegacyCodePage);
+      const std::optional<std::string> page = text.value(settings::ExecutePage.section, settings::ExecutePage.name);
+      if (page && !page->empty())
+        if (std::string found = existingPage(*page); !found.empty()) return found;
+    }
+  }
+  for (const char* name : kStartPages)
+    if (std::string found = existingPage(name); !found.empty()) return found;
+  return {};
+}
+
+std::string TPublication::contentsText() const {
+  return kind_ == TPublicationKind::Chm ? static_cast<const TChmSource&>(*tree_).contentsText() : std::string();
+}
+
+std::string TPublication::indexText() const {
+  return kind_ == TPublicationKind::Chm ? static_cast<const TChmSource&>(*tree_).indexText() : std::string();
+}
+
+}  // namespace lumora::publication

@@ -1,0 +1,92 @@
+#include "publication/zip_source.h"
+
+#include <algorithm>
+
+#include "archive/zip_exception.h"
+#include "core/file_read.h"
+
+namespace lumora::publication {
+
+namespace {
+
+// Deflate turns one input byte into at most 1032 output bytes: room reserved beyond that is never used.
+constexpr uint64_t kDeflateMaxRatio = 1032;
+
+struct TOutputFull {};
+
+}  // namespace
+
+TZipSource::TZipSource(std::unique_ptr<archive::ZipInput> input) : input_(std::move(input)) {
+  archive::ZipReadOptions options;
+  options.openDamaged = false;
+  directory_ = archive::readZipDirectory(*input_, options);
+  entries_.reserve(directory_.entries.size());
+  for (const archive::TZipEntry& e : directory_.entries) {
+    const std::string name = safeEntryName(e.name);
+    if (name.empty()) continue;
+    if (e.isFolder() || e.name.back() == '\\') {
+      if (!tree_.add(name, true, 0)) break;
+      continue;
+    }
+    if (!tree_.add(name, false, static_cast<uint32_t>(entries_.size()))) break;
+    entries_.push_back(TEntry{e.localOffset, e.compressedSize, e.uncompressedSize, e.crc, e.method, e.flags, e.time});
+  }
+  // Only the table stays: the full records (names twice, extra fields, comments) would cost several times
+  // the directory's size.
+  std::vector<archive::TZipEntry>().swap(directory_.entries);
+  directory_.comment.clear();
+  entries_.shrink_to_fit();
+  tree_.finish();
+}
+
+std::optional<std::string> TZipSource::read(std::string_view name, uint64_t maxBytes, std::string* error) const {
+  return unpack(name, maxBytes, false, error);
+}
+
+std::optional<std::string> TZipSource::readStart(std::string_view name, uint64_t maxBytes, std::string* error) const {
+  return unpack(name, maxBytes, true, error);
+}
+
+std::optional<std::string> TZipSource::unpack(std::string_view name, uint64_t maxBytes, bool startOnly,
+                                              std::string* error) const {
+  const auto fail = [&](const std::string& reason) {
+    if (error) *error = reason;
+    return std::nullopt;
+  };
+  const TNameTree::TNode* node = fileNode(name, error);
+  if (!node) return std::nullopt;
+  const TEntry& entry = entries_[node->payload];
+  if (entry.flags & archive::ZipFlag::kEncrypted) return fail("encrypted");
+  if (entry.uncompressedSize > maxBytes && !startOnly) return fail(core::sizeLimitReason(maxBytes));
+
+  archive::TZipEntry record;
+  record.localOffset = entry.localOffset;
+  record.compressedSize = entry.compressedSize;
+  record.uncompressedSize = entry.uncompressedSize;
+  record.crc = entry.crc;
+  record.method = entry.method;
+  record.flags = entry.flags;
+  record.time = entry.time;
+
+  std::string bytes;
+  const uint64_t mostProduced = std::min(entry.compressedSize, UINT64_MAX / kDeflateMaxRatio - 1) * kDeflateMaxRatio;
+  bytes.reserve(static_cast<size_t>(std::min({entry.uncompressedSize, maxBytes, mostProduced + 64})));
+  try {
+    archive::decodeZipEntry(*input_, directory_, record, [&](const char* data, size_t n) {
+      if (n > maxBytes - bytes.size()) {
+        if (startOnly) bytes.append(data, static_cast<size_t>(maxBytes - bytes.size()));
+        throw TOutputFull{};
+      }
+      bytes.append(data, n);
+    });
+  } catch (const TOutputFull&) {
+    if (!startOnly) return fail(core::sizeLimitReason(maxBytes));
+  } catch (const archive::EZipException& e) {
+    return fail(e.what());
+  } catch (const archive::EZlibError&) {
+    return fail("damaged");
+  }
+  return bytes;
+}
+
+}  // namespace lumora::publication
