@@ -221,9 +221,11 @@ ZipDirectory readCentral(const ZipInput& in, const EndInfo& end, const ZipReadOp
   dir.dataLimit = cdStart;
   dir.entries = parseCentral(readBytes(in, cdStart, end.cdSize), end.count, options.oemNames);
   if (!options.openDamaged) {
+    // The size is asked once: for a file it costs a system call, and a directory may list 100,000 entries.
+    const uint64_t size = in.size();
     uint64_t total = 0;
-    for (const auto& e : dir.entries) total += std::min<uint64_t>(e.compressedSize, in.size());
-    if (total > in.size()) throw EZipException(ZipErr::kSizesExceedFile);
+    for (const auto& e : dir.entries) total += std::min<uint64_t>(e.compressedSize, size);
+    if (total > size) throw EZipException(ZipErr::kSizesExceedFile);
   }
   const uint64_t shift = leadingDataShift(in, dir.entries, cdStart, end.cdOffset);
   for (auto& e : dir.entries) e.localOffset += shift;
