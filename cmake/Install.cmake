@@ -1,6 +1,6 @@
 # Installation under a prefix and the Debian package: the reader and its tools in bin, the plug-in header,
-# the demo publication (with a link to the reader inside it, as publications have), the desktop's menu
-# entry and icons. `cmake --install build/release --prefix P`, `cd build/release && cpack -G DEB`.
+# the demo publication (with a link to the reader inside it, as publications have; the welcome page offers
+# it), the desktop's menu entry (which opens folders, pages, ZIP and CHM files) and icons. `cmake --install build/release --prefix P`, `cd build/release && cpack -G DEB`.
 # The docs under the package's own name, not the project's.
 set(CMAKE_INSTALL_DOCDIR share/doc/lumora CACHE PATH "Documentation")
 include(GNUInstallDirs)
@@ -23,8 +23,8 @@ install(CODE "
   file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${demo_dest}\")
   execute_process(COMMAND \"${CMAKE_COMMAND}\" -E create_symlink \"${demo_to_bin}\"
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${demo_dest}/lumora\")
-  # The menu entry opens the installed demo through that link, wherever the prefix is.
-  set(exec \"\${CMAKE_INSTALL_PREFIX}/${demo_dest}/lumora\")
+  # The menu entry opens what it is given (the last publication, or the welcome page without one).
+  set(exec \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/lumora\")
   configure_file(\"${PROJECT_SOURCE_DIR}/packaging/lumora.desktop.in\" \"${CMAKE_BINARY_DIR}/packaging/lumora.desktop\" @ONLY)
   file(INSTALL \"${CMAKE_BINARY_DIR}/packaging/lumora.desktop\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
 ")
@@ -39,7 +39,7 @@ add_custom_target(lumora_icons ALL DEPENDS ${icons}/256x256/apps/lumora.png)
 install(DIRECTORY ${icons}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 
 # The same menu entry as installed under this build's prefix, for desktop-file-validate.
-set(exec ${CMAKE_INSTALL_FULL_DATADIR}/lumora/demo/lumora)
+set(exec ${CMAKE_INSTALL_FULL_BINDIR}/lumora)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/lumora.desktop.in ${CMAKE_BINARY_DIR}/packaging/lumora-check.desktop @ONLY)
 
 set(CPACK_GENERATOR DEB)

@@ -101,7 +101,9 @@ function(lumora_test target)
   target_compile_definitions(${target} PRIVATE
     LUMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LUMORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # The reader's own settings of a test program stay in the build folder, never in the user's home.
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-config/${target}")
 endfunction()
 
 # lumora_fuzzer(<name> SOURCES ... LIBS ...)

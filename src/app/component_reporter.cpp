@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace lumora::app {
 
@@ -39,6 +40,25 @@ void ComponentReporter::report(const QString& key, const QString& line) {
   printed_.insert(key, line);
   std::fprintf(stderr, "lumora: %s\n", qPrintable(line));
   std::fflush(stderr);
+}
+
+void ComponentReporter::reportRows(QAbstractItemView* view) {
+  const QAbstractItemModel* model = view->model();
+  if (model == nullptr) return;
+  int reported = 0;
+  // Depth first through the rows on show (a tree's open branches), at most 200 of them.
+  std::vector<QModelIndex> pending{view->rootIndex()};
+  while (!pending.empty() && reported < 200) {
+    const QModelIndex parent = pending.back();
+    pending.pop_back();
+    for (int row = model->rowCount(parent) - 1; row >= 0; --row) pending.push_back(model->index(row, 0, parent));
+    if (parent == view->rootIndex()) continue;
+    const QRect place = view->visualRect(parent);
+    if (place.isEmpty() || !view->viewport()->rect().intersects(place)) continue;
+    const QString text = parent.data().toString();
+    report(QStringLiteral("row %1 %2").arg(quintptr(view)).arg(++reported),
+           QStringLiteral("row %1 %2").arg(geometryOf(view->viewport(), place), text));
+  }
 }
 
 void ComponentReporter::scan() {
@@ -79,6 +99,7 @@ void ComponentReporter::scan() {
       else if (auto* combo = qobject_cast<QComboBox*>(child)) value = combo->currentText();
       else if (auto* edit = qobject_cast<QLineEdit*>(child)) value = edit->text();
       else if (auto* label = qobject_cast<QLabel*>(child)) value = label->text();
+      else if (auto* view = qobject_cast<QAbstractItemView*>(child)) reportRows(view);
       else if (!qobject_cast<QAbstractButton*>(child)) continue;
       report("component " + name, QStringLiteral("component %1 %2").arg(name, geometryOf(child, child->rect())));
       if (value) report("value " + name, QStringLiteral("value %1 %2").arg(name, *value));

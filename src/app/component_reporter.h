@@ -6,6 +6,7 @@
 //   lumora: value NAME TEXT                      a slider's position, a list's, edit box's or label's text
 //   lumora: menuitem X Y WIDTH HEIGHT TEXT       an item of a menu on show
 //   lumora: listitem X Y WIDTH HEIGHT TEXT       a row of a list's open popup
+//   lumora: row X Y WIDTH HEIGHT TEXT            a row on show of a named list or tree in a window
 //   lumora: window TITLE                         a window shown (printed again when its title changes)
 
 #include <QHash>
@@ -13,6 +14,8 @@
 #include <QSet>
 #include <QString>
 #include <QTimer>
+
+class QAbstractItemView;
 
 namespace lumora::app {
 
@@ -22,6 +25,7 @@ class ComponentReporter : public QObject {
 
  private:
   void scan();
+  void reportRows(QAbstractItemView* view);
   void report(const QString& key, const QString& line);
 
   QTimer timer_;

@@ -145,28 +145,16 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   layout->addLayout(buttons);
 
   auto* splitter = new QSplitter(Qt::Horizontal, this);
-  Tabs = new QTabWidget(splitter);
-  Tabs->setObjectName("Tabs");
-  ContentsTree = new QTreeWidget;
-  ContentsTree->setObjectName("ContentsTree");
-  ContentsTree->setHeaderHidden(true);
-  Tabs->addTab(ContentsTree, "Contents");
-  auto* indexPage = new QWidget;
-  auto* indexLayout = new QVBoxLayout(indexPage);
-  indexLayout->setContentsMargins(2, 2, 2, 2);
-  indexLayout->addWidget(new QLabel("Type in the keyword to find:"));
-  IndexFilter = new QLineEdit;
-  IndexFilter->setObjectName("IndexFilter");
-  IndexList = new QListWidget;
-  IndexList->setObjectName("IndexList");
-  indexLayout->addWidget(IndexFilter);
-  indexLayout->addWidget(IndexList, 1);
-  Tabs->addTab(indexPage, "Index");
+  Topics = new TTopicsPanel(splitter);
+  Tabs = Topics->Tabs;
+  ContentsTree = Topics->ContentsTree;
+  IndexFilter = Topics->IndexFilter;
+  IndexList = Topics->IndexList;
   TopicViewer = new THelpPageViewer(splitter);
   TopicViewer->setDefBackground(Qt::white);
   TopicViewer->setDefFontName("Times New Roman");
   TopicViewer->setDefPreFontName("Courier New");
-  splitter->addWidget(Tabs);
+  splitter->addWidget(Topics);
   splitter->addWidget(TopicViewer);
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({230, 590});
@@ -174,22 +162,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
   connect(BackButton, &QToolButton::clicked, this, &THelpWindow::goBack);
   connect(ForwardButton, &QToolButton::clicked, this, &THelpWindow::goForward);
-  connect(ContentsTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-    const QString local = item->data(0, Qt::UserRole).toString();
-    if (!local.isEmpty()) showTopic(local);
-  });
-  connect(ContentsTree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
-    const QString local = item->data(0, Qt::UserRole).toString();
-    if (!local.isEmpty()) showTopic(local);
-  });
-  connect(IndexFilter, &QLineEdit::textChanged, this, &THelpWindow::filterIndex);
-  connect(IndexFilter, &QLineEdit::returnPressed, this, [this] {
-    if (QListWidgetItem* item = IndexList->currentItem()) showTopic(item->data(Qt::UserRole).toString());
-  });
-  connect(IndexList, &QListWidget::itemActivated, this,
-          [this](QListWidgetItem* item) { showTopic(item->data(Qt::UserRole).toString()); });
-  connect(IndexList, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { showTopic(item->data(Qt::UserRole).toString()); });
+  connect(Topics, &TTopicsPanel::topicChosen, this, [this](const QString& topic) { showTopic(topic); });
   // Links between topics go through the window, so they join its history; a link that leads out of the
   // help file is not followed (no other program is started).
   connect(TopicViewer, &viewer::TPageViewer::OnHotSpotClick, this, [this](QObject*, const QString& url, bool* handled) {
@@ -224,44 +197,13 @@ bool THelpWindow::openFile(const QString& File) {
   return true;
 }
 
-void THelpWindow::fillLists() {
-  ContentsTree->clear();
-  IndexList->clear();
-  IndexFilter->clear();
-  const uint32_t lcid = file_->info().Lcid;
-  std::vector<QTreeWidgetItem*> parents;  // the last item of each level
-  for (const help::TSitemapEntry& entry : help::parseSitemap(file_->contentsText(), lcid)) {
-    const size_t level = std::min(static_cast<size_t>(entry.Level), parents.size());
-    parents.resize(level);
-    auto* item = parents.empty() ? new QTreeWidgetItem(ContentsTree) : new QTreeWidgetItem(parents.back());
-    item->setText(0, fromUtf8(entry.Name.empty() ? entry.Local : entry.Name));
-    item->setData(0, Qt::UserRole, fromUtf8(help::resolveTopicName(entry.Local, "")));
-    parents.push_back(item);
-  }
-  ContentsTree->expandAll();
-  for (const help::TSitemapEntry& entry : help::parseSitemap(file_->indexText(), lcid)) {
-    auto* item = new QListWidgetItem(QString(entry.Level * 2, ' ') + fromUtf8(entry.Name), IndexList);
-    item->setData(Qt::UserRole, fromUtf8(help::resolveTopicName(entry.Local, "")));
-  }
-}
-
-void THelpWindow::filterIndex(const QString& Text) {
-  const QString wanted = Text.trimmed();
-  QListWidgetItem* first = nullptr;
-  for (int i = 0; i < IndexList->count(); ++i) {
-    QListWidgetItem* item = IndexList->item(i);
-    const bool shown = wanted.isEmpty() || item->text().trimmed().contains(wanted, Qt::CaseInsensitive);
-    item->setHidden(!shown);
-    if (shown && first == nullptr) first = item;
-  }
-  IndexList->setCurrentItem(first);
-}
+void THelpWindow::fillLists() { Topics->fill(file_->contentsText(), file_->indexText(), file_->info().Lcid); }
 
 QString THelpWindow::currentTopic() const { return index_ >= 0 ? history_[index_] : QString(); }
 
 bool THelpWindow::loadTopic(const QString& topic) {
   const bool loaded = skin::runGuarded([&] { TopicViewer->LoadFromFile(topic); });
-  if (loaded) selectInContents(fromUtf8(url::SplitAtHash(utf8(topic)).Name));
+  if (loaded) Topics->selectTopic(topic);
   return loaded;
 }
 
@@ -295,23 +237,9 @@ void THelpWindow::updateButtons() {
   ForwardButton->setEnabled(canGoForward());
 }
 
-void THelpWindow::selectInContents(const QString& topic) {
-  const QString wanted = fromUtf8(help::foldedName(utf8(topic)));
-  for (QTreeWidgetItemIterator it(ContentsTree); *it != nullptr; ++it) {
-    if (fromUtf8(help::foldedName(utf8((*it)->data(0, Qt::UserRole).toString()))) == wanted) {
-      ContentsTree->setCurrentItem(*it);
-      return;
-    }
-  }
-  ContentsTree->setCurrentItem(nullptr);
-}
+void THelpWindow::showContentsTab() { Topics->showContentsTab(); }
 
-void THelpWindow::showContentsTab() { Tabs->setCurrentIndex(0); }
-
-void THelpWindow::showIndexTab(const QString& keyword) {
-  Tabs->setCurrentIndex(1);
-  if (!keyword.isEmpty()) IndexFilter->setText(keyword);
-}
+void THelpWindow::showIndexTab(const QString& keyword) { Topics->showIndexTab(keyword); }
 
 QString THelpWindow::popupText(const QString& name, const QString& idName) const {
   if (file_ == nullptr) return {};

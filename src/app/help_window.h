@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/help_dispatcher.h"
+#include "app/topics_panel.h"
 #include "viewer/page_viewer.h"
 
 class QLineEdit;
@@ -72,6 +73,8 @@ class THelpWindow : public QWidget {
   void goForward();
 
   THelpPageViewer* TopicViewer;
+  TTopicsPanel* Topics;
+  // The panel's parts, as tests and language files name them.
   QTabWidget* Tabs;
   QTreeWidget* ContentsTree;
   QLineEdit* IndexFilter;
@@ -82,8 +85,6 @@ class THelpWindow : public QWidget {
  private:
   bool loadTopic(const QString& topic);
   void fillLists();
-  void filterIndex(const QString& text);
-  void selectInContents(const QString& topic);
   void updateButtons();
 
   std::shared_ptr<help::TChmFile> file_;

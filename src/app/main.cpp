@@ -128,11 +128,20 @@ void onTerminate(int) {
 
 constexpr char kUsage[] =
     "Usage: lumora [/NoSplash | /edit | /Compress FOLDER ARCHIVE]\n"
+    "       lumora FOLDER | PAGE | FILE.zip | FILE.chm\n"
     "       lumora --help | --version\n"
     "\n"
-    "Shows the publication in the folder the program is started from (the folder of the executable, or\n"
-    "of the symbolic link it was started through): its start page, by default index.htm.\n"
+    "Without an argument, shows the publication in the folder the program is started from (the folder of\n"
+    "the executable, or of the symbolic link it was started through): its start page, by default index.htm.\n"
+    "Where no publication sits beside the program, the one read last opens again (the first time, a welcome\n"
+    "page with Open and the Recent list).\n"
     "\n"
+    "  FOLDER                     a publication folder: its start page (lumora.ini's Page, else index.htm,\n"
+    "                             index.html, default.htm(l), contents.htm(l), toc.htm(l)), else a list of\n"
+    "                             its pages\n"
+    "  PAGE                       a page (.htm, .html, .txt or a picture) of a publication in its folder\n"
+    "  FILE.zip                   a publication packed in a ZIP file, read without unpacking it\n"
+    "  FILE.chm                   a compiled help file, with its contents and index\n"
     "  /NoSplash                  no splash screen at start\n"
     "  /edit                      skins are looked up in the publication's Skins folder\n"
     "  /Compress FOLDER ARCHIVE   compresses FOLDER into the ZIP file ARCHIVE at start, then goes on\n"
@@ -140,6 +149,8 @@ constexpr char kUsage[] =
     "  --version                  the program's version\n"
     "\n"
     "The switches are read from the first argument only, exactly in this letter case.\n"
+    "A publication opened by path keeps the reader's choices in $XDG_CONFIG_HOME/lumora/lumora.ini\n"
+    "(~/.config/lumora/lumora.ini): nothing is written into it or beside the program.\n"
     "LUMORA_APP_FOLDER=FOLDER takes FOLDER as the publication folder (its lumora.ini included).\n";
 
 // What the program answers before Qt starts: the exit code, or nothing when it goes on.

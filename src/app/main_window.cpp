@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QShortcut>
+#include <QSplitter>
 #include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -19,16 +20,21 @@
 
 #include "app/help_dispatcher.h"
 #include "app/icons.h"
+#include "app/launch_plan.h"
+#include "app/own_pages.h"
 #include "app/plugins.h"
+#include "app/topics_panel.h"
 #include "archive/ui/archiver_window.h"
 #include "audio/sound_library.h"
 #include "audio/ui/audio_bar.h"
 #include "core/paths.h"
+#include "publication/publication.h"
 #include "core/program_values.h"
 #include "i18n/language_constants.h"
 #include "i18n/ui/language_controller.h"
 #include "i18n/window_tables.h"
 #include "settings/ini_file.h"
+#include "settings/reader_settings.h"
 #include "settings/ui/settings_dialog.h"
 #include "settings/settings_keys.h"
 #include "skin/ui/controls.h"
@@ -94,6 +100,7 @@ void TForm1::buildWindow() {
   buildComponents();
   connectControls();
   addWindowShortcuts();
+  setAcceptDrops(true);
   qApp->installEventFilter(this);
 }
 
@@ -128,13 +135,24 @@ void TForm1::buildToolBar(QVBoxLayout* layout) {
 }
 
 void TForm1::buildPageArea(QVBoxLayout* layout) {
-  FrameViewer1 = new viewer::TFrameViewer(this);
+  // A compiled help file's contents and index sit left of the page (F9); other publications have none.
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->setObjectName("PageSplitter");
+  splitter->setChildrenCollapsible(false);
+  TopicsPanel = new TTopicsPanel(splitter);
+  TopicsPanel->setObjectName("TopicsPanel");
+  TopicsPanel->setVisible(false);
+  FrameViewer1 = new viewer::TFrameViewer(splitter);
   FrameViewer1->setObjectName("FrameViewer1");
   FrameViewer1->setDefBackground(Qt::white);
   FrameViewer1->setDefFontName("Times New Roman");
   FrameViewer1->setDefPreFontName("Courier New");
   FrameViewer1->setHistoryMaxCount(10);
-  layout->addWidget(FrameViewer1, 1);
+  splitter->addWidget(TopicsPanel);
+  splitter->addWidget(FrameViewer1);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({230, 548});
+  layout->addWidget(splitter, 1);
 
   // The audio bar's row: its controls come with the audio bar (buildComponents).
   sToolBar2 = new QToolBar(this);
@@ -171,6 +189,22 @@ void TForm1::buildMenus() {
   PopupMenu1->addActions({N1, ZIP1, N2});
   N3 = PopupMenu1->addMenu(menuIcon(Plugins), "Plugins");
   N3->setObjectName("N3");
+  // Other publications: opened by path, or one of the last ten.
+  OpenItem = new skin::TMenuItem("Open...", "OpenItem", PopupMenu1);
+  OpenItem->setShortcut(QKeySequence::Open);
+  RecentMenu = new QMenu("Recent", PopupMenu1);
+  RecentMenu->setObjectName("RecentMenu");
+  RecentMenu->setEnabled(false);
+  PopupMenu1->insertAction(N1, OpenItem);
+  PopupMenu1->insertMenu(N1, RecentMenu);
+  PopupMenu1->insertSeparator(N1);
+  addAction(OpenItem);  // Ctrl+O anywhere in the window
+  ContentsItem = new skin::TMenuItem("Contents and index", "ContentsItem", PopupMenu1);
+  ContentsItem->setCheckable(true);
+  ContentsItem->setShortcut(Qt::Key_F9);
+  ContentsItem->setEnabled(false);
+  PopupMenu1->insertAction(RecentMenu->menuAction(), ContentsItem);
+  addAction(ContentsItem);
   ToolButton8->setPopupMode(QToolButton::MenuButtonPopup);
   ToolButton8->setMenu(PopupMenu1);
 
@@ -216,6 +250,12 @@ void TForm1::connectControls() {
   connect(FrameViewer1, &viewer::TFrameViewer::OnProgress, this, &TForm1::FrameViewer1Progress);
   connect(FrameViewer1, &viewer::TFrameViewer::OnProcessing, this, &TForm1::FrameViewer1Processing);
   connect(FrameViewer1, &viewer::TFrameViewer::OnParseEnd, this, &TForm1::FrameViewer1ParseEnd);
+  connect(FrameViewer1, &viewer::TFrameViewer::OnHotSpotTargetClick, this, &TForm1::ownLinkClick);
+  connect(OpenItem, &QAction::triggered, this, &TForm1::OpenItemClick);
+  connect(ContentsItem, &QAction::toggled, TopicsPanel, &QWidget::setVisible);
+  connect(TopicsPanel, &TTopicsPanel::topicChosen, this, [this](const QString& topic) {
+    skin::runGuarded([&] { FrameViewer1->LoadFromFile(topic); });
+  });
 }
 
 void TForm1::addWindowShortcuts() {
@@ -268,18 +308,37 @@ void TForm1::FormCreate() {
   const std::filesystem::path exe = executable_.toStdString();
   settingsFile_ = QString::fromStdString(core::settingsFileFor(exe).string());
   const TIniFile ini(core::settingsFileFor(exe));
+  // 4.
+  program.AppFolder = core::folderWithSeparator(exe);
+  program.StartPage = program.AppFolder + ini.readString(ExecutePage.section, ExecutePage.name, kPageDefault);
+  // A publication beside the program (its settings file or its start page there) is shown as it always was,
+  // unless the command line names something else to open.
+  std::error_code ec;
+  const bool besides = std::filesystem::exists(core::settingsFileFor(exe), ec) ||
+                       core::findCaseInsensitive(core::toLocalSeparators(program.StartPage)).regularFile;
+  const TLaunchPlan plan = planLaunch(program.Arguments, besides);
+  // What the argument names opens; when it cannot, the program starts as it would without it.
+  const bool openedBesides =
+      plan.kind == TLaunchPlan::TKind::Open && besides && openPublication(QString::fromStdString(plan.path));
+  if (openedBesides || (plan.kind != TLaunchPlan::TKind::Beside && !besides)) {
+    if (!openedBesides) startWithoutPublicationBeside(plan.kind == TLaunchPlan::TKind::Open ? plan.path : std::string());
+    ShowCaptionsFlag_ = TIniFile(settingsFile_.toStdString())
+                            .readInteger(FormShowCaptions.section, FormShowCaptions.name, kMainShowCaptionsDefault);
+    fillRecentMenu();
+    updateHistoryButtons();
+    sToolBar1->setShowCaptions(ShowCaptionsFlag_ != 0);
+    const TIniFile reader(settingsFile_.toStdString());
+    sSkinManager1->setActive(reader.readBool(FormSkined.section, FormSkined.name, false));
+    return;
+  }
   // A settings file that cannot be read (a folder, a FIFO, a huge file) gives the defaults, said once here.
   if (const std::string problem = ini.readProblem(); !problem.empty()) {
     skin::showErrorMessage(this, QString::fromStdString(problem));
   }
-  // 4.
-  program.AppFolder = core::folderWithSeparator(exe);
   // Help file.
   helpFile_ = QString::fromStdString(program.AppFolder + i18n::ConstantText("HelpFile"));
   HelpDispatcher1->Helpfile = helpFile_;
   applicationHelp().HelpFile = helpFile_;
-  // Start page.
-  program.StartPage = program.AppFolder + ini.readString(ExecutePage.section, ExecutePage.name, kPageDefault);
   // Caption.
   setWindowTitle(QString::fromStdString(ini.readString(FormCaption.section, FormCaption.name, kMainCaptionDefault)));
   program.BaseCaption = windowTitle().toStdString();
@@ -288,6 +347,7 @@ void TForm1::FormCreate() {
   // A missing start page ends the creation here, after its error box. The history buttons follow the
   // history from the start, so with nothing loaded they are off rather than enabled and doing nothing.
   updateHistoryButtons();
+  fillRecentMenu();
   if (!skin::runGuarded([&] { FrameViewer1->LoadFromFile(QString::fromStdString(program.StartPage)); })) return;
   // 10.
   sToolBar1->setShowCaptions(ShowCaptionsFlag_ != 0);
@@ -319,6 +379,17 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormClose() {
+  if (readerSettings_) {
+    rememberPlace();
+    if (frmConfig_ == nullptr) return;
+    settings::TIniFile ini(settingsFile_.toStdString());
+    ini.setFallback(publisherSettingsFile().toStdString());
+    skin::runGuarded([&] {
+      settings::writeReaderValues(ini, frmConfig_->closingValues(),
+                                  valuesAtStart_ ? *valuesAtStart_ : frmConfig_->closingValues());
+    });
+    return;
+  }
   settings::TIniFile ini(settingsFile_.toStdString());
   if (core::programValues().CdModeActive || frmConfig_ == nullptr) return;
   // A failed write is reported; the program still closes so a reader is never trapped in it.
@@ -345,6 +416,7 @@ void TForm1::setSettingsButtonEnabled(bool enabled) { ToolButton7->setEnabled(en
 QSize TForm1::paintFrameSize() const { return PaintFrame->size(); }
 
 void TForm1::ToolButton1Click() {
+  if (core::programValues().StartPage.empty()) return;
   skin::runGuarded([&] { FrameViewer1->LoadFromFile(QString::fromStdString(core::programValues().StartPage)); });
 }
 void TForm1::ToolButton2Click() {
@@ -482,6 +554,7 @@ void TForm1::FrameViewer1Processing(QObject*, bool processingOn) {
   }
   updateHistoryButtons();
   showPageCaption();
+  if (TopicsPanel->isVisible()) TopicsPanel->selectTopic(FrameViewer1->CurrentFile());
 }
 
 void TForm1::updateHistoryButtons() {

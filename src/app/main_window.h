@@ -8,12 +8,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 #include "settings/ui/config_host.h"
 #include "settings/ui/settings_dialog.h"
 #include "viewer/frame_viewer.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
@@ -35,10 +38,15 @@ class TToolButton;
 namespace lumora::i18n {
 class TLanguageController;
 }
+namespace lumora::publication {
+class TPublication;
+}
 
 namespace lumora::app {
 
 class THelpDispatcher;
+class TOwnPages;
+class TTopicsPanel;
 
 class TForm1 : public QWidget, public settings::TConfigHost {
   Q_OBJECT
@@ -49,7 +57,7 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   ~TForm1() override;
 
   // The windows created after this one. The settings dialog holds most live settings the close writes.
-  void setConfigWindow(settings::TfrmConfig* config) { frmConfig_ = config; }
+  void setConfigWindow(settings::TfrmConfig* config);
   void setArchiverWindow(QWidget* archiver) { archiver_ = archiver; }
 
   static constexpr int kTrayLeftButtonUp = 514, kTrayLeftDoubleClick = 515, kTrayRightButtonUp = 517;
@@ -72,6 +80,15 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   skin::TsSkinManager* skinManager() override { return sSkinManager1; }
   QSize paintFrameSize() const override;
   void ShowHelpTopic(const QString& file, const QString& topic) override;
+  QString publisherSettingsFile() const override;
+
+  // Opens a folder, a page, a ZIP or a CHM file in this window, where the reader was in it when it was
+  // open before (a page named by path opens at that page). A failure is shown and what was open stays.
+  bool openPublication(const QString& path, bool reportFailure = true);
+  // The publication opened by path, File > Open, Recent or a drop; nothing for the one beside the program.
+  const publication::TPublication* openedPublication() const { return publication_.get(); }
+  // The Open dialog (a folder or a file).
+  void OpenItemClick();
 
   // Components (named as language files and tests address them).
   skin::TsToolBar* sToolBar1;
@@ -94,6 +111,10 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   QAction* ZIP1;
   QAction* N2;
   QMenu* N3;
+  QAction* OpenItem;
+  QMenu* RecentMenu;
+  QAction* ContentsItem;  // the side panel of a compiled help file's contents and index (F9)
+  TTopicsPanel* TopicsPanel;
   QMenu* PopupMenu2;
   QAction* RestoreItem;
   QAction* HideItem;
@@ -132,6 +153,8 @@ class TForm1 : public QWidget, public settings::TConfigHost {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   // F1 in any of the program's windows opens the help (see helpForWindow).
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -157,6 +180,17 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   void updateHistoryButtons();
   // BaseCaption + " :: " + the page's title.
   void showPageCaption();
+  // The publication (or the welcome page) shown at start when none sits beside the program.
+  void startWithoutPublicationBeside(const std::string& argument);
+  // The reader's settings file, made current (the publication's own answers what it does not hold).
+  void useReaderSettings();
+  void showWelcomePage();
+  // The demo publication installed with the program, or empty.
+  QString installedDemo() const;
+  // Remembers the publication shown, its page and the position on it, in the Recent list.
+  void rememberPlace(bool reportFailure = true);
+  void fillRecentMenu();
+  void ownLinkClick(QObject* sender, const QString& target, const QString& url, bool* handled);
 
   QString executable_;
   QString settingsFile_;
@@ -170,6 +204,12 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   QList<QPointer<QWidget>> hiddenWithMain_;
   QPointer<settings::TfrmConfig> frmConfig_;
   QPointer<QWidget> archiver_;
+  // Set once the settings are the reader's own (a publication opened by path, or none beside the program).
+  bool readerSettings_ = false;
+  std::shared_ptr<publication::TPublication> publication_;
+  QString openedPath_;  // what publication_ was opened from
+  std::unique_ptr<TOwnPages> ownPages_;
+  std::unique_ptr<settings::ClosingValues> valuesAtStart_;
 };
 
 }  // namespace lumora::app

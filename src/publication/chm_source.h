@@ -22,6 +22,8 @@ class TChmSource : public TTreeSource {
   std::string defaultTopic() const;
   std::string contentsText() const;
   std::string indexText() const;
+  // What the file says about itself (its title, its language).
+  const help::TChmSystemInfo& info() const { return chm_.info(); }
 
  private:
   std::optional<std::string> readObject(std::string_view name, uint64_t maxBytes, bool startOnly,

@@ -201,6 +201,14 @@ std::string TPublication::contentsText() const {
   return kind_ == TPublicationKind::Chm ? static_cast<const TChmSource&>(*tree_).contentsText() : std::string();
 }
 
+std::string TPublication::title() const {
+  return kind_ == TPublicationKind::Chm ? static_cast<const TChmSource&>(*tree_).info().Title : std::string();
+}
+
+uint32_t TPublication::lcid() const {
+  return kind_ == TPublicationKind::Chm ? static_cast<const TChmSource&>(*tree_).info().Lcid : 0;
+}
+
 std::string TPublication::indexText() const {
   return kind_ == TPublicationKind::Chm ? static_cast<const TChmSource&>(*tree_).indexText() : std::string();
 }

@@ -4,6 +4,7 @@
 // (core/file_source.h), so the viewer, its frames, style sheets and pictures read from inside it through the
 // same bounded reads and case-insensitive lookups as from a folder, and nothing is unpacked to disk.
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -63,6 +64,10 @@ class TPublication {
   // A CHM's table of contents and index in the sitemap format (empty for other kinds).
   std::string contentsText() const;
   std::string indexText() const;
+  // A CHM's own title ("" when it names none, or for other kinds) and language (the code page of its
+  // lists; 0 for other kinds).
+  std::string title() const;
+  uint32_t lcid() const;
 
  protected:
   TPublication() = default;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/file_read.h"
+#include "core/file_source.h"
 #include "settings/ini_text.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +24,8 @@ TIniFile::TIniFile(fs::path fileName, int legacyCodePage)
 
 std::optional<std::string> TIniFile::readBytes(std::string* problem) const {
   std::error_code ec;
-  if (!fs::exists(fileName_, ec)) return std::string();
+  // A publication's settings may sit inside an archive, which only the bounded reads see.
+  if (!fs::exists(fileName_, ec) && !core::findMount(fileName_.string())) return std::string();
   std::string error;
   std::optional<std::string> bytes = core::readRegularFile(fileName_, core::kMaxTextFileBytes, &error);
   if (!bytes && problem) *problem = "Unable to read " + error;
@@ -36,17 +38,25 @@ std::string TIniFile::readProblem() const {
   return problem;
 }
 
+bool TIniFile::hasKey(std::string_view section, std::string_view key) const {
+  return IniText(readBytes().value_or(std::string()), legacyCodePage_).value(section, key).has_value();
+}
+
+std::optional<std::string> TIniFile::value(std::string_view section, std::string_view key) const {
+  std::optional<std::string> own = IniText(readBytes().value_or(std::string()), legacyCodePage_).value(section, key);
+  if (own || fallback_.empty()) return own;
+  return TIniFile(fallback_, legacyCodePage_).value(section, key);
+}
+
 std::string TIniFile::readString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
-  const IniText text(readBytes().value_or(std::string()), legacyCodePage_);
-  const std::optional<std::string> value = text.value(section, key);
+  const std::optional<std::string> value = this->value(section, key);
   std::string result = value ? *value : std::string(defaultValue);
   result.resize(core::utf8PrefixBytes(result, kMaxValueLength));
   return result;
 }
 
 int TIniFile::readInteger(std::string_view section, std::string_view key, int defaultValue) const {
-  const IniText text(readBytes().value_or(std::string()), legacyCodePage_);
-  const std::optional<std::string> value = text.value(section, key);
+  const std::optional<std::string> value = this->value(section, key);
   if (!value) return defaultValue;
   return parseProfileInteger(*value).value_or(defaultValue);
 }

@@ -28,6 +28,12 @@ class TIniFile {
 
   const std::filesystem::path& FileName() const { return fileName_; }
 
+  // A file that answers the reads this one has no value for (a publication's own settings under the
+  // reader's): it is only ever read. Empty: none.
+  void setFallback(std::filesystem::path fallback) { fallback_ = std::move(fallback); }
+  // Whether this file itself (not its fallback) holds the key.
+  bool hasKey(std::string_view section, std::string_view key) const;
+
   // Why the settings file cannot be read ("Unable to read <path>: a folder"), or an empty string when it can
   // be read or does not exist. Only regular files of at most core::kMaxTextFileBytes are read; for any other
   // name the reads give their defaults and the writes fail, so it is never replaced.
@@ -47,8 +53,11 @@ class TIniFile {
   // name that is not a regular file within the limit.
   std::optional<std::string> readBytes(std::string* problem = nullptr) const;
   void replaceFile(const std::string& bytes) const;
+  // The raw value from this file, else from the fallback.
+  std::optional<std::string> value(std::string_view section, std::string_view key) const;
 
   std::filesystem::path fileName_;
+  std::filesystem::path fallback_;
   int legacyCodePage_;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 #include <QToolBar>
 #include <QTest>
 
+#include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "app/main_window.h"
@@ -49,6 +52,8 @@ class MainWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testing::ensureQApplication(); }
   void SetUp() override {
+    // The reader's own settings of every test start empty, in its folder.
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     skin::setMessageAnswerer([this](const skin::MessageRequest& request) {
       messages.push_back(request.text.toStdString());
       return confirmAnswer;
@@ -117,16 +122,18 @@ TEST_F(MainWindowTest, CdModeSwitchedOnDuringARunIsWrittenForTheNextStart) {
 }
 
 TEST_F(MainWindowTest, AnUnwritableSettingsFileIsReportedAndNotDamaged) {
-  // The "folder" of the program is a file, so nothing can be written there, not even by root.
+  // The reader's settings folder is a file, so nothing can be written there, not even by root.
   writeFile(dir / "blocker", "");
-  const auto executable = dir / "blocker" / "lumora";
+  ::setenv("XDG_CONFIG_HOME", (dir / "blocker").c_str(), 1);
+  page(dir / "book" / "index.htm", "Book");
   {
-    ProgramWindows w = createProgramWindows(QString::fromStdString(executable.string()), {"/NoSplash"});
+    ProgramWindows w = createProgramWindows(QString::fromStdString((dir / "bin" / "lumora").string()),
+                                            {QString::fromStdString((dir / "book").string())});
+    EXPECT_TRUE(messages.empty()) << "opening says nothing of the settings";
     w.Form1->close();
   }
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0], "Can't locate file: " + (dir / "blocker" / "index.htm").string());
-  EXPECT_EQ(messages[1], "Unable to write to " + (dir / "blocker" / "lumora.ini").string());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Unable to write to " + (dir / "blocker" / "lumora" / "lumora.ini").string());
 
   if (::geteuid() != 0) {
     // A real read-only folder: the old file survives whole and no temporary file is left.
@@ -640,8 +647,11 @@ TEST_F(MainWindowTest, CompressSwitchRunsOnlyWhenWrittenExactlyAsTheFirstArgumen
   std::filesystem::remove(dir / "book.zip");
   messages.clear();
   {
+    // Not a switch in another letter case: a path to open, which does not exist.
     ProgramWindows w = start({"/compress", folder, archive});
-    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("/compress"), std::string::npos) << messages[0];
+    messages.clear();
     EXPECT_FALSE(std::filesystem::exists(dir / "book.zip"));
   }
   {
@@ -800,6 +810,113 @@ TEST_F(MainWindowTest, EveryHintIsABalloonTheTrackHintsToo) {
   EXPECT_TRUE(runs[0].Font.Bold);
   EXPECT_FALSE(runs[1].Font.Italic);
   EXPECT_FALSE(runs[3].Font.Bold);
+  w.Form1->close();
+}
+
+// --- Publications opened by path ---
+
+class OpenedPublicationTest : public MainWindowTest {
+ protected:
+  // The program as installed: nothing of a publication beside it.
+  ProgramWindows startInstalled(const QStringList& arguments = {}) {
+    return createProgramWindows(QString::fromStdString((dir / "bin" / "lumora").string()), arguments);
+  }
+  static std::string shown(const ProgramWindows& w) { return w.Form1->FrameViewer1->CurrentFile().toStdString(); }
+  static std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+      names.push_back(entry.path().lexically_relative(folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    std::filesystem::create_directories(dir / "bin");
+    std::string paragraphs;
+    for (int i = 0; i < 300; ++i) paragraphs += "<P>Paragraph " + std::to_string(i) + "</P>";
+    page(dir / "book" / "index.html", "Cover", "<A HREF=\"second.htm\">on</A>");
+    page(dir / "book" / "second.htm", "Second", paragraphs);
+  }
+};
+
+TEST_F(OpenedPublicationTest, AFolderOpensAtItsStartPageAndWritesNothingBesideTheProgramOrIntoIt) {
+  const std::vector<std::string> before = filesIn(dir / "book");
+  {
+    ProgramWindows w = startInstalled({QString::fromStdString((dir / "book").string())});
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(shown(w), (dir / "book" / "index.html").string()) << "index.html serves without an index.htm";
+    EXPECT_EQ(caption(w), "book :: Cover") << "the folder's name, not the built-in caption";
+    w.Form1->close();
+  }
+  EXPECT_EQ(filesIn(dir / "book"), before);
+  EXPECT_TRUE(filesIn(dir / "bin").empty());
+  EXPECT_TRUE(std::filesystem::exists(dir / "config" / "lumora" / "lumora.ini"));
+}
+
+TEST_F(OpenedPublicationTest, APublicationReopensWhereTheReaderLeftItAndAPageGivenByPathWins) {
+  int position = 0;
+  {
+    ProgramWindows w = startInstalled({QString::fromStdString((dir / "book").string())});
+    w.Form1->resize(600, 400);
+    w.Form1->FrameViewer1->LoadFromFile(QString::fromStdString((dir / "book" / "second.htm").string()));
+    viewer::TPageViewer* viewer = w.Form1->FrameViewer1->currentFrameSet()->ViewerList.front();
+    viewer->ScrollTo(2000);
+    position = viewer->DocPosition();
+    ASSERT_GT(position, 0);
+    w.Form1->close();
+  }
+  {
+    // Without an argument the installed program reopens the last publication, at its page and place.
+    ProgramWindows w = startInstalled();
+    w.Form1->resize(600, 400);
+    EXPECT_EQ(shown(w), (dir / "book" / "second.htm").string());
+    EXPECT_EQ(w.Form1->FrameViewer1->currentFrameSet()->ViewerList.front()->DocPosition(), position);
+    EXPECT_EQ(w.Form1->RecentMenu->actions().size(), 1);
+    w.Form1->close();
+  }
+  {
+    ProgramWindows w = startInstalled({QString::fromStdString((dir / "book" / "index.html").string())});
+    EXPECT_EQ(shown(w), (dir / "book" / "index.html").string());
+    w.Form1->close();
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(OpenedPublicationTest, WithNothingToOpenTheWelcomePageShowsAndNeverAMissingFile) {
+  ProgramWindows w = startInstalled();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(caption(w), "Lumora Viewer :: Welcome");
+  EXPECT_NE(w.Form1->FrameViewer1->visibleText().indexOf("Open a publication"), -1);
+  EXPECT_FALSE(w.Form1->RecentMenu->isEnabled());
+  // The welcome page lists what was opened since.
+  ASSERT_TRUE(w.Form1->openPublication(QString::fromStdString((dir / "book").string())));
+  w.Form1->ToolButton1->click();
+  EXPECT_EQ(shown(w), (dir / "book" / "index.html").string()) << "Main page is the publication's start page";
+  w.Form1->close();
+}
+
+TEST_F(OpenedPublicationTest, WhatCannotBeOpenedIsSaidAndTheProgramStartsAsWithoutIt) {
+  writeFile(dir / "notes.pdf", "%PDF-1.4");
+  ::mkfifo((dir / "pipe").c_str(), 0600);
+  page(dir / "bin" / "index.htm", "Beside");
+  for (const char* name : {"missing", "notes.pdf", "pipe"}) {
+    messages.clear();
+    ProgramWindows w = startInstalled({QString::fromStdString((dir / name).string())});
+    ASSERT_EQ(messages.size(), 1u) << name;
+    EXPECT_NE(messages[0].find((dir / name).string()), std::string::npos) << messages[0];
+    EXPECT_EQ(shown(w), (dir / "bin" / "index.htm").string()) << "the publication beside the program shows";
+    w.Form1->close();
+  }
+}
+
+TEST_F(OpenedPublicationTest, AFolderWithoutAStartPageListsItsPagesByTitle) {
+  page(dir / "loose" / "b.htm", "Bravo");
+  page(dir / "loose" / "sub" / "a.html", "Alpha");
+  ProgramWindows w = startInstalled({QString::fromStdString((dir / "loose").string())});
+  EXPECT_TRUE(messages.empty());
+  const QString text = w.Form1->FrameViewer1->visibleText();
+  EXPECT_NE(text.indexOf("Bravo"), -1) << text.toStdString();
+  EXPECT_NE(text.indexOf("Alpha"), -1) << text.toStdString();
   w.Form1->close();
 }
 

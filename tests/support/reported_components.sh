@@ -24,6 +24,7 @@ itemOf() {  # itemOf KIND TEXT: the middle of the menuitem or listitem TEXT repo
 }
 menuItem() { itemOf menuitem "$1"; }
 listItem() { itemOf listitem "$1"; }
+rowItem() { itemOf row "$1"; }  # a row of a named list or tree in a window
 
 waitFor() {  # waitFor DESCRIPTION 'COMMAND': COMMAND, evaluated anew each time, succeeds within five seconds
   for _ in $(seq 50); do eval "$2" && return 0; sleep 0.1; done

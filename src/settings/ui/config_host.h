@@ -27,6 +27,9 @@ class TConfigHost {
   virtual QSize paintFrameSize() const = 0;
   // The help router's ShowHelpTopic: `topic` of `file` (empty: the program's help file).
   virtual void ShowHelpTopic(const QString& file, const QString& topic) = 0;
+  // The publication's own settings file, which answers what the settings file does not hold and is never
+  // written; empty when the settings file is the publication's own.
+  virtual QString publisherSettingsFile() const { return {}; }
 };
 
 }  // namespace lumora::settings

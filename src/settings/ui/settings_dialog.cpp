@@ -183,7 +183,8 @@ void TfrmConfig::FormCreate() {
   sComboBox2->addItems(audio::soundCardList());
 
   // Open the settings file.
-  const TIniFile ini(settingsFile_.toStdString());
+  TIniFile ini(settingsFile_.toStdString());
+  if (const QString publisher = host_.publisherSettingsFile(); !publisher.isEmpty()) ini.setFallback(publisher.toStdString());
 
   // Language position.
   const int langId = ini.readInteger(FormLangID.section, FormLangID.name, 0);
