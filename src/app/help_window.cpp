@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "app/icons.h"
+#include "core/file_read.h"
+#include "core/paths.h"
 #include "help/chm_file.h"
+#include "publication/publication.h"
 #include "help/chm_system.h"
 #include "help/help_names.h"
 #include "help/help_sitemap.h"
@@ -41,9 +44,8 @@ class THelpPageViewer::Images : public html::IImageHost {
   html::TImageAnswer requestImage(const std::string& source, int transparency) override {
     html::TImageAnswer answer;
     answer.Transparency = transparency;
-    if (owner_.file_ == nullptr) return answer;
     // "a.png?v=2" is the picture a.png.
-    if (const auto bytes = owner_.file_->read(url::splitLink(source).name)) {
+    if (const auto bytes = owner_.readInside(url::splitLink(source).name)) {
       answer.Image = image::ReadImageStream(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
                                             answer.Transparency, answer.Mask);
     }
@@ -59,8 +61,7 @@ class THelpPageViewer::Resources : public html::IResourceReader {
  public:
   explicit Resources(const THelpPageViewer& owner) : owner_(owner) {}
   std::optional<std::string> readResource(const std::string& url, html::TResourceKind, std::string& error) override {
-    std::optional<std::string> bytes =
-        owner_.file_ != nullptr ? owner_.file_->read(url::splitLink(url).name) : std::nullopt;
+    std::optional<std::string> bytes = owner_.readInside(url::splitLink(url).name);
     if (!bytes) error = "Can't locate file: " + url;
     return bytes;
   }
@@ -83,7 +84,12 @@ THelpPageViewer::~THelpPageViewer() {
   setResourceHosts(nullptr, nullptr);
 }
 
-void THelpPageViewer::setHelpFile(std::shared_ptr<help::TChmFile> file) {
+std::optional<std::string> THelpPageViewer::readInside(std::string_view name) const {
+  if (file_ == nullptr || name.empty() || name.front() != '/') return std::nullopt;
+  return core::readRegularFile(file_->source() + std::string(url::SplitAtHash(name).Name), help::kMaxChmObjectBytes);
+}
+
+void THelpPageViewer::setHelpFile(std::shared_ptr<publication::TPublication> file) {
   Clear();
   ClearHistory();
   file_ = std::move(file);
@@ -95,7 +101,8 @@ url::ResolvedLink THelpPageViewer::resolveLink(std::string_view link) const {
   url::ResolvedLink r;
   r.sameDocument = url::splitLink(link).name.empty();
   r.external = inside.empty();
-  r.exists = !r.external && file_ != nullptr && file_->contains(parts.name);
+  r.exists = !r.external && file_ != nullptr && !parts.name.empty() && parts.name.front() == '/' &&
+             core::findCaseInsensitive(file_->source() + parts.name).regularFile;
   r.path = std::move(parts.name);
   r.query = std::move(parts.query);
   r.fragment = std::move(parts.fragment);
@@ -106,7 +113,7 @@ void THelpPageViewer::LoadFile(const QString& FileName, viewer::THtmlFileType Fi
   const std::string written = utf8(FileName);
   const url::ResolvedLink link = resolveLink(written);
   const QString inside = fromUtf8(link.path + link.query);
-  const std::optional<std::string> bytes = file_ != nullptr && !link.external ? file_->read(link.path) : std::nullopt;
+  const std::optional<std::string> bytes = !link.external ? readInside(link.path) : std::nullopt;
   if (!bytes) throw viewer::EPageLoadError("Can't locate file: " + url::SplitAtHash(written).Name);
   const QString reference = fromUtf8(link.full());
   if (FileType == viewer::ftImage || viewer::isImageName(inside)) {
@@ -179,10 +186,10 @@ THelpWindow::~THelpWindow() = default;
 bool THelpWindow::openFile(const QString& File) {
   const QString path = fromUtf8(url::localFileName(url::UrlToDosPath(utf8(File))).string());
   if (file_ != nullptr && path == fileName_) return true;
-  std::shared_ptr<help::TChmFile> file;
+  std::shared_ptr<publication::TPublication> file;
   try {
-    file = std::make_shared<help::TChmFile>(utf8(path));
-  } catch (const help::EChmError& e) {
+    file = publication::TPublication::openHelpFile(utf8(path));
+  } catch (const publication::EPublicationError& e) {
     skin::showErrorMessage(isVisible() ? this : nullptr, QString::fromStdString(e.what()));
     return false;
   }
@@ -191,13 +198,13 @@ bool THelpWindow::openFile(const QString& File) {
   TopicViewer->setHelpFile(file_);
   history_.clear();
   index_ = -1;
-  setWindowTitle(file_->info().Title.empty() ? QStringLiteral("Help") : fromUtf8(file_->info().Title));
+  setWindowTitle(file_->title().empty() ? QStringLiteral("Help") : fromUtf8(file_->title()));
   fillLists();
   updateButtons();
   return true;
 }
 
-void THelpWindow::fillLists() { Topics->fill(file_->contentsText(), file_->indexText(), file_->info().Lcid); }
+void THelpWindow::fillLists() { Topics->fill(file_->contentsText(), file_->indexText(), file_->lcid()); }
 
 QString THelpWindow::currentTopic() const { return index_ >= 0 ? history_[index_] : QString(); }
 
@@ -209,7 +216,10 @@ bool THelpWindow::loadTopic(const QString& topic) {
 
 bool THelpWindow::showTopic(const QString& Topic) {
   if (file_ == nullptr) return false;
-  QString topic = Topic.isEmpty() || Topic == "/" ? fromUtf8(file_->defaultTopic())
+  // The default topic as a name inside the file ("/topic.htm").
+  const std::string start = file_->startPage();
+  const std::string defaultTopic = start.size() > file_->source().size() ? start.substr(file_->source().size()) : "";
+  QString topic = Topic.isEmpty() || Topic == "/" ? fromUtf8(defaultTopic)
                                                   : fromUtf8(help::resolveTopicName(utf8(Topic), utf8(currentTopic())));
   if (topic.isEmpty() || !loadTopic(topic)) return false;
   if (index_ >= 0 && history_[index_] == topic) return true;
@@ -243,9 +253,9 @@ void THelpWindow::showIndexTab(const QString& keyword) { Topics->showIndexTab(ke
 
 QString THelpWindow::popupText(const QString& name, const QString& idName) const {
   if (file_ == nullptr) return {};
-  const std::optional<std::string> bytes = file_->read(help::resolveTopicName(utf8(name), ""));
+  const std::optional<std::string> bytes = TopicViewer->readInside(help::resolveTopicName(utf8(name), ""));
   if (!bytes) return {};
-  const auto texts = help::parsePopupTexts(help::helpTextToUtf8(*bytes, file_->info().Lcid));
+  const auto texts = help::parsePopupTexts(help::helpTextToUtf8(*bytes, file_->lcid()));
   const auto found = texts.find(utf8(idName));
   return found == texts.end() ? QString() : fromUtf8(found->second);
 }

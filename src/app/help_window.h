@@ -8,7 +8,9 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/help_dispatcher.h"
 #include "app/topics_panel.h"
@@ -21,8 +23,8 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace lumora::help {
-class TChmFile;
+namespace lumora::publication {
+class TPublication;
 }
 
 namespace lumora::app {
@@ -33,7 +35,10 @@ class THelpPageViewer : public viewer::TPageViewer {
  public:
   explicit THelpPageViewer(QWidget* parent = nullptr);
   ~THelpPageViewer() override;
-  void setHelpFile(std::shared_ptr<help::TChmFile> file);
+  void setHelpFile(std::shared_ptr<publication::TPublication> file);
+  // The object `name` of the help file ("/topic.htm"; letter case ignored), read through the publication
+  // layer; nothing when it is not there.
+  std::optional<std::string> readInside(std::string_view name) const;
 
   // Names inside the help file ("/topic.htm"); what lies outside it comes back as written, external.
   url::ResolvedLink resolveLink(std::string_view link) const override;
@@ -43,7 +48,7 @@ class THelpPageViewer : public viewer::TPageViewer {
  private:
   class Images;
   class Resources;
-  std::shared_ptr<help::TChmFile> file_;
+  std::shared_ptr<publication::TPublication> file_;
   std::unique_ptr<Images> images_;
   std::unique_ptr<Resources> resources_;
 };
@@ -87,7 +92,7 @@ class THelpWindow : public QWidget {
   void fillLists();
   void updateButtons();
 
-  std::shared_ptr<help::TChmFile> file_;
+  std::shared_ptr<publication::TPublication> file_;
   QString fileName_;
   QStringList history_;
   int index_ = -1;

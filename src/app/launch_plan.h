@@ -9,9 +9,9 @@ namespace lumora::app {
 
 struct TLaunchPlan {
   enum class TKind {
-    Beside,      // the publication beside the executable, with its settings file there (as always)
-    Open,        // what the first argument names
-    LastOrOwn,   // no publication beside the executable: the last one opened, else the welcome page
+    Beside,     // the publication beside the executable, with its settings file there (as always)
+    Open,       // what the first argument names
+    LastOrOwn,  // no publication beside the executable: the last one opened, else the welcome page
   };
   TKind kind = TKind::Beside;
   std::string path;  // Open: the argument as given

@@ -253,9 +253,8 @@ void TForm1::connectControls() {
   connect(FrameViewer1, &viewer::TFrameViewer::OnHotSpotTargetClick, this, &TForm1::ownLinkClick);
   connect(OpenItem, &QAction::triggered, this, &TForm1::OpenItemClick);
   connect(ContentsItem, &QAction::toggled, TopicsPanel, &QWidget::setVisible);
-  connect(TopicsPanel, &TTopicsPanel::topicChosen, this, [this](const QString& topic) {
-    skin::runGuarded([&] { FrameViewer1->LoadFromFile(topic); });
-  });
+  connect(TopicsPanel, &TTopicsPanel::topicChosen, this,
+          [this](const QString& topic) { skin::runGuarded([&] { FrameViewer1->LoadFromFile(topic); }); });
 }
 
 void TForm1::addWindowShortcuts() {
@@ -321,7 +320,8 @@ void TForm1::FormCreate() {
   const bool openedBesides =
       plan.kind == TLaunchPlan::TKind::Open && besides && openPublication(QString::fromStdString(plan.path));
   if (openedBesides || (plan.kind != TLaunchPlan::TKind::Beside && !besides)) {
-    if (!openedBesides) startWithoutPublicationBeside(plan.kind == TLaunchPlan::TKind::Open ? plan.path : std::string());
+    if (!openedBesides)
+      startWithoutPublicationBeside(plan.kind == TLaunchPlan::TKind::Open ? plan.path : std::string());
     ShowCaptionsFlag_ = TIniFile(settingsFile_.toStdString())
                             .readInteger(FormShowCaptions.section, FormShowCaptions.name, kMainShowCaptionsDefault);
     fillRecentMenu();

@@ -62,9 +62,10 @@ std::string welcomePage(const std::vector<settings::RecentEntry>& recent, bool d
       "<H1>Lumora Viewer</H1>"
       "<P>Open a publication: a folder of pages, a page, a ZIP file or a compiled help file (CHM).</P>"
       "<P><A HREF=\"" +
-      std::string(kOpenLink) +
-      "\">Open a publication...</A> (Ctrl+O), or drop a file or folder on this window.</P>";
-  if (demo) html += "<P><A HREF=\"" + std::string(kDemoLink) + "\">The demo publication</A> shows what a publication can do.</P>";
+      std::string(kOpenLink) + "\">Open a publication...</A> (Ctrl+O), or drop a file or folder on this window.</P>";
+  if (demo)
+    html +=
+        "<P><A HREF=\"" + std::string(kDemoLink) + "\">The demo publication</A> shows what a publication can do.</P>";
   if (!recent.empty()) {
     html += "<H2>Recent</H2><UL>";
     for (size_t i = 0; i < recent.size(); ++i) {
@@ -83,8 +84,8 @@ class TOpenDialog : public QFileDialog {
   explicit TOpenDialog(QWidget* parent) : QFileDialog(parent, "Open a publication") {
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::ExistingFile);
-    setNameFilters({"Publications (*.htm *.html *.txt *.zip *.chm *.png *.gif *.jpg *.jpeg *.bmp *.svg)",
-                    "All files (*)"});
+    setNameFilters(
+        {"Publications (*.htm *.html *.txt *.zip *.chm *.png *.gif *.jpg *.jpeg *.bmp *.svg)", "All files (*)"});
   }
   void accept() override {
     const QStringList chosen = selectedFiles();
@@ -191,8 +192,8 @@ bool TForm1::openPublication(const QString& path, bool reportFailure) {
   // A page named by path opens there; otherwise the reader goes back to where it was.
   std::string page = start;
   int position = 0;
-  const bool pageGiven = publication_->kind() == publication::TPublicationKind::Folder &&
-                         !std::filesystem::is_directory(given, ec);
+  const bool pageGiven =
+      publication_->kind() == publication::TPublicationKind::Folder && !std::filesystem::is_directory(given, ec);
   if (!pageGiven) {
     for (const settings::RecentEntry& entry : settings::readRecent(ini)) {
       if (entry.publication != publication_->source()) continue;
@@ -231,8 +232,7 @@ void TForm1::rememberPlace(bool reportFailure) {
   }
   try {
     settings::rememberRecent(ini, entry);
-  } catch (const settings::ESettingsWriteError&) {
-  }
+  } catch (const settings::ESettingsWriteError&) {}
 }
 
 void TForm1::fillRecentMenu() {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "archive/zip_exception.h"
 #include "archive/zip_format.h"
@@ -119,6 +120,23 @@ std::shared_ptr<TPublication> TPublication::open(const std::string& path) {
     return publication;
   }
   throw openError(whole, "not found");
+}
+
+std::shared_ptr<TPublication> TPublication::openHelpFile(const std::string& given) {
+  // Mounted at its absolute path, as every lookup asks by one.
+  std::error_code ec;
+  const std::string path = std::filesystem::absolute(given, ec).lexically_normal().string();
+  std::shared_ptr<TPublication> publication(new TPublication);
+  try {
+    publication->tree_ = std::make_shared<TChmSource>(path);
+  } catch (const help::EChmError& e) {
+    throw EPublicationError(e.what());
+  }
+  publication->kind_ = TPublicationKind::Chm;
+  publication->source_ = path;
+  publication->root_ = path + "/";
+  publication->mount_ = core::mountFileSource(path, publication->tree_);
+  return publication;
 }
 
 void TPublication::openFile(const std::string& path) {

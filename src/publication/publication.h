@@ -35,6 +35,9 @@ class TPublication {
   // else: a path that does not exist, a FIFO or device, a damaged or foreign file. A ZIP file is read from
   // its central directory; one without a usable directory (cut short, say) is refused as damaged.
   static std::shared_ptr<TPublication> open(const std::string& path);
+  // Opens the compiled help file `path` (absolute) for the help window, whatever its name; every failure
+  // throws EPublicationError with the help file's own message ("Cannot open the help file ...").
+  static std::shared_ptr<TPublication> openHelpFile(const std::string& path);
   virtual ~TPublication();
 
   TPublicationKind kind() const { return kind_; }

@@ -12,7 +12,9 @@ constexpr const char* kRecentSection = "Recent";
 std::string itemKey(size_t index) { return "Item" + std::to_string(index + 1); }
 
 // "position<TAB>publication<TAB>page": one key per entry, so the list is rewritten in kRecentCount writes.
-std::string joinEntry(const RecentEntry& e) { return std::to_string(e.position) + '\t' + e.publication + '\t' + e.page; }
+std::string joinEntry(const RecentEntry& e) {
+  return std::to_string(e.position) + '\t' + e.publication + '\t' + e.page;
+}
 
 std::optional<RecentEntry> splitEntry(const std::string& text) {
   const size_t first = text.find('\t');
