@@ -56,6 +56,8 @@ const WindowTable& mainWindowTable() {
                                      {"ZIP1", {{479, "Caption"}}},
                                      {"N2", {}},
                                      {"N3", {}},
+                                     {"OpenItem", {{508, "Caption"}}},
+                                     {"ContentsItem", {{509, "Caption"}}},
                                      {"PopupMenu2", {}},
                                      {"RestoreItem", {{490, "Caption"}}},
                                      {"HideItem", {{491, "Caption"}}},
