@@ -45,7 +45,8 @@ std::string safeEntryName(std::string_view stored) {
 
 bool TNameTree::add(std::string_view name, bool folder, uint32_t payload) {
   if (name.size() > std::numeric_limits<uint32_t>::max() - names_.size()) return false;
-  nodes_.push_back(TNode{static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(name.size()), payload, folder});
+  nodes_.push_back(TNode{static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(name.size()),
+                         folder ? TNode::kFolder : payload});
   names_ += name;
   return true;
 }
@@ -59,7 +60,7 @@ void TNameTree::finish() {
     for (size_t slash = whole.find('/'); slash != std::string_view::npos; slash = whole.find('/', slash + 1)) {
       // The previous name usually implies the same folders: skip what it already gave.
       if (i > 0 && name(nodes_[i - 1]).substr(0, slash + 1) == whole.substr(0, slash + 1)) continue;
-      nodes_.push_back(TNode{node.offset, static_cast<uint32_t>(slash), 0, true});
+      nodes_.push_back(TNode{node.offset, static_cast<uint32_t>(slash), TNode::kFolder});
     }
   }
   // Sorted by a lower-case copy of the names, which compares as plain bytes; stable, so of equal names the
@@ -77,6 +78,7 @@ void TNameTree::finish() {
       std::unique(nodes_.begin(), nodes_.end(), [this](const TNode& a, const TNode& b) { return name(a) == name(b); }),
       nodes_.end());
   nodes_.shrink_to_fit();
+  names_.shrink_to_fit();  // grown by doubling while names came in
 }
 
 const TNameTree::TNode* TNameTree::exact(std::string_view wanted) const {
@@ -106,7 +108,7 @@ std::string TNameTree::topFolder() const {
   const std::string_view firstName = name(nodes_.front());
   const std::string_view top = firstName.substr(0, firstName.find('/'));
   const TNode* topNode = exact(top);
-  if (!topNode || !topNode->folder) return {};
+  if (!topNode || !topNode->isFolder()) return {};
   for (const TNode& node : nodes_) {
     const std::string_view n = name(node);
     if (n != top && (n.size() <= top.size() || n.compare(0, top.size(), top) != 0 || n[top.size()] != '/')) return {};
@@ -116,12 +118,12 @@ std::string TNameTree::topFolder() const {
 
 bool TTreeSource::isFile(std::string_view name) const {
   const TNameTree::TNode* node = tree_.exact(name);
-  return node && !node->folder;
+  return node && !node->isFolder();
 }
 
 const TNameTree::TNode* TTreeSource::fileNode(std::string_view name, std::string* error) const {
   const TNameTree::TNode* node = tree_.exact(name);
-  if (!node || node->folder) {
+  if (!node || node->isFolder()) {
     if (error) *error = node ? "a folder" : "not found";
     return nullptr;
   }

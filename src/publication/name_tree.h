@@ -20,10 +20,11 @@ std::string safeEntryName(std::string_view stored);
 class TNameTree {
  public:
   struct TNode {
-    uint32_t offset = 0;  // of the name in the table's one block of names
+    static constexpr uint32_t kFolder = UINT32_MAX;  // the payload of a folder: twelve bytes a name
+    uint32_t offset = 0;                             // of the name in the table's one block of names
     uint32_t length = 0;
     uint32_t payload = 0;  // the caller's number for a file
-    bool folder = false;
+    bool isFolder() const { return payload == kFolder; }
   };
 
   // Adds a file or folder by its safe name with a number of the caller's; of a name given twice the first

@@ -171,7 +171,7 @@ std::vector<std::string> TPublication::pages(size_t limit) const {
     for (const TNameTree::TNode& node : tree_->tree().nodes()) {
       if (found.size() >= limit) break;
       const std::string_view name = tree_->tree().name(node);
-      if (!node.folder && name.substr(0, inside.size()) == inside && isPageName(name))
+      if (!node.isFolder() && name.substr(0, inside.size()) == inside && isPageName(name))
         found.push_back(source_ + "/" + std::string(name));
     }
     return found;

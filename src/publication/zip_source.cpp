@@ -29,7 +29,7 @@ TZipSource::TZipSource(std::unique_ptr<archive::ZipInput> input) : input_(std::m
       continue;
     }
     if (!tree_.add(name, false, static_cast<uint32_t>(entries_.size()))) break;
-    entries_.push_back(TEntry{e.localOffset, e.compressedSize, e.uncompressedSize, e.crc, e.method, e.flags, e.time});
+    entries_.push_back(TEntry{e.localOffset, e.compressedSize, e.uncompressedSize, e.crc, e.method, e.flags});
   }
   // Only the table stays: the full records (names twice, extra fields, comments) would cost several times
   // the directory's size.
@@ -66,7 +66,6 @@ std::optional<std::string> TZipSource::unpack(std::string_view name, uint64_t ma
   record.crc = entry.crc;
   record.method = entry.method;
   record.flags = entry.flags;
-  record.time = entry.time;
 
   std::string bytes;
   const uint64_t mostProduced = std::min(entry.compressedSize, UINT64_MAX / kDeflateMaxRatio - 1) * kDeflateMaxRatio;

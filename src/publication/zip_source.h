@@ -31,8 +31,7 @@ class TZipSource : public TTreeSource {
     uint64_t uncompressedSize = 0;
     uint32_t crc = 0;
     uint16_t method = 0;
-    uint16_t flags = 0;
-    uint16_t time = 0;
+    uint16_t flags = 0;  // an encrypted entry is refused, so its time (the password check's) is not kept
   };
 
   std::optional<std::string> unpack(std::string_view name, uint64_t maxBytes, bool startOnly, std::string* error) const;
