@@ -11,7 +11,9 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QDropEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTest>
+#include <QUrl>
 
 #include <algorithm>
 #include <filesystem>
@@ -832,6 +835,8 @@ class OpenedPublicationTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     std::filesystem::create_directories(dir / "bin");
+    // The reader has switched the splash off (its wait would only slow the tests down).
+    writeFile(dir / "config" / "lumora" / "lumora.ini", "[Form]\nNoSplash=1\n");
     std::string paragraphs;
     for (int i = 0; i < 300; ++i) paragraphs += "<P>Paragraph " + std::to_string(i) + "</P>";
     page(dir / "book" / "index.html", "Cover", "<A HREF=\"second.htm\">on</A>");
@@ -899,6 +904,7 @@ TEST_F(OpenedPublicationTest, WhatCannotBeOpenedIsSaidAndTheProgramStartsAsWitho
   writeFile(dir / "notes.pdf", "%PDF-1.4");
   ::mkfifo((dir / "pipe").c_str(), 0600);
   page(dir / "bin" / "index.htm", "Beside");
+  writeFile(dir / "bin" / "lumora.ini", "[Form]\nNoSplash=1\nMode=1\n");
   for (const char* name : {"missing", "notes.pdf", "pipe"}) {
     messages.clear();
     ProgramWindows w = startInstalled({QString::fromStdString((dir / name).string())});
@@ -917,6 +923,38 @@ TEST_F(OpenedPublicationTest, AFolderWithoutAStartPageListsItsPagesByTitle) {
   const QString text = w.Form1->FrameViewer1->visibleText();
   EXPECT_NE(text.indexOf("Bravo"), -1) << text.toStdString();
   EXPECT_NE(text.indexOf("Alpha"), -1) << text.toStdString();
+  w.Form1->close();
+}
+
+TEST_F(OpenedPublicationTest, TheOpenDialogTakesAFolderAndADroppedFileOpensToo) {
+  ProgramWindows w = startInstalled();
+  // The dialog's Open with a folder selected opens that folder (a double click would enter it instead).
+  QTimer answer;
+  answer.setInterval(10);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    answer.stop();
+    dialog->selectFile(QString::fromStdString((dir / "book").string()));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  answer.start();
+  w.Form1->OpenItem->trigger();
+  EXPECT_EQ(shown(w), (dir / "book" / "index.html").string());
+
+  page(dir / "dropped" / "only.htm", "Dropped");
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString((dir / "dropped" / "only.htm").string()))});
+  // As the desktop delivers it: the drag enters, is accepted, and is dropped.
+  QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.Form1.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.Form1.get(), &drop);
+  QTest::qWait(50);
+  EXPECT_EQ(shown(w), (dir / "dropped" / "only.htm").string());
+  EXPECT_EQ(w.Form1->RecentMenu->actions().size(), 2) << "both are in the Recent list";
+  EXPECT_TRUE(messages.empty());
   w.Form1->close();
 }
 
