@@ -17,6 +17,7 @@
 #include "app/own_pages.h"
 #include "app/topics_panel.h"
 #include "core/file_read.h"
+#include "core/html_escape.h"
 #include "core/program_values.h"
 #include "publication/publication.h"
 #include "settings/reader_settings.h"
@@ -33,20 +34,6 @@ constexpr char kDemoLink[] = "lumora://demo";
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 std::string localName(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-std::string escapeHtml(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 std::string shownName(const std::string& path) {
   std::string trimmed = path;
@@ -70,8 +57,8 @@ std::string welcomePage(const std::vector<settings::RecentEntry>& recent, bool d
     html += "<H2>Recent</H2><UL>";
     for (size_t i = 0; i < recent.size(); ++i) {
       html += "<LI><A HREF=\"" + std::string(kRecentLink) + std::to_string(i) + "\">" +
-              escapeHtml(shownName(recent[i].publication)) + "</A> &nbsp;<FONT COLOR=\"#707070\">" +
-              escapeHtml(recent[i].publication) + "</FONT>";
+              core::escapeHtml(shownName(recent[i].publication)) + "</A> &nbsp;<FONT COLOR=\"#707070\">" +
+              core::escapeHtml(recent[i].publication) + "</FONT>";
     }
     html += "</UL>";
   }

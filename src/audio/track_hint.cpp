@@ -1,23 +1,11 @@
 #include "audio/track_hint.h"
 
 #include "core/codepage.h"
+#include "core/html_escape.h"
 
 namespace lumora::audio {
 
-std::string hintText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;  // would end the link's tag around an unquoted address
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string hintText(std::string_view text) { return core::escapeHtml(text); }
 
 std::string composeTrackHint(const TID3v1& tag) {
   return "<b>About file:</b><br>" + ("<br>Title: " + hintText(tag.Title)) + ("<br>Artist: " + hintText(tag.Artist)) +

@@ -4,6 +4,7 @@
 
 #include "core/codepage.h"
 #include "core/file_read.h"
+#include "core/html_escape.h"
 #include "core/paths.h"
 #include "publication/name_tree.h"
 #include "publication/publication.h"
@@ -124,20 +125,6 @@ std::string pageTitle(const std::string& path) {
   return title;
 }
 
-std::string escapeHtml(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 // A relative name as a link: the characters a link reader takes for something else ("#", "?", "%", ":" of a
 // scheme, "\"), spaces, controls and every byte beyond ASCII (names on the disk need not be UTF-8) as %XX.
 std::string linkTo(std::string_view name) {
@@ -196,7 +183,7 @@ std::string TPublication::listingPage() const {
   std::vector<std::string> list = pages(kMaxListedPages + 1);
   const bool more = list.size() > kMaxListedPages;
   if (more) list.pop_back();
-  const std::string name = escapeHtml(shownName(displayName()));
+  const std::string name = core::escapeHtml(shownName(displayName()));
   std::string html =
       "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<HTML><HEAD>\n"
       "<META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n<TITLE>" +
@@ -208,9 +195,9 @@ std::string TPublication::listingPage() const {
     for (const std::string& page : list) {
       const std::string relative = page.substr(root_.size());
       const std::string title = pageTitle(page);
-      html += "<LI><A HREF=\"" + escapeHtml(linkTo(relative)) + "\">" +
-              escapeHtml(title.empty() ? shownName(relative) : title) + "</A>";
-      if (!title.empty()) html += " <SMALL>" + escapeHtml(shownName(relative)) + "</SMALL>";
+      html += "<LI><A HREF=\"" + core::escapeHtml(linkTo(relative)) + "\">" +
+              core::escapeHtml(title.empty() ? shownName(relative) : title) + "</A>";
+      if (!title.empty()) html += " <SMALL>" + core::escapeHtml(shownName(relative)) + "</SMALL>";
       html += "</LI>\n";
     }
     html += "</UL>\n";
