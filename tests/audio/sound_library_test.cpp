@@ -18,6 +18,8 @@
 #include "audio/playback_state.h"
 #include "audio/sound_setup.h"
 #include "audio_fixtures.h"
+#include "core/file_source.h"
+#include "core/paths.h"
 #include "core/program_values.h"
 
 namespace lumora::audio {
@@ -260,6 +262,39 @@ TEST_F(AudioSoundLibrary, OnlyRegularFilesAreOpenedAndNothingWaitsOnAFifo) {
   // A link to a regular file is followed.
   std::filesystem::create_symlink(testing::writeWav(dir / "a.wav", 0.2), dir / "link.wav");
   EXPECT_NE(open(dir / "link.wav"), 0u);
+}
+
+// Music inside a publication's archive: the archive's tree is mounted at its path, the file plays from memory.
+class TOneFileTree : public core::IFileSource {
+ public:
+  explicit TOneFileTree(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::optional<std::string> find(std::string_view name) const override {
+    for (const char* stored : {"", "music", "music/theme.wav"})
+      if (core::equalsIgnoreAsciiCase(name, stored)) return std::string(stored);
+    return std::nullopt;
+  }
+  bool isFile(std::string_view name) const override { return name == "music/theme.wav"; }
+  std::optional<std::string> read(std::string_view, uint64_t maxBytes, std::string* error) const override {
+    if (bytes_.size() > maxBytes) {
+      if (error) *error = "too large";
+      return std::nullopt;
+    }
+    return bytes_;
+  }
+
+ private:
+  std::string bytes_;
+};
+
+TEST_F(AudioSoundLibrary, MusicInsideAMountedArchivePlaysWithItsLength) {
+  const std::string wav = lumora::testing::readFile(testing::writeWav(dir / "source.wav", 0.2));
+  const auto mount = core::mountFileSource((dir / "book.zip").string(), std::make_shared<TOneFileTree>(wav));
+  const HSTREAM h = open(dir / "book.zip" / "Music" / "THEME.wav");
+  ASSERT_NE(h, 0u);
+  const HSTREAM fromDisk = open(dir / "source.wav");
+  EXPECT_GT(SND_ChannelGetLength(h), 0u);
+  EXPECT_EQ(SND_ChannelGetLength(h), SND_ChannelGetLength(fromDisk));
+  EXPECT_EQ(open(dir / "book.zip" / "music" / "missing.wav"), 0u);
 }
 
 TEST_F(AudioSoundLibrary, FreeReleasesStreamsAndAFailedInitCreatesNone) {
