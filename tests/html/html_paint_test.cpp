@@ -87,6 +87,24 @@ TEST(HtmlPaint, TextRunsAtTheirBaselinesWithSelectionColours) {
   EXPECT_NE(marked.text("lit").find("#ffff00 \"lit\" 8,8,8 bg=#000000"), std::string::npos) << marked.text("lit");
 }
 
+TEST(HtmlPaint, MarkedHitsAreBlackOnYellowAndTheSelectionPaintsOverThem) {
+  TPainted page("<p>one two three</p><p>four</p>");
+  const int four = 14;  // "one two three" and the paragraph's end come first
+  page.doc->Interaction->Marks = {{0, 3}, {8, 13}, {four + 1, four + 3}};
+  page.paint();
+  EXPECT_EQ(page.text("one"), "drawText 10,5 Times New Roman/16 #000000 \"one\" 8,8,8 bg=#ffff00");
+  EXPECT_EQ(page.text(" two "), "drawText 34,5 Times New Roman/16 #000000 \" two \" 8,8,8,8,8 bg=none");
+  EXPECT_EQ(page.text("three"), "drawText 74,5 Times New Roman/16 #000000 \"three\" 8,8,8,8,8 bg=#ffff00");
+  // A mark in the middle of a word of another section cuts the word into three pieces.
+  EXPECT_NE(page.text("ou").find("\"ou\" 8,8 bg=#ffff00"), std::string::npos) << page.text("ou");
+  EXPECT_NE(page.text("f").find("bg=none"), std::string::npos);
+  page.doc->Interaction->SelStart = 9;
+  page.doc->Interaction->SelEnd = 11;
+  page.paint();
+  EXPECT_EQ(page.text("hr"), "drawText 82,5 Times New Roman/16 #ffffff \"hr\" 8,8 bg=#000000");
+  EXPECT_EQ(page.text("ee"), "drawText 98,5 Times New Roman/16 #000000 \"ee\" 8,8 bg=#ffff00");
+}
+
 TEST(HtmlPaint, SuperscriptsRiseSubscriptsSinkAndTheCaretIsABar) {
   // The 12-pixel runs of SUP and SUB (descent 3) on the 16-pixel line whose baseline is at 17: their cells
   // start at 8, raised by 12 / 3 or lowered by 3 / 2 + 1.

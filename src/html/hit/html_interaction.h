@@ -4,6 +4,9 @@
 // and keeps its hover part up to date when it answers LinkAtPoint. A document on its own (the tools, tests)
 // uses one of its own.
 
+#include <utility>
+#include <vector>
+
 namespace lumora::html {
 
 class TFontObj;
@@ -17,6 +20,9 @@ struct TInteraction {
   THoverState ActiveImageState = THoverState::Off;
   bool LeftButtonDown = false;     // an image hovered while the button is held shows pressed
   int SelStart = -1, SelEnd = -1;  // the selection in document positions; empty when SelEnd <= SelStart
+  // Marked ranges [from, to) in document positions, in order and apart (the hits of a search), painted on
+  // a marker colour under the text; the selection paints over them.
+  std::vector<std::pair<int, int>> Marks;
 
   // A new document: nothing of the one before is hovered or selected (the button stays as the mouse has it).
   void forgetDocument() {
@@ -24,6 +30,7 @@ struct TInteraction {
     ActiveImage = nullptr;
     ActiveImageState = THoverState::Off;
     SelStart = SelEnd = -1;
+    Marks.clear();
   }
 };
 

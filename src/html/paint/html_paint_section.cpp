@@ -20,6 +20,10 @@ namespace lumora::html {
 
 namespace {
 
+// A marked hit: black on the marker yellow, as readers know it (colours are 0xBBGGRR).
+constexpr TColor kMarkBackground = 0x00FFFF;
+constexpr TColor kMarkText = 0x000000;
+
 struct TRunLook {
   TFontHandle Font = kNoFont;
   TColor Color = 0, Background = kColorNone;
@@ -164,6 +168,12 @@ class TSectionPainter {
     // With the caret shown and nothing selected, a one-pixel bar stands where the selection starts.
     const bool caret = doc.ShowDummyCaret && doc.Interaction->SelStart >= 0 && !selection;
     caretAt_ = caret ? doc.Interaction->SelStart - Section.StartCurs : INT_MIN;
+    // The marks that reach into this section, in its own positions.
+    const int sectionEnd = Section.StartCurs + n_;
+    for (const auto& [from, to] : doc.Interaction->Marks) {
+      if (to <= Section.StartCurs || from >= sectionEnd) continue;
+      marks_.emplace_back(from - Section.StartCurs, to - Section.StartCurs);
+    }
   }
 
   void paintLine(const LineRec& line);
@@ -182,6 +192,10 @@ class TSectionPainter {
   const std::vector<int16_t>& adv_;
   const int n_;
   int selFrom_ = INT_MAX, selTo_ = INT_MAX, caretAt_ = INT_MIN;
+  // Whether character I is marked, and where the next mark edge after it lies (a text piece ends there).
+  bool markedAt(int i) const;
+  int nextMarkEdge(int i) const;
+  std::vector<std::pair<int, int>> marks_;
   std::vector<int> advances_;
   std::u16string text_;
   // The line being painted: its baseline and end, where the pen stands, the justified spaces met so far and
@@ -287,9 +301,11 @@ int TSectionPainter::paintTextPiece(int i) {
   TFontObj* run = after == fonts.begin() ? (fonts.empty() ? nullptr : fonts.front().get()) : std::prev(after)->get();
   const int runEnd = after == fonts.end() ? n_ : (*after)->Pos;
   int j = i + 1;
+  const int markEdge = nextMarkEdge(i);
   while (j < end_ && j < runEnd) {
     const char16_t d = buff[static_cast<size_t>(j)];
-    if (isPlaceholderCode(d) || d == kLineBreakCode || j == selFrom_ || j == selTo_ || j == caretAt_) break;
+    if (isPlaceholderCode(d) || d == kLineBreakCode || j == selFrom_ || j == selTo_ || j == caretAt_ || j == markEdge)
+      break;
     ++j;
   }
   advances_.clear();
@@ -321,6 +337,9 @@ int TSectionPainter::paintTextPiece(int i) {
     if (selected) {
       background = look.Color;
       color = look.Background != kColorNone ? look.Background : inverseOf(canvas_, look.Color);
+    } else if (markedAt(i)) {
+      background = kMarkBackground;
+      color = kMarkText;
     }
     int top = baseline_ - (run->tmHeight - run->Descent);
     if (run->VAlign == TVerticalAlign::Superscript) top -= run->FontHeight / 3;
@@ -337,6 +356,21 @@ int TSectionPainter::paintTextPiece(int i) {
 }
 
 }  // namespace
+
+bool TSectionPainter::markedAt(int i) const {
+  for (const auto& [from, to] : marks_)
+    if (i >= from && i < to) return true;
+  return false;
+}
+
+int TSectionPainter::nextMarkEdge(int i) const {
+  int edge = INT_MAX;
+  for (const auto& [from, to] : marks_) {
+    if (from > i) edge = std::min(edge, from);
+    if (to > i) edge = std::min(edge, to);
+  }
+  return edge;
+}
 
 int TSection::Paint(TPaintContext& Context) {
   const int bottom = ContentTop + SectionHeight;
