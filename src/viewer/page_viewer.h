@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "html/model/html_document.h"
@@ -202,6 +203,14 @@ class TPageViewer : public QWidget {
   // The find bar (Ctrl+F): the next or previous match of its text is selected and scrolled into view.
   void showFindBar();
   bool findNext(bool backward);
+  // Marks every place on the page where one of `words` starts a word (letter case ignored; a word found
+  // as the start of a longer one, as a search finds "install" in "installing", is marked too); returns
+  // how many. An empty list takes the marks away.
+  int markWords(const std::vector<std::u16string>& words);
+  int markCount() const { return static_cast<int>(interaction_.Marks.size()); }
+  // Selects the next (or previous) mark after the selection and scrolls it into view; false when there
+  // is none that way.
+  bool nextMark(bool backward);
   void hideFindBar();
   // The link that has the keyboard focus, or null.
   const html::TUrlTarget* focusedLink() const { return focusedLink_; }

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
+#include <climits>
 
 #include "html/model/html_forms.h"
 #include "html/model/html_section.h"
@@ -240,6 +241,61 @@ bool TPageViewer::findNext(bool backward) {
   interaction_.SelEnd = at + static_cast<int>(text.size());
   selectionAnchor_ = at;
   scrollToPosition(at);
+  panel_->update();
+  return true;
+}
+
+int TPageViewer::markWords(const std::vector<std::u16string>& words) {
+  std::vector<std::pair<int, int>> marks;
+  const auto isWordChar = [this](int position) {
+    const auto at = document_->CharAtPosition(position);
+    return at && QChar(at->Char).isLetterOrNumber();
+  };
+  for (const std::u16string& word : words) {
+    if (word.empty()) continue;
+    std::u16string lower;
+    for (const char16_t c : word) lower.push_back(static_cast<char16_t>(QChar(c).toLower().unicode()));
+    const int length = static_cast<int>(lower.size());
+    // A word's start: the page's own text is searched, so the positions are the document's.
+    for (int at = document_->SearchForward(0, lower, false); at >= 0 && marks.size() < 10000;
+         at = document_->SearchForward(at + 1, lower, false)) {
+      if (at > 0 && QChar(lower.front()).isLetterOrNumber() && isWordChar(at - 1)) continue;
+      marks.emplace_back(at, at + length);
+    }
+  }
+  std::sort(marks.begin(), marks.end());
+  // Overlapping marks (one word the start of another) become one.
+  std::vector<std::pair<int, int>> merged;
+  for (const auto& mark : marks) {
+    if (!merged.empty() && mark.first <= merged.back().second)
+      merged.back().second = std::max(merged.back().second, mark.second);
+    else merged.push_back(mark);
+  }
+  interaction_.Marks = std::move(merged);
+  panel_->update();
+  return markCount();
+}
+
+bool TPageViewer::nextMark(bool backward) {
+  const std::vector<std::pair<int, int>>& marks = interaction_.Marks;
+  if (marks.empty()) return false;
+  const int from = interaction_.SelEnd > interaction_.SelStart ? interaction_.SelStart : (backward ? INT_MAX : -1);
+  const std::pair<int, int>* found = nullptr;
+  if (backward) {
+    for (auto it = marks.rbegin(); it != marks.rend() && found == nullptr; ++it)
+      if (it->first < from) found = &*it;
+  } else {
+    for (const auto& mark : marks)
+      if (mark.first > from) {
+        found = &mark;
+        break;
+      }
+  }
+  if (found == nullptr) return false;
+  interaction_.SelStart = found->first;
+  interaction_.SelEnd = found->second;
+  selectionAnchor_ = found->first;
+  scrollToPosition(found->first);
   panel_->update();
   return true;
 }

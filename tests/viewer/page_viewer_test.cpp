@@ -203,6 +203,26 @@ TEST_F(PageViewerTest, FindSelectsMatchesForwardAndBackAndCopyTakesTheSelection)
   EXPECT_EQ(QApplication::clipboard()->text(), "One");
 }
 
+TEST_F(PageViewerTest, MarkedWordsStartWordsAndTheMarksAreVisitedInOrder) {
+  viewer.LoadFromFile(
+      QString::fromStdString(write("page.htm", "<p>Install reinstall installing</p><p>C++ and install</p>")));
+  using Marks = std::vector<std::pair<int, int>>;
+  // "reinstall" holds the word but does not start with it; "installing" does.
+  EXPECT_EQ(viewer.markWords({u"install", u"c++"}), 4);
+  EXPECT_EQ(viewer.document().Interaction->Marks, (Marks{{0, 7}, {18, 25}, {29, 32}, {37, 44}}));
+  ASSERT_TRUE(viewer.nextMark(false));
+  EXPECT_EQ(viewer.document().Interaction->SelStart, 0);
+  ASSERT_TRUE(viewer.nextMark(false));
+  EXPECT_EQ(viewer.document().Interaction->SelStart, 18);
+  ASSERT_TRUE(viewer.nextMark(true));
+  EXPECT_EQ(viewer.document().Interaction->SelStart, 0);
+  EXPECT_FALSE(viewer.nextMark(true)) << "nothing before the first";
+  // A new page forgets the marks.
+  viewer.LoadFromFile(QString::fromStdString(write("other.htm", "<p>install</p>")));
+  EXPECT_EQ(viewer.markCount(), 0);
+  EXPECT_EQ(viewer.markWords({}), 0);
+}
+
 TEST_F(PageViewerTest, AShortScrollShowsWhatAFullPaintShows) {
   viewer.LoadFromFile(QString::fromStdString(write("page.htm", longPage("sec"))));
   for (int i = 0; i < 10; ++i) QApplication::processEvents();
