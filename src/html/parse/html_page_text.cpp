@@ -1,5 +1,6 @@
 #include "html/parse/html_page_text.h"
 
+#include <array>
 #include <string_view>
 
 #include "core/codepage.h"
@@ -12,74 +13,26 @@ namespace lumora::html {
 
 namespace {
 
-// Tags inside a line of text: they neither end a block nor part two words ("<b>Web</b>site" is one word).
-bool isInlineTag(Symb sy) {
-  switch (sy) {
-    case ASy:
-    case AEndSy:
-    case BSy:
-    case BEndSy:
-    case ISy:
-    case IEndSy:
-    case USy:
-    case UEndSy:
-    case EmSy:
-    case EmEndSy:
-    case StrongSy:
-    case StrongEndSy:
-    case CiteSy:
-    case CiteEndSy:
-    case VarSy:
-    case VarEndSy:
-    case TTSy:
-    case TTEndSy:
-    case CodeSy:
-    case CodeEndSy:
-    case KbdSy:
-    case KbdEndSy:
-    case SampSy:
-    case SampEndSy:
-    case FontSy:
-    case FontEndSy:
-    case SubSy:
-    case SubEndSy:
-    case SupSy:
-    case SupEndSy:
-    case BigSy:
-    case BigEndSy:
-    case SmallSy:
-    case SmallEndSy:
-    case SSy:
-    case SEndSy:
-    case StrikeSy:
-    case StrikeEndSy:
-    case SpanSy:
-    case SpanEndSy:
-    case NoBrSy:
-    case NoBrEndSy:
-    case LabelSy:
-    case LabelEndSy:
-    case WbrSy:
-    case BaseFontSy: return true;
-    default: return false;
-  }
-}
+// What a tag does to the text around it: most end a block; tags inside a line of text neither end a block
+// nor part two words ("<b>Web</b>site" is one word); pictures, controls, line breaks and the tags the lexer
+// does not know (NAV, SECTION, MARK, ..., mostly blocks) part the words beside them.
+enum TTagRole : uint8_t { kBlockTag, kInlineTag, kSpacingTag };
 
-// Tags that sit in a line but part the words beside them: pictures, controls, line breaks, and the tags the
-// lexer does not know (NAV, SECTION, MARK, ...), most of which are blocks.
-bool isSpacingTag(Symb sy) {
-  switch (sy) {
-    case UnknownSy:
-    case ImgSy:
-    case InputSy:
-    case ButtonSy:
-    case BrSy:
-    case PanelSy:
-    case ParamSy:
-    case AreaSy: return true;
-    default: return false;
-  }
-}
+// clang-format off
+constexpr Symb kInlineTags[] = {
+    ASy, AEndSy, BSy, BEndSy, ISy, IEndSy, USy, UEndSy, EmSy, EmEndSy, StrongSy, StrongEndSy, CiteSy, CiteEndSy,
+    VarSy, VarEndSy, TTSy, TTEndSy, CodeSy, CodeEndSy, KbdSy, KbdEndSy, SampSy, SampEndSy, FontSy, FontEndSy,
+    SubSy, SubEndSy, SupSy, SupEndSy, BigSy, BigEndSy, SmallSy, SmallEndSy, SSy, SEndSy, StrikeSy, StrikeEndSy,
+    SpanSy, SpanEndSy, NoBrSy, NoBrEndSy, LabelSy, LabelEndSy, WbrSy, BaseFontSy};
+constexpr Symb kSpacingTags[] = {UnknownSy, ImgSy, InputSy, ButtonSy, BrSy, PanelSy, ParamSy, AreaSy};
+// clang-format on
+
+constexpr std::array<TTagRole, SymbCount> kTagRoles = [] {
+  std::array<TTagRole, SymbCount> roles{};
+  for (const Symb sy : kInlineTags) roles[sy] = kInlineTag;
+  for (const Symb sy : kSpacingTags) roles[sy] = kSpacingTag;
+  return roles;
+}();
 
 class TPageTextReader {
  public:
@@ -143,12 +96,11 @@ class TPageTextReader {
         return;
       default: break;
     }
-    if (isInlineTag(sy)) return;
-    if (isSpacingTag(sy)) {
-      space(out_.Text);
-      return;
+    switch (kTagRoles[sy]) {
+      case kInlineTag: return;
+      case kSpacingTag: space(out_.Text); return;
+      case kBlockTag: newBlock(); return;
     }
-    newBlock();
   }
 
   void meta() {
@@ -232,6 +184,8 @@ class TPageTextReader {
       if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
         c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
         ++i;
+      } else if (c >= 0xD800 && c <= 0xDFFF) {
+        c = 0xFFFD;  // half of a pair: no character of its own
       }
       if (c == 0xA0 || (c >= 0x2000 && c <= 0x200B) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
           c == 0x3000 || c == 0x85) {
