@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/codepage.h"
 #include "html/parse/html_lexer.h"
 #include "html/parse/html_meta_refresh.h"
+#include "html/parse/html_page_text.h"
 
 namespace {
 
@@ -42,6 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t mode = data[0];
   const std::string document(reinterpret_cast<const char*>(data + 1), size - 1);
   const int codePage = kCodePages[(mode & 0x0F) % std::size(kCodePages)];
+  // The words the search index reads: blocks inside the text, valid UTF-8, no line end inside a block.
+  const THtmlPageText pageText = readPageText(document);
+  check(lumora::core::isValidUtf8(pageText.Text) && lumora::core::isValidUtf8(pageText.Title));
+  for (const TPageTextBlock& block : pageText.Blocks) {
+    check(block.Start + block.Length < pageText.Text.size() && block.Length > 0 && block.Heading <= 6);
+    check(pageText.Text.find('\n', block.Start) == block.Start + block.Length);
+  }
   // Collecting text or not must not change what the tokens are.
   check(symbols(document, codePage, mode & 0x10, false) == symbols(document, codePage, mode & 0x10, true));
 

@@ -1,0 +1,91 @@
+#pragma once
+// A page as a document of the index: its terms with their weights, and what the document's data holds
+// (the page's path, title and place in the contents, and the positions of its words).
+//
+// Positions are kept in the data rather than in Xapian's position table: that table stores one entry per
+// word and page, some twenty bytes each, which on a manual such as Python's is as large as its text on its
+// own. Here a page's positions are one block: for each of its words, in the order of its term list, the
+// byte length of the entry and the positions as differences, all as variable-length numbers. Phrases are
+// checked against them (search_query.cpp).
+
+#include <xapian.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "search/search_terms.h"
+
+namespace lumora::search {
+
+// Within-document weights: a word of the title counts as five words of the body text, of a heading as
+// three (H1, H2) or two (H3 to H6).
+inline constexpr uint32_t kTitleWeight = 5;
+inline constexpr uint32_t kMajorHeadingWeight = 3;
+inline constexpr uint32_t kMinorHeadingWeight = 2;
+
+struct TPageRecord {
+  std::string Path;      // relative to the publication's root
+  std::string Title;     // as a result shows it
+  std::string Contents;  // the chain of contents entries that lead to the page: "Guide > Setup > Install"
+  bool Skipped = false;  // a page that could not be read: kept so that it is tried again only when it changes
+};
+
+// The document data: the record, then the positions block.
+std::string encodeRecord(const TPageRecord& record, std::string_view positions);
+// False for data not written by encodeRecord (a damaged index).
+bool decodeRecord(std::string_view data, TPageRecord& record, std::string_view* positions = nullptr);
+
+// Whether a term has positions (a word or CJK characters rather than a stem or a symbol).
+inline bool isPositional(std::string_view term) { return term.empty() || term[0] < 'A' || term[0] > 'Z'; }
+
+// Collects the terms of one page, block by block; reused from page to page.
+class TPageTerms : private ITokenSink {
+ public:
+  explicit TPageTerms(TStemmer& stemmer) : stemmer_(stemmer) {}
+
+  void clear();
+  // A block of text (a title, a heading, a paragraph) whose words each count `weight` times. Phrases do not
+  // run from one block into the next.
+  void addBlock(std::string_view text, uint32_t weight);
+  // Adds the terms to `document` (which has none yet) and returns the positions block.
+  std::string fill(Xapian::Document& document);
+  size_t termCount() const { return slots_.size(); }
+
+ private:
+  struct TStringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  static constexpr uint32_t kNoSlot = UINT32_MAX;
+  struct TSlot {
+    std::string Term;
+    uint32_t Wdf = 0;
+    bool Positional = false;
+    bool StemKnown = false;       // a word's stem is worked out once a page
+    uint32_t StemSlot = kNoSlot;  // the slot of its stem term, when the stem differs from the word
+  };
+
+  void token(const TToken& token) override;
+  uint32_t slot(std::string_view term, bool positional);
+
+  TStemmer& stemmer_;
+  std::unordered_map<std::string, uint32_t, TStringHash, std::equal_to<>> index_;
+  std::vector<TSlot> slots_;
+  std::vector<std::pair<uint32_t, uint32_t>> occurrences_;  // (slot, position) of positional terms, in order
+  uint32_t position_ = 0;
+  uint32_t weight_ = 1;
+  size_t lastCjkEnd_ = std::string_view::npos;  // where the CJK character before ended
+  std::string lastCjk_;
+  std::string scratch_;
+};
+
+// The positions in a document of the words `terms` (sorted, without repeats, all positional): walks the
+// document's term list beside its positions block. A word the page does not hold gets no positions. False
+// when the block does not fit the term list (a damaged index).
+bool readPositions(const Xapian::Document& document, std::string_view positions, const std::vector<std::string>& terms,
+                   std::vector<std::vector<uint32_t>>& out);
+
+}  // namespace lumora::search

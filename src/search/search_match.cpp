@@ -1,0 +1,123 @@
+#include "search/search_match.h"
+
+#include <algorithm>
+
+#include "core/codepage.h"
+#include "search/search_document.h"
+
+namespace lumora::search {
+
+namespace {
+
+bool isCjkTerm(const std::string& term) {
+  char32_t c = 0;
+  return !term.empty() && core::decodeUtf8Sequence(term, 0, c) == term.size() && isCjk(c);
+}
+
+// The terms a phrase needs in a page: its words, and CJK neighbours as the pairs the index holds.
+std::vector<std::string> phraseTerms(const TQueryPart& part) {
+  std::vector<std::string> out;
+  const size_t n = part.Terms.size();
+  for (size_t i = 0; i < n; ++i) {
+    const bool cjk = isCjkTerm(part.Terms[i]);
+    const bool pairNext =
+        cjk && i + 1 < n && isCjkTerm(part.Terms[i + 1]) && part.Offsets[i + 1] == part.Offsets[i] + 1;
+    const bool pairedBefore =
+        cjk && i > 0 && isCjkTerm(part.Terms[i - 1]) && part.Offsets[i] == part.Offsets[i - 1] + 1;
+    if (pairNext) out.push_back(part.Terms[i] + part.Terms[i + 1]);
+    else if (!pairedBefore) out.push_back(part.Terms[i]);
+  }
+  return out;
+}
+
+Xapian::Query andOf(const std::vector<Xapian::Query>& queries) {
+  if (queries.size() == 1) return queries[0];
+  return Xapian::Query(Xapian::Query::OP_AND, queries.begin(), queries.end());
+}
+
+}  // namespace
+
+bool TPhraseDecider::operator()(const Xapian::Document& document) const {
+  TPageRecord record;
+  std::string_view positions;
+  const std::string data = document.get_data();
+  if (!decodeRecord(data, record, &positions) || !readPositions(document, positions, terms_, positions_)) {
+    ++damaged;
+    return false;
+  }
+  for (const TPhrase& phrase : phrases_) {
+    const std::vector<uint32_t>& first = positions_[phrase.Terms[0]];
+    bool found = false;
+    for (size_t k = 0; k < first.size() && !found; ++k) {
+      found = true;
+      for (size_t i = 1; i < phrase.Terms.size() && found; ++i) {
+        const std::vector<uint32_t>& at = positions_[phrase.Terms[i]];
+        found = std::binary_search(at.begin(), at.end(), first[k] + phrase.Offsets[i]);
+      }
+    }
+    if (found == phrase.Excluded) return false;
+  }
+  return true;
+}
+
+TMatchPlan planMatch(const TQuery& query, TStemmer& stemmer) {
+  TMatchPlan plan;
+  std::vector<Xapian::Query> wanted, unwanted;
+  std::vector<std::string> phraseWords;
+  std::vector<const TQueryPart*> phrases;
+  for (const TQueryPart& part : query.Parts) {
+    Xapian::Query q;
+    switch (part.Kind) {
+      case TQueryPart::TKind::Word: {
+        // Every form of the word: pages with the stem itself as a word, and pages with other forms.
+        const std::string stem = stemmer.stem(part.Terms[0]);
+        const Xapian::Query forms[] = {Xapian::Query(stem), Xapian::Query(std::string(kStemPrefix) + stem)};
+        q = Xapian::Query(Xapian::Query::OP_SYNONYM, std::begin(forms), std::end(forms));
+        break;
+      }
+      case TQueryPart::TKind::Prefix:
+        q = Xapian::Query(Xapian::Query::OP_WILDCARD, part.Terms[0], kMaxPrefixExpansion,
+                          Xapian::Query::WILDCARD_LIMIT_MOST_FREQUENT);
+        break;
+      case TQueryPart::TKind::Symbol: q = Xapian::Query(std::string(kSymbolPrefix) + part.Terms[0]); break;
+      case TQueryPart::TKind::Phrase: {
+        std::vector<Xapian::Query> all;
+        for (const std::string& term : phraseTerms(part)) all.emplace_back(term);
+        // A phrase of one word is that word exactly; only longer ones need their positions checked. An
+        // excluded phrase leaves out only the pages where it stands as a phrase, which the decider tells.
+        if (part.Terms.size() > 1) {
+          phrases.push_back(&part);
+          phraseWords.insert(phraseWords.end(), part.Terms.begin(), part.Terms.end());
+          if (part.Excluded) continue;
+        }
+        q = andOf(all);
+        break;
+      }
+    }
+    (part.Excluded ? unwanted : wanted).push_back(q);
+  }
+  if (wanted.empty()) return plan;
+  plan.Empty = false;
+  plan.Query = andOf(wanted);
+  if (!unwanted.empty())
+    plan.Query = Xapian::Query(Xapian::Query::OP_AND_NOT, plan.Query,
+                               Xapian::Query(Xapian::Query::OP_OR, unwanted.begin(), unwanted.end()));
+  if (!phrases.empty()) {
+    std::sort(phraseWords.begin(), phraseWords.end());
+    phraseWords.erase(std::unique(phraseWords.begin(), phraseWords.end()), phraseWords.end());
+    std::vector<TPhraseDecider::TPhrase> checks;
+    for (const TQueryPart* part : phrases) {
+      TPhraseDecider::TPhrase check;
+      check.Excluded = part->Excluded;
+      check.Offsets = part->Offsets;
+      for (const std::string& term : part->Terms)
+        check.Terms.push_back(static_cast<uint32_t>(std::lower_bound(phraseWords.begin(), phraseWords.end(), term) -
+                                                    phraseWords.begin()));
+      checks.push_back(std::move(check));
+    }
+    plan.Decider = std::make_unique<TPhraseDecider>(std::move(phraseWords), std::move(checks));
+  }
+  return plan;
+}
+
+}  // namespace lumora::search

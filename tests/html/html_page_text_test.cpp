@@ -1,0 +1,89 @@
+// The words a page gives the search index: title, headings by level, body blocks, no script or style, the
+// page's code page honoured.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "html/parse/html_page_text.h"
+
+namespace lumora::html {
+namespace {
+
+// The blocks as "level:text" ("0" for body text).
+std::vector<std::string> blocks(const THtmlPageText& page) {
+  std::vector<std::string> out;
+  for (const TPageTextBlock& b : page.Blocks)
+    out.push_back(std::to_string(b.Heading) + ":" + page.Text.substr(b.Start, b.Length));
+  return out;
+}
+
+struct TCase {
+  const char* name;
+  std::string page;
+  std::string title;
+  std::vector<std::string> blocks;
+};
+
+TEST(HtmlPageText, TitleHeadingsAndBlocks) {
+  const TCase cases[] = {
+      {"title apart from the body",
+       "<html><head><title> Getting\n started </title></head><body><p>Hello</p></body></html>",
+       "Getting started",
+       {"0:Hello"}},
+      {"headings keep their level, nested blocks inside them too",
+       "<h1>Guide</h1><p>Intro</p><h3>Set <a href=x>up</a><div>now</div></h3><p>End",
+       "",
+       {"1:Guide", "0:Intro", "3:Set up", "3:now", "0:End"}},
+      {"inline tags join, block and spacing tags part",
+       "<p><b>Web</b>site and <i>e</i>-mail<br>next<img src=a.png>word</p><ul><li>one<li>two</ul>",
+       "",
+       {"0:Website and e-mail next word", "0:one", "0:two"}},
+      {"script and style contents are left out, with their markup-like text",
+       "<p>before<script>var s = '<p>secret</p>';</script>after</p><style>p { x: secret }</style><p>last",
+       "",
+       {"0:beforeafter", "0:last"}},
+      {"spaces of every kind are one space; soft hyphens go",
+       "<p>a&nbsp;&nbsp;b\n\tc&#x3000;d hy&shy;phen&#x200B;x</p>",
+       "",
+       {"0:a b c d hyphen x"}},
+      {"entities", "<p>caf&eacute; &#x4E2D;&lt;</p>", "", {"0:café 中<"}},
+  };
+  for (const TCase& c : cases) {
+    const THtmlPageText page = readPageText(c.page);
+    EXPECT_EQ(page.Title, c.title) << c.name;
+    EXPECT_EQ(blocks(page), c.blocks) << c.name;
+  }
+}
+
+TEST(HtmlPageText, CodePagesAndLanguage) {
+  // Windows-1251 announced by META: "Книга" in its bytes.
+  const std::string cp1251 =
+      "<html lang=\"RU\"><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"
+      "<title>\xCA\xED\xE8\xE3\xE0</title></head><body>\xEA\xED\xE8\xE3\xE0</body></html>";
+  THtmlPageText page = readPageText(cp1251);
+  EXPECT_EQ(page.Title, "Книга");
+  EXPECT_EQ(blocks(page), std::vector<std::string>{"0:книга"});
+  EXPECT_EQ(page.Language, "ru");
+
+  // FONT CHARSET switches the code page of the text inside it, as the builder reads it.
+  page = readPageText(
+      "<meta http-equiv=content-type content=\"text/html; charset=windows-1252\">"
+      "<p>caf\xE9 <font charset=russian>\xEA\xED\xE8\xE3\xE0</font> caf\xE9</p>");
+  EXPECT_EQ(blocks(page), std::vector<std::string>{"0:café книга café"});
+
+  // UTF-16 with a byte-order mark; META content-language when the HTML element says nothing.
+  const std::u16string utf16 = u"\uFEFF<meta http-equiv=content-language content=\"fr-CA, en\"><p>Déjà</p>";
+  page = readPageText(std::string(reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2));
+  EXPECT_EQ(blocks(page), std::vector<std::string>{"0:Déjà"});
+  EXPECT_EQ(page.Language, "fr-ca");
+}
+
+TEST(HtmlPageText, PageCutShortKeepsWhatCameBefore) {
+  const THtmlPageText page = readPageText("<title>T</title><p>kept</p><!-- never closed <p>lost");
+  EXPECT_EQ(page.Title, "T");
+  EXPECT_EQ(blocks(page), std::vector<std::string>{"0:kept"});
+}
+
+}  // namespace
+}  // namespace lumora::html
