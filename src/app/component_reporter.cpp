@@ -55,7 +55,9 @@ void ComponentReporter::reportRows(QAbstractItemView* view) {
     if (parent == view->rootIndex()) continue;
     const QRect place = view->visualRect(parent);
     if (place.isEmpty() || !view->viewport()->rect().intersects(place)) continue;
-    const QString text = parent.data().toString();
+    // A row drawn by a widget of its own names itself to accessibility.
+    QString text = parent.data().toString();
+    if (text.isEmpty()) text = parent.data(Qt::AccessibleTextRole).toString();
     report(QStringLiteral("row %1 %2").arg(quintptr(view)).arg(++reported),
            QStringLiteral("row %1 %2").arg(geometryOf(view->viewport(), place), text));
   }

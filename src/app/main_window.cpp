@@ -23,6 +23,7 @@
 #include "app/launch_plan.h"
 #include "app/own_pages.h"
 #include "app/plugins.h"
+#include "app/search_panel.h"
 #include "app/topics_panel.h"
 #include "archive/ui/archiver_window.h"
 #include "audio/sound_library.h"
@@ -143,6 +144,8 @@ void TForm1::buildPageArea(QVBoxLayout* layout) {
   TopicsPanel->setObjectName("TopicsPanel");
   TopicsPanel->setVisible(false);
   FrameViewer1 = new viewer::TFrameViewer(splitter);
+  SearchPanel = new TSearchPanel(splitter);
+  SearchPanel->setVisible(false);
   FrameViewer1->setObjectName("FrameViewer1");
   FrameViewer1->setDefBackground(Qt::white);
   FrameViewer1->setDefFontName("Times New Roman");
@@ -150,8 +153,9 @@ void TForm1::buildPageArea(QVBoxLayout* layout) {
   FrameViewer1->setHistoryMaxCount(10);
   splitter->addWidget(TopicsPanel);
   splitter->addWidget(FrameViewer1);
+  splitter->addWidget(SearchPanel);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({230, 548});
+  splitter->setSizes({230, 548, 260});
   layout->addWidget(splitter, 1);
 
   // The audio bar's row: its controls come with the audio bar (buildComponents).
@@ -205,6 +209,11 @@ void TForm1::buildMenus() {
   ContentsItem->setEnabled(false);
   PopupMenu1->insertAction(RecentMenu->menuAction(), ContentsItem);
   addAction(ContentsItem);
+  SearchItem = new skin::TMenuItem("Search the publication", "SearchItem", PopupMenu1);
+  SearchItem->setCheckable(true);
+  SearchItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+  PopupMenu1->insertAction(ContentsItem, SearchItem);
+  addAction(SearchItem);
   ToolButton8->setPopupMode(QToolButton::MenuButtonPopup);
   ToolButton8->setMenu(PopupMenu1);
 
@@ -253,6 +262,13 @@ void TForm1::connectControls() {
   connect(FrameViewer1, &viewer::TFrameViewer::OnHotSpotTargetClick, this, &TForm1::ownLinkClick);
   connect(OpenItem, &QAction::triggered, this, &TForm1::OpenItemClick);
   connect(ContentsItem, &QAction::toggled, TopicsPanel, &QWidget::setVisible);
+  connect(SearchItem, &QAction::toggled, this, &TForm1::showSearchPanel);
+  connect(SearchPanel, &TSearchPanel::resultChosen, this,
+          [this](const QString& page) { showSearchResult(page, false); });
+  connect(SearchPanel, &TSearchPanel::indexMessage, this, [this](const QString& text) {
+    if (text.isEmpty()) sStatusBar1->clearMessage();
+    else sStatusBar1->showMessage(text);
+  });
   connect(TopicsPanel, &TTopicsPanel::topicChosen, this,
           [this](const QString& topic) { skin::runGuarded([&] { FrameViewer1->LoadFromFile(topic); }); });
 }
@@ -268,12 +284,8 @@ void TForm1::addWindowShortcuts() {
   add(QKeySequence::Find, [this] {
     if (viewer::TPageViewer* page = pageForKeys()) page->showFindBar();
   });
-  add(QKeySequence(Qt::Key_F3), [this] {
-    if (viewer::TPageViewer* page = pageForKeys()) page->findNext(false);
-  });
-  add(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] {
-    if (viewer::TPageViewer* page = pageForKeys()) page->findNext(true);
-  });
+  add(QKeySequence(Qt::Key_F3), [this] { findAgain(false); });
+  add(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { findAgain(true); });
   for (const QKeySequence& back : {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Backspace)})
     add(back, [this] { ToolButton2Click(); });
   add(QKeySequence(Qt::ALT | Qt::Key_Right), [this] { ToolButton3Click(); });

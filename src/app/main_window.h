@@ -46,6 +46,7 @@ namespace lumora::app {
 
 class THelpDispatcher;
 class TOwnPages;
+class TSearchPanel;
 class TTopicsPanel;
 
 class TForm1 : public QWidget, public settings::TConfigHost {
@@ -115,6 +116,8 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   QMenu* RecentMenu;
   QAction* ContentsItem;  // the side panel of a compiled help file's contents and index (F9)
   TTopicsPanel* TopicsPanel;
+  QAction* SearchItem;  // the whole-publication search panel (Ctrl+Shift+F)
+  TSearchPanel* SearchPanel;
   QMenu* PopupMenu2;
   QAction* RestoreItem;
   QAction* HideItem;
@@ -191,6 +194,12 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   void rememberPlace(bool reportFailure = true);
   void fillRecentMenu();
   void ownLinkClick(QObject* sender, const QString& target, const QString& url, bool* handled);
+  // Shows or hides the search panel; shown, it searches the publication on show.
+  void showSearchPanel(bool shown);
+  // A search result's page, its hits marked and the first one selected (the last one going backwards).
+  void showSearchResult(const QString& page, bool fromEnd);
+  // F3 and Shift+F3: the next hit of a search on the page, then of the next result; else the find bar's.
+  void findAgain(bool backward);
 
   QString executable_;
   QString settingsFile_;

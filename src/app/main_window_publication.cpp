@@ -15,6 +15,7 @@
 
 #include "app/main_window.h"
 #include "app/own_pages.h"
+#include "app/search_panel.h"
 #include "app/topics_panel.h"
 #include "core/file_read.h"
 #include "core/html_escape.h"
@@ -172,6 +173,7 @@ bool TForm1::openPublication(const QString& path, bool reportFailure) {
   }
   ContentsItem->setEnabled(chm);
   ContentsItem->setChecked(chm);
+  if (SearchPanel->isVisible()) SearchPanel->setPublication(publication_);
 
   std::string start = publication_->startPage();
   if (start.empty()) start = ownPages_->put("contents.htm", publication_->listingPage());
@@ -272,6 +274,43 @@ void TForm1::ownLinkClick(QObject*, const QString&, const QString& url, bool* ha
       QTimer::singleShot(0, this, [this, path] { openPublication(path); });
     }
   }
+}
+
+void TForm1::showSearchPanel(bool shown) {
+  SearchPanel->setVisible(shown);
+  if (!shown) return;
+  // The publication the reader sits in is searched as the folder it is.
+  if (publication_ == nullptr && !core::programValues().AppFolder.empty()) {
+    try {
+      publication_ = publication::TPublication::open(core::programValues().AppFolder);
+    } catch (const std::exception& e) {
+      skin::showErrorMessage(this, QString::fromUtf8(e.what()));
+    }
+  }
+  SearchPanel->setPublication(publication_);
+  SearchPanel->focusQuery();
+}
+
+void TForm1::showSearchResult(const QString& page, bool fromEnd) {
+  if (!skin::runGuarded([&] { FrameViewer1->LoadFromFile(page); })) return;
+  viewer::TPageViewer* viewer = pageForKeys();
+  if (viewer == nullptr || viewer->markWords(SearchPanel->markWords()) == 0) return;
+  viewer->nextMark(fromEnd);
+}
+
+void TForm1::findAgain(bool backward) {
+  viewer::TPageViewer* page = pageForKeys();
+  if (page == nullptr) return;
+  if (page->markCount() > 0) {
+    // Past a page's last hit (or before its first) the next (or previous) result opens.
+    if (!page->nextMark(backward) && SearchPanel->openNeighbour(backward)) {
+      if (viewer::TPageViewer* next = pageForKeys(); backward && next != nullptr) {
+        next->nextMark(true);
+      }
+    }
+    return;
+  }
+  page->findNext(backward);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {

@@ -58,6 +58,7 @@ const WindowTable& mainWindowTable() {
                                      {"N3", {}},
                                      {"OpenItem", {{508, "Caption"}}},
                                      {"ContentsItem", {{509, "Caption"}}},
+                                     {"SearchItem", {{510, "Caption"}}},
                                      {"PopupMenu2", {}},
                                      {"RestoreItem", {{490, "Caption"}}},
                                      {"HideItem", {{491, "Caption"}}},
