@@ -13,7 +13,7 @@ namespace lumora::html {
 namespace {
 
 bool isAbsoluteBlock(const TSectionBase* item) {
-  const auto* b = dynamic_cast<const TBlock*>(item);
+  const TBlock* b = item ? item->asBlock() : nullptr;
   return b && b->Positioning == TPositionKind::Absolute;
 }
 
@@ -40,15 +40,14 @@ bool keepsLeadingParagraphMargin(const TCellBasic& cell) {
 // A list nested in an item hugs the item's text below it as it does above (TBlock::collapseMargins): its
 // paragraph margin goes where the item ends or its text goes on.
 void dropNestedListBottom(TCellBasic& cell, size_t index) {
-  auto* list = dynamic_cast<TBlock*>(cell.Items[index].get());
+  TBlock* list = cell.Items[index]->asBlock();
   if (!list || cell.OwnersTag != "li" || !list->BottomIsParagraph ||
       (list->MyCell->OwnersTag != "ul" && list->MyCell->OwnersTag != "ol"))
     return;
   for (size_t i = index + 1; i < cell.Items.size(); ++i) {
-    if (const auto* b = dynamic_cast<const TBlock*>(cell.Items[i].get());
-        b && (b->Positioning == TPositionKind::Absolute || b->DisplayNone))
+    if (const TBlock* b = cell.Items[i]->asBlock(); b && (b->Positioning == TPositionKind::Absolute || b->DisplayNone))
       continue;
-    if (!dynamic_cast<TSection*>(cell.Items[i].get())) return;
+    if (!cell.Items[i]->asSection()) return;
     break;
   }
   list->BottomMargin = 0;
@@ -116,9 +115,10 @@ void TBlock::collapseMargins() {
       break;
     }
   }
-  if (auto* table = dynamic_cast<TTableBlock*>(prev); table && table->FloatLR != TSide::None && TopIsParagraph) {
+  TBlock* block = prev ? prev->asBlock() : nullptr;
+  if (block && typeid(*block) == typeid(TTableBlock) && block->FloatLR != TSide::None && TopIsParagraph) {
     TopMargin = 0;
-  } else if (auto* block = dynamic_cast<TBlock*>(prev)) {
+  } else if (block) {
     TopMargin = collapsedMargin(block->BottomMargin, TopMargin);
     block->BottomMargin = 0;
     block->BottomIsParagraph = false;
@@ -136,7 +136,7 @@ bool TBlock::removeTrailingParagraphMargin() {
   TBlock* last = nullptr;
   for (auto it = MyCell->Items.rbegin(); it != MyCell->Items.rend(); ++it) {
     if (!isAbsoluteBlock(it->get())) {
-      last = dynamic_cast<TBlock*>(it->get());
+      last = (*it)->asBlock();
       break;
     }
   }
@@ -171,7 +171,7 @@ bool collapseCell(TCellBasic& cell);
 
 // An item the margins of its neighbours pass by: out of the flow or not displayed.
 bool blockOutOfFlow(const TBlock* b) { return b && (b->Positioning == TPositionKind::Absolute || b->DisplayNone); }
-bool outOfFlow(const TSectionBase* item) { return blockOutOfFlow(dynamic_cast<const TBlock*>(item)); }
+bool outOfFlow(const TSectionBase* item) { return blockOutOfFlow(item->asBlock()); }
 
 // Table margins stand apart from their neighbours' (the builder adds table blocks without joining them).
 // (Exact types: neither has subclasses, and this runs for every block of a page.)
@@ -184,7 +184,7 @@ TBlock* endBlock(TCellBasic& cell, bool first) {
   TBlock* end = nullptr;
   const auto pick = [&](auto from, auto to) {
     for (auto it = from; it != to; ++it) {
-      auto* b = dynamic_cast<TBlock*>(it->get());
+      TBlock* b = (*it)->asBlock();
       if (!blockOutOfFlow(b)) {
         end = b;  // null when the item is not a block
         return;
@@ -221,7 +221,7 @@ bool collapseBlock(TBlock& b) {
     const auto first = std::find_if(b.MyCell->Items.begin(), b.MyCell->Items.end(),
                                     [](const auto& item) { return !isAbsoluteBlock(item.get()); });
     if (first != b.MyCell->Items.end()) {
-      auto* block = dynamic_cast<TBlock*>(first->get());
+      TBlock* block = (*first)->asBlock();
       if (block && block->FloatLR == TSide::None && !tableBlock(block))
         block->TopMargin = block->TopIsParagraph ? 0 : std::max(0, block->TopMargin - b.TopMargin);
     }
@@ -266,12 +266,12 @@ bool collapseCell(TCellBasic& cell) {
   TBlock* prev = nullptr;
   for (size_t index = 0; index < cell.Items.size(); ++index) {
     const auto& item = cell.Items[index];
-    auto* b = dynamic_cast<TBlock*>(item.get());
+    TBlock* b = item->asBlock();
     bool empty = false;
     if (b) {
       empty = collapseBlock(*b);
       dropNestedListBottom(cell, index);
-    } else if (auto* section = dynamic_cast<TSection*>(item.get())) {  // sections first: the common case
+    } else if (TSection* section = item->asSection()) {  // sections first: the common case
       // An inline block keeps its content's margins inside: only those within it join.
       for (const auto& object : section->Images)
         if (auto* box = dynamic_cast<TInlineBlockObj*>(object.get())) collapseCell(*box->Block->MyCell);

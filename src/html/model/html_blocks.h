@@ -23,6 +23,8 @@ class TBlock : public TSectionBase {
   // collapse with the previous item there). The block registers its ID in the name table.
   TBlock(TCellBasic* OwnerCell, TProperties& Props, const TAttributeList* Attributes, bool CollapseNow = true);
   const char* className() const override { return "TBlock"; }
+  TBlock* asBlock() override { return this; }
+  const TBlock* asBlock() const override { return this; }
 
   // Takes the bottom paragraph margin of its last block child (see MoveTrailingParagraphMargin).
   void takeTrailingParagraphMargin();

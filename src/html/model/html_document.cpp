@@ -89,7 +89,7 @@ TCellBasic::~TCellBasic() = default;
 
 void TCellBasic::add(std::unique_ptr<TSectionBase> item, int sourcePosition) {
   if (!item) return;
-  if (auto* section = dynamic_cast<TSection*>(item.get())) {
+  if (TSection* section = item->asSection()) {
     if (!section->Closed) section->CloseSection(sourcePosition);
     if (!section->hasContent() && !section->isPreformatted()) {
       Document->unlinkRuns(*section);

@@ -169,6 +169,11 @@ class TSectionBase : public TIDObject {
 
   // The class name as the document dump prints it.
   virtual const char* className() const { return "TSectionBase"; }
+  // The item as a block or a section of text, or null: one virtual call where a dynamic_cast searches the
+  // class tree, for the passes over every item of a page.
+  virtual TBlock* asBlock() { return nullptr; }
+  virtual const TBlock* asBlock() const { return nullptr; }
+  virtual TSection* asSection() { return nullptr; }
 
   int TargetY() const override { return YPosition; }
   virtual void CollectSelection() {}

@@ -190,6 +190,7 @@ class TSection : public TSectionBase {
            bool FirstInBlock);
   ~TSection() override;
   const char* className() const override { return "TSection"; }
+  TSection* asSection() override { return this; }
 
   // Props is the top property set (text-transform, font-variant); Small, when given, is the set small
   // capitals switch to.
