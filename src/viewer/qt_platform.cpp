@@ -199,34 +199,40 @@ int QtTextMetrics::textAdvances(html::TFontHandle font, std::u16string_view text
   // narrower than the same text in other programs. The exact sum (in 64ths of a pixel) is kept and each
   // character gets the whole pixels it moves the rounded pen by, so a run is as wide as its exact width.
   const auto sixtyFourths = [](qreal advance) { return static_cast<int>(std::lround(advance * 64)); };
-  int exact = 0;
-  int total = 0;
-  auto place = [&](size_t i, int w) {
-    exact += w;
-    if (!advances) return;  // only the run's width is asked for: rounded once at the end
-    const int pen = (exact + 32) >> 6;
-    advances[i] = pen - total;
-    total = pen;
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
+  // The advance of the character at I in 64ths; for a surrogate pair, the pair's, with I moved to its
+  // second half. Latin text first: it is nearly all of what a page measures.
+  const auto advanceAt = [&](size_t& i) {
     const char16_t c = text[i];
-    if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-      // The pair's advance goes to its first half.
-      place(i,
-            sixtyFourths(e.qtMetrics.horizontalAdvance(QString(reinterpret_cast<const QChar*>(text.data() + i), 2))));
-      if (advances) advances[i + 1] = 0;
-      ++i;
-    } else if (c < e.latin.size()) {
+    if (c < e.latin.size()) {
       int& cached = e.latin[c];
       if (cached < 0) cached = sixtyFourths(e.qtMetrics.horizontalAdvance(QChar(c)));
-      place(i, cached);
-    } else {
-      auto [it, added] = e.others.try_emplace(c, 0);
-      if (added) it->second = sixtyFourths(e.qtMetrics.horizontalAdvance(QChar(c)));
-      place(i, it->second);
+      return cached;
     }
+    if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+      ++i;
+      return sixtyFourths(
+          e.qtMetrics.horizontalAdvance(QString(reinterpret_cast<const QChar*>(text.data() + i - 1), 2)));
+    }
+    auto [it, added] = e.others.try_emplace(c, 0);
+    if (added) it->second = sixtyFourths(e.qtMetrics.horizontalAdvance(QChar(c)));
+    return it->second;
+  };
+  int exact = 0;
+  if (!advances) {
+    // Only the run's width is asked for: rounded once at the end.
+    for (size_t i = 0; i < text.size(); ++i) exact += advanceAt(i);
+    return (exact + 32) >> 6;
   }
-  return advances ? total : (exact + 32) >> 6;
+  int total = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t first = i;
+    exact += advanceAt(i);
+    const int pen = (exact + 32) >> 6;
+    advances[first] = pen - total;
+    total = pen;
+    if (i != first) advances[i] = 0;  // a pair's advance goes to its first half
+  }
+  return total;
 }
 
 // --- QtCanvas ---
