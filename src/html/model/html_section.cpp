@@ -4,6 +4,8 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <span>
+#include <string_view>
 
 #include "html/parse/html_codepage.h"
 #include "html/model/html_forms.h"
@@ -550,9 +552,10 @@ void TSection::CloseSection(int SourcePosition) {
 
   // Runs of spaces become one: the second goes, or the first when the first must not break.
   {
-    long prevSpace = -1;  // index of the kept space just before, or -1
-    for (size_t i = 0; i < Buff.size(); ++i) {
-      if (Buff[i] != u' ' || isKept(i)) {
+    const std::u16string_view text = Buff;  // read through a view: the loop adds to gone, never to Buff
+    long prevSpace = -1;                    // index of the kept space just before, or -1
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != u' ' || isKept(i)) {
         prevSpace = -1;
       } else if (prevSpace < 0) {
         prevSpace = static_cast<long>(i);
@@ -604,11 +607,12 @@ void TSection::finish() {
   kept_.shrink_to_fit();
   Brk += 'y';
   SIndexList.clear();
+  const std::span<const int> xp = XP;  // read through a span: the loops add to SIndexList, never to XP
   size_t runs = 0;
-  for (size_t i = 0; i < XP.size(); ++i) runs += (i == 0 || XP[i] != XP[i - 1] + 1) ? 1 : 0;
+  for (size_t i = 0; i < xp.size(); ++i) runs += (i == 0 || xp[i] != xp[i - 1] + 1) ? 1 : 0;
   SIndexList.reserve(runs);
-  for (size_t i = 0; i < XP.size(); ++i) {
-    if (i == 0 || XP[i] != XP[i - 1] + 1) SIndexList.push_back({static_cast<int>(i), XP[i]});
+  for (size_t i = 0; i < xp.size(); ++i) {
+    if (i == 0 || xp[i] != xp[i - 1] + 1) SIndexList.push_back({static_cast<int>(i), xp[i]});
   }
   XP.clear();
   XP.shrink_to_fit();
