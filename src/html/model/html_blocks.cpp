@@ -181,6 +181,7 @@ bool tableBlock(const TSectionBase* item) {
 
 // The first (or last) item of the cell in the flow, when it is a block whose margin can join its parent's.
 TBlock* endBlock(TCellBasic& cell, bool first) {
+  if (!cell.holdsBoxes()) return nullptr;
   TBlock* end = nullptr;
   const auto pick = [&](auto from, auto to) {
     for (auto it = from; it != to; ++it) {
@@ -227,6 +228,8 @@ bool collapseBlock(TBlock& b) {
     }
     return false;
   }
+  // Text alone inside: no block at either end to join, and the block is not empty.
+  if (!childrenEmpty && !b.MyCell->holdsBoxes()) return false;
   const TMarginEdges edges = marginEdges(b);
   if (edges.Top) {
     if (TBlock* first = endBlock(*b.MyCell, true)) {
@@ -259,6 +262,9 @@ bool collapseBlock(TBlock& b) {
 
 // Returns whether every item of the cell in the flow is an empty block (collapseBlock) that does not float.
 bool collapseCell(TCellBasic& cell) {
+  // Text alone: nothing to join, and all of it in the flow. Not looking at it keeps the pass from reading
+  // every section of a large page again, long after it left the processor's caches.
+  if (!cell.holdsBoxes()) return cell.Items.empty();
   // Sibling margins were joined as the blocks were added; what a block took from its children since joins
   // the next block's margin here.
   bool allEmpty = true;
@@ -523,11 +529,11 @@ TTableAndCaptionBlock::TTableAndCaptionBlock(TCellBasic* AOwnerCell, TProperties
   ATableBlock->OwnerCell = MyCell.get();
   ACaptionBlock->OwnerCell = MyCell.get();
   if (CaptionBelow) {
-    MyCell->Items.push_back(std::move(ATableBlock));
-    MyCell->Items.push_back(std::move(ACaptionBlock));
+    MyCell->append(std::move(ATableBlock));
+    MyCell->append(std::move(ACaptionBlock));
   } else {
-    MyCell->Items.push_back(std::move(ACaptionBlock));
-    MyCell->Items.push_back(std::move(ATableBlock));
+    MyCell->append(std::move(ACaptionBlock));
+    MyCell->append(std::move(ATableBlock));
   }
 }
 
