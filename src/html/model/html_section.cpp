@@ -362,9 +362,10 @@ void TSection::appendPlain(std::u16string_view text, const std::vector<int>& pos
 }
 
 void TSection::markKept(size_t added) {
-  if (!KeepSpaces && kept_.empty()) return;
-  kept_.resize(Buff.size() - added, false);
-  kept_.resize(Buff.size(), KeepSpaces);
+  if (!KeepSpaces && !kept_) return;
+  if (!kept_) kept_ = std::make_unique<std::vector<bool>>();
+  kept_->resize(Buff.size() - added, false);
+  kept_->resize(Buff.size(), KeepSpaces);
 }
 
 void TSection::AppendToken(const TokenObj& Token, TProperties& Props, TProperties* Small) {
@@ -481,7 +482,7 @@ void TSection::removeChars(std::vector<size_t> gone) {
   const size_t n = Buff.size();
   while (!gone.empty() && gone.back() >= n) gone.pop_back();
   if (gone.empty()) return;
-  if (!kept_.empty()) kept_.resize(n, false);
+  if (kept_) kept_->resize(n, false);
   // Characters kept before index Pos (clamped to the text).
   const auto keptBefore = [&](int Pos) {
     const auto p = static_cast<size_t>(std::clamp(Pos, 0, static_cast<int>(n)));
@@ -516,13 +517,13 @@ void TSection::removeChars(std::vector<size_t> gone) {
     Buff[w] = Buff[i];
     Brk[w] = Brk[i];
     XP[w] = XP[i];
-    if (!kept_.empty()) kept_[w] = kept_[i];
+    if (kept_) (*kept_)[w] = (*kept_)[i];
     ++w;
   }
   Buff.resize(w);
   Brk.resize(w);
   XP.resize(w);
-  if (!kept_.empty()) kept_.resize(w);
+  if (kept_) kept_->resize(w);
 }
 
 void TSection::CloseSection(int SourcePosition) {
@@ -603,8 +604,7 @@ void TSection::CloseSection(int SourcePosition) {
 }
 
 void TSection::finish() {
-  kept_.clear();
-  kept_.shrink_to_fit();
+  kept_.reset();
   Brk += 'y';
   SIndexList.clear();
   const std::span<const int> xp = XP;  // read through a span: the loops add to SIndexList, never to XP
