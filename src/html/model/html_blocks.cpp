@@ -260,6 +260,19 @@ bool collapseBlock(TBlock& b) {
   return empty;
 }
 
+// The pass reads a tree that building finished long before, mostly from memory rather than the caches:
+// the item two ahead (a block's fields the pass reads lie in its first three cache lines) and the content
+// of the next block are asked for while this item is worked on.
+void prefetchAhead(const TCellBasic& cell, size_t index) {
+  const auto& items = cell.Items;
+  if (index + 2 < items.size()) {
+    const char* item = reinterpret_cast<const char*>(items[index + 2].get());
+    for (int line = 0; line < 3; ++line) __builtin_prefetch(item + 64 * line);
+  }
+  if (index + 1 < items.size())
+    if (const TBlock* next = items[index + 1]->asBlock()) __builtin_prefetch(next->MyCell.get());
+}
+
 // Returns whether every item of the cell in the flow is an empty block (collapseBlock) that does not float.
 bool collapseCell(TCellBasic& cell) {
   // Text alone: nothing to join, and all of it in the flow. Not looking at it keeps the pass from reading
@@ -271,6 +284,7 @@ bool collapseCell(TCellBasic& cell) {
   const bool inTableCell = dynamic_cast<TCell*>(&cell) != nullptr;
   TBlock* prev = nullptr;
   for (size_t index = 0; index < cell.Items.size(); ++index) {
+    prefetchAhead(cell, index);
     const auto& item = cell.Items[index];
     TBlock* b = item->asBlock();
     bool empty = false;
