@@ -174,10 +174,7 @@ bool blockOutOfFlow(const TBlock* b) { return b && (b->Positioning == TPositionK
 bool outOfFlow(const TSectionBase* item) { return blockOutOfFlow(item->asBlock()); }
 
 // Table margins stand apart from their neighbours' (the builder adds table blocks without joining them).
-// (Exact types: neither has subclasses, and this runs for every block of a page.)
-bool tableBlock(const TSectionBase* item) {
-  return item && (typeid(*item) == typeid(TTableBlock) || typeid(*item) == typeid(TTableAndCaptionBlock));
-}
+bool tableBlock(const TBlock* b) { return b && b->MarginRole == TBlock::TMarginRole::Table; }
 
 // The first (or last) item of the cell in the flow, when it is a block whose margin can join its parent's.
 TBlock* endBlock(TCellBasic& cell, bool first) {
@@ -217,7 +214,7 @@ bool childrenWithoutTopMargins(const TBlock& b) {
 // that are themselves empty (computed once, from the children up, so deep nesting stays linear).
 bool collapseBlock(TBlock& b) {
   const bool childrenEmpty = collapseCell(*b.MyCell);
-  if (typeid(b) == typeid(TBodyBlock)) {
+  if (b.MarginRole == TBlock::TMarginRole::Body) {
     // The body's top margin and its first block's are one space, the larger.
     const auto first = std::find_if(b.MyCell->Items.begin(), b.MyCell->Items.end(),
                                     [](const auto& item) { return !isAbsoluteBlock(item.get()); });
@@ -261,16 +258,16 @@ bool collapseBlock(TBlock& b) {
 }
 
 // The pass reads a tree that building finished long before, mostly from memory rather than the caches:
-// the item two ahead (a block's fields the pass reads lie in its first three cache lines) and the content
-// of the next block are asked for while this item is worked on.
+// the item two ahead and the content cell of the next block are asked for while this item is worked on
+// (the fields the pass reads lie in the first three cache lines of a block and the first two of a cell).
+void prefetchLines(const void* object, int lines) {
+  for (int line = 0; line < lines; ++line) __builtin_prefetch(static_cast<const char*>(object) + 64 * line);
+}
 void prefetchAhead(const TCellBasic& cell, size_t index) {
   const auto& items = cell.Items;
-  if (index + 2 < items.size()) {
-    const char* item = reinterpret_cast<const char*>(items[index + 2].get());
-    for (int line = 0; line < 3; ++line) __builtin_prefetch(item + 64 * line);
-  }
+  if (index + 2 < items.size()) prefetchLines(items[index + 2].get(), 3);
   if (index + 1 < items.size())
-    if (const TBlock* next = items[index + 1]->asBlock()) __builtin_prefetch(next->MyCell.get());
+    if (const TBlock* next = items[index + 1]->asBlock()) prefetchLines(next->MyCell.get(), 2);
 }
 
 // Returns whether every item of the cell in the flow is an empty block (collapseBlock) that does not float.
@@ -319,7 +316,7 @@ bool collapseCell(TCellBasic& cell) {
 
 TMarginEdges marginEdges(const TBlock& b) {
   if (b.DisplayNone || b.HideOverflow || b.FloatLR != TSide::None || b.Positioning == TPositionKind::Absolute ||
-      typeid(b) == typeid(TBodyBlock) || tableBlock(&b))
+      b.MarginRole == TBlock::TMarginRole::Body || tableBlock(&b))
     return {false, false};
   const TBlockEdgeFill fill = blockEdgeFill(b.MargArrayO, b.EmSize, b.ExSize);
   return {!fill.Top, !fill.Bottom && !fill.FixedHeight};
@@ -331,6 +328,7 @@ void collapseNestedMargins(TSectionList& document) { collapseCell(document); }
 
 TBodyBlock::TBodyBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList* Attributes)
     : TBlock(AOwnerCell, Props, Attributes, false) {
+  MarginRole = TMarginRole::Body;
   MyCell->OwnersTag = "body";
   Positioning = TPositionKind::Static;
   FloatLR = TSide::None;
@@ -456,6 +454,7 @@ THorzLine::THorzLine(TSectionList* Doc, const TAttributeList& Attributes, TPrope
 TTableBlock::TTableBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList& Attributes,
                          ThtmlTable* ATable)
     : TBlock(AOwnerCell, Props, &Attributes, false), Table(ATable) {
+  MarginRole = TMarginRole::Table;
   int border = 0;
   for (size_t i = 0; i < Attributes.count(); ++i) {
     const TAttribute& a = Attributes[i];
@@ -530,6 +529,7 @@ TTableAndCaptionBlock::TTableAndCaptionBlock(TCellBasic* AOwnerCell, TProperties
                                              const TAttributeList& Attributes, std::unique_ptr<TTableBlock> ATableBlock,
                                              std::unique_ptr<TBlock> ACaptionBlock, bool CaptionBelow)
     : TBlock(AOwnerCell, Props, &Attributes, false) {
+  MarginRole = TMarginRole::Table;
   TagClass = "TableAndCaption.";
   // The table block keeps its own box; the container only places the pair.
   TopMargin = BottomMargin = 0;
