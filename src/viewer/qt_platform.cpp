@@ -63,6 +63,9 @@ QColor systemColor(int index, const QPalette& palette) {
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// An advance in 64ths of a pixel.
+int sixtyFourths(qreal advance) { return static_cast<int>(std::lround(advance * 64)); }
+
 int runWidth(std::u16string_view text, const int* advances) {
   int width = 0;
   for (size_t i = 0; i < text.size(); ++i) width += advances[i];
@@ -193,40 +196,44 @@ const QtTextMetrics::Entry& QtTextMetrics::entry(html::TFontHandle font) const {
 
 const html::TRealizedFont& QtTextMetrics::fontMetrics(html::TFontHandle font) const { return entry(font).metrics; }
 
+int QtTextMetrics::measureAdvance(Entry& e, std::u16string_view text, size_t& i) {
+  const char16_t c = text[i];
+  if (c < e.latin.size()) return e.latin[c] = sixtyFourths(e.qtMetrics.horizontalAdvance(QChar(c)));
+  if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+    ++i;
+    return sixtyFourths(e.qtMetrics.horizontalAdvance(QString(reinterpret_cast<const QChar*>(text.data() + i - 1), 2)));
+  }
+  auto [it, added] = e.others.try_emplace(c, 0);
+  if (added) it->second = sixtyFourths(e.qtMetrics.horizontalAdvance(QChar(c)));
+  return it->second;
+}
+
 int QtTextMetrics::textAdvances(html::TFontHandle font, std::u16string_view text, int* advances) {
   Entry& e = const_cast<Entry&>(entry(font));
   // Fonts advance by fractions of a pixel: whole-pixel advances per character made every line about 1.5%
   // narrower than the same text in other programs. The exact sum (in 64ths of a pixel) is kept and each
   // character gets the whole pixels it moves the rounded pen by, so a run is as wide as its exact width.
-  const auto sixtyFourths = [](qreal advance) { return static_cast<int>(std::lround(advance * 64)); };
-  int exact = 0;
-  int total = 0;
-  auto place = [&](size_t i, int w) {
-    exact += w;
-    if (!advances) return;  // only the run's width is asked for: rounded once at the end
-    const int pen = (exact + 32) >> 6;
-    advances[i] = pen - total;
-    total = pen;
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
+  const auto advanceAt = [&](size_t& i) {
     const char16_t c = text[i];
-    if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-      // The pair's advance goes to its first half.
-      place(i,
-            sixtyFourths(e.qtMetrics.horizontalAdvance(QString(reinterpret_cast<const QChar*>(text.data() + i), 2))));
-      if (advances) advances[i + 1] = 0;
-      ++i;
-    } else if (c < e.latin.size()) {
-      int& cached = e.latin[c];
-      if (cached < 0) cached = sixtyFourths(e.qtMetrics.horizontalAdvance(QChar(c)));
-      place(i, cached);
-    } else {
-      auto [it, added] = e.others.try_emplace(c, 0);
-      if (added) it->second = sixtyFourths(e.qtMetrics.horizontalAdvance(QChar(c)));
-      place(i, it->second);
-    }
+    const int cached = c < e.latin.size() ? e.latin[c] : -1;
+    return cached >= 0 ? cached : measureAdvance(e, text, i);
+  };
+  int exact = 0;
+  if (!advances) {
+    // Only the run's width is asked for: rounded once at the end.
+    for (size_t i = 0; i < text.size(); ++i) exact += advanceAt(i);
+    return (exact + 32) >> 6;
   }
-  return advances ? total : (exact + 32) >> 6;
+  int total = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t first = i;
+    exact += advanceAt(i);
+    const int pen = (exact + 32) >> 6;
+    advances[first] = pen - total;
+    total = pen;
+    if (i != first) advances[i] = 0;  // a pair's advance goes to its first half
+  }
+  return total;
 }
 
 // --- QtCanvas ---

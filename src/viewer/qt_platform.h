@@ -61,6 +61,10 @@ class QtTextMetrics : public html::ITextMetrics {
     size_t operator()(const html::TFontRequest& r) const;
   };
   const Entry& entry(html::TFontHandle font) const;
+  // The advance in 64ths of the character at I that the Latin table does not hold yet (measured and kept),
+  // of any other character, or of a surrogate pair (I then moves to its second half). Apart from
+  // textAdvances, whose loop over cached Latin text stays small.
+  static int measureAdvance(Entry& e, std::u16string_view text, size_t& i);
 
   std::deque<Entry> fonts_;  // handle - 1; a deque keeps entries in place as it grows
   // Asking Qt's font database is slow and pages ask for the same few families for every element.

@@ -93,6 +93,8 @@ void widenToWords(const TSection& sec, const std::vector<int16_t>& adv, int& min
       }
       if (j + 1 < n) {
         const char16_t next = buff[static_cast<size_t>(j + 1)];
+        // A word goes on into a letter: the common case, settled by one range test.
+        if ((next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z')) continue;
         if ((isBreakChar(next) || bracketsMeet(c, next)) && m == 'y') {
           // A following "-" or "?" belongs to the word.
           if ((next == u'-' || next == u'?') && j + 1 < n) {

@@ -13,7 +13,7 @@ namespace lumora::html {
 namespace {
 
 bool isAbsoluteBlock(const TSectionBase* item) {
-  const auto* b = dynamic_cast<const TBlock*>(item);
+  const TBlock* b = item ? item->asBlock() : nullptr;
   return b && b->Positioning == TPositionKind::Absolute;
 }
 
@@ -40,15 +40,14 @@ bool keepsLeadingParagraphMargin(const TCellBasic& cell) {
 // A list nested in an item hugs the item's text below it as it does above (TBlock::collapseMargins): its
 // paragraph margin goes where the item ends or its text goes on.
 void dropNestedListBottom(TCellBasic& cell, size_t index) {
-  auto* list = dynamic_cast<TBlock*>(cell.Items[index].get());
+  TBlock* list = cell.Items[index]->asBlock();
   if (!list || cell.OwnersTag != "li" || !list->BottomIsParagraph ||
       (list->MyCell->OwnersTag != "ul" && list->MyCell->OwnersTag != "ol"))
     return;
   for (size_t i = index + 1; i < cell.Items.size(); ++i) {
-    if (const auto* b = dynamic_cast<const TBlock*>(cell.Items[i].get());
-        b && (b->Positioning == TPositionKind::Absolute || b->DisplayNone))
+    if (const TBlock* b = cell.Items[i]->asBlock(); b && (b->Positioning == TPositionKind::Absolute || b->DisplayNone))
       continue;
-    if (!dynamic_cast<TSection*>(cell.Items[i].get())) return;
+    if (!cell.Items[i]->asSection()) return;
     break;
   }
   list->BottomMargin = 0;
@@ -116,9 +115,10 @@ void TBlock::collapseMargins() {
       break;
     }
   }
-  if (auto* table = dynamic_cast<TTableBlock*>(prev); table && table->FloatLR != TSide::None && TopIsParagraph) {
+  TBlock* block = prev ? prev->asBlock() : nullptr;
+  if (block && typeid(*block) == typeid(TTableBlock) && block->FloatLR != TSide::None && TopIsParagraph) {
     TopMargin = 0;
-  } else if (auto* block = dynamic_cast<TBlock*>(prev)) {
+  } else if (block) {
     TopMargin = collapsedMargin(block->BottomMargin, TopMargin);
     block->BottomMargin = 0;
     block->BottomIsParagraph = false;
@@ -136,7 +136,7 @@ bool TBlock::removeTrailingParagraphMargin() {
   TBlock* last = nullptr;
   for (auto it = MyCell->Items.rbegin(); it != MyCell->Items.rend(); ++it) {
     if (!isAbsoluteBlock(it->get())) {
-      last = dynamic_cast<TBlock*>(it->get());
+      last = (*it)->asBlock();
       break;
     }
   }
@@ -171,20 +171,18 @@ bool collapseCell(TCellBasic& cell);
 
 // An item the margins of its neighbours pass by: out of the flow or not displayed.
 bool blockOutOfFlow(const TBlock* b) { return b && (b->Positioning == TPositionKind::Absolute || b->DisplayNone); }
-bool outOfFlow(const TSectionBase* item) { return blockOutOfFlow(dynamic_cast<const TBlock*>(item)); }
+bool outOfFlow(const TSectionBase* item) { return blockOutOfFlow(item->asBlock()); }
 
 // Table margins stand apart from their neighbours' (the builder adds table blocks without joining them).
-// (Exact types: neither has subclasses, and this runs for every block of a page.)
-bool tableBlock(const TSectionBase* item) {
-  return item && (typeid(*item) == typeid(TTableBlock) || typeid(*item) == typeid(TTableAndCaptionBlock));
-}
+bool tableBlock(const TBlock* b) { return b && b->MarginRole == TBlock::TMarginRole::Table; }
 
 // The first (or last) item of the cell in the flow, when it is a block whose margin can join its parent's.
 TBlock* endBlock(TCellBasic& cell, bool first) {
+  if (!cell.holdsBoxes()) return nullptr;
   TBlock* end = nullptr;
   const auto pick = [&](auto from, auto to) {
     for (auto it = from; it != to; ++it) {
-      auto* b = dynamic_cast<TBlock*>(it->get());
+      TBlock* b = (*it)->asBlock();
       if (!blockOutOfFlow(b)) {
         end = b;  // null when the item is not a block
         return;
@@ -216,17 +214,19 @@ bool childrenWithoutTopMargins(const TBlock& b) {
 // that are themselves empty (computed once, from the children up, so deep nesting stays linear).
 bool collapseBlock(TBlock& b) {
   const bool childrenEmpty = collapseCell(*b.MyCell);
-  if (typeid(b) == typeid(TBodyBlock)) {
+  if (b.MarginRole == TBlock::TMarginRole::Body) {
     // The body's top margin and its first block's are one space, the larger.
     const auto first = std::find_if(b.MyCell->Items.begin(), b.MyCell->Items.end(),
                                     [](const auto& item) { return !isAbsoluteBlock(item.get()); });
     if (first != b.MyCell->Items.end()) {
-      auto* block = dynamic_cast<TBlock*>(first->get());
+      TBlock* block = (*first)->asBlock();
       if (block && block->FloatLR == TSide::None && !tableBlock(block))
         block->TopMargin = block->TopIsParagraph ? 0 : std::max(0, block->TopMargin - b.TopMargin);
     }
     return false;
   }
+  // Text alone inside: no block at either end to join, and the block is not empty.
+  if (!childrenEmpty && !b.MyCell->holdsBoxes()) return false;
   const TMarginEdges edges = marginEdges(b);
   if (edges.Top) {
     if (TBlock* first = endBlock(*b.MyCell, true)) {
@@ -257,21 +257,38 @@ bool collapseBlock(TBlock& b) {
   return empty;
 }
 
+// The pass reads a tree that building finished long before, mostly from memory rather than the caches:
+// the item two ahead and the content cell of the next block are asked for while this item is worked on
+// (the fields the pass reads lie in the first three cache lines of a block and the first two of a cell).
+void prefetchLines(const void* object, int lines) {
+  for (int line = 0; line < lines; ++line) __builtin_prefetch(static_cast<const char*>(object) + 64 * line);
+}
+void prefetchAhead(const TCellBasic& cell, size_t index) {
+  const auto& items = cell.Items;
+  if (index + 2 < items.size()) prefetchLines(items[index + 2].get(), 3);
+  if (index + 1 < items.size())
+    if (const TBlock* next = items[index + 1]->asBlock()) prefetchLines(next->MyCell.get(), 2);
+}
+
 // Returns whether every item of the cell in the flow is an empty block (collapseBlock) that does not float.
 bool collapseCell(TCellBasic& cell) {
+  // Text alone: nothing to join, and all of it in the flow. Not looking at it keeps the pass from reading
+  // every section of a large page again, long after it left the processor's caches.
+  if (!cell.holdsBoxes()) return cell.Items.empty();
   // Sibling margins were joined as the blocks were added; what a block took from its children since joins
   // the next block's margin here.
   bool allEmpty = true;
   const bool inTableCell = dynamic_cast<TCell*>(&cell) != nullptr;
   TBlock* prev = nullptr;
   for (size_t index = 0; index < cell.Items.size(); ++index) {
+    prefetchAhead(cell, index);
     const auto& item = cell.Items[index];
-    auto* b = dynamic_cast<TBlock*>(item.get());
+    TBlock* b = item->asBlock();
     bool empty = false;
     if (b) {
       empty = collapseBlock(*b);
       dropNestedListBottom(cell, index);
-    } else if (auto* section = dynamic_cast<TSection*>(item.get())) {  // sections first: the common case
+    } else if (TSection* section = item->asSection()) {  // sections first: the common case
       // An inline block keeps its content's margins inside: only those within it join.
       for (const auto& object : section->Images)
         if (auto* box = dynamic_cast<TInlineBlockObj*>(object.get())) collapseCell(*box->Block->MyCell);
@@ -299,7 +316,7 @@ bool collapseCell(TCellBasic& cell) {
 
 TMarginEdges marginEdges(const TBlock& b) {
   if (b.DisplayNone || b.HideOverflow || b.FloatLR != TSide::None || b.Positioning == TPositionKind::Absolute ||
-      typeid(b) == typeid(TBodyBlock) || tableBlock(&b))
+      b.MarginRole == TBlock::TMarginRole::Body || tableBlock(&b))
     return {false, false};
   const TBlockEdgeFill fill = blockEdgeFill(b.MargArrayO, b.EmSize, b.ExSize);
   return {!fill.Top, !fill.Bottom && !fill.FixedHeight};
@@ -311,6 +328,7 @@ void collapseNestedMargins(TSectionList& document) { collapseCell(document); }
 
 TBodyBlock::TBodyBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList* Attributes)
     : TBlock(AOwnerCell, Props, Attributes, false) {
+  MarginRole = TMarginRole::Body;
   MyCell->OwnersTag = "body";
   Positioning = TPositionKind::Static;
   FloatLR = TSide::None;
@@ -436,6 +454,7 @@ THorzLine::THorzLine(TSectionList* Doc, const TAttributeList& Attributes, TPrope
 TTableBlock::TTableBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList& Attributes,
                          ThtmlTable* ATable)
     : TBlock(AOwnerCell, Props, &Attributes, false), Table(ATable) {
+  MarginRole = TMarginRole::Table;
   int border = 0;
   for (size_t i = 0; i < Attributes.count(); ++i) {
     const TAttribute& a = Attributes[i];
@@ -510,6 +529,7 @@ TTableAndCaptionBlock::TTableAndCaptionBlock(TCellBasic* AOwnerCell, TProperties
                                              const TAttributeList& Attributes, std::unique_ptr<TTableBlock> ATableBlock,
                                              std::unique_ptr<TBlock> ACaptionBlock, bool CaptionBelow)
     : TBlock(AOwnerCell, Props, &Attributes, false) {
+  MarginRole = TMarginRole::Table;
   TagClass = "TableAndCaption.";
   // The table block keeps its own box; the container only places the pair.
   TopMargin = BottomMargin = 0;
@@ -523,11 +543,11 @@ TTableAndCaptionBlock::TTableAndCaptionBlock(TCellBasic* AOwnerCell, TProperties
   ATableBlock->OwnerCell = MyCell.get();
   ACaptionBlock->OwnerCell = MyCell.get();
   if (CaptionBelow) {
-    MyCell->Items.push_back(std::move(ATableBlock));
-    MyCell->Items.push_back(std::move(ACaptionBlock));
+    MyCell->append(std::move(ATableBlock));
+    MyCell->append(std::move(ACaptionBlock));
   } else {
-    MyCell->Items.push_back(std::move(ACaptionBlock));
-    MyCell->Items.push_back(std::move(ATableBlock));
+    MyCell->append(std::move(ACaptionBlock));
+    MyCell->append(std::move(ATableBlock));
   }
 }
 

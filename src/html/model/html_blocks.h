@@ -23,6 +23,8 @@ class TBlock : public TSectionBase {
   // collapse with the previous item there). The block registers its ID in the name table.
   TBlock(TCellBasic* OwnerCell, TProperties& Props, const TAttributeList* Attributes, bool CollapseNow = true);
   const char* className() const override { return "TBlock"; }
+  TBlock* asBlock() override { return this; }
+  const TBlock* asBlock() const override { return this; }
 
   // Takes the bottom paragraph margin of its last block child (see MoveTrailingParagraphMargin).
   void takeTrailingParagraphMargin();
@@ -36,6 +38,10 @@ class TBlock : public TSectionBase {
   std::unique_ptr<TSizeLimits> Limits;  // min- and max-width and -height; null when none is given
   int TopMargin = 0, BottomMargin = 0;
   bool TopIsParagraph = false, BottomIsParagraph = false;
+  // How the margin passes see the block: the body and the blocks of a table have rules of their own (set by
+  // those classes: a field, not a type test, as the pass after building asks it of every block).
+  enum class TMarginRole : uint8_t { Plain, Body, Table };
+  TMarginRole MarginRole = TMarginRole::Plain;
   double EmSize = 16, ExSize = 8;
   TColor BorderColor = 0;  // the text colour, default of the border colour
   int BorderStyle = 0;

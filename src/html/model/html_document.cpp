@@ -5,7 +5,9 @@
 
 #include "html/model/html_blocks.h"
 #include "html/model/html_forms.h"
+#include "html/model/html_inline_block.h"
 #include "html/model/html_section.h"
+#include "html/model/html_table.h"
 #include "html/model/image_map.h"
 #include "image/image_cache.h"
 #include "url/link_resolver.h"
@@ -89,7 +91,7 @@ TCellBasic::~TCellBasic() = default;
 
 void TCellBasic::add(std::unique_ptr<TSectionBase> item, int sourcePosition) {
   if (!item) return;
-  if (auto* section = dynamic_cast<TSection*>(item.get())) {
+  if (TSection* section = item->asSection()) {
     if (!section->Closed) section->CloseSection(sourcePosition);
     if (!section->hasContent() && !section->isPreformatted()) {
       Document->unlinkRuns(*section);
@@ -97,6 +99,18 @@ void TCellBasic::add(std::unique_ptr<TSectionBase> item, int sourcePosition) {
     }
   }
   item->Document = Document;
+  append(std::move(item));
+}
+
+void TCellBasic::append(std::unique_ptr<TSectionBase> item) {
+  if (!holdsBoxes_) {
+    if (TSection* section = item->asSection()) {
+      for (const auto& object : section->Images)
+        if (dynamic_cast<const TInlineBlockObj*>(object.get())) holdsBoxes_ = true;
+    } else {
+      holdsBoxes_ = item->asBlock() || dynamic_cast<const ThtmlTable*>(item.get());
+    }
+  }
   Items.push_back(std::move(item));
 }
 

@@ -169,6 +169,11 @@ class TSectionBase : public TIDObject {
 
   // The class name as the document dump prints it.
   virtual const char* className() const { return "TSectionBase"; }
+  // The item as a block or a section of text, or null: one virtual call where a dynamic_cast searches the
+  // class tree, for the passes over every item of a page.
+  virtual TBlock* asBlock() { return nullptr; }
+  virtual const TBlock* asBlock() const { return nullptr; }
+  virtual TSection* asSection() { return nullptr; }
 
   int TargetY() const override { return YPosition; }
   virtual void CollectSelection() {}
@@ -218,6 +223,11 @@ class TCellBasic {
   // Adds an item. A section is finished first (CloseSection at SourcePosition); a section that ends up
   // empty (no characters, objects or controls, and not preformatted) is dropped instead.
   void add(std::unique_ptr<TSectionBase> item, int sourcePosition);
+  // Adds an item as it is. Items go in through add or append only, so that holdsBoxes stays true.
+  void append(std::unique_ptr<TSectionBase> item);
+  // Whether an item is a block, a table or a text section with an inline block: the margins of such items
+  // are joined after building; a cell of text alone has nothing to join, and the pass need not touch it.
+  bool holdsBoxes() const { return holdsBoxes_; }
   // The last item, or null.
   TSectionBase* lastItem() const { return Items.empty() ? nullptr : Items.back().get(); }
 
@@ -236,6 +246,9 @@ class TCellBasic {
   int StartCurs = 0;
   int CellTop = 0;  // where the last layout started the items (absolutely positioned blocks start from it)
   int tcContentBot = 0, tcDrawTop = 0, tcDrawBot = 0;
+
+ private:
+  bool holdsBoxes_ = false;
 };
 
 // A cell content with its own float context (the document, table cells).

@@ -13,7 +13,7 @@ TInlineBlockObj::TInlineBlockObj(TSectionList* ADocument, TProperties& Props, co
   if (block->Positioning == TPositionKind::Absolute) block->Positioning = TPositionKind::Static;
   block->ZIndex = 0;
   Block = block.get();
-  Content->Items.push_back(std::move(block));
+  Content->append(std::move(block));
   Title = Props.PropTitle;
   VertAlign = 3;
   if (const auto align = Props.verticalAlignment()) {

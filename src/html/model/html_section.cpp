@@ -4,6 +4,8 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <span>
+#include <string_view>
 
 #include "html/parse/html_codepage.h"
 #include "html/model/html_forms.h"
@@ -360,9 +362,10 @@ void TSection::appendPlain(std::u16string_view text, const std::vector<int>& pos
 }
 
 void TSection::markKept(size_t added) {
-  if (!KeepSpaces && kept_.empty()) return;
-  kept_.resize(Buff.size() - added, false);
-  kept_.resize(Buff.size(), KeepSpaces);
+  if (!KeepSpaces && !kept_) return;
+  if (!kept_) kept_ = std::make_unique<std::vector<bool>>();
+  kept_->resize(Buff.size() - added, false);
+  kept_->resize(Buff.size(), KeepSpaces);
 }
 
 void TSection::AppendToken(const TokenObj& Token, TProperties& Props, TProperties* Small) {
@@ -479,7 +482,7 @@ void TSection::removeChars(std::vector<size_t> gone) {
   const size_t n = Buff.size();
   while (!gone.empty() && gone.back() >= n) gone.pop_back();
   if (gone.empty()) return;
-  if (!kept_.empty()) kept_.resize(n, false);
+  if (kept_) kept_->resize(n, false);
   // Characters kept before index Pos (clamped to the text).
   const auto keptBefore = [&](int Pos) {
     const auto p = static_cast<size_t>(std::clamp(Pos, 0, static_cast<int>(n)));
@@ -514,13 +517,13 @@ void TSection::removeChars(std::vector<size_t> gone) {
     Buff[w] = Buff[i];
     Brk[w] = Brk[i];
     XP[w] = XP[i];
-    if (!kept_.empty()) kept_[w] = kept_[i];
+    if (kept_) (*kept_)[w] = (*kept_)[i];
     ++w;
   }
   Buff.resize(w);
   Brk.resize(w);
   XP.resize(w);
-  if (!kept_.empty()) kept_.resize(w);
+  if (kept_) kept_->resize(w);
 }
 
 void TSection::CloseSection(int SourcePosition) {
@@ -550,9 +553,10 @@ void TSection::CloseSection(int SourcePosition) {
 
   // Runs of spaces become one: the second goes, or the first when the first must not break.
   {
-    long prevSpace = -1;  // index of the kept space just before, or -1
-    for (size_t i = 0; i < Buff.size(); ++i) {
-      if (Buff[i] != u' ' || isKept(i)) {
+    const std::u16string_view text = Buff;  // read through a view: the loop adds to gone, never to Buff
+    long prevSpace = -1;                    // index of the kept space just before, or -1
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != u' ' || isKept(i)) {
         prevSpace = -1;
       } else if (prevSpace < 0) {
         prevSpace = static_cast<long>(i);
@@ -600,15 +604,15 @@ void TSection::CloseSection(int SourcePosition) {
 }
 
 void TSection::finish() {
-  kept_.clear();
-  kept_.shrink_to_fit();
+  kept_.reset();
   Brk += 'y';
   SIndexList.clear();
+  const std::span<const int> xp = XP;  // read through a span: the loops add to SIndexList, never to XP
   size_t runs = 0;
-  for (size_t i = 0; i < XP.size(); ++i) runs += (i == 0 || XP[i] != XP[i - 1] + 1) ? 1 : 0;
+  for (size_t i = 0; i < xp.size(); ++i) runs += (i == 0 || xp[i] != xp[i - 1] + 1) ? 1 : 0;
   SIndexList.reserve(runs);
-  for (size_t i = 0; i < XP.size(); ++i) {
-    if (i == 0 || XP[i] != XP[i - 1] + 1) SIndexList.push_back({static_cast<int>(i), XP[i]});
+  for (size_t i = 0; i < xp.size(); ++i) {
+    if (i == 0 || xp[i] != xp[i - 1] + 1) SIndexList.push_back({static_cast<int>(i), xp[i]});
   }
   XP.clear();
   XP.shrink_to_fit();

@@ -190,6 +190,7 @@ class TSection : public TSectionBase {
            bool FirstInBlock);
   ~TSection() override;
   const char* className() const override { return "TSection"; }
+  TSection* asSection() override { return this; }
 
   // Props is the top property set (text-transform, font-variant); Small, when given, is the set small
   // capitals switch to.
@@ -275,10 +276,10 @@ class TSection : public TSectionBase {
   bool Preformatted = false;
   // Removes the characters at the indexes in Gone, shifting runs, objects and controls.
   void removeChars(std::vector<size_t> gone);
-  // While building: one mark per character of Buff, 1 for a space that stays as written; empty while
-  // there is none.
-  std::vector<bool> kept_;
-  bool isKept(size_t i) const { return i < kept_.size() && kept_[i]; }
+  // While building: one mark per character of Buff, 1 for a space that stays as written; null while there
+  // is none (a pointer: a page has many sections, and few keep spaces).
+  std::unique_ptr<std::vector<bool>> kept_;
+  bool isKept(size_t i) const { return kept_ && i < kept_->size() && (*kept_)[i]; }
   // Marks the last Added characters of Buff with KeepSpaces.
   void markKept(size_t added);
   void finish();

@@ -738,7 +738,7 @@ void THtmlParser::startDocument(std::string text) {
   auto body = std::make_unique<TBodyBlock>(&Doc, Stack[0], nullptr);
   Body = body.get();
   Doc.BodyBlock = Body;
-  Doc.Items.push_back(std::move(body));
+  Doc.append(std::move(body));
   SectionList = Body->MyCell.get();
 }
 

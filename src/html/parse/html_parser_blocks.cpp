@@ -186,7 +186,7 @@ void THtmlParser::doHr() {
     auto block = std::make_unique<THRBlock>(SectionList, Top(), &a);
     auto line = std::make_unique<THorzLine>(&Doc, a, Top());
     block->Align = line->Align;
-    block->MyCell->Items.push_back(std::move(line));
+    block->MyCell->append(std::move(line));
     addBlock(std::move(block));
     pop();
   }

@@ -74,7 +74,7 @@ TTableBuilder::TTableBuilder(THtmlParser& Parser, int Placement)
   table_ = table.get();
   tableBlock_ = std::make_unique<TTableBlock>(outerCell_, P.Top(), tableAttrs_, table_);
   if (tableBlock_->Justify == 0 && tableBlock_->FloatLR == TSide::None) tableBlock_->Justify = Placement;
-  tableBlock_->MyCell->Items.push_back(std::move(table));
+  tableBlock_->MyCell->append(std::move(table));
 }
 
 void TTableBuilder::read() {

@@ -149,28 +149,21 @@ void TProperties::InheritFrom(std::string_view Tag, const TProperties& Parent) {
       setHere_ = Parent.setHere_;
     }
   } else {
-    // What each property does here, worked out once: this runs for every element of a page.
-    enum class TStep : unsigned char { Inherit, Unset, Clear };
-    static const std::array<TStep, PropCount> steps = [] {
-      std::array<TStep, PropCount> s{};
-      for (int i = 0; i < PropCount; ++i)
-        s[static_cast<size_t>(i)] = propertyInherits(i) ? TStep::Inherit : isBox(i) ? TStep::Unset : TStep::Clear;
-      return s;
-    }();
     static const TPropBits inheritMask = [] {
       TPropBits m;
       for (int i = 0; i < PropCount; ++i)
         if (propertyInherits(i)) m.set(i);
       return m;
     }();
-    for (size_t k = 0; k < steps.size(); ++k) {
-      switch (steps[k]) {
-        case TStep::Inherit: props_[k] = Parent.props_[k]; break;
-        case TStep::Unset: props_[k] = kUnsetLength; break;
-        case TStep::Clear: props_[k] = std::monostate{}; break;
-      }
-    }
-    given_ = Parent.given_ & inheritMask;
+    // Only the values that change are written (this runs for every element of a page): a property given
+    // neither here nor by the parent is already empty, or the unset length for a box value.
+    const TPropBits inherited = Parent.given_ & inheritMask;
+    given_.andNot(inherited).forEach([&](int i) {
+      if (isBox(i)) props_[static_cast<size_t>(i)] = kUnsetLength;
+      else props_[static_cast<size_t>(i)] = std::monostate{};
+    });
+    inherited.forEach([&](int i) { props_[static_cast<size_t>(i)] = Parent.props_[static_cast<size_t>(i)]; });
+    given_ = inherited;
     if (isTable) {
       props_[WordWrap] = std::string("normal");
       given_.set(WordWrap);

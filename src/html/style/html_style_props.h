@@ -53,6 +53,12 @@ class TPropBits {
     for (size_t k = 0; k < kWords; ++k) r.w_[k] = w_[k] & other.w_[k];
     return r;
   }
+  // The bits set here and not in Other.
+  TPropBits andNot(const TPropBits& other) const {
+    TPropBits r;
+    for (size_t k = 0; k < kWords; ++k) r.w_[k] = w_[k] & ~other.w_[k];
+    return r;
+  }
   // Calls F with the index of every bit set, in increasing order.
   template <typename F>
   void forEach(F&& f) const {
@@ -122,6 +128,8 @@ class TProperties {
   // --- raw access ---
   const TPropValue& prop(int i) const { return props_[static_cast<size_t>(i)]; }
   void setProp(int i, TPropValue v) {
+    // A box value is never empty: unset, it holds the unset-length marker (InheritFrom relies on it).
+    if (isEmpty(v) && i >= kFirstBoxProp && i <= kLastBoxProp) v = kUnsetLength;
     props_[static_cast<size_t>(i)] = std::move(v);
     updateGiven(i);
     font_.reset();
@@ -208,7 +216,8 @@ class TProperties {
                       const std::shared_ptr<TProperties>& inlineStyle);
   void mergeIntoLinkFonts(int index, const TPropValue& v);
 
-  // Whether property i holds a value a merge would copy (not empty, not an unset box value).
+  // Whether property i holds a value a merge would copy (not empty, not an unset box value). A property not
+  // given holds nothing, or the unset-length marker when it is a box value.
   bool given(int i) const;
   void updateGiven(int i) {
     if (given(i)) given_.set(i);
