@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/icons.h"
+#include "app/search_panel.h"
 #include "core/file_read.h"
 #include "core/paths.h"
 #include "help/chm_file.h"
@@ -170,6 +171,21 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(BackButton, &QToolButton::clicked, this, &THelpWindow::goBack);
   connect(ForwardButton, &QToolButton::clicked, this, &THelpWindow::goForward);
   connect(Topics, &TTopicsPanel::topicChosen, this, [this](const QString& topic) { showTopic(topic); });
+  // The help file searched as a whole, as the main window searches a publication.
+  Search = new TSearchPanel;
+  Search->setObjectName("HelpSearch");
+  Tabs->addTab(Search, "Search");
+  connect(Tabs, &QTabWidget::currentChanged, this, [this](int index) {
+    if (Tabs->widget(index) != Search) return;
+    Search->setPublication(file_);
+    Search->focusQuery();
+  });
+  connect(Search, &TSearchPanel::resultChosen, this, [this](const QString& page) {
+    // Results name pages by their path below the help file; topics are names inside it.
+    if (file_ == nullptr || !page.startsWith(fromUtf8(file_->source()))) return;
+    if (!showTopic(page.mid(static_cast<int>(fromUtf8(file_->source()).size())))) return;
+    if (TopicViewer->markWords(Search->markWords()) > 0) TopicViewer->nextMark(false);
+  });
   // Links between topics go through the window, so they join its history; a link that leads out of the
   // help file is not followed (no other program is started).
   connect(TopicViewer, &viewer::TPageViewer::OnHotSpotClick, this, [this](QObject*, const QString& url, bool* handled) {
@@ -195,6 +211,7 @@ bool THelpWindow::openFile(const QString& File) {
   }
   file_ = std::move(file);
   fileName_ = path;
+  if (Tabs->currentWidget() == Search) Search->setPublication(file_);
   TopicViewer->setHelpFile(file_);
   history_.clear();
   index_ = -1;

@@ -29,6 +29,8 @@ class TPublication;
 
 namespace lumora::app {
 
+class TSearchPanel;
+
 // A page viewer whose pages are the topics of one help file: names are paths inside the file.
 class THelpPageViewer : public viewer::TPageViewer {
   Q_OBJECT
@@ -79,6 +81,7 @@ class THelpWindow : public QWidget {
 
   THelpPageViewer* TopicViewer;
   TTopicsPanel* Topics;
+  TSearchPanel* Search;  // the third tab: the help file searched as a whole
   // The panel's parts, as tests and language files name them.
   QTabWidget* Tabs;
   QTreeWidget* ContentsTree;

@@ -18,6 +18,7 @@
 #include "app/help_dispatcher.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
+#include "app/search_panel.h"
 #include "app/startup.h"
 #include "archive/ui/archiver_window.h"
 #include "settings/ui/settings_dialog.h"
@@ -412,6 +413,23 @@ TEST_F(HelpWindowTest, MissingOrDamagedHelpFilesAreNamedInAMessage) {
   EXPECT_EQ(helpWindow()->currentTopic(), "/welcome.htm");
   EXPECT_EQ(messages.size(), 3u);
   w.Form1->close();
+}
+
+TEST_F(HelpWindowTest, TheSearchTabFindsTopicsAndOpensOneWithItsHitsMarked) {
+  ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+  THelpWindow window;
+  ASSERT_TRUE(window.openFile(QString::fromStdString((dir / "help" / "english.chm").string())));
+  window.Tabs->setCurrentWidget(window.Search);
+  window.Search->waitForIndex();
+  window.Search->SearchQuery->setText("skin");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(window.Search->SearchQuery, &enter);
+  EXPECT_GT(window.Search->SearchResults->count(), 0);
+  // The first result is open: a topic inside the file, its hits marked and the first selected.
+  EXPECT_TRUE(window.currentTopic().startsWith('/')) << window.currentTopic().toStdString();
+  EXPECT_GT(window.TopicViewer->markCount(), 0);
+  EXPECT_GE(window.TopicViewer->document().Interaction->SelStart, 0);
+  EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace
