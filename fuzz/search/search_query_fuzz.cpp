@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& term : part.Terms) check(!term.empty() && lumora::core::isValidUtf8(term));
   }
   TStemmer stemmer("en");
-  const TMatchPlan plan = planMatch(parsed, stemmer);
+  const TMatchPlan plan =
+      planMatch(parsed, stemmer, [](const std::string& stem) { return std::vector<std::string>{stem + "s"}; });
   check(plan.Empty == !parsed.hasWanted());
   plan.Query.get_description();
 

@@ -65,30 +65,66 @@ bool decodeRecord(std::string_view data, TPageRecord& record, std::string_view* 
   return true;
 }
 
+namespace {
+
+constexpr uint32_t kGap = UINT32_MAX;
+
+// Numbers of `width` bits, lowest bit first.
+class TBitWriter {
+ public:
+  TBitWriter(std::string& out, unsigned width) : out_(out), width_(width) {}
+  void put(uint64_t value) {
+    bits_ |= value << count_;
+    count_ += width_;
+    while (count_ >= 8) {
+      out_ += static_cast<char>(bits_ & 0xFF);
+      bits_ >>= 8;
+      count_ -= 8;
+    }
+  }
+  void finish() {
+    if (count_ > 0) out_ += static_cast<char>(bits_ & 0xFF);
+  }
+
+ private:
+  std::string& out_;
+  unsigned width_;
+  uint64_t bits_ = 0;
+  unsigned count_ = 0;
+};
+
+unsigned bitWidth(uint64_t value) {
+  unsigned width = 1;
+  while (width < 32 && (value >> width) != 0) ++width;
+  return width;
+}
+
+}  // namespace
+
 void TPageTerms::clear() {
   index_.clear();
   slots_.clear();
-  occurrences_.clear();
-  position_ = 0;
+  words_.clear();
+  stemmed_.clear();
   lastCjkEnd_ = std::string_view::npos;
 }
 
 void TPageTerms::addBlock(std::string_view text, uint32_t weight) {
-  // A gap of one position: the last word of a block and the first of the next are not neighbours.
-  ++position_;
+  // A gap: the last word of a block and the first of the next are not neighbours.
+  if (!words_.empty() && words_.back() != kGap) words_.push_back(kGap);
   weight_ = weight;
   lastCjkEnd_ = std::string_view::npos;
   splitTerms(text, *this);
 }
 
-uint32_t TPageTerms::slot(std::string_view term, bool positional) {
+uint32_t TPageTerms::slot(std::string_view term) {
   const auto found = index_.find(term);
   if (found != index_.end()) {
     slots_[found->second].Wdf += weight_;
     return found->second;
   }
   const auto number = static_cast<uint32_t>(slots_.size());
-  slots_.push_back({std::string(term), weight_, positional});
+  slots_.push_back({std::string(term), weight_});
   index_.emplace(slots_.back().Term, number);
   return number;
 }
@@ -97,30 +133,23 @@ void TPageTerms::token(const TToken& token) {
   switch (token.Kind) {
     case TTokenKind::Word: {
       lastCjkEnd_ = std::string_view::npos;
-      const uint32_t word = slot(token.Term, true);
-      occurrences_.emplace_back(word, ++position_);
+      const uint32_t word = slot(token.Term);
+      words_.push_back(word);
       if (!slots_[word].StemKnown) {
         slots_[word].StemKnown = true;
         const std::string& stem = stemmer_.stem(token.Term);
-        if (stem != token.Term) {
-          scratch_.assign(kStemPrefix);
-          scratch_ += stem;
-          const uint32_t stemSlot = slot(scratch_, false);
-          slots_[word].StemSlot = stemSlot;
-        }
-      } else if (slots_[word].StemSlot != kNoSlot) {
-        slots_[slots_[word].StemSlot].Wdf += weight_;
+        if (stem != token.Term) stemmed_.emplace_back(token.Term, stem);
       }
       break;
     }
     case TTokenKind::Cjk:
-      occurrences_.emplace_back(slot(token.Term, true), ++position_);
-      // Each pair of neighbours is a term too, at the position of its first character: a search for a
-      // run of characters looks for its pairs, which is far more selective than its characters alone.
+      words_.push_back(slot(token.Term));
+      // Each pair of neighbours is a term too: a search for a run of characters looks for its pairs, which is
+      // far more selective than its characters alone. Phrases are checked by the characters.
       if (lastCjkEnd_ == token.Start) {
         scratch_ = lastCjk_;
         scratch_ += token.Term;
-        occurrences_.emplace_back(slot(scratch_, true), position_ - 1);
+        slot(scratch_);
       }
       lastCjk_.assign(token.Term);
       lastCjkEnd_ = token.End;
@@ -128,7 +157,7 @@ void TPageTerms::token(const TToken& token) {
     case TTokenKind::Symbol:
       scratch_.assign(kSymbolPrefix);
       scratch_ += token.Term;
-      slot(scratch_, false);
+      slot(scratch_);
       break;
   }
 }
@@ -137,58 +166,58 @@ std::string TPageTerms::fill(Xapian::Document& document) {
   std::vector<uint32_t> order(slots_.size());
   std::iota(order.begin(), order.end(), 0u);
   std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) { return slots_[a].Term < slots_[b].Term; });
-  for (const uint32_t s : order) document.add_term(slots_[s].Term, slots_[s].Wdf);
-
-  // The occurrences grouped by term (a counting sort keeps each term's positions in order).
-  std::vector<uint32_t> start(slots_.size() + 1, 0);
-  for (const auto& [s, position] : occurrences_) ++start[s + 1];
-  std::partial_sum(start.begin(), start.end(), start.begin());
-  std::vector<uint32_t> positions(occurrences_.size());
-  std::vector<uint32_t> next(start.begin(), start.end() - 1);
-  for (const auto& [s, position] : occurrences_) positions[next[s]++] = position;
-
-  std::string block;
-  block.reserve(occurrences_.size() * 2 + slots_.size() * 2);
-  std::string entry;
-  for (const uint32_t s : order) {
-    if (!slots_[s].Positional) continue;
-    entry.clear();
-    uint32_t previous = 0;
-    for (uint32_t k = start[s]; k < start[s + 1]; ++k) {
-      putVarint(entry, positions[k] - previous);
-      previous = positions[k];
-    }
-    putVarint(block, entry.size());
-    block += entry;
+  std::vector<uint32_t> number(slots_.size());
+  for (uint32_t k = 0; k < order.size(); ++k) {
+    document.add_term(slots_[order[k]].Term, slots_[order[k]].Wdf);
+    number[order[k]] = k;
   }
+  // The block: the number of terms, of words, then each word's term number (the term count for a gap).
+  const auto terms = static_cast<uint32_t>(slots_.size());
+  std::string block;
+  putVarint(block, terms);
+  putVarint(block, words_.size());
+  const unsigned width = bitWidth(terms);
+  block.reserve(block.size() + (words_.size() * width + 7) / 8);
+  TBitWriter writer(block, width);
+  for (const uint32_t word : words_) writer.put(word == kGap ? terms : number[word]);
+  writer.finish();
   return block;
 }
 
-bool readPositions(const Xapian::Document& document, std::string_view positions, const std::vector<std::string>& terms,
-                   std::vector<std::vector<uint32_t>>& out) {
+bool readPositions(const Xapian::Database& database, Xapian::docid id, std::string_view positions,
+                   const std::vector<std::string>& terms, std::vector<std::vector<uint32_t>>& out) {
   out.assign(terms.size(), {});
-  size_t wanted = 0;
   size_t at = 0;
-  for (Xapian::TermIterator it = document.termlist_begin(); it != document.termlist_end() && wanted < terms.size();
-       ++it) {
+  uint64_t termCount = 0, wordCount = 0;
+  if (!getVarint(positions, at, termCount) || !getVarint(positions, at, wordCount) || termCount > UINT32_MAX)
+    return false;
+  const unsigned width = bitWidth(termCount);
+  if (wordCount > (positions.size() - at) * 8 / width) return false;
+  // The numbers of the wanted terms in the term list, which must be as long as the block says.
+  std::vector<std::pair<uint32_t, uint32_t>> wanted;  // (number, index into terms)
+  uint32_t number = 0;
+  size_t next = 0;
+  for (Xapian::TermIterator it = database.termlist_begin(id); it != database.termlist_end(id); ++it, ++number) {
+    if (next == terms.size()) continue;
     const std::string term = *it;
-    if (!isPositional(term)) continue;
-    uint64_t length = 0;
-    if (!getVarint(positions, at, length) || length > positions.size() - at) return false;
-    while (wanted < terms.size() && terms[wanted] < term) ++wanted;
-    if (wanted < terms.size() && terms[wanted] == term) {
-      const std::string_view entry = positions.substr(at, length);
-      size_t k = 0;
-      uint64_t position = 0;
-      while (k < entry.size()) {
-        uint64_t delta = 0;
-        if (!getVarint(entry, k, delta)) return false;
-        position += delta;
-        out[wanted].push_back(static_cast<uint32_t>(position));
-      }
-      ++wanted;
+    while (next < terms.size() && terms[next] < term) ++next;
+    if (next < terms.size() && terms[next] == term) wanted.emplace_back(number, static_cast<uint32_t>(next++));
+  }
+  if (number != termCount) return false;
+  if (wanted.empty()) return true;
+  const uint64_t mask = (uint64_t{1} << width) - 1;
+  uint64_t bits = 0;
+  unsigned count = 0;
+  for (uint64_t position = 0; position < wordCount; ++position) {
+    while (count < width) {
+      bits |= static_cast<uint64_t>(static_cast<unsigned char>(positions[at++])) << count;
+      count += 8;
     }
-    at += length;
+    const auto value = static_cast<uint32_t>(bits & mask);
+    bits >>= width;
+    count -= width;
+    for (const auto& [term, index] : wanted)
+      if (term == value) out[index].push_back(static_cast<uint32_t>(position));
   }
   return true;
 }

@@ -1,12 +1,15 @@
 #pragma once
 // A page as a document of the index: its terms with their weights, and what the document's data holds
-// (the page's path, title and place in the contents, and the positions of its words).
+// (the page's path, title and place in the contents, and the positions of its words). Stems are not terms
+// of the pages: the index keeps, once for all pages, the words each stem stands for (TStemForms), which
+// costs a fifth of the terms a page would otherwise add.
 //
 // Positions are kept in the data rather than in Xapian's position table: that table stores one entry per
 // word and page, some twenty bytes each, which on a manual such as Python's is as large as its text on its
-// own. Here a page's positions are one block: for each of its words, in the order of its term list, the
-// byte length of the entry and the positions as differences, all as variable-length numbers. Phrases are
-// checked against them (search_query.cpp).
+// own. Here a page's positions are its words in order, each as the number of its term in the page's term
+// list (which Xapian keeps sorted), in as many bits as the largest number needs; a number past the list
+// marks where one block ends and the next begins. A page of 700 words and 300 terms takes 9 bits a word.
+// Phrases are checked against them (search_match.cpp).
 
 #include <xapian.h>
 
@@ -38,9 +41,6 @@ std::string encodeRecord(const TPageRecord& record, std::string_view positions);
 // False for data not written by encodeRecord (a damaged index).
 bool decodeRecord(std::string_view data, TPageRecord& record, std::string_view* positions = nullptr);
 
-// Whether a term has positions (a word or CJK characters rather than a stem or a symbol).
-inline bool isPositional(std::string_view term) { return term.empty() || term[0] < 'A' || term[0] > 'Z'; }
-
 // Collects the terms of one page, block by block; reused from page to page.
 class TPageTerms : private ITokenSink {
  public:
@@ -53,6 +53,8 @@ class TPageTerms : private ITokenSink {
   // Adds the terms to `document` (which has none yet) and returns the positions block.
   std::string fill(Xapian::Document& document);
   size_t termCount() const { return slots_.size(); }
+  // The page's words whose stem differs from them, each once: (word, stem).
+  const std::vector<std::pair<std::string, std::string>>& stemmedWords() const { return stemmed_; }
 
  private:
   struct TStringHash {
@@ -69,23 +71,25 @@ class TPageTerms : private ITokenSink {
   };
 
   void token(const TToken& token) override;
-  uint32_t slot(std::string_view term, bool positional);
+  uint32_t slot(std::string_view term);
 
   TStemmer& stemmer_;
   std::unordered_map<std::string, uint32_t, TStringHash, std::equal_to<>> index_;
   std::vector<TSlot> slots_;
-  std::vector<std::pair<uint32_t, uint32_t>> occurrences_;  // (slot, position) of positional terms, in order
-  uint32_t position_ = 0;
+  std::vector<uint32_t> words_;  // the page's words and CJK characters in order, by slot; kGap between blocks
+  std::vector<std::pair<std::string, std::string>> stemmed_;
   uint32_t weight_ = 1;
   size_t lastCjkEnd_ = std::string_view::npos;  // where the CJK character before ended
   std::string lastCjk_;
   std::string scratch_;
 };
 
-// The positions in a document of the words `terms` (sorted, without repeats, all positional): walks the
-// document's term list beside its positions block. A word the page does not hold gets no positions. False
-// when the block does not fit the term list (a damaged index).
-bool readPositions(const Xapian::Document& document, std::string_view positions, const std::vector<std::string>& terms,
-                   std::vector<std::vector<uint32_t>>& out);
+// The positions in document `id` of the words `terms` (sorted, without repeats): their numbers in the
+// document's term list, then the positions block read once. A word the page does not hold gets no
+// positions. False when the block does not fit the term list (a damaged index). The term list is read
+// from the database: the document a Xapian 1.4 match decider is handed keeps the term list of the first
+// document it was handed.
+bool readPositions(const Xapian::Database& database, Xapian::docid id, std::string_view positions,
+                   const std::vector<std::string>& terms, std::vector<std::vector<uint32_t>>& out);
 
 }  // namespace lumora::search

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -166,6 +167,9 @@ struct TSearchIndex::TImpl {
   mutable bool readerOpen = false;
   bool inMemory = false;
   Xapian::WritableDatabase memory;
+  // The words each stem stands for: Xapian's synonym table on the disk; here for the index in memory,
+  // whose backend has no such table.
+  std::unordered_map<std::string, std::set<std::string>> memoryForms;
   std::string language = "en";
   std::string note;
 
@@ -188,6 +192,7 @@ struct TSearchIndex::TImpl {
     dbPath.clear();
     std::lock_guard lock(readMutex);
     memory = Xapian::WritableDatabase(std::string(), Xapian::DB_BACKEND_INMEMORY);
+    memoryForms.clear();
     reader = memory;
     readerOpen = true;
     pagesIndexed = 0;
@@ -459,9 +464,11 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
     return language;
   }());
   TPageTerms terms(stemmer);
+  std::unordered_set<std::string> recordedForms;  // words whose stem this update has written down
   TIndexProgress step{0, work.size()};
   size_t sinceCommit = 0;
   uint64_t bytesSinceCommit = 0;
+  TTimer sinceCommitTime;
   auto commit = [&] {
     TWriteLock lock(readMutex, lockWrites);
     writer.set_metadata(std::string(kIndexedKey), std::to_string(indexed));
@@ -470,6 +477,7 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
     pagesIndexed = indexed;
     sinceCommit = 0;
     bytesSinceCommit = 0;
+    sinceCommitTime = TTimer();
   };
   if (!removed.empty()) commit();
 
@@ -512,6 +520,15 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
       }
       positions = terms.fill(document);
       bytesSinceCommit += content->Size;
+      for (const auto& [word, stem] : terms.stemmedWords()) {
+        if (!recordedForms.insert(word).second) continue;
+        if (inMemory) {
+          TWriteLock lock(readMutex, true);
+          memoryForms[stem].insert(word);
+        } else {
+          writer.add_synonym(std::string(kStemPrefix) + stem, word);
+        }
+      }
     }
     document.set_data(encodeRecord(record, positions));
     document.add_value(kManifestSlot, manifestValue(item.Path, stamp, record.Skipped));
@@ -531,7 +548,9 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
     }
     if (!record.Skipped) ++indexed;
     if (inMemory) pagesIndexed = indexed;
-    if (++sinceCommit >= options.BatchPages || bytesSinceCommit >= kBatchBytes) commit();
+    if (++sinceCommit >= options.BatchPages || bytesSinceCommit >= kBatchBytes ||
+        sinceCommitTime.seconds() >= options.CommitSeconds)
+      commit();
     if (progress) progress(step);
   }
 
@@ -619,7 +638,6 @@ TSearchResults TSearchIndex::search(std::string_view text, size_t offset, size_t
   static constexpr size_t kMaxLimit = 1000;
   TSearchResults results;
   const TQuery query = parseQuery(text);
-  std::vector<TPageRecord> records;
   std::string language;
   {
     std::lock_guard lock(impl_->readMutex);
@@ -627,13 +645,25 @@ TSearchResults TSearchIndex::search(std::string_view text, size_t offset, size_t
     results.PagesIndexed = impl_->pagesIndexed;
     results.PagesTotal = impl_->pagesTotal;
     results.Complete = impl_->complete && !impl_->damaged;
+    if (!query.hasWanted()) return results;
     TStemmer stemmer(language);
-    const TMatchPlan plan = planMatch(query, stemmer);
-    if (plan.Empty) return results;
     for (int attempt = 0; attempt < 2; ++attempt) {
       try {
         Xapian::Database* db = impl_->openReader();
         if (!db || db->get_doccount() == 0) return results;
+        const TMatchPlan plan = planMatch(query, stemmer, [&](const std::string& stem) {
+          std::vector<std::string> words;
+          if (impl_->inMemory) {
+            if (const auto found = impl_->memoryForms.find(stem); found != impl_->memoryForms.end())
+              words.assign(found->second.begin(), found->second.end());
+            return words;
+          }
+          const std::string key = std::string(kStemPrefix) + stem;
+          for (auto it = db->synonyms_begin(key); it != db->synonyms_end(key) && words.size() < kMaxWordForms; ++it)
+            words.push_back(*it);
+          return words;
+        });
+        if (plan.Decider) plan.Decider->database = db;
         Xapian::Enquire enquire(*db);
         enquire.set_query(plan.Query);
         enquire.set_weighting_scheme(Xapian::BM25Weight());
@@ -643,7 +673,6 @@ TSearchResults TSearchIndex::search(std::string_view text, size_t offset, size_t
         if (plan.Decider && plan.Decider->damaged > 0)
           throw Xapian::DatabaseCorruptError("page data does not fit its terms");
         results.Matches = mset.get_matches_estimated();
-        records.clear();
         results.Hits.clear();
         for (auto item = mset.begin(); item != mset.end(); ++item) {
           TPageRecord record;

@@ -14,7 +14,8 @@
 //
 // Threads: update() runs on a worker thread (one at a time); search(), state() and hitFinder() may be
 // called from other threads meanwhile. A search while update() runs searches the pages committed so far
-// (every TIndexOptions::BatchPages pages), and its results say how many that is.
+// (every TIndexOptions::BatchPages pages or CommitSeconds, whichever comes first), and its results say how
+// many that is.
 
 #include <atomic>
 #include <cstddef>
@@ -40,9 +41,12 @@ class ESearchError : public std::runtime_error {
 };
 
 struct TIndexOptions {
-  std::string CacheRoot;    // "" for $XDG_CACHE_HOME/lumora (or ~/.cache/lumora)
-  size_t BatchPages = 200;  // pages indexed between two commits (what a search meanwhile sees)
-  bool InMemory = false;    // keep the index in memory only, whatever the cache folder
+  std::string CacheRoot;  // "" for $XDG_CACHE_HOME/lumora (or ~/.cache/lumora)
+  // Pages indexed between two commits at most, and seconds: what a search meanwhile sees. Each commit
+  // rewrites the part of the index every term it touches lives in, so commits cost more the more often.
+  size_t BatchPages = 2000;
+  double CommitSeconds = 2.0;
+  bool InMemory = false;  // keep the index in memory only, whatever the cache folder
 };
 
 struct TIndexProgress {

@@ -41,7 +41,8 @@ bool TPhraseDecider::operator()(const Xapian::Document& document) const {
   TPageRecord record;
   std::string_view positions;
   const std::string data = document.get_data();
-  if (!decodeRecord(data, record, &positions) || !readPositions(document, positions, terms_, positions_)) {
+  if (!database || !decodeRecord(data, record, &positions) ||
+      !readPositions(*database, document.get_docid(), positions, terms_, positions_)) {
     ++damaged;
     return false;
   }
@@ -60,7 +61,7 @@ bool TPhraseDecider::operator()(const Xapian::Document& document) const {
   return true;
 }
 
-TMatchPlan planMatch(const TQuery& query, TStemmer& stemmer) {
+TMatchPlan planMatch(const TQuery& query, TStemmer& stemmer, const TStemForms& forms) {
   TMatchPlan plan;
   std::vector<Xapian::Query> wanted, unwanted;
   std::vector<std::string> phraseWords;
@@ -69,10 +70,16 @@ TMatchPlan planMatch(const TQuery& query, TStemmer& stemmer) {
     Xapian::Query q;
     switch (part.Kind) {
       case TQueryPart::TKind::Word: {
-        // Every form of the word: pages with the stem itself as a word, and pages with other forms.
+        // Every form of the word the index holds: the stem itself as a word, and the words it stands for.
         const std::string stem = stemmer.stem(part.Terms[0]);
-        const Xapian::Query forms[] = {Xapian::Query(stem), Xapian::Query(std::string(kStemPrefix) + stem)};
-        q = Xapian::Query(Xapian::Query::OP_SYNONYM, std::begin(forms), std::end(forms));
+        std::vector<std::string> words = forms ? forms(stem) : std::vector<std::string>();
+        if (words.size() > kMaxWordForms) words.resize(kMaxWordForms);
+        words.push_back(stem);
+        words.push_back(part.Terms[0]);
+        std::sort(words.begin(), words.end());
+        words.erase(std::unique(words.begin(), words.end()), words.end());
+        std::vector<Xapian::Query> all(words.begin(), words.end());
+        q = Xapian::Query(Xapian::Query::OP_SYNONYM, all.begin(), all.end());
         break;
       }
       case TQueryPart::TKind::Prefix:

@@ -1,10 +1,12 @@
 #pragma once
-// A parsed query as Xapian runs it: words as the synonyms of their stem, prefixes as wildcards, symbols as
-// their terms, phrases as all of their words (CJK runs as their pairs of characters), exclusions behind
-// AND_NOT; then a decider that checks the phrases against the positions kept in each page's data.
+// A parsed query as Xapian runs it: a word as every word of the index with its stem (one synonym), prefixes
+// as wildcards, symbols as their terms, phrases as all of their words (CJK runs as their pairs of
+// characters), exclusions behind AND_NOT; then a decider that checks the phrases against the positions kept
+// in each page's data.
 
 #include <xapian.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@ class TPhraseDecider : public Xapian::MatchDecider {
   TPhraseDecider(std::vector<std::string> terms, std::vector<TPhrase> phrases)
       : terms_(std::move(terms)), phrases_(std::move(phrases)) {}
   bool operator()(const Xapian::Document& document) const override;
+  // The database the match runs on (set before it runs).
+  const Xapian::Database* database = nullptr;
   // Pages whose data did not fit their term list (a damaged index) while this decider ran.
   mutable size_t damaged = 0;
 
@@ -39,6 +43,11 @@ struct TMatchPlan {
   bool Empty = true;                        // nothing wanted: no page matches
 };
 
-TMatchPlan planMatch(const TQuery& query, TStemmer& stemmer);
+// The words of the index a stem stands for besides itself (search_index.cpp keeps them).
+using TStemForms = std::function<std::vector<std::string>(const std::string& stem)>;
+// Forms of one word a query looks for at most: more would be a word no stemming rule meant.
+inline constexpr size_t kMaxWordForms = 100;
+
+TMatchPlan planMatch(const TQuery& query, TStemmer& stemmer, const TStemForms& forms);
 
 }  // namespace lumora::search

@@ -4,8 +4,8 @@
 // it was stored:
 //   - a word is a run of letters, digits, marks and "_" (an apostrophe between letters and a "." or ","
 //     between digits stay inside: "don't", "3.14"); it is stored lower-cased in every script, with the
-//     accents of Latin letters taken off ("Café" is "cafe", "Straße" is "strasse", and Russian "ё" is "е"),
-//     and also by its stem;
+//     accents of Latin letters taken off ("Café" is "cafe", "Straße" is "strasse", and Russian "ё" is "е");
+//     the index also keeps, for each stem, the words it stands for, so "install" finds "installing";
 //   - Chinese, Japanese and Korean text needs no spaces: each character is a term, and each pair of
 //     neighbours too, so a run of characters is found anywhere inside a longer one;
 //   - words of documentation that are more than letters are kept whole as symbols beside their words:
@@ -19,8 +19,9 @@
 
 namespace lumora::search {
 
-// Term prefixes: a stem of a word that differs from the word, and a symbol. Terms without a prefix (words
-// and CJK characters) never start with an upper-case ASCII letter, and are the ones with positions.
+// Prefixes: the key of a stem in the table of the words it stands for, and a symbol's term. Terms without a
+// prefix (words and CJK characters) never start with an upper-case ASCII letter, and are the ones with
+// positions.
 inline constexpr std::string_view kStemPrefix = "Z";
 inline constexpr std::string_view kSymbolPrefix = "XSYM";
 // Longer words (hashes, data written out as text) are not stored: they cost room and nobody types them.
