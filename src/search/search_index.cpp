@@ -40,9 +40,6 @@ constexpr std::string_view kCompleteKey = "lumora:complete";  // "1" when the la
 constexpr std::string_view kPagesKey = "lumora:pages";        // the publication's pages at the last update
 constexpr std::string_view kIndexedKey = "lumora:indexed";    // pages indexed (not skipped) when committed
 
-// The value slot of each page: "path\0stamp\0skipped", what update() compares with the publication.
-constexpr Xapian::valueno kManifestSlot = 0;
-
 // Pages a publication may have in the index; a folder is looked through for TPublication's own limit of
 // names anyway.
 constexpr size_t kMaxIndexedPages = 1000000;
@@ -278,7 +275,7 @@ Xapian::WritableDatabase TSearchIndex::TImpl::openWriter(TIndexSummary& summary)
   const bool rebuild = damaged;
   if (!rebuild) {
     try {
-      Xapian::WritableDatabase db(dbPath, Xapian::DB_CREATE_OR_OPEN);
+      Xapian::WritableDatabase db(dbPath, Xapian::DB_CREATE_OR_OPEN | Xapian::DB_NO_SYNC);
       const std::string format = db.get_metadata(std::string(kFormatKey));
       if (format.empty() && db.get_doccount() == 0) {
         summary.Rebuilt = true;
@@ -304,7 +301,7 @@ Xapian::WritableDatabase TSearchIndex::TImpl::openWriter(TIndexSummary& summary)
   closeReader();
   std::error_code error;
   fs::remove_all(dbPath, error);
-  Xapian::WritableDatabase db(dbPath, Xapian::DB_CREATE_OR_OVERWRITE);
+  Xapian::WritableDatabase db(dbPath, Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_NO_SYNC);
   damaged = false;
   summary.Rebuilt = true;
   pagesIndexed = 0;
@@ -530,7 +527,7 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
         }
       }
     }
-    document.set_data(encodeRecord(record, positions));
+    document.add_value(kRecordSlot, encodeRecord(record, positions));
     document.add_value(kManifestSlot, manifestValue(item.Path, stamp, record.Skipped));
     {
       TWriteLock lock(readMutex, lockWrites);
@@ -676,7 +673,8 @@ TSearchResults TSearchIndex::search(std::string_view text, size_t offset, size_t
         results.Hits.clear();
         for (auto item = mset.begin(); item != mset.end(); ++item) {
           TPageRecord record;
-          if (!decodeRecord(item.get_document().get_data(), record)) throw Xapian::DatabaseCorruptError("page data");
+          if (!decodeRecord(item.get_document().get_value(kRecordSlot), record))
+            throw Xapian::DatabaseCorruptError("page data");
           TSearchHit hit;
           hit.Page = impl_->publication->root() + record.Path;
           hit.Title = record.Title;
@@ -698,12 +696,19 @@ TSearchResults TSearchIndex::search(std::string_view text, size_t offset, size_t
     }
   }
   // Snippets from the pages themselves, outside the lock: reading pages is the slow part.
+  if (!marks.Make) return results;
   const THitFinder finder(text, language);
   for (TSearchHit& hit : results.Hits) {
-    const std::optional<TPageContent> page = readPage(hit.Page);
-    if (page) hit.Snippet = makeSnippet(page->Text, finder.find(page->Text.Text), marks);
+    if (const std::optional<html::THtmlPageText> page = readPageStart(hit.Page))
+      hit.Snippet = makeSnippet(*page, finder.find(page->Text), marks);
   }
   return results;
+}
+
+std::string TSearchIndex::snippet(const std::string& page, std::string_view query, const TSnippetMarks& marks) const {
+  const std::optional<html::THtmlPageText> text = readPageStart(page);
+  if (!text) return {};
+  return makeSnippet(*text, hitFinder(query).find(text->Text), marks);
 }
 
 }  // namespace lumora::search

@@ -113,9 +113,13 @@ class TSearchIndex {
   TIndexState state() const;
 
   // The results [offset, offset + limit) of `query`, best first, each with its snippet (made from the page
-  // read again: ask for the results a list shows, not for all of them). Throws ESearchError when the index
-  // turns out damaged (the next update() makes it anew).
+  // read again: ask for the results a list shows, not for all of them; marks.Make false leaves them out).
+  // Throws ESearchError when the index turns out damaged (the next update() makes it anew).
   TSearchResults search(std::string_view query, size_t offset, size_t limit, const TSnippetMarks& marks = {}) const;
+
+  // The snippet of one result (made from the first kSnippetPageBytes of the page); "" for a page that
+  // cannot be read.
+  std::string snippet(const std::string& page, std::string_view query, const TSnippetMarks& marks = {}) const;
 
   // What marks a query's hits on a page as the index found them (with this index's stemming).
   THitFinder hitFinder(std::string_view query) const;

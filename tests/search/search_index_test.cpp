@@ -164,6 +164,13 @@ TEST_F(SearchIndexTest, TitleRanksAboveBodyAndSnippetsMarkHits) {
   results = index->search("cafe", 0, 10, marks);
   ASSERT_EQ(results.Hits.size(), 1u);
   EXPECT_EQ(results.Hits[0].Snippet, "Le [café] est prêt à Paris.");
+  // A list that shows results at once and asks for their snippets one by one.
+  marks.Make = false;
+  results = index->search("cafe", 0, 10, marks);
+  ASSERT_EQ(results.Hits.size(), 1u);
+  EXPECT_EQ(results.Hits[0].Snippet, "");
+  EXPECT_EQ(index->snippet(results.Hits[0].Page, "cafe", marks), "Le [café] est prêt à Paris.");
+  marks.Make = true;
   EXPECT_EQ(index->search("пример", 0, 10, marks).Hits.at(0).Title, "Пример");
 
   // Pages of results: the second result alone.
