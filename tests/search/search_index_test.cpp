@@ -246,6 +246,24 @@ TEST_F(SearchIndexTest, DamagedAndForeignIndexesAreMadeAnew) {
   EXPECT_EQ(names(index->search("книга", 0, 10)), Names{"russian.html"});
 }
 
+// Another program (lumora-search, a second reader) updating the same index: this one searches what is
+// there and says so, and writes nothing.
+TEST_F(SearchIndexTest, AnotherWriterIsWaitedForNotFought) {
+  openIndex()->update();
+  writeFile(dir_ / "book/new.html", "<p>A giraffe.</p>");
+  const auto index = openIndex();
+  TIndexSummary summary;
+  {
+    Xapian::WritableDatabase other(indexFolder() + "/index", Xapian::DB_OPEN);
+    summary = index->update();
+  }
+  EXPECT_NE(summary.Note.find("Another program"), std::string::npos) << summary.Note;
+  EXPECT_EQ(summary.Added, 0u);
+  EXPECT_EQ(names(index->search("installing", 0, 10)), (Names{"install.html", "notes.html"}));
+  EXPECT_EQ(index->update().Added, 1u);
+  EXPECT_EQ(names(index->search("giraffe", 0, 10)), Names{"new.html"});
+}
+
 TEST_F(SearchIndexTest, UnwritableCacheGivesAnIndexInMemory) {
   writeFile(dir_ / "file", "a file where the cache folder would go");
   options_.CacheRoot = (dir_ / "file" / "cache").string();
