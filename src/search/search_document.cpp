@@ -1,7 +1,6 @@
 #include "search/search_document.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace lumora::search {
 
@@ -129,6 +128,12 @@ void TPageTerms::addBlock(std::string_view text, uint32_t weight) {
   splitTerms(text, *this);
 }
 
+uint32_t TPageTerms::find(std::string_view term) const {
+  size_t at = termHash(term) & (table_.size() - 1);
+  while (slots_[table_[at]].Term != term) at = (at + 1) & (table_.size() - 1);
+  return table_[at];
+}
+
 uint32_t TPageTerms::slot(std::string_view term) {
   if (table_.size() < 2 * (slots_.size() + 1)) {
     table_.assign(std::max<size_t>(1024, table_.size() * 2), kEmpty);
@@ -187,14 +192,12 @@ void TPageTerms::token(const TToken& token) {
 }
 
 std::string TPageTerms::fill(Xapian::Document& document) {
-  std::vector<uint32_t> order(slots_.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) { return slots_[a].Term < slots_[b].Term; });
+  for (const TSlot& s : slots_) document.add_term(s.Term, s.Wdf);
+  // Each term's number in the term list, which the document keeps sorted.
   std::vector<uint32_t> number(slots_.size());
-  for (uint32_t k = 0; k < order.size(); ++k) {
-    document.add_term(slots_[order[k]].Term, slots_[order[k]].Wdf);
-    number[order[k]] = k;
-  }
+  uint32_t k = 0;
+  for (Xapian::TermIterator it = document.termlist_begin(); it != document.termlist_end(); ++it, ++k)
+    number[find(*it)] = k;
   // The block: the number of terms, of words, then each word's term number (the term count for a gap).
   const auto terms = static_cast<uint32_t>(slots_.size());
   std::string block;

@@ -73,6 +73,8 @@ class TPageTerms : private ITokenSink {
 
   void token(const TToken& token) override;
   uint32_t slot(std::string_view term);
+  // The slot of a term the page holds.
+  uint32_t find(std::string_view term) const;
 
   TStemmer& stemmer_;
   // The slots by their terms: an open-addressing table of slot numbers (kEmpty where none), twice as
