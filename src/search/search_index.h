@@ -42,9 +42,9 @@ class ESearchError : public std::runtime_error {
 
 struct TIndexOptions {
   std::string CacheRoot;  // "" for $XDG_CACHE_HOME/lumora (or ~/.cache/lumora)
-  // Pages indexed between two commits at most, and seconds: what a search meanwhile sees. Each commit
-  // rewrites the part of the index every term it touches lives in, so commits cost more the more often.
-  size_t BatchPages = 2000;
+  // Pages indexed between two commits at most, and seconds: what a search meanwhile sees. Xapian holds a
+  // batch in memory (some 25 MB for 500 pages of a manual); larger batches save no time.
+  size_t BatchPages = 500;
   double CommitSeconds = 2.0;
   bool InMemory = false;  // keep the index in memory only, whatever the cache folder
 };
