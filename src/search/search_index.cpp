@@ -183,11 +183,11 @@ struct TSearchIndex::TImpl {
   }
 
   void useMemory(std::string why) {
+    std::lock_guard lock(readMutex);
     inMemory = true;
     note = std::move(why);
     folder.clear();
     dbPath.clear();
-    std::lock_guard lock(readMutex);
     memory = Xapian::WritableDatabase(std::string(), Xapian::DB_BACKEND_INMEMORY);
     memoryForms.clear();
     reader = memory;
@@ -348,17 +348,24 @@ TIndexSummary TSearchIndex::TImpl::update(const std::function<void(const TIndexP
   updating = true;
   TTimer timer;
   TIndexSummary summary;
-  try {
-    runUpdate(summary, progress, cancel);
-  } catch (const Xapian::DatabaseLockError&) {
-    summary.Note = "Another program is updating the search index; searching what it has written so far.";
-  } catch (const Xapian::DatabaseCorruptError& e) {
-    damaged = true;
-    updating = false;
-    throw ESearchError("The search index is damaged (" + e.get_msg() + "); it is made anew at the next update.");
-  } catch (const Xapian::Error& e) {
-    updating = false;
-    throw ESearchError("Cannot update the search index: " + e.get_description());
+  // Damage found on the way (a table that does not read) makes the index anew, once.
+  for (int attempt = 0;; ++attempt) {
+    try {
+      summary = TIndexSummary();
+      runUpdate(summary, progress, cancel);
+      break;
+    } catch (const Xapian::DatabaseLockError&) {
+      summary.Note = "Another program is updating the search index; searching what it has written so far.";
+      break;
+    } catch (const Xapian::DatabaseCorruptError& e) {
+      damaged = true;
+      if (attempt == 0) continue;
+      updating = false;
+      throw ESearchError("The search index is damaged (" + e.get_msg() + "); it is made anew at the next update.");
+    } catch (const Xapian::Error& e) {
+      updating = false;
+      throw ESearchError("Cannot update the search index: " + e.get_description());
+    }
   }
   summary.InMemory = inMemory;
   if (summary.Note.empty()) summary.Note = note;
@@ -388,40 +395,49 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
     setLanguage(publicationLanguage(pub));
     writer = memory;
   }
-  if (inMemory && !summary.Rebuilt && memory.get_doccount() == 0 &&
-      memory.get_metadata(std::string(kFormatKey)).empty()) {
-    summary.Rebuilt = true;
-    setLanguage(publicationLanguage(pub));
-  }
+  // The index in memory is the object searches read: every use of it here is under their lock.
+  const bool lockWrites = inMemory;
   if (inMemory) {
-    TWriteLock lock(readMutex, true);
-    memory.set_metadata(std::string(kFormatKey), std::string(kFormat));
+    bool fresh = false;
+    {
+      TWriteLock lock(readMutex, true);
+      fresh = memory.get_metadata(std::string(kFormatKey)).empty();
+      memory.set_metadata(std::string(kFormatKey), std::string(kFormat));
+    }
+    if (fresh && !summary.Rebuilt) {
+      summary.Rebuilt = true;
+      setLanguage(publicationLanguage(pub));
+    }
   }
 
   // An archive that has not changed since the last complete update holds the same pages.
   const bool archive = pub.kind() != TPublicationKind::Folder;
   const std::string archiveStamp = archive ? fileStamp(pub.source()) : std::string();
-  if (archive && !summary.Rebuilt && !archiveStamp.empty() &&
-      writer.get_metadata(std::string(kArchiveKey)) == archiveStamp &&
-      writer.get_metadata(std::string(kCompleteKey)) == "1") {
-    summary.Unchanged = writer.get_doccount();
-    complete = true;
-    if (!inMemory) writer.close();
-    return;
+  {
+    TWriteLock lock(readMutex, lockWrites);
+    if (archive && !summary.Rebuilt && !archiveStamp.empty() &&
+        writer.get_metadata(std::string(kArchiveKey)) == archiveStamp &&
+        writer.get_metadata(std::string(kCompleteKey)) == "1") {
+      summary.Unchanged = writer.get_doccount();
+      complete = true;
+      return;
+    }
   }
 
   // What the index holds, page by page.
   std::unordered_map<std::string, TManifestEntry> manifest;
   size_t indexed = 0;
-  for (auto it = writer.valuestream_begin(kManifestSlot); it != writer.valuestream_end(kManifestSlot); ++it) {
-    std::string path;
-    TManifestEntry entry;
-    if (!parseManifestValue(*it, path, entry)) continue;
-    entry.Id = it.get_docid();
-    if (!entry.Skipped) ++indexed;
-    manifest.emplace(std::move(path), std::move(entry));
+  {
+    TWriteLock lock(readMutex, lockWrites);
+    for (auto it = writer.valuestream_begin(kManifestSlot); it != writer.valuestream_end(kManifestSlot); ++it) {
+      std::string path;
+      TManifestEntry entry;
+      if (!parseManifestValue(*it, path, entry)) continue;
+      entry.Id = it.get_docid();
+      if (!entry.Skipped) ++indexed;
+      manifest.emplace(std::move(path), std::move(entry));
+    }
   }
-  const bool lockWrites = inMemory;
 
   // The work: pages whose stamp differs from the stored one (a folder's pages are told by their size and
   // time; an archive's pages are all read, and told by their size and hash).
