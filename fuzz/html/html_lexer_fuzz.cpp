@@ -22,11 +22,13 @@ void check(bool condition) {
 using namespace lumora::html;
 
 // The symbols and tag positions of a whole document, read without the options that only change text.
-std::vector<std::pair<Symb, int>> symbols(const std::string& document, int codePage, bool plainText, bool counting) {
+std::vector<std::pair<Symb, int>> symbols(const std::string& document, int codePage, bool plainText, bool counting,
+                                          const std::bitset<SymbCount>* attributesOf = nullptr) {
   std::vector<std::pair<Symb, int>> out;
   THtmlLexer lexer;
   lexer.PlainText = plainText;
   lexer.CountingPass = counting;
+  lexer.AttributesOf = attributesOf;
   lexer.setDocument(document, codePage);
   try {
     lexer.begin();
@@ -51,8 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(block.Start + block.Length < pageText.Text.size() && block.Length > 0 && block.Heading <= 6);
     check(pageText.Text.find('\n', block.Start) == block.Start + block.Length);
   }
-  // Collecting text or not must not change what the tokens are.
-  check(symbols(document, codePage, mode & 0x10, false) == symbols(document, codePage, mode & 0x10, true));
+  // Collecting text or not, reading attributes or passing over them, must not change what the tokens are.
+  const auto all = symbols(document, codePage, mode & 0x10, false);
+  check(all == symbols(document, codePage, mode & 0x10, true));
+  const std::bitset<SymbCount> none;
+  check(all == symbols(document, codePage, mode & 0x10, false, &none));
 
   THtmlLexer lexer;
   lexer.PlainText = (mode & 0x10) != 0;

@@ -24,6 +24,12 @@ std::optional<TPageContent> readPage(const std::string& path, std::string* error
   return page;
 }
 
+std::optional<html::THtmlPageText> readPageStart(const std::string& path, uint64_t bytes) {
+  std::optional<std::string> start = core::readFileStart(path, bytes);
+  if (!start) return std::nullopt;
+  return html::readPageText(std::move(*start));
+}
+
 std::string resultTitle(const html::THtmlPageText& text, const std::string& path) {
   // A title is a line in a list of results, whatever a page puts in its TITLE.
   static constexpr size_t kMaxTitleChars = 200;

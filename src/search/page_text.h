@@ -24,6 +24,11 @@ struct TPageContent {
 // cannot be read (missing, not a regular file, damaged inside its archive) or is over kMaxIndexedPageBytes.
 std::optional<TPageContent> readPage(const std::string& path, std::string* error = nullptr);
 
+// The start of a page, `bytes` long at most, extracted as readPage does: what a snippet is made from, so
+// that a page of megabytes (an index of the whole manual) costs no more than its start.
+inline constexpr uint64_t kSnippetPageBytes = 256 << 10;
+std::optional<html::THtmlPageText> readPageStart(const std::string& path, uint64_t bytes = kSnippetPageBytes);
+
 // The title a result shows: the page's TITLE, else its first heading, else its file name.
 std::string resultTitle(const html::THtmlPageText& text, const std::string& path);
 

@@ -1,7 +1,6 @@
 #include "search/search_document.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace lumora::search {
 
@@ -93,6 +92,16 @@ class TBitWriter {
   unsigned count_ = 0;
 };
 
+// FNV-1a, and its high bits mixed down: the table's index is the low bits.
+uint64_t termHash(std::string_view term) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const char c : term) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash ^ (hash >> 29);
+}
+
 unsigned bitWidth(uint64_t value) {
   unsigned width = 1;
   while (width < 32 && (value >> width) != 0) ++width;
@@ -102,7 +111,9 @@ unsigned bitWidth(uint64_t value) {
 }  // namespace
 
 void TPageTerms::clear() {
-  index_.clear();
+  // After a page of very many terms, a table its size is not cleared for every page after it.
+  if (table_.size() > 16384) table_.clear();
+  std::fill(table_.begin(), table_.end(), kEmpty);
   slots_.clear();
   words_.clear();
   stemmed_.clear();
@@ -117,15 +128,33 @@ void TPageTerms::addBlock(std::string_view text, uint32_t weight) {
   splitTerms(text, *this);
 }
 
+uint32_t TPageTerms::find(std::string_view term) const {
+  size_t at = termHash(term) & (table_.size() - 1);
+  while (slots_[table_[at]].Term != term) at = (at + 1) & (table_.size() - 1);
+  return table_[at];
+}
+
 uint32_t TPageTerms::slot(std::string_view term) {
-  const auto found = index_.find(term);
-  if (found != index_.end()) {
-    slots_[found->second].Wdf += weight_;
-    return found->second;
+  if (table_.size() < 2 * (slots_.size() + 1)) {
+    table_.assign(std::max<size_t>(1024, table_.size() * 2), kEmpty);
+    for (uint32_t k = 0; k < slots_.size(); ++k) {
+      size_t at = termHash(slots_[k].Term) & (table_.size() - 1);
+      while (table_[at] != kEmpty) at = (at + 1) & (table_.size() - 1);
+      table_[at] = k;
+    }
+  }
+  size_t at = termHash(term) & (table_.size() - 1);
+  while (table_[at] != kEmpty) {
+    TSlot& found = slots_[table_[at]];
+    if (found.Term == term) {
+      found.Wdf += weight_;
+      return table_[at];
+    }
+    at = (at + 1) & (table_.size() - 1);
   }
   const auto number = static_cast<uint32_t>(slots_.size());
+  table_[at] = number;
   slots_.push_back({std::string(term), weight_});
-  index_.emplace(slots_.back().Term, number);
   return number;
 }
 
@@ -163,14 +192,12 @@ void TPageTerms::token(const TToken& token) {
 }
 
 std::string TPageTerms::fill(Xapian::Document& document) {
-  std::vector<uint32_t> order(slots_.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) { return slots_[a].Term < slots_[b].Term; });
+  for (const TSlot& s : slots_) document.add_term(s.Term, s.Wdf);
+  // Each term's number in the term list, which the document keeps sorted.
   std::vector<uint32_t> number(slots_.size());
-  for (uint32_t k = 0; k < order.size(); ++k) {
-    document.add_term(slots_[order[k]].Term, slots_[order[k]].Wdf);
-    number[order[k]] = k;
-  }
+  uint32_t k = 0;
+  for (Xapian::TermIterator it = document.termlist_begin(); it != document.termlist_end(); ++it, ++k)
+    number[find(*it)] = k;
   // The block: the number of terms, of words, then each word's term number (the term count for a gap).
   const auto terms = static_cast<uint32_t>(slots_.size());
   std::string block;

@@ -1,6 +1,6 @@
 #pragma once
 // A page as a document of the index: its terms with their weights, and what the document's data holds
-// (the page's path, title and place in the contents, and the positions of its words). Stems are not terms
+// (the page's path, title and place in the contents, and the positions of its words) in its values. Stems are not terms
 // of the pages: the index keeps, once for all pages, the words each stem stands for (TStemForms), which
 // costs a fifth of the terms a page would otherwise add.
 //
@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "search/search_terms.h"
@@ -36,7 +35,13 @@ struct TPageRecord {
   bool Skipped = false;  // a page that could not be read: kept so that it is tried again only when it changes
 };
 
-// The document data: the record, then the positions block.
+// Where a page's document keeps what it says about itself: values rather than the document data, which
+// Xapian compresses page by page at a cost as large as the rest of adding the page (and positions packed
+// in bits do not compress).
+inline constexpr Xapian::valueno kManifestSlot = 0;  // "path\0stamp\0skipped": what update() compares
+inline constexpr Xapian::valueno kRecordSlot = 1;    // encodeRecord()
+
+// The record slot's value: the record, then the positions block.
 std::string encodeRecord(const TPageRecord& record, std::string_view positions);
 // False for data not written by encodeRecord (a damaged index).
 bool decodeRecord(std::string_view data, TPageRecord& record, std::string_view* positions = nullptr);
@@ -57,10 +62,6 @@ class TPageTerms : private ITokenSink {
   const std::vector<std::pair<std::string, std::string>>& stemmedWords() const { return stemmed_; }
 
  private:
-  struct TStringHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-  };
   static constexpr uint32_t kNoSlot = UINT32_MAX;
   struct TSlot {
     std::string Term;
@@ -72,9 +73,14 @@ class TPageTerms : private ITokenSink {
 
   void token(const TToken& token) override;
   uint32_t slot(std::string_view term);
+  // The slot of a term the page holds.
+  uint32_t find(std::string_view term) const;
 
   TStemmer& stemmer_;
-  std::unordered_map<std::string, uint32_t, TStringHash, std::equal_to<>> index_;
+  // The slots by their terms: an open-addressing table of slot numbers (kEmpty where none), twice as
+  // large as the slots at least. A page has some hundreds of terms, met thousands of times.
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  std::vector<uint32_t> table_;
   std::vector<TSlot> slots_;
   std::vector<uint32_t> words_;  // the page's words and CJK characters in order, by slot; kGap between blocks
   std::vector<std::pair<std::string, std::string>> stemmed_;

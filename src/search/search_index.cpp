@@ -40,9 +40,6 @@ constexpr std::string_view kCompleteKey = "lumora:complete";  // "1" when the la
 constexpr std::string_view kPagesKey = "lumora:pages";        // the publication's pages at the last update
 constexpr std::string_view kIndexedKey = "lumora:indexed";    // pages indexed (not skipped) when committed
 
-// The value slot of each page: "path\0stamp\0skipped", what update() compares with the publication.
-constexpr Xapian::valueno kManifestSlot = 0;
-
 // Pages a publication may have in the index; a folder is looked through for TPublication's own limit of
 // names anyway.
 constexpr size_t kMaxIndexedPages = 1000000;
@@ -186,11 +183,11 @@ struct TSearchIndex::TImpl {
   }
 
   void useMemory(std::string why) {
+    std::lock_guard lock(readMutex);
     inMemory = true;
     note = std::move(why);
     folder.clear();
     dbPath.clear();
-    std::lock_guard lock(readMutex);
     memory = Xapian::WritableDatabase(std::string(), Xapian::DB_BACKEND_INMEMORY);
     memoryForms.clear();
     reader = memory;
@@ -278,7 +275,7 @@ Xapian::WritableDatabase TSearchIndex::TImpl::openWriter(TIndexSummary& summary)
   const bool rebuild = damaged;
   if (!rebuild) {
     try {
-      Xapian::WritableDatabase db(dbPath, Xapian::DB_CREATE_OR_OPEN);
+      Xapian::WritableDatabase db(dbPath, Xapian::DB_CREATE_OR_OPEN | Xapian::DB_NO_SYNC);
       const std::string format = db.get_metadata(std::string(kFormatKey));
       if (format.empty() && db.get_doccount() == 0) {
         summary.Rebuilt = true;
@@ -304,7 +301,7 @@ Xapian::WritableDatabase TSearchIndex::TImpl::openWriter(TIndexSummary& summary)
   closeReader();
   std::error_code error;
   fs::remove_all(dbPath, error);
-  Xapian::WritableDatabase db(dbPath, Xapian::DB_CREATE_OR_OVERWRITE);
+  Xapian::WritableDatabase db(dbPath, Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_NO_SYNC);
   damaged = false;
   summary.Rebuilt = true;
   pagesIndexed = 0;
@@ -351,17 +348,24 @@ TIndexSummary TSearchIndex::TImpl::update(const std::function<void(const TIndexP
   updating = true;
   TTimer timer;
   TIndexSummary summary;
-  try {
-    runUpdate(summary, progress, cancel);
-  } catch (const Xapian::DatabaseLockError&) {
-    summary.Note = "Another program is updating the search index; searching what it has written so far.";
-  } catch (const Xapian::DatabaseCorruptError& e) {
-    damaged = true;
-    updating = false;
-    throw ESearchError("The search index is damaged (" + e.get_msg() + "); it is made anew at the next update.");
-  } catch (const Xapian::Error& e) {
-    updating = false;
-    throw ESearchError("Cannot update the search index: " + e.get_description());
+  // Damage found on the way (a table that does not read) makes the index anew, once.
+  for (int attempt = 0;; ++attempt) {
+    try {
+      summary = TIndexSummary();
+      runUpdate(summary, progress, cancel);
+      break;
+    } catch (const Xapian::DatabaseLockError&) {
+      summary.Note = "Another program is updating the search index; searching what it has written so far.";
+      break;
+    } catch (const Xapian::DatabaseCorruptError& e) {
+      damaged = true;
+      if (attempt == 0) continue;
+      updating = false;
+      throw ESearchError("The search index is damaged (" + e.get_msg() + "); it is made anew at the next update.");
+    } catch (const Xapian::Error& e) {
+      updating = false;
+      throw ESearchError("Cannot update the search index: " + e.get_description());
+    }
   }
   summary.InMemory = inMemory;
   if (summary.Note.empty()) summary.Note = note;
@@ -391,40 +395,49 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
     setLanguage(publicationLanguage(pub));
     writer = memory;
   }
-  if (inMemory && !summary.Rebuilt && memory.get_doccount() == 0 &&
-      memory.get_metadata(std::string(kFormatKey)).empty()) {
-    summary.Rebuilt = true;
-    setLanguage(publicationLanguage(pub));
-  }
+  // The index in memory is the object searches read: every use of it here is under their lock.
+  const bool lockWrites = inMemory;
   if (inMemory) {
-    TWriteLock lock(readMutex, true);
-    memory.set_metadata(std::string(kFormatKey), std::string(kFormat));
+    bool fresh = false;
+    {
+      TWriteLock lock(readMutex, true);
+      fresh = memory.get_metadata(std::string(kFormatKey)).empty();
+      memory.set_metadata(std::string(kFormatKey), std::string(kFormat));
+    }
+    if (fresh && !summary.Rebuilt) {
+      summary.Rebuilt = true;
+      setLanguage(publicationLanguage(pub));
+    }
   }
 
   // An archive that has not changed since the last complete update holds the same pages.
   const bool archive = pub.kind() != TPublicationKind::Folder;
   const std::string archiveStamp = archive ? fileStamp(pub.source()) : std::string();
-  if (archive && !summary.Rebuilt && !archiveStamp.empty() &&
-      writer.get_metadata(std::string(kArchiveKey)) == archiveStamp &&
-      writer.get_metadata(std::string(kCompleteKey)) == "1") {
-    summary.Unchanged = writer.get_doccount();
-    complete = true;
-    if (!inMemory) writer.close();
-    return;
+  {
+    TWriteLock lock(readMutex, lockWrites);
+    if (archive && !summary.Rebuilt && !archiveStamp.empty() &&
+        writer.get_metadata(std::string(kArchiveKey)) == archiveStamp &&
+        writer.get_metadata(std::string(kCompleteKey)) == "1") {
+      summary.Unchanged = writer.get_doccount();
+      complete = true;
+      return;
+    }
   }
 
   // What the index holds, page by page.
   std::unordered_map<std::string, TManifestEntry> manifest;
   size_t indexed = 0;
-  for (auto it = writer.valuestream_begin(kManifestSlot); it != writer.valuestream_end(kManifestSlot); ++it) {
-    std::string path;
-    TManifestEntry entry;
-    if (!parseManifestValue(*it, path, entry)) continue;
-    entry.Id = it.get_docid();
-    if (!entry.Skipped) ++indexed;
-    manifest.emplace(std::move(path), std::move(entry));
+  {
+    TWriteLock lock(readMutex, lockWrites);
+    for (auto it = writer.valuestream_begin(kManifestSlot); it != writer.valuestream_end(kManifestSlot); ++it) {
+      std::string path;
+      TManifestEntry entry;
+      if (!parseManifestValue(*it, path, entry)) continue;
+      entry.Id = it.get_docid();
+      if (!entry.Skipped) ++indexed;
+      manifest.emplace(std::move(path), std::move(entry));
+    }
   }
-  const bool lockWrites = inMemory;
 
   // The work: pages whose stamp differs from the stored one (a folder's pages are told by their size and
   // time; an archive's pages are all read, and told by their size and hash).
@@ -530,7 +543,7 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
         }
       }
     }
-    document.set_data(encodeRecord(record, positions));
+    document.add_value(kRecordSlot, encodeRecord(record, positions));
     document.add_value(kManifestSlot, manifestValue(item.Path, stamp, record.Skipped));
     {
       TWriteLock lock(readMutex, lockWrites);
@@ -676,7 +689,8 @@ TSearchResults TSearchIndex::search(std::string_view text, size_t offset, size_t
         results.Hits.clear();
         for (auto item = mset.begin(); item != mset.end(); ++item) {
           TPageRecord record;
-          if (!decodeRecord(item.get_document().get_data(), record)) throw Xapian::DatabaseCorruptError("page data");
+          if (!decodeRecord(item.get_document().get_value(kRecordSlot), record))
+            throw Xapian::DatabaseCorruptError("page data");
           TSearchHit hit;
           hit.Page = impl_->publication->root() + record.Path;
           hit.Title = record.Title;
@@ -698,12 +712,19 @@ TSearchResults TSearchIndex::search(std::string_view text, size_t offset, size_t
     }
   }
   // Snippets from the pages themselves, outside the lock: reading pages is the slow part.
+  if (!marks.Make) return results;
   const THitFinder finder(text, language);
   for (TSearchHit& hit : results.Hits) {
-    const std::optional<TPageContent> page = readPage(hit.Page);
-    if (page) hit.Snippet = makeSnippet(page->Text, finder.find(page->Text.Text), marks);
+    if (const std::optional<html::THtmlPageText> page = readPageStart(hit.Page))
+      hit.Snippet = makeSnippet(*page, finder.find(page->Text), marks);
   }
   return results;
+}
+
+std::string TSearchIndex::snippet(const std::string& page, std::string_view query, const TSnippetMarks& marks) const {
+  const std::optional<html::THtmlPageText> text = readPageStart(page);
+  if (!text) return {};
+  return makeSnippet(*text, hitFinder(query).find(text->Text), marks);
 }
 
 }  // namespace lumora::search

@@ -10,9 +10,10 @@
 // long as the object lives (state().InMemory, and update()'s summary, say so).
 //
 // No page text is stored: a result's snippet is made from the page, read again, when the result is asked
-// for. The index takes about half the size of the pages' text (bench/search measures it).
+// for. The index takes about half the size of the pages' text on a manual such as Python's, up to three
+// quarters for short pages of many different words (bench/search/search_bench measures it).
 //
-// Threads: update() runs on a worker thread (one at a time); search(), state() and hitFinder() may be
+// Threads: update() runs on a worker thread (one at a time); search(), snippet(), state() and hitFinder() may be
 // called from other threads meanwhile. A search while update() runs searches the pages committed so far
 // (every TIndexOptions::BatchPages pages or CommitSeconds, whichever comes first), and its results say how
 // many that is.
@@ -42,9 +43,9 @@ class ESearchError : public std::runtime_error {
 
 struct TIndexOptions {
   std::string CacheRoot;  // "" for $XDG_CACHE_HOME/lumora (or ~/.cache/lumora)
-  // Pages indexed between two commits at most, and seconds: what a search meanwhile sees. Each commit
-  // rewrites the part of the index every term it touches lives in, so commits cost more the more often.
-  size_t BatchPages = 2000;
+  // Pages indexed between two commits at most, and seconds: what a search meanwhile sees. Xapian holds a
+  // batch in memory (some 25 MB for 500 pages of a manual); larger batches save no time.
+  size_t BatchPages = 500;
   double CommitSeconds = 2.0;
   bool InMemory = false;  // keep the index in memory only, whatever the cache folder
 };
@@ -113,9 +114,13 @@ class TSearchIndex {
   TIndexState state() const;
 
   // The results [offset, offset + limit) of `query`, best first, each with its snippet (made from the page
-  // read again: ask for the results a list shows, not for all of them). Throws ESearchError when the index
-  // turns out damaged (the next update() makes it anew).
+  // read again: ask for the results a list shows, not for all of them; marks.Make false leaves them out).
+  // Throws ESearchError when the index turns out damaged (the next update() makes it anew).
   TSearchResults search(std::string_view query, size_t offset, size_t limit, const TSnippetMarks& marks = {}) const;
+
+  // The snippet of one result (made from the first kSnippetPageBytes of the page); "" for a page that
+  // cannot be read.
+  std::string snippet(const std::string& page, std::string_view query, const TSnippetMarks& marks = {}) const;
 
   // What marks a query's hits on a page as the index found them (with this index's stemming).
   THitFinder hitFinder(std::string_view query) const;

@@ -40,9 +40,12 @@ Xapian::Query andOf(const std::vector<Xapian::Query>& queries) {
 bool TPhraseDecider::operator()(const Xapian::Document& document) const {
   TPageRecord record;
   std::string_view positions;
-  const std::string data = document.get_data();
+  // The page's values read from the database: the document handed here may hold another page's.
+  const Xapian::docid id = document.get_docid();
+  const std::string data =
+      database ? database->get_document(id, Xapian::DOC_ASSUME_VALID).get_value(kRecordSlot) : std::string();
   if (!database || !decodeRecord(data, record, &positions) ||
-      !readPositions(*database, document.get_docid(), positions, terms_, positions_)) {
+      !readPositions(*database, id, positions, terms_, positions_)) {
     ++damaged;
     return false;
   }

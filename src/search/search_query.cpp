@@ -196,43 +196,81 @@ std::vector<std::string> THitFinder::terms() const {
   return out;
 }
 
-std::vector<TTextRange> THitFinder::find(std::string_view text) const {
-  std::vector<TTextRange> hits;
-  if (empty()) return hits;
-  TCollector collector;
-  splitTerms(text, collector);
-  std::vector<const TQueryToken*> words;  // words and CJK characters, the tokens phrases run over
-  for (const TQueryToken& t : collector.tokens)
-    if (t.Kind != TTokenKind::Symbol) words.push_back(&t);
+namespace {
 
-  for (size_t k = 0; k < impl_->query.Parts.size(); ++k) {
-    const TQueryPart& p = impl_->query.Parts[k];
-    if (p.Excluded) continue;
-    switch (p.Kind) {
-      case TQueryPart::TKind::Word:
-        for (const TQueryToken* t : words)
-          if (t->Term == p.Terms[0] || (t->Kind == TTokenKind::Word && impl_->stemmer.stem(t->Term) == impl_->stems[k]))
-            hits.push_back({t->Start, t->End});
-        break;
-      case TQueryPart::TKind::Prefix:
-        for (const TQueryToken* t : words)
-          if (t->Term.starts_with(p.Terms[0])) hits.push_back({t->Start, t->End});
-        break;
-      case TQueryPart::TKind::Symbol:
-        for (const TQueryToken& t : collector.tokens)
-          if (t.Kind == TTokenKind::Symbol && t.Term == p.Terms[0]) hits.push_back({t.Start, t.End});
-        break;
-      case TQueryPart::TKind::Phrase: {
-        const size_t span = p.Offsets.back() + 1;
-        for (size_t j = 0; j + span <= words.size(); ++j) {
+// Marks hits as the tokens come, keeping only the last few words for phrases: a page's text is cut once,
+// and a word is stemmed only when it starts as the stem does (no stemming rule changes a first letter).
+class THitSink : public ITokenSink {
+ public:
+  THitSink(const TQuery& query, const std::vector<std::string>& stems, TStemmer& stemmer)
+      : query_(query), stems_(stems), stemmer_(stemmer) {
+    size_t span = 1;
+    for (const TQueryPart& p : query.Parts)
+      if (!p.Excluded && p.Kind == TQueryPart::TKind::Phrase) span = std::max<size_t>(span, p.Offsets.back() + 1);
+    recent_.resize(span);
+  }
+
+  std::vector<TTextRange> hits;
+
+  void token(const TToken& t) override {
+    if (t.Kind == TTokenKind::Symbol) {
+      for (const TQueryPart& p : query_.Parts)
+        if (!p.Excluded && p.Kind == TQueryPart::TKind::Symbol && t.Term == p.Terms[0])
+          hits.push_back({t.Start, t.End});
+      return;
+    }
+    TRecent& last = recent_[seen_ % recent_.size()];
+    last.Term.assign(t.Term);
+    last.Start = t.Start;
+    last.End = t.End;
+    ++seen_;
+    for (size_t k = 0; k < query_.Parts.size(); ++k) {
+      const TQueryPart& p = query_.Parts[k];
+      if (p.Excluded) continue;
+      switch (p.Kind) {
+        case TQueryPart::TKind::Word:
+          if (t.Term == p.Terms[0] || (t.Kind == TTokenKind::Word && !stems_[k].empty() && t.Term[0] == stems_[k][0] &&
+                                       stemmer_.stem(t.Term) == stems_[k]))
+            hits.push_back({t.Start, t.End});
+          break;
+        case TQueryPart::TKind::Prefix:
+          if (t.Term.starts_with(p.Terms[0])) hits.push_back({t.Start, t.End});
+          break;
+        case TQueryPart::TKind::Phrase: {
+          // The phrase ending with this word.
+          const size_t span = p.Offsets.back() + 1;
+          if (seen_ < span) break;
+          const size_t first = seen_ - span;
           bool match = true;
-          for (size_t i = 0; i < p.Terms.size() && match; ++i) match = words[j + p.Offsets[i]]->Term == p.Terms[i];
-          if (match) hits.push_back({words[j]->Start, words[j + span - 1]->End});
+          for (size_t i = 0; i < p.Terms.size() && match; ++i)
+            match = recent_[(first + p.Offsets[i]) % recent_.size()].Term == p.Terms[i];
+          if (match) hits.push_back({recent_[first % recent_.size()].Start, t.End});
+          break;
         }
-        break;
+        case TQueryPart::TKind::Symbol: break;
       }
     }
   }
+
+ private:
+  struct TRecent {
+    std::string Term;
+    size_t Start = 0, End = 0;
+  };
+  const TQuery& query_;
+  const std::vector<std::string>& stems_;
+  TStemmer& stemmer_;
+  std::vector<TRecent> recent_;  // the last words, by their number modulo the longest phrase
+  size_t seen_ = 0;
+};
+
+}  // namespace
+
+std::vector<TTextRange> THitFinder::find(std::string_view text) const {
+  if (empty()) return {};
+  THitSink sink(impl_->query, impl_->stems, impl_->stemmer);
+  splitTerms(text, sink);
+  std::vector<TTextRange>& hits = sink.hits;
   std::sort(hits.begin(), hits.end(), [](const TTextRange& a, const TTextRange& b) { return a.Start < b.Start; });
   std::vector<TTextRange> merged;
   for (const TTextRange& h : hits) {

@@ -15,6 +15,9 @@ struct TSnippetMarks {
   std::string Close = "\x02";
   // Text escaped for HTML (&, <, >, "), so that marks such as "<b>" and "</b>" make a piece of HTML.
   bool EscapeHtml = false;
+  // Whether search() makes the snippets of its results (each costs a read of its page); without, a list
+  // can show the results at once and ask TSearchIndex::snippet() for each as it comes into view.
+  bool Make = true;
 };
 
 // About this many bytes of text (more for CJK text, whose characters are three bytes each).

@@ -157,14 +157,26 @@ class TSplitter {
     term_.clear();
     size_t i = start;
     char32_t previous = 0;
-    while (i < text_.size()) {
-      char32_t c = 0;
-      const size_t length = decode(i, c);
-      if (isWordChar(c) && !isCjk(c)) {
-        appendFolded(term_, c);
-        previous = c;
-        i += length;
-        continue;
+    const size_t n = text_.size();
+    while (i < n) {
+      const auto b = static_cast<unsigned char>(text_[i]);
+      char32_t c = b;
+      size_t length = 1;
+      if (b < 0x80) {
+        if (kAscii[b] != kOther) {  // the common case, without decoding or folding
+          term_ += lowerAscii(static_cast<char>(b));
+          previous = c;
+          ++i;
+          continue;
+        }
+      } else {
+        length = decode(i, c);
+        if (isWordChar(c) && !isCjk(c)) {
+          appendFolded(term_, c);
+          previous = c;
+          i += length;
+          continue;
+        }
       }
       // "don't", "l'homme", "3.14", "1,000": the mark between stays inside the word.
       if ((c == '\'' || c == 0x2019) && isLetter(previous)) {
@@ -183,14 +195,20 @@ class TSplitter {
       break;
     }
     const size_t end = i;
-    word_ = term_;
-    if (!word_.empty() && word_.size() <= kMaxWordBytes) emit(TTokenKind::Word, start, end);
-    return symbols(start, end);
+    const bool stored = !term_.empty() && term_.size() <= kMaxWordBytes;
+    // Only a word next to "-", ".", "+" or "#", or "operator", can be part of a symbol.
+    const std::string_view t = text_;
+    const bool symbol = (start > 0 && (t[start - 1] == '-' || t[start - 1] == '.')) ||
+                        (end < n && (t[end] == '+' || t[end] == '#')) || term_ == "operator";
+    if (symbol) word_ = term_;
+    if (stored) emit(TTokenKind::Word, start, end);
+    if (symbol) symbols(start, end);
+    return end;
   }
 
-  // The symbols a word is part of; returns where the text goes on (after a "--" option's hyphenated tail,
-  // which is then read as words too).
-  size_t symbols(size_t start, size_t end) {
+  // The symbols the word just read (in word_) is part of. The hyphenated tail of a "--" option is read as
+  // words too.
+  void symbols(size_t start, size_t end) {
     const std::string_view t = text_;
     const size_t n = t.size();
     const bool asciiLetterFirst = isAsciiAlnum(t[start]) && !isDigit(t[start]);
@@ -205,10 +223,10 @@ class TSplitter {
         emit(TTokenKind::Symbol, start - 2, e);
       }
     }
-    if (!asciiLetterFirst || word_.size() > 32) return end;
+    if (!asciiLetterFirst || word_.size() > 32) return;
     bool ascii = true;
     for (size_t k = start; k < end; ++k) ascii = ascii && (isAsciiAlnum(t[k]) || t[k] == '_');
-    if (!ascii) return end;
+    if (!ascii) return;
     // ".NET", ".gitignore": a dot after a space or the start.
     if (start >= 1 && t[start - 1] == '.' && (start == 1 || (!isWordByte(t[start - 2]) && t[start - 2] != '.'))) {
       term_ = "." + word_;
@@ -240,7 +258,6 @@ class TSplitter {
         break;
       }
     }
-    return end;
   }
 
   void emit(TTokenKind kind, size_t start, size_t end) {

@@ -2,9 +2,11 @@
 // page's code page honoured.
 #include <gtest/gtest.h>
 
+#include <bitset>
 #include <string>
 #include <vector>
 
+#include "html/parse/html_lexer.h"
 #include "html/parse/html_page_text.h"
 
 namespace lumora::html {
@@ -83,6 +85,41 @@ TEST(HtmlPageText, PageCutShortKeepsWhatCameBefore) {
   const THtmlPageText page = readPageText("<title>T</title><p>kept</p><!-- never closed <p>lost");
   EXPECT_EQ(page.Title, "T");
   EXPECT_EQ(blocks(page), std::vector<std::string>{"0:kept"});
+}
+
+}  // namespace
+}  // namespace lumora::html
+
+namespace lumora::html {
+namespace {
+
+// Every token, with its text, as "symbol@position:text".
+std::vector<std::string> tokens(const std::string& page, const std::bitset<SymbCount>* attributesOf) {
+  THtmlLexer lexer;
+  lexer.AttributesOf = attributesOf;
+  lexer.setDocument(page, kUtf8CodePage);
+  std::vector<std::string> out;
+  lexer.begin();
+  for (lexer.NextToken(); lexer.Sy != EofSy; lexer.NextToken())
+    out.push_back(std::to_string(lexer.Sy) + "@" + std::to_string(lexer.TagPos) + ":" + wideToUtf8(lexer.Token.S()));
+  return out;
+}
+
+// The page reader passes over the attributes of most tags; each tag must still end where reading its
+// attributes would end it.
+TEST(HtmlPageText, PassingOverAttributesEndsTagsAlike) {
+  const std::string page =
+      "<p title='a > b' class=x>one</p><td width=50% height = 3>two<img alt=\"&quot;>&gt;\" src=a.png>"
+      "<a href=x<!--c-->y>three</a><span data-x=&amp;&lt; a:b.c-d=1 =odd>five"
+      "<hr size=-2% noshade/>six<font color=red charset=koi8-r>seven</font><x y='1' z=\"2\"w=3>eight"
+      "<div id=\"unclosed>nine</div>";
+  const std::bitset<SymbCount> none;
+  std::bitset<SymbCount> some;
+  some.set(FontSy);
+  const std::vector<std::string> all = tokens(page, nullptr);
+  EXPECT_EQ(all.size(), 19u) << ::testing::PrintToString(all);
+  EXPECT_EQ(tokens(page, &none), all);
+  EXPECT_EQ(tokens(page, &some), all);
 }
 
 }  // namespace

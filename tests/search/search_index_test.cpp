@@ -164,6 +164,13 @@ TEST_F(SearchIndexTest, TitleRanksAboveBodyAndSnippetsMarkHits) {
   results = index->search("cafe", 0, 10, marks);
   ASSERT_EQ(results.Hits.size(), 1u);
   EXPECT_EQ(results.Hits[0].Snippet, "Le [café] est prêt à Paris.");
+  // A list that shows results at once and asks for their snippets one by one.
+  marks.Make = false;
+  results = index->search("cafe", 0, 10, marks);
+  ASSERT_EQ(results.Hits.size(), 1u);
+  EXPECT_EQ(results.Hits[0].Snippet, "");
+  EXPECT_EQ(index->snippet(results.Hits[0].Page, "cafe", marks), "Le [café] est prêt à Paris.");
+  marks.Make = true;
   EXPECT_EQ(index->search("пример", 0, 10, marks).Hits.at(0).Title, "Пример");
 
   // Pages of results: the second result alone.
@@ -237,6 +244,24 @@ TEST_F(SearchIndexTest, DamagedAndForeignIndexesAreMadeAnew) {
   EXPECT_TRUE(summary.Rebuilt);
   EXPECT_EQ(summary.Added, kPages.size());
   EXPECT_EQ(names(index->search("книга", 0, 10)), Names{"russian.html"});
+}
+
+// Another program (lumora-search, a second reader) updating the same index: this one searches what is
+// there and says so, and writes nothing.
+TEST_F(SearchIndexTest, AnotherWriterIsWaitedForNotFought) {
+  openIndex()->update();
+  writeFile(dir_ / "book/new.html", "<p>A giraffe.</p>");
+  const auto index = openIndex();
+  TIndexSummary summary;
+  {
+    Xapian::WritableDatabase other(indexFolder() + "/index", Xapian::DB_OPEN);
+    summary = index->update();
+  }
+  EXPECT_NE(summary.Note.find("Another program"), std::string::npos) << summary.Note;
+  EXPECT_EQ(summary.Added, 0u);
+  EXPECT_EQ(names(index->search("installing", 0, 10)), (Names{"install.html", "notes.html"}));
+  EXPECT_EQ(index->update().Added, 1u);
+  EXPECT_EQ(names(index->search("giraffe", 0, 10)), Names{"new.html"});
 }
 
 TEST_F(SearchIndexTest, UnwritableCacheGivesAnIndexInMemory) {

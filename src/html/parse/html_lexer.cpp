@@ -560,7 +560,11 @@ void THtmlLexer::readTag() {
     NextChar();
   }
   Attributes.Clear();
-  while (readAttribute()) {}
+  if (!AttributesOf || AttributesOf->test(Sy)) {
+    while (readAttribute()) {}
+  } else {
+    skipAttributes();
+  }
   while (LCh != '>' && LCh != '\0') NextChar();
   // The content readers of SCRIPT and STYLE start at the ">".
   if (LCh == '>' && Sy != ScriptSy && Sy != StyleSy) NextChar();
@@ -591,6 +595,33 @@ bool THtmlLexer::readAttribute() {
   }
   if (a.Which == IdSy && !a.Name.empty() && !CountingPass && OnIdAttribute) OnIdAttribute(a.Name, pos_);
   return true;
+}
+
+// The characters readAttribute would take, read the same way (raw inside quotes), and nothing kept. A
+// character reference takes only characters that end no value, so it needs no reading of its own.
+void THtmlLexer::skipAttributes() {
+  for (;;) {
+    SkipBlanks();
+    if (!isAlpha(LCh) && LCh != '_' && LCh != ':') return;
+    while (isAlnum(LCh) || LCh == '-' || LCh == '_' || LCh == '.' || LCh == ':') NextChar();
+    SkipBlanks();
+    if (LCh != '=') continue;
+    NextChar();
+    SkipBlanks();
+    if (LCh == '"' || LCh == '\'') {
+      const char quote = LCh;
+      ReadChar();
+      while (LCh != quote && LCh != '\0') ReadChar();
+      if (LCh == quote) NextChar();
+      continue;
+    }
+    const bool numeric = LCh == '+' || LCh == '-' || isDigit(LCh);
+    while (LCh != '\0' && LCh != ' ' && LCh != '\r' && LCh != '>' && !(numeric && LCh == '%')) NextChar();
+    if (numeric) {
+      SkipBlanks();
+      if (LCh == '%') NextChar();
+    }
+  }
 }
 
 void THtmlLexer::readQuotedValue(TAttribute& a) {

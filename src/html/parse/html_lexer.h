@@ -3,6 +3,7 @@
 // input) whose characters are 16-bit and carry their source positions. One lexer serves one parse at a
 // time; an include feeds text into the running lexer instead of starting another one.
 
+#include <bitset>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -108,6 +109,10 @@ class THtmlLexer {
   std::function<void(size_t bytesRead, size_t total)> OnProgress;
   // Called for an ID attribute with a non-empty value, with the current position (not in the counting pass).
   std::function<void(const std::string& id, int pos)> OnIdAttribute;
+  // The tags whose attributes are read into Attributes (null: every tag's). The others' attributes are only
+  // passed over, which spares decoding them when a reader needs the attributes of a few tags alone; each
+  // tag ends where it would have ended, and OnIdAttribute is not called for them.
+  const std::bitset<SymbCount>* AttributesOf = nullptr;
 
  private:
   enum class RefKind { Literal, Byte, Wide };
@@ -138,6 +143,7 @@ class THtmlLexer {
 
   void readTag();
   bool readAttribute();
+  void skipAttributes();
   void readQuotedValue(TAttribute& a);
   void readUnquotedValue(TAttribute& a, bool numeric);
   void readText(bool literalLt);

@@ -27,6 +27,13 @@ constexpr Symb kInlineTags[] = {
 constexpr Symb kSpacingTags[] = {UnknownSy, ImgSy, InputSy, ButtonSy, BrSy, PanelSy, ParamSy, AreaSy};
 // clang-format on
 
+// The tags whose attributes the reader looks at: LANG, META content types and languages, FONT CHARSET.
+const std::bitset<SymbCount> kAttributesRead = [] {
+  std::bitset<SymbCount> tags;
+  for (const Symb sy : {HtmlSy, MetaSy, FontSy}) tags.set(sy);
+  return tags;
+}();
+
 constexpr std::array<TTagRole, SymbCount> kTagRoles = [] {
   std::array<TTagRole, SymbCount> roles{};
   for (const Symb sy : kInlineTags) roles[sy] = kInlineTag;
@@ -39,6 +46,7 @@ class TPageTextReader {
   THtmlPageText run(std::string bytes) {
     const int codePage = documentDefaultCodePage(bytes);
     L.SystemCodePage = codePage;
+    L.AttributesOf = &kAttributesRead;
     L.setDocument(std::move(bytes), codePage);
     try {
       L.begin();
