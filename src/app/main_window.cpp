@@ -261,7 +261,10 @@ void TForm1::connectControls() {
   connect(FrameViewer1, &viewer::TFrameViewer::OnParseEnd, this, &TForm1::FrameViewer1ParseEnd);
   connect(FrameViewer1, &viewer::TFrameViewer::OnHotSpotTargetClick, this, &TForm1::ownLinkClick);
   connect(OpenItem, &QAction::triggered, this, &TForm1::OpenItemClick);
-  connect(ContentsItem, &QAction::toggled, TopicsPanel, &QWidget::setVisible);
+  connect(ContentsItem, &QAction::toggled, this, [this](bool shown) {
+    TopicsPanel->setVisible(shown);
+    update();
+  });
   connect(SearchItem, &QAction::toggled, this, &TForm1::showSearchPanel);
   connect(SearchPanel, &TSearchPanel::resultChosen, this,
           [this](const QString& page) { showSearchResult(page, false); });

@@ -278,6 +278,8 @@ void TForm1::ownLinkClick(QObject*, const QString&, const QString& url, bool* ha
 
 void TForm1::showSearchPanel(bool shown) {
   SearchPanel->setVisible(shown);
+  // The page area narrows or widens: the window is painted anew, so nothing of the old width stays.
+  update();
   if (!shown) return;
   // The publication the reader sits in is searched as the folder it is.
   if (publication_ == nullptr && !core::programValues().AppFolder.empty()) {
