@@ -13,14 +13,6 @@ fi
 lumora=$1
 dir=$(mktemp -d)
 pid=
-stop() {  # the program asked to close; killed when it has not within five seconds
-  [[ -n "$pid" ]] || return 0
-  kill "$pid" 2>/dev/null || true
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -9 "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  pid=
-}
 trap 'stop; chmod -R u+w "$dir"; rm -rf "$dir"' EXIT
 fail() { echo "$*"; [[ -f "$dir/shot.png" ]] && cp "$dir/shot.png" /tmp/open-publication-failed.png; exit 1; }
 export XDG_CONFIG_HOME=$dir/config SDL_AUDIODRIVER=dummy

@@ -11,14 +11,6 @@ fi
 lumora=$1
 dir=$(mktemp -d)
 pid=
-stop() {
-  [[ -n "$pid" ]] || return 0
-  kill "$pid" 2>/dev/null || true
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -9 "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  pid=
-}
 trap 'stop; rm -rf "$dir"' EXIT
 fail() { echo "$*"; [[ -f "$dir/screen.png" ]] && cp "$dir/screen.png" /tmp/search-publication-failed.png; exit 1; }
 export XDG_CONFIG_HOME=$dir/config XDG_CACHE_HOME=$dir/cache SDL_AUDIODRIVER=dummy

@@ -28,3 +28,14 @@ printRun() {
     tail -5 "$1.xvfb"
   fi
 }
+
+# stop: the program started in the background (its pid in $pid) is asked to close, and killed when it has
+# not closed within five seconds; $pid is emptied.
+stop() {
+  [[ -n "${pid:-}" ]] || return 0
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=
+}
