@@ -14,23 +14,13 @@ TChmSource::TChmSource(const std::string& path) : chm_(path) {
   tree_.finish();
 }
 
-std::optional<std::string> TChmSource::read(std::string_view name, uint64_t maxBytes, std::string* error) const {
-  return readObject(name, maxBytes, false, error);
-}
-
-std::optional<std::string> TChmSource::readStart(std::string_view name, uint64_t maxBytes, std::string* error) const {
-  return readObject(name, maxBytes, true, error);
-}
-
-std::optional<std::string> TChmSource::readObject(std::string_view name, uint64_t maxBytes, bool startOnly,
-                                                  std::string* error) const {
+std::optional<std::string> TChmSource::readFile(uint32_t payload, uint64_t maxBytes, bool startOnly,
+                                                std::string* error) const {
   const auto fail = [&](const std::string& reason) {
     if (error) *error = reason;
     return std::nullopt;
   };
-  const TNameTree::TNode* node = fileNode(name, error);
-  if (!node) return std::nullopt;
-  const std::string& object = chm_.names()[node->payload];
+  const std::string& object = chm_.names()[payload];
   const std::lock_guard lock(mutex_);
   const std::optional<uint64_t> size = chm_.size(object);
   if (!size) return fail("not found");

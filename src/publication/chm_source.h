@@ -15,9 +15,6 @@ class TChmSource : public TTreeSource {
   // Throws help::EChmError, with a message that names the file, for one that cannot be read.
   explicit TChmSource(const std::string& path);
 
-  std::optional<std::string> read(std::string_view name, uint64_t maxBytes, std::string* error) const override;
-  std::optional<std::string> readStart(std::string_view name, uint64_t maxBytes, std::string* error) const override;
-
   // The default topic's stored name ("" without one), the table of contents and the index.
   std::string defaultTopic() const;
   std::string contentsText() const;
@@ -25,10 +22,11 @@ class TChmSource : public TTreeSource {
   // What the file says about itself (its title, its language).
   const help::TChmSystemInfo& info() const { return chm_.info(); }
 
- private:
-  std::optional<std::string> readObject(std::string_view name, uint64_t maxBytes, bool startOnly,
-                                        std::string* error) const;
+ protected:
+  std::optional<std::string> readFile(uint32_t payload, uint64_t maxBytes, bool startOnly,
+                                      std::string* error) const override;
 
+ private:
   // chmlib keeps caches in its file handle: one reader at a time.
   mutable std::mutex mutex_;
   help::TChmFile chm_;

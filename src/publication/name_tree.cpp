@@ -121,13 +121,22 @@ bool TTreeSource::isFile(std::string_view name) const {
   return node && !node->isFolder();
 }
 
-const TNameTree::TNode* TTreeSource::fileNode(std::string_view name, std::string* error) const {
+std::optional<std::string> TTreeSource::readNamed(std::string_view name, uint64_t maxBytes, bool startOnly,
+                                                  std::string* error) const {
   const TNameTree::TNode* node = tree_.exact(name);
   if (!node || node->isFolder()) {
     if (error) *error = node ? "a folder" : "not found";
-    return nullptr;
+    return std::nullopt;
   }
-  return node;
+  return readFile(node->payload, maxBytes, startOnly, error);
+}
+
+std::optional<std::string> TTreeSource::read(std::string_view name, uint64_t maxBytes, std::string* error) const {
+  return readNamed(name, maxBytes, false, error);
+}
+
+std::optional<std::string> TTreeSource::readStart(std::string_view name, uint64_t maxBytes, std::string* error) const {
+  return readNamed(name, maxBytes, true, error);
 }
 
 }  // namespace lumora::publication

@@ -55,12 +55,21 @@ class TTreeSource : public core::IFileSource {
  public:
   std::optional<std::string> find(std::string_view name) const override { return tree_.find(name); }
   bool isFile(std::string_view name) const override;
+  // Both look the stored file up and hand its number to readFile(); "not found" or "a folder" otherwise.
+  std::optional<std::string> read(std::string_view name, uint64_t maxBytes, std::string* error) const override;
+  std::optional<std::string> readStart(std::string_view name, uint64_t maxBytes, std::string* error) const override;
   const TNameTree& tree() const { return tree_; }
 
  protected:
-  // The node of the stored file `name`, or nothing with `error` set to why not ("not found", "a folder").
-  const TNameTree::TNode* fileNode(std::string_view name, std::string* error) const;
+  // The content of the file the tree numbered `payload`: all of it within `maxBytes`, or (`startOnly`) its
+  // first `maxBytes`; nothing with `error` set to the reason.
+  virtual std::optional<std::string> readFile(uint32_t payload, uint64_t maxBytes, bool startOnly,
+                                              std::string* error) const = 0;
   TNameTree tree_;
+
+ private:
+  std::optional<std::string> readNamed(std::string_view name, uint64_t maxBytes, bool startOnly,
+                                       std::string* error) const;
 };
 
 }  // namespace lumora::publication

@@ -39,23 +39,13 @@ TZipSource::TZipSource(std::unique_ptr<archive::ZipInput> input) : input_(std::m
   tree_.finish();
 }
 
-std::optional<std::string> TZipSource::read(std::string_view name, uint64_t maxBytes, std::string* error) const {
-  return unpack(name, maxBytes, false, error);
-}
-
-std::optional<std::string> TZipSource::readStart(std::string_view name, uint64_t maxBytes, std::string* error) const {
-  return unpack(name, maxBytes, true, error);
-}
-
-std::optional<std::string> TZipSource::unpack(std::string_view name, uint64_t maxBytes, bool startOnly,
-                                              std::string* error) const {
+std::optional<std::string> TZipSource::readFile(uint32_t payload, uint64_t maxBytes, bool startOnly,
+                                                std::string* error) const {
   const auto fail = [&](const std::string& reason) {
     if (error) *error = reason;
     return std::nullopt;
   };
-  const TNameTree::TNode* node = fileNode(name, error);
-  if (!node) return std::nullopt;
-  const TEntry& entry = entries_[node->payload];
+  const TEntry& entry = entries_[payload];
   if (entry.flags & archive::ZipFlag::kEncrypted) return fail("encrypted");
   if (entry.uncompressedSize > maxBytes && !startOnly) return fail(core::sizeLimitReason(maxBytes));
 

@@ -18,10 +18,11 @@ class TZipSource : public TTreeSource {
   // as long as reading the whole file again for every entry.
   explicit TZipSource(std::unique_ptr<archive::ZipInput> input);
 
+ protected:
   // Unpacking stops as soon as the output passes `maxBytes`, whatever the entry claims, so an entry that
   // would inflate to gigabytes costs no more than the limit.
-  std::optional<std::string> read(std::string_view name, uint64_t maxBytes, std::string* error) const override;
-  std::optional<std::string> readStart(std::string_view name, uint64_t maxBytes, std::string* error) const override;
+  std::optional<std::string> readFile(uint32_t payload, uint64_t maxBytes, bool startOnly,
+                                      std::string* error) const override;
 
  private:
   // What unpacking an entry needs of its central directory record.
@@ -33,8 +34,6 @@ class TZipSource : public TTreeSource {
     uint16_t method = 0;
     uint16_t flags = 0;  // an encrypted entry is refused, so its time (the password check's) is not kept
   };
-
-  std::optional<std::string> unpack(std::string_view name, uint64_t maxBytes, bool startOnly, std::string* error) const;
 
   // Read with pread only (no shared position), so entries unpack on several threads at once.
   std::unique_ptr<archive::ZipInput> input_;
