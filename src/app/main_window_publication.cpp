@@ -66,6 +66,12 @@ std::string welcomePage(const std::vector<settings::RecentEntry>& recent, bool d
   return html + "</BODY></HTML>";
 }
 
+// The reader's Recent list, wherever the window's own settings live.
+std::vector<settings::RecentEntry> recentPublications() {
+  const std::filesystem::path file = settings::readerSettingsFile(std::getenv);
+  return file.empty() ? std::vector<settings::RecentEntry>() : settings::readRecent(settings::TIniFile(file));
+}
+
 // A file dialog whose Open takes the folder selected as well as a file (a double click still enters it).
 class TOpenDialog : public QFileDialog {
  public:
@@ -120,7 +126,7 @@ void TForm1::startWithoutPublicationBeside(const std::string& argument) {
   // The argument's problem is said; without it the last publication opens again, quietly when it is gone.
   bool opened = !argument.empty() && openPublication(QString::fromStdString(argument));
   if (!opened) {
-    const std::vector<settings::RecentEntry> recent = settings::readRecent(reader);
+    const std::vector<settings::RecentEntry> recent = recentPublications();
     opened = !recent.empty() && openPublication(fromUtf8(recent.front().publication), false);
   }
   if (!opened) showWelcomePage();
@@ -128,9 +134,7 @@ void TForm1::startWithoutPublicationBeside(const std::string& argument) {
 
 void TForm1::showWelcomePage() {
   if (!ownPages_) ownPages_ = std::make_unique<TOwnPages>();
-  const std::vector<settings::RecentEntry> recent =
-      settings::readRecent(settings::TIniFile(settingsFile_.toStdString()));
-  const std::string page = ownPages_->put("welcome.htm", welcomePage(recent, !installedDemo().isEmpty()));
+  const std::string page = ownPages_->put("welcome.htm", welcomePage(recentPublications(), !installedDemo().isEmpty()));
   core::programValues().StartPage = page;
   skin::runGuarded([&] { FrameViewer1->LoadFromFile(fromUtf8(page)); });
 }
@@ -184,7 +188,7 @@ bool TForm1::openPublication(const QString& path, bool reportFailure) {
   const bool pageGiven =
       publication_->kind() == publication::TPublicationKind::Folder && !std::filesystem::is_directory(given, ec);
   if (!pageGiven) {
-    for (const settings::RecentEntry& entry : settings::readRecent(ini)) {
+    for (const settings::RecentEntry& entry : recentPublications()) {
       if (entry.publication != publication_->source()) continue;
       if (!entry.page.empty() && core::isRegularFile(entry.page)) {
         page = entry.page;
@@ -226,9 +230,7 @@ void TForm1::rememberPlace(bool reportFailure) {
 
 void TForm1::fillRecentMenu() {
   RecentMenu->clear();
-  const std::filesystem::path file = settings::readerSettingsFile(std::getenv);
-  const std::vector<settings::RecentEntry> recent =
-      file.empty() ? std::vector<settings::RecentEntry>() : settings::readRecent(settings::TIniFile(file));
+  const std::vector<settings::RecentEntry> recent = recentPublications();
   for (size_t i = 0; i < recent.size(); ++i) {
     const QByteArray name = "RecentItem" + QByteArray::number(static_cast<int>(i + 1));
     auto* item = new skin::TMenuItem(fromUtf8(shownName(recent[i].publication)), name.constData(), RecentMenu);
@@ -266,9 +268,7 @@ void TForm1::ownLinkClick(QObject*, const QString&, const QString& url, bool* ha
   } else if (url.startsWith(kRecentLink)) {
     *handled = true;
     const size_t index = url.mid(static_cast<int>(std::strlen(kRecentLink))).toUInt();
-    const std::filesystem::path file = settings::readerSettingsFile(std::getenv);
-    const std::vector<settings::RecentEntry> recent =
-        file.empty() ? std::vector<settings::RecentEntry>() : settings::readRecent(settings::TIniFile(file));
+    const std::vector<settings::RecentEntry> recent = recentPublications();
     if (index < recent.size()) {
       const QString path = fromUtf8(recent[index].publication);
       QTimer::singleShot(0, this, [this, path] { openPublication(path); });

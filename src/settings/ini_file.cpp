@@ -38,12 +38,14 @@ std::string TIniFile::readProblem() const {
   return problem;
 }
 
+IniText TIniFile::ownText() const { return IniText(readBytes().value_or(std::string()), legacyCodePage_); }
+
 bool TIniFile::hasKey(std::string_view section, std::string_view key) const {
-  return IniText(readBytes().value_or(std::string()), legacyCodePage_).value(section, key).has_value();
+  return ownText().value(section, key).has_value();
 }
 
 std::optional<std::string> TIniFile::value(std::string_view section, std::string_view key) const {
-  std::optional<std::string> own = IniText(readBytes().value_or(std::string()), legacyCodePage_).value(section, key);
+  std::optional<std::string> own = ownText().value(section, key);
   if (own || fallback_.empty()) return own;
   return TIniFile(fallback_, legacyCodePage_).value(section, key);
 }
@@ -71,6 +73,15 @@ void TIniFile::writeString(std::string_view section, std::string_view key, std::
   if (!bytes) throw ESettingsWriteError(fileName_);
   IniText text(*bytes, legacyCodePage_);
   text.setValue(section, key, value);
+  replaceFile(text.bytes());
+}
+
+void TIniFile::writeStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values) {
+  if (values.empty()) return;
+  const std::optional<std::string> bytes = readBytes();
+  if (!bytes) throw ESettingsWriteError(fileName_);
+  IniText text(*bytes, legacyCodePage_);
+  for (const auto& [key, value] : values) text.setValue(section, key, value);
   replaceFile(text.bytes());
 }
 

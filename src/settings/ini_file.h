@@ -8,8 +8,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/codepage.h"
+#include "settings/ini_text.h"
 
 namespace lumora::settings {
 
@@ -33,6 +36,8 @@ class TIniFile {
   void setFallback(std::filesystem::path fallback) { fallback_ = std::move(fallback); }
   // Whether this file itself (not its fallback) holds the key.
   bool hasKey(std::string_view section, std::string_view key) const;
+  // This file's own text (not its fallback's), read once, for a reader of many of its keys.
+  IniText ownText() const;
 
   // Why the settings file cannot be read ("Unable to read <path>: a folder"), or an empty string when it can
   // be read or does not exist. Only regular files of at most core::kMaxTextFileBytes are read; for any other
@@ -47,6 +52,8 @@ class TIniFile {
   void writeString(std::string_view section, std::string_view key, std::string_view value);
   void writeInteger(std::string_view section, std::string_view key, int value);
   void writeBool(std::string_view section, std::string_view key, bool value);
+  // Several keys of one section, in order, in a single replacement of the file.
+  void writeStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values);
 
  private:
   // The file's bytes, an empty text when there is no file, or nullopt (with `problem` set when given) for a

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <type_traits>
+#include <utility>
 
 namespace lumora::settings {
 
@@ -44,39 +46,59 @@ std::filesystem::path readerSettingsFile(const TGetEnv& getenv) {
 }
 
 void writeReaderValues(TIniFile& ini, const ClosingValues& v, const ClosingValues& s) {
-  const auto put = [&](const Key& key, auto value, auto startValue, auto write) {
-    if (value != startValue || ini.hasKey(key.section, key.name)) (ini.*write)(key.section, key.name, value);
+  // One read of what the file holds and one write of what changes, per section.
+  const IniText held = ini.ownText();
+  std::vector<std::pair<std::string, std::string>> form, player, execute;
+  const auto put = [&](auto& into, const Key& key, const auto& value, const auto& startValue) {
+    if (value == startValue && !held.value(key.section, key.name)) return;
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, bool>) into.emplace_back(key.name, value ? "1" : "0");
+    else if constexpr (std::is_same_v<std::decay_t<decltype(value)>, int>)
+      into.emplace_back(key.name, std::to_string(value));
+    else into.emplace_back(key.name, value);
   };
-  put(FormShowCaptions, v.showCaptions, s.showCaptions, &TIniFile::writeBool);
-  put(FormSkined, v.skined, s.skined, &TIniFile::writeBool);
-  put(FormSkinFile, std::string_view(v.skinFile), std::string_view(s.skinFile), &TIniFile::writeString);
-  put(FormNoSplash, v.noSplash, s.noSplash, &TIniFile::writeBool);
-  put(FormLangID, v.langId, s.langId, &TIniFile::writeInteger);
-  put(PlayerActive, v.playerActive, s.playerActive, &TIniFile::writeBool);
-  put(PlayerVolume, v.volume, s.volume, &TIniFile::writeInteger);
-  put(ExecuteDevice, v.device, s.device, &TIniFile::writeInteger);
-  put(ExecuteLoopMusic, v.loopMusic, s.loopMusic, &TIniFile::writeBool);
-  put(ExecuteReadID3v, v.readId3v, s.readId3v, &TIniFile::writeInteger);
+  put(form, FormShowCaptions, v.showCaptions, s.showCaptions);
+  put(form, FormSkined, v.skined, s.skined);
+  put(form, FormSkinFile, v.skinFile, s.skinFile);
+  put(form, FormNoSplash, v.noSplash, s.noSplash);
+  put(form, FormLangID, v.langId, s.langId);
+  put(player, PlayerActive, v.playerActive, s.playerActive);
+  put(player, PlayerVolume, v.volume, s.volume);
+  put(execute, ExecuteDevice, v.device, s.device);
+  put(execute, ExecuteLoopMusic, v.loopMusic, s.loopMusic);
+  put(execute, ExecuteReadID3v, v.readId3v, s.readId3v);
+  ini.writeStrings(FormShowCaptions.section, form);
+  ini.writeStrings(PlayerActive.section, player);
+  ini.writeStrings(ExecuteDevice.section, execute);
 }
 
-std::vector<RecentEntry> readRecent(const TIniFile& ini) {
+namespace {
+
+std::vector<RecentEntry> recentIn(const IniText& text) {
   std::vector<RecentEntry> list;
   for (size_t i = 0; i < kRecentCount; ++i) {
-    if (!ini.hasKey(kRecentSection, itemKey(i))) continue;
-    if (auto e = splitEntry(ini.readString(kRecentSection, itemKey(i), ""))) list.push_back(std::move(*e));
+    const std::optional<std::string> value = text.value(kRecentSection, itemKey(i));
+    if (!value) continue;
+    if (auto e = splitEntry(*value)) list.push_back(std::move(*e));
   }
   return list;
 }
 
+}  // namespace
+
+std::vector<RecentEntry> readRecent(const TIniFile& ini) { return recentIn(ini.ownText()); }
+
 void rememberRecent(TIniFile& ini, const RecentEntry& entry) {
   if (!storable(entry.publication) || !storable(entry.page)) return;
-  std::vector<RecentEntry> list = readRecent(ini);
+  const IniText held = ini.ownText();
+  std::vector<RecentEntry> list = recentIn(held);
   std::erase_if(list, [&](const RecentEntry& e) { return e.publication == entry.publication; });
   list.insert(list.begin(), entry);
   if (list.size() > kRecentCount) list.resize(kRecentCount);
+  std::vector<std::pair<std::string, std::string>> items;
   for (size_t i = 0; i < kRecentCount; ++i)
-    if (i < list.size() || ini.hasKey(kRecentSection, itemKey(i)))
-      ini.writeString(kRecentSection, itemKey(i), i < list.size() ? joinEntry(list[i]) : std::string());
+    if (i < list.size() || held.value(kRecentSection, itemKey(i)))
+      items.emplace_back(itemKey(i), i < list.size() ? joinEntry(list[i]) : std::string());
+  ini.writeStrings(kRecentSection, items);
 }
 
 }  // namespace lumora::settings
