@@ -10,7 +10,8 @@ For each page:
     Mono 13 px). A script run through the DevTools protocol cuts every visible text node into its line
     fragments (Range.getClientRects) and joins the fragments of one block container that sit side by side
     on the same band into a line: its left edge is the left of its first fragment, its top the highest top
-    of its fragments. Chromium's page height is the document's scroll height, or for a page shorter than
+    of its fragments (blank text counts only where spaces are kept as written: a code listing's indent
+    starts its line there, as it does in our layout's lines). Chromium's page height is the document's scroll height, or for a page shorter than
     the viewport the bottom of its lowest box plus the body's bottom margin.
 
 What is counted: Chromium's considered lines are its visible text lines (non-empty rectangle, some of its
@@ -103,8 +104,11 @@ COLLECT_LINES = r"""
   const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
     const text = node.data;
-    if (!/\S/.test(text)) continue;
     const parent = node.parentElement;
+    // Spaces kept as written (a code listing's indent) start their line as ours do; other blank text is
+    // only the gap between words.
+    if (!/\S/.test(text) && !(parent && /^(pre|pre-wrap|break-spaces)$/.test(getComputedStyle(parent).whiteSpace)))
+      continue;
     if (!parent || parent.closest('select, textarea, option, script, style, template')) continue;
     // Hidden text still takes its room on the line (and our layout lists it): it joins the line's text.
     const visible = getComputedStyle(parent).visibility === 'visible';

@@ -106,6 +106,61 @@ TEST(HtmlLayout, MarginsCollapseThroughTheEndsOfBlocks) {
   }
 }
 
+TEST(HtmlLayout, PagesOfACurrentStandardGetTheSpacingBrowsersGive) {
+  // Each page as an older publication writes it and with the declaration of a page written today.
+  struct Case {
+    const char* label;
+    std::string body;
+    std::function<int(const TLaidOut&)> value;
+    int old, standard;
+  };
+  const auto gap = [](const char* a, const char* b) {
+    return [=](const TLaidOut& l) { return l.line(b).Y - (l.line(a).Y + 16); };
+  };
+  const Case cases[] = {
+      {"paragraph space: the program's 14 pixels, else 1em", "<p>a</p><p>b</p>", gap("a", "b"), 14, 16},
+      {"an author's DD margin replaces the DD indent instead of adding to it",
+       "<style>dd { margin-left: 30px }</style><dl><dt>t</dt><dd>d</dd></dl>",
+       [](const TLaidOut& l) { return l.line("d").X; }, 10 + 35 + 30, 10 + 30},
+      {"list indent", "<ul><li>a</li></ul>", [](const TLaidOut& l) { return l.line("a").X; }, 10 + 35, 10 + 40},
+      {"a list inside a list item has no margins of its own", "<ul><li>a<ul><li>b</li></ul></li></ul><p>c</p>",
+       gap("a", "b"), 0, 0},
+      {"and the space after the outer list is the list's", "<ul><li>a<ul><li>b</li></ul></li></ul><p>c</p>",
+       gap("b", "c"), 14, 16},
+      {"DL and PRE are set off from their neighbours", "<p>a</p><dl><dt>t</dt></dl><pre>p</pre><p>b</p>",
+       [](const TLaidOut& l) { return l.line("t").Y - l.line("a").Y + l.line("p").Y - l.line("t").Y; },
+       16 + 14 + 16, 16 + 16 + 16 + 16},
+      {"an author's P margin is the margin", "<style>p { margin: 4px 0 }</style><p>a</p><p>b</p>", gap("a", "b"), 4,
+       4},
+  };
+  for (const char* declaration : {"<!DOCTYPE html>", "<!doctype HTML PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\">"}) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(c.value(TLaidOut(c.body, 400)), c.old) << c.label << " (no declaration)";
+      EXPECT_EQ(c.value(TLaidOut(declaration + c.body, 400)), c.standard) << c.label << " after " << declaration;
+      // An older declaration keeps the program's spacing.
+      EXPECT_EQ(c.value(TLaidOut("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">" + c.body, 400)),
+                c.old)
+          << c.label << " (HTML 4.0)";
+    }
+  }
+}
+
+TEST(HtmlLayout, AutoSideMarginsPlaceATable) {
+  const struct {
+    const char* style;
+    int x;
+  } cases[] = {{"margin-left:auto;margin-right:auto", 10 + (380 - 100) / 2},
+               {"margin-left:auto", 10 + 380 - 100},
+               {"margin-right:auto", 10},
+               {"margin:0 auto;float:left", 10}};
+  for (const auto& c : cases) {
+    const TLaidOut l(std::string("<table style=\"") + c.style +
+                         "\" cellspacing=0 cellpadding=0><tr><td><div style=\"width:100px\">x</div></td></tr></table>",
+                     400);
+    EXPECT_EQ(l.line("x").X, c.x) << c.style;
+  }
+}
+
 TEST(HtmlLayout, TextKeepsToItsRoom) {
   // Words of three letters: nine of them (35 characters) fill 280 pixels.
   const std::string words = "aaa bbb ccc ddd eee fff ggg hhh iii jjj kkk";

@@ -119,6 +119,9 @@ int TTableBlock::tableContentWidth(ITextMetrics& metrics, int availableWidth, in
 int TTableBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int, int) {
   int& ml = MargArray[MarginLeft];
   int& mr = MargArray[MarginRight];
+  // Auto side margins place a table as they place any block: both centre it, the left one alone moves it right.
+  const bool autoLeft = ml == kAutoLength && !TableIndent && FloatLR == TSide::None;
+  const bool autoRight = mr == kAutoLength && !TableIndent && FloatLR == TSide::None;
   if (TableIndent) {
     ml = mr = 0;
   } else {
@@ -146,8 +149,10 @@ int TTableBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int, in
   const int width = std::max(0, tableContentWidth(Metrics, AvailableWidth, L + R));
   if (ml == 0 && mr == 0 && width + L + R < AvailableWidth) {
     const int leftover = AvailableWidth - width - L - R;
-    if (Justify == 3) ml = leftover;
-    else if (Justify == 2) ml = leftover / 2;
+    if (autoLeft && autoRight) ml = leftover / 2;
+    else if (autoLeft) ml = leftover;
+    else if (!autoRight && Justify == 3) ml = leftover;
+    else if (!autoRight && Justify == 2) ml = leftover / 2;
   }
   return width;
 }

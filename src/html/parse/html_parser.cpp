@@ -10,6 +10,7 @@
 #include "html/style/css_parser.h"
 #include "html/model/html_blocks.h"
 #include "html/parse/html_codepage.h"
+#include "html/parse/html_doctype.h"
 #include "html/model/html_forms.h"
 #include "html/parse/html_parser_internal.h"
 #include "html/model/html_section.h"
@@ -743,7 +744,9 @@ void THtmlParser::startDocument(std::string text) {
 }
 
 void THtmlParser::parseHtml(std::string text) {
+  const bool standards = isStandardsDoctype(text);
   startDocument(std::move(text));
+  Doc.Styles.setStandardsSpacing(standards);
   newSection();
 
   // Counting pass: tags with HREF decide whether links take part in keyboard focus.

@@ -73,6 +73,7 @@ void TStyleList::Clear() {
   complexOrder_ = 0;
   sequence_ = 10;
   HasWhiteSpaceRules = false;
+  standardsSpacing_ = false;
 }
 
 TStyleList::Map::iterator TStyleList::insert(std::string_view key, std::unique_ptr<TProperties> props) {
@@ -254,6 +255,9 @@ void TStyleList::BuildDefaults(const std::string& DefFontName, const std::string
                                int MarginHeight, uint8_t CharSet, bool LinkUnderline, TColor OverLinkColor,
                                TColor VisitedLinkColor, TColor HotSpotColor, TColor DefFontColor, double DefFontSize) {
   Clear();
+  defaults_ = {DefFontName, PreFontName,      MarginWidth,  MarginHeight, CharSet,    LinkUnderline,
+               OverLinkColor, VisitedLinkColor, HotSpotColor, DefFontColor, DefFontSize};
+  standardsSpacing_ = false;
   defFontSize_ = DefFontSize;
   preFontName_ = PreFontName;
   using S = std::string;
@@ -359,6 +363,47 @@ void TStyleList::BuildDefaults(const std::string& DefFontName, const std::string
     h.setProp(MarginBottom, 19);
     h.setProp(FontWeight, S("bold"));
   }
+}
+
+void TStyleList::setStandardsSpacing(bool standards) {
+  if (standards == standardsSpacing_) return;
+  if (!standards) {
+    const TDefaults d = defaults_;
+    BuildDefaults(d.DefFontName, d.PreFontName, d.MarginWidth, d.MarginHeight, d.CharSet, d.LinkUnderline,
+                  d.OverLinkColor, d.VisitedLinkColor, d.HotSpotColor, d.DefFontColor, d.DefFontSize);
+    return;
+  }
+  standardsSpacing_ = true;
+  // The program's own spacing (above) is a 14-pixel paragraph space that a cell's end takes away, list and DD
+  // indents as padding, and DL and PRE flush with their neighbours. A page written to a current standard gets
+  // the spacing every browser gives it instead, in margins an author rule replaces rather than adds to.
+  using S = std::string;
+  const auto verticalMargins = [](TProperties& p, const char* both) {
+    p.setProp(MarginTop, S(both));
+    p.setProp(MarginBottom, S(both));
+  };
+  for (const char* block : {"p", "dl", "pre", "ul", "ol", "menu", "dir"}) verticalMargins(findOrCreate(block), "1em");
+  for (const char* list : {"ul", "ol", "menu", "dir"}) findOrCreate(list).setProp(PaddingLeft, 40);
+  TProperties& dd = findOrCreate("dd");
+  dd.setProp(PaddingLeft, 0);
+  dd.setProp(MarginLeft, 40);
+  TProperties& bq = findOrCreate("blockquote");
+  verticalMargins(bq, "1em");
+  bq.setProp(PaddingLeft, 0);
+  bq.setProp(MarginLeft, 40);
+  bq.setProp(MarginRight, 40);
+  // A list inside a list sits tight against its item, as in browsers.
+  static constexpr const char* kLists[] = {"ul", "ol", "dl", "menu", "dir"};
+  for (const char* outer : kLists) {
+    for (const char* inner : kLists) {
+      // One ancestor, sequence 1: before every rule of the page's sheets, like P inside PRE above.
+      TProperties& nested = findOrCreate(std::string(inner) + " 1" + sequenceDigits(1) + outer);
+      nested.setProp(MarginTop, 0);
+      nested.setProp(MarginBottom, 0);
+    }
+  }
+  static constexpr const char* kHeadingMargins[6] = {"0.67em", "0.83em", "1em", "1.33em", "1.67em", "2.33em"};
+  for (int i = 0; i < 6; ++i) verticalMargins(findOrCreate("h" + std::to_string(i + 1)), kHeadingMargins[i]);
 }
 
 void TProperties::ApplyRules(const TStyleList& Styles, const TPropStack& Stack, size_t ParentIndex,

@@ -105,6 +105,10 @@ class TStyleList {
                          std::vector<const TComplexRule*>& out) const;
 
   double DefFontSize() const { return defFontSize_; }
+  // Pages written to a current standard (see isStandardsDoctype) get the block spacing browsers give,
+  // in margins an author's rule replaces; the others keep the program's own. False after BuildDefaults.
+  void setStandardsSpacing(bool standards);
+  bool standardsSpacing() const { return standardsSpacing_; }
   // Whether a font-family value names the monospace face first (the generic name or the PRE font).
   bool isMonospaceFamily(std::string_view family) const;
   // The next sequence number for a descendant key (10 first after Clear), as the digits the key holds.
@@ -145,6 +149,16 @@ class TStyleList {
   int sequence_ = 10;
   double defFontSize_ = 12;
   std::string preFontName_;
+  // What the defaults were built from, to build them again.
+  struct TDefaults {
+    std::string DefFontName, PreFontName;
+    int MarginWidth = 10, MarginHeight = 5;
+    uint8_t CharSet = 0;
+    bool LinkUnderline = true;
+    TColor OverLinkColor = 0, VisitedLinkColor = 0, HotSpotColor = 0, DefFontColor = 0;
+    double DefFontSize = 12;
+  } defaults_;
+  bool standardsSpacing_ = false;
 };
 
 }  // namespace lumora::html

@@ -1,0 +1,44 @@
+// Which document type declarations mark a page written to a current standard.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "html/parse/html_doctype.h"
+
+namespace lumora::html {
+namespace {
+
+TEST(HtmlDoctype, CurrentStandardsAreToldFromOlderOnes) {
+  const struct {
+    std::string text;
+    bool standards;
+  } cases[] = {
+      {"<!DOCTYPE html>\n<html>", true},
+      {"<!doctype HTML><p>", true},
+      {"\xEF\xBB\xBF  <?xml version=\"1.0\"?>\n<!-- made by a tool -->\n<!DOCTYPE html>", true},
+      {"<!DOCTYPE html SYSTEM \"about:legacy-compat\">", true},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">", true},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\">", true},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", true},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">",
+       true},
+      // Older pages, and 4.01 Transitional without its DTD's address, keep the program's own rules.
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">", false},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">", false},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">", false},
+      {"<html><body>no declaration", false},
+      {"", false},
+      // Only at the start, and only for HTML.
+      {"<p>text</p><!DOCTYPE html>", false},
+      {"<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\">", false},
+      {"<!DOCTYPE htmlx>", false},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN", false},  // unterminated
+      {"<!-- a comment that never ends <!DOCTYPE html>", false},
+      {std::string("<\0!\0D\0O\0C\0T\0Y\0P\0E\0 \0h\0t\0m\0l\0>\0", 30), true},  // UTF-16
+  };
+  for (const auto& c : cases) EXPECT_EQ(isStandardsDoctype(c.text), c.standards) << c.text;
+}
+
+}  // namespace
+}  // namespace lumora::html
