@@ -344,9 +344,15 @@ class TPageViewerAccessible : public QAccessibleWidget, public TRangeText {
     }
     return QAccessibleWidget::text(t);
   }
-  int childCount() const override { return childCountOf(tree_.outline().root()); }
-  QAccessibleInterface* child(int index) const override { return childOf(tree_, tree_.outline().root(), index); }
+  // The page's parts, then the find bar while it is open.
+  int childCount() const override { return childCountOf(tree_.outline().root()) + (findBar() ? 1 : 0); }
+  QAccessibleInterface* child(int index) const override {
+    const int parts = childCountOf(tree_.outline().root());
+    if (index == parts) return findBar();
+    return childOf(tree_, tree_.outline().root(), index);
+  }
   int indexOfChild(const QAccessibleInterface* child) const override {
+    if (child && child == findBar()) return childCountOf(tree_.outline().root());
     return indexOfChildOf(tree_, tree_.outline().root(), child);
   }
   QAccessibleInterface* childAt(int x, int y) const override { return childAtOf(tree_, tree_.outline().root(), x, y); }
@@ -365,6 +371,10 @@ class TPageViewerAccessible : public QAccessibleWidget, public TRangeText {
   QString text(int startOffset, int endOffset) const override { return TRangeText::text(startOffset, endOffset); }
 
  protected:
+  QAccessibleInterface* findBar() const {
+    auto* bar = viewer().findChild<QWidget*>(QStringLiteral("FindBar"), Qt::FindDirectChildrenOnly);
+    return bar && bar->isVisible() ? QAccessible::queryAccessibleInterface(bar) : nullptr;
+  }
   int start() const override { return 0; }
   int end() const override { return viewer().document().documentLength(); }
   const html::TOutline& outline() const override { return tree_.outline(); }

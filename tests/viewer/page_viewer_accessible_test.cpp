@@ -185,6 +185,15 @@ TEST_F(PageViewerAccessibleTest, TabFocusesTheLinksNodeAndANewPageGetsANewTree) 
   QApplication::processEvents();
   EXPECT_EQ(followed, "next.htm");
 
+  // The find bar, while it is open, follows the page's parts.
+  const int parts = root()->childCount();
+  viewer.showFindBar();
+  ASSERT_EQ(root()->childCount(), parts + 1);
+  EXPECT_EQ(root()->child(parts)->object()->objectName(), "FindBar");
+  EXPECT_EQ(root()->indexOfChild(root()->child(parts)), parts);
+  viewer.hideFindBar();
+  EXPECT_EQ(root()->childCount(), parts);
+
   // A new page: the tree is the new page's, and so is a node asked for by its place.
   viewer.LoadFromString("<title>Other</title><h3>Elsewhere</h3>", "/pub/other.htm");
   EXPECT_EQ(root()->text(QAccessible::Name), "Other");
