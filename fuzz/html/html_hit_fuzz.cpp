@@ -1,12 +1,14 @@
 // Hit testing, selection and search over any page: after layout, points over the whole page and beyond it,
-// positions from before the first character to past the last, selections, source positions and searches
-// are asked at two widths, without a crash, a hang or a runaway in time or memory.
+// positions from before the first character to past the last, selections, source positions, searches and
+// the accessible outline (its whole text, the node at each position) are asked at two widths, without a
+// crash, a hang or a runaway in time or memory.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "html/hit/html_outline.h"
 #include "html/model/html_document.h"
 #include "html/html_fixed_metrics.h"
 #include "html/parse/html_parser.h"
@@ -50,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       doc.SearchForward(p, word, false);
       doc.SearchBackward(p, word, true);
     }
+    const TOutline outline(doc);
+    outline.text(-5, length + 5);
+    for (int p = -1; p <= length + 1; p += step) outline.nodeAt(p);
     for (const auto& [from, to] : {std::pair(0, length), std::pair(length / 3, length + 5), std::pair(-1, 2)}) {
       doc.Interaction->SelStart = from;
       doc.Interaction->SelEnd = to;

@@ -1,5 +1,6 @@
 #include "viewer/form_controls.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFocusEvent>
@@ -193,6 +194,10 @@ QWidget* QtFormControls::ensure(TFormControlObj& control) {
     entry.Widget->setFocusPolicy(Qt::ClickFocus);
     entry.Widget->move(kOffScreen, 0);
     entry.Widget->hide();
+    // A screen reader names a control that shows no text of its own by its hint, else by its NAME.
+    const auto* button = qobject_cast<QAbstractButton*>(entry.Widget);
+    if (!button || button->text().isEmpty())
+      entry.Widget->setAccessibleName(qs(!control.Title.empty() ? control.Title : control.Name));
     watch(entry.Widget, control);
   }
   return entry.Widget;

@@ -1,6 +1,7 @@
 // The page viewer: construction, loading a page into the document, its forms and its settings.
 #include "viewer/page_viewer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMetaMethod>
@@ -14,6 +15,7 @@
 #include "image/gif_image.h"
 #include "url/url_utils.h"
 #include "viewer/form_controls.h"
+#include "viewer/page_viewer_accessible.h"
 #include "viewer/viewer_names.h"
 #include "viewer/page_viewer_steps.h"
 
@@ -67,9 +69,15 @@ TPageViewer::TPageViewer(QWidget* parent)
 
   connectDocumentEvents();
   Clear();
+  installPageViewerAccessibility();
 }
 
 TPageViewer::~TPageViewer() = default;
+
+TPageAccessibleTree& TPageViewer::accessibleTree() {
+  if (!accessibleTree_) accessibleTree_ = std::make_unique<TPageAccessibleTree>(*this);
+  return *accessibleTree_;
+}
 
 // The document tells the viewer what it meets while it is built, laid out and hovered.
 void TPageViewer::connectDocumentEvents() {
@@ -207,6 +215,7 @@ void TPageViewer::prepareLoad() {
                          toEngineColor(defFontColor_), defFontSize_);
   document_->ShowDummyCaret = (options_ & htShowDummyCaret) != 0;
   selectionAnchor_ = 0;
+  caret_ = -1;
   mouseDownPosition_ = -1;
 }
 
@@ -286,6 +295,7 @@ void TPageViewer::loadFile(const QString& fileName, THtmlFileType fileType, std:
   QApplication::restoreOverrideCursor();
   emit OnProgress(this, psEnding, 100);
   setProcessing(false);
+  if (QAccessible::isActive()) accessibleTree().pageLoaded();
   if (refreshDelay_ > 0) emit OnMetaRefresh(this, refreshDelay_, refreshUrl_);
 }
 
@@ -311,6 +321,7 @@ void TPageViewer::LoadFromString(const std::string& Source, const QString& Refer
   panel_->update();
   emit OnProgress(this, psEnding, 100);
   setProcessing(false);
+  if (QAccessible::isActive()) accessibleTree().pageLoaded();
   if (refreshDelay_ > 0) emit OnMetaRefresh(this, refreshDelay_, refreshUrl_);
 }
 
@@ -345,6 +356,7 @@ void TPageViewer::Clear() {
   vScroll_->hide();
   hScroll_->hide();
   selectionAnchor_ = 0;
+  caret_ = -1;
   mouseDownPosition_ = -1;
   emit OnSoundRequest(this, QString(), 0, true);
   ArrangeScrollBars();

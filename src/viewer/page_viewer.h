@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 #include <string_view>
+#include <utility>
 
 #include "html/model/html_document.h"
 #include "html/model/html_forms.h"  // Qt's meta types need the controls its signals name complete
@@ -57,6 +58,7 @@ struct PositionObj {
 };
 
 class QtFormControls;
+class TPageAccessibleTree;
 
 class TPageViewer;
 
@@ -218,6 +220,20 @@ class TPageViewer : public QWidget {
   QtFormControls& formControls() const { return *formControls_; }
   void copySelection();
 
+  // --- What assistive technology reads and moves (page_viewer_accessible.h) ---
+  // The selection in document positions (empty when To <= From) and the caret: the end of the selection
+  // the reader moved, or where the last click or the last call put it (-1 before any).
+  std::pair<int, int> selection() const { return {interaction_.SelStart, interaction_.SelEnd}; }
+  int caretPosition() const { return caret_; }
+  // Selects [From, To) with the caret at To (an empty range only places the caret) and shows it.
+  void setSelection(int From, int To);
+  // Follows a link of the page as Enter on it does.
+  void activateLink(const html::TUrlTarget& link);
+  // Scrolls so that the line of a document position is in view.
+  void scrollToPosition(int position);
+  // What the page tells assistive technology, made when one first asks.
+  TPageAccessibleTree& accessibleTree();
+
  signals:
   void OnHotSpotCovered(QObject* Sender, const QString& SRC);
   // Handled set by a handler stops the viewer's own action.
@@ -286,7 +302,8 @@ class TPageViewer : public QWidget {
   void panStep();
   QPoint toDocument(const QPoint& panelPoint) const;
   void focusLink(const html::TUrlTarget* link);
-  void scrollToPosition(int position);
+  // The selection or the caret moved: assistive technology is told.
+  void selectionMoved();
   void showControl(const html::TFormControlObj& control);
   void connectFormSubmit();
 
@@ -347,8 +364,11 @@ class TPageViewer : public QWidget {
   QLineEdit* findText_ = nullptr;
   QCheckBox* findCase_ = nullptr;
   QLabel* findStatus_ = nullptr;  // says when the text is not on the page
-  // Empties the document; what pointed into it (the focused link) goes with it.
+  int caret_ = -1;
+  // Empties the document; what pointed into it (the focused link, the accessible outline) goes with it.
   void clearDocument();
+  // Last, so that it goes first: its interfaces point into the document.
+  std::unique_ptr<TPageAccessibleTree> accessibleTree_;
 };
 
 // The engine's colour for a Qt colour (red in the low byte).

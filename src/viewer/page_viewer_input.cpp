@@ -1,6 +1,7 @@
 // The page viewer's input: keys and wheel, keyboard focus on links, the find bar, the mouse on links and the selection.
 #include "viewer/page_viewer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -19,6 +20,7 @@
 #include "html/model/html_section.h"
 #include "skin/ui/message_box.h"
 #include "viewer/form_controls.h"
+#include "viewer/page_viewer_accessible.h"
 #include "viewer/viewer_names.h"
 #include "viewer/page_viewer_steps.h"
 
@@ -159,6 +161,30 @@ void TPageViewer::focusLink(const html::TUrlTarget* link) {
   }
   if (start >= 0) scrollToPosition(start);
   panel_->update();
+  if (QAccessible::isActive()) accessibleTree().linkFocused(link);
+}
+
+void TPageViewer::selectionMoved() {
+  panel_->update();
+  if (QAccessible::isActive()) accessibleTree().selectionMoved();
+}
+
+void TPageViewer::setSelection(int From, int To) {
+  const int length = document_->documentLength();
+  From = std::clamp(From, 0, length);
+  To = std::clamp(To, 0, length);
+  selectionAnchor_ = From;
+  caret_ = To;
+  interaction_.SelStart = noSelect_ ? -1 : std::min(From, To);
+  interaction_.SelEnd = noSelect_ ? -1 : std::max(From, To);
+  scrollToPosition(To);
+  selectionMoved();
+}
+
+void TPageViewer::activateLink(const html::TUrlTarget& link) {
+  url_ = fromUtf8(link.Url);
+  target_ = fromUtf8(link.Target);
+  followLinkLater();
 }
 
 void TPageViewer::scrollToPosition(int position) {
@@ -177,6 +203,7 @@ void TPageViewer::copySelection() {
 
 void TPageViewer::clearDocument() {
   focusedLink_ = nullptr;
+  if (accessibleTree_) accessibleTree_->invalidate();
   document_->Clear();
 }
 
@@ -238,10 +265,10 @@ bool TPageViewer::findNext(bool backward) {
   }
   if (findStatus_) findStatus_->clear();
   interaction_.SelStart = at;
-  interaction_.SelEnd = at + static_cast<int>(text.size());
+  interaction_.SelEnd = caret_ = at + static_cast<int>(text.size());
   selectionAnchor_ = at;
   scrollToPosition(at);
-  panel_->update();
+  selectionMoved();
   return true;
 }
 
@@ -293,10 +320,10 @@ bool TPageViewer::nextMark(bool backward) {
   }
   if (found == nullptr) return false;
   interaction_.SelStart = found->first;
-  interaction_.SelEnd = found->second;
+  interaction_.SelEnd = caret_ = found->second;
   selectionAnchor_ = found->first;
   scrollToPosition(found->first);
-  panel_->update();
+  selectionMoved();
   return true;
 }
 
@@ -330,7 +357,8 @@ void TPageViewer::extendSelection(int x, int y) {
   if (at < 0) return;
   interaction_.SelStart = std::min(selectionAnchor_, at);
   interaction_.SelEnd = std::max(selectionAnchor_, at);
-  panel_->update();
+  caret_ = at;
+  selectionMoved();
 }
 
 void TPageViewer::panelMouseDown(QMouseEvent* event) {
@@ -363,7 +391,8 @@ void TPageViewer::panelMouseDown(QMouseEvent* event) {
       selectionAnchor_ = at;
       interaction_.SelStart = interaction_.SelEnd = at;
     }
-    panel_->update();
+    caret_ = at;
+    selectionMoved();
   }
   document_->SetLinkPressed(true);
 }
@@ -467,9 +496,9 @@ void TPageViewer::panelDoubleClick(QMouseEvent* event) {
       while (from > section->StartCurs && sameWord(from - 1)) --from;
       while (sameWord(to + 1)) ++to;
       interaction_.SelStart = from;
-      interaction_.SelEnd = to + 1;
+      interaction_.SelEnd = caret_ = to + 1;
       selectionAnchor_ = from;
-      panel_->update();
+      selectionMoved();
     }
   }
   mouseDownPosition_ = -2;  // the release that ends a double click follows no link
@@ -543,8 +572,8 @@ QString TPageViewer::selectedText() {
 void TPageViewer::selectAll() {
   if (noSelect_) return;
   interaction_.SelStart = 0;
-  interaction_.SelEnd = document_->documentLength();
-  panel_->update();
+  interaction_.SelEnd = caret_ = document_->documentLength();
+  selectionMoved();
 }
 
 }  // namespace lumora::viewer

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <tuple>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -88,17 +91,20 @@ TEST_F(AudioBarTest, ComponentsCarryTheirNamesHintsAndRanges) {
   QStringList onBar;
   for (QAction* action : toolbar->actions()) onBar << toolbar->widgetForAction(action)->objectName();
   EXPECT_EQ(onBar, order);
-  const std::vector<std::pair<const char*, const char*>> hints = {
-      {"ToolButton11", "<b>Play</b><br>Open the file and start to play it."},
-      {"ToolButton12", "<b>Pause</b><br>Pause playback."},
-      {"ToolButton13", "<b>Stop</b><br>Stop playback."},
-      {"ToolButton14", "<b>Mute</b><br>Turn-off the sound."},
-      {"sTrackBar1", "<b>Playback slider</b><br>It displays current position of playback. Move the slider to search."},
-      {"sTrackBar2", "<b>Volume</b><br>Adjust volume meter to change current volume."}};
-  for (const auto& [name, hint] : hints) {
-    QObject* component = window.findChild<QObject*>(QLatin1String(name));
+  // Each hint, and the name a screen reader says for the control (the hint's title: they show no words).
+  const std::vector<std::tuple<const char*, const char*, const char*>> hints = {
+      {"ToolButton11", "<b>Play</b><br>Open the file and start to play it.", "Play"},
+      {"ToolButton12", "<b>Pause</b><br>Pause playback.", "Pause"},
+      {"ToolButton13", "<b>Stop</b><br>Stop playback.", "Stop"},
+      {"ToolButton14", "<b>Mute</b><br>Turn-off the sound.", "Mute"},
+      {"sTrackBar1", "<b>Playback slider</b><br>It displays current position of playback. Move the slider to search.",
+       "Playback slider"},
+      {"sTrackBar2", "<b>Volume</b><br>Adjust volume meter to change current volume.", "Volume"}};
+  for (const auto& [name, hint, spoken] : hints) {
+    auto* component = window.findChild<QWidget*>(QLatin1String(name));
     ASSERT_NE(component, nullptr) << name;
     EXPECT_EQ(component->property("Hint").toString(), QString::fromUtf8(hint)) << name;
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(component)->text(QAccessible::Name), spoken) << name;
   }
   EXPECT_TRUE(bar->ToolButton14->isCheckable());
   EXPECT_EQ(bar->sTrackBar1->maximum(), 500);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QImage>
 #include <QMenu>
 
@@ -32,6 +33,23 @@ TEST(MenuItem, ADashCaptionIsAPlainSeparator) {
   separator.setProperty("Caption", "Extras");
   EXPECT_FALSE(separator.isSeparator());
   EXPECT_EQ(separator.text(), "Extras");
+}
+
+TEST(ToolButton, AScreenReaderNamesItByItsCaptionElseByItsHintsTitle) {
+  testing::ensureQApplication();
+  TToolButton button;
+  const auto spoken = [&button] { return QAccessible::queryAccessibleInterface(&button)->text(QAccessible::Name); };
+  button.setHint("<b>Back &amp; forth</b><br>Go to the page before.");
+  EXPECT_EQ(spoken(), "Back & forth");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&button)->text(QAccessible::Description),
+            "Back & forth Go to the page before.");
+  button.setCaption("Back");
+  EXPECT_EQ(spoken(), "Back");
+  // A language that empties the caption leaves the hint to say it.
+  button.setProperty("Caption", "");
+  EXPECT_EQ(spoken(), "Back & forth");
+  button.setProperty("Hint", "Plain words\nand more");
+  EXPECT_EQ(spoken(), "Plain words");
 }
 
 TEST(ToolBar, ButtonsMakeRoomForLongCaptionsAndThePlacedBoxFollows) {

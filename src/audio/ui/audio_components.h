@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+#include "skin/ui/controls.h"
+
 namespace lumora::audio {
 
 class TAudioToolButton : public QToolButton {
@@ -19,7 +21,10 @@ class TAudioToolButton : public QToolButton {
  public:
   using QToolButton::QToolButton;
   QString Hint() const { return toolTip(); }
-  void setHint(const QString& hint) { setToolTip(hint); }
+  void setHint(const QString& hint) {
+    setToolTip(hint);
+    skin::nameByHint(this, text(), hint);
+  }
 };
 
 class TAudioTrackBar : public QSlider {
@@ -28,7 +33,10 @@ class TAudioTrackBar : public QSlider {
  public:
   explicit TAudioTrackBar(QWidget* parent = nullptr) : QSlider(Qt::Horizontal, parent) {}
   QString Hint() const { return toolTip(); }
-  void setHint(const QString& hint) { setToolTip(hint); }
+  void setHint(const QString& hint) {
+    setToolTip(hint);
+    skin::nameByHint(this, {}, hint);
+  }
   // The end of the highlighted range of the volume slider (its start is fixed).
   int selEnd() const { return selEnd_; }
   void setSelEnd(int value) { selEnd_ = value; }

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QStyleOption>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <algorithm>
 
@@ -24,9 +26,37 @@ TToolButton::TToolButton(QWidget* parent) : QToolButton(parent) {
   setFocusPolicy(Qt::NoFocus);
 }
 
+namespace {
+
+QString plainHint(const QString& hint) {
+  return Qt::mightBeRichText(hint) ? QTextDocumentFragment::fromHtml(hint).toPlainText() : hint;
+}
+
+}  // namespace
+
+QString hintName(const QString& hint) {
+  for (QString line : plainHint(hint).split(QRegularExpression(QStringLiteral("[\\n\\x{2028}\\x{2029}]")))) {
+    line = line.simplified();
+    if (!line.isEmpty()) return line;
+  }
+  return {};
+}
+
+void nameByHint(QWidget* widget, const QString& shownText, const QString& hint) {
+  widget->setAccessibleName(shownText.isEmpty() ? hintName(hint) : QString());
+  // The description is the hint's words, not its markup.
+  widget->setAccessibleDescription(plainHint(hint).simplified());
+}
+
 void TToolButton::setCaption(const QString& caption) {
   setText(caption);
+  nameByHint(this, caption, toolTip());
   if (auto* bar = qobject_cast<TsToolBar*>(parentWidget())) bar->relayout();
+}
+
+void TToolButton::setHint(const QString& hint) {
+  setToolTip(hint);
+  nameByHint(this, text(), hint);
 }
 
 TMenuItem::TMenuItem(const QString& caption, const char* name, QObject* parent) : QAction(parent) {

@@ -23,6 +23,12 @@ class QToolButton;
 
 namespace lumora::skin {
 
+// The words of a hint for assistive technology: its markup left out, its first line (a hint's title).
+QString hintName(const QString& hint);
+// A control that shows no words of its own (an image, a slider) is named for assistive technology by its
+// hint; one that shows them is named by them, as Qt does. The hint's words describe it.
+void nameByHint(QWidget* widget, const QString& shownText, const QString& hint);
+
 // A toolbar button: "Caption" under the image, "Hint" as its tooltip.
 class TToolButton : public QToolButton {
   Q_OBJECT
@@ -34,7 +40,7 @@ class TToolButton : public QToolButton {
   // A toolbar holding the button makes room for the new caption.
   void setCaption(const QString& caption);
   QString Hint() const { return toolTip(); }
-  void setHint(const QString& hint) { setToolTip(hint); }
+  void setHint(const QString& hint);
 };
 
 // A menu item whose text is its "Caption". The caption "-" makes it a separator, which shows no text.
