@@ -18,6 +18,7 @@
 #include "html/paint/html_paint.h"
 #include "html/parse/html_parser.h"
 #include "viewer/form_controls.h"
+#include "viewer/page_viewer.h"
 #include "viewer/qt_platform.h"
 
 namespace lumora::viewer {
@@ -74,6 +75,26 @@ class TPrintCanvas : public QtCanvas {
 
 }  // namespace
 
+TPrintJob printJobOf(TPageViewer& viewer) {
+  TPrintJob job;
+  job.Path = viewer.CurrentFile().toStdString();
+  if (viewer.FileType() == ftImage) {
+    std::string name = job.Path;
+    std::replace(name.begin(), name.end(), '"', '\'');
+    job.Source = "<IMG SRC=\"" + name + "\">";
+  } else {
+    job.Source = viewer.DocumentSource();
+  }
+  job.Kind = viewer.FileType() == ftText ? TPrintedKind::Text : TPrintedKind::Html;
+  job.Images = viewer.host().Images;
+  job.Resources = viewer.host().Resources;
+  const unsigned options = viewer.htOptions();
+  job.Options.Backgrounds = (options & htPrintBackground) != 0;
+  job.Options.TableBackgrounds = (options & htPrintTableBackground) != 0;
+  job.Options.MonochromeBlack = false;
+  return job;
+}
+
 QPageLayout defaultPageLayout(TPaper paper) {
   return QPageLayout(QPageSize(paper == TPaper::Letter ? QPageSize::Letter : QPageSize::A4), QPageLayout::Portrait,
                      QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
@@ -117,10 +138,13 @@ TPrintResult printPage(const TPrintJob& job, QPagedPaintDevice& device) {
   QCoreApplication::sendPostedEvents();
   const std::vector<html::TPageSlice> pages = html::cutPages(document, pageHeight);
 
+  const size_t first = job.FromPage > 0 ? static_cast<size_t>(job.FromPage) - 1 : 0;
+  const size_t last = job.ToPage > 0 ? std::min(pages.size(), static_cast<size_t>(job.ToPage)) : pages.size();
+  if (first >= last) return {0, QCoreApplication::translate("Print", "The page has no pages in the range asked for.")};
   QPainter painter;
   if (!painter.begin(&device)) return {0, QCoreApplication::translate("Print", "The printer could not be started.")};
-  for (size_t i = 0; i < pages.size(); ++i) {
-    if (i > 0 && !device.newPage()) {
+  for (size_t i = first; i < last; ++i) {
+    if (i > first && !device.newPage()) {
       painter.end();
       return {0, QCoreApplication::translate("Print", "The printer could not start a new page.")};
     }
@@ -140,7 +164,7 @@ TPrintResult printPage(const TPrintJob& job, QPagedPaintDevice& device) {
     painter.restore();
   }
   painter.end();
-  return {static_cast<int>(pages.size()), QString()};
+  return {static_cast<int>(last - first), QString()};
 }
 
 TPrintResult writePdf(const TPrintJob& job, const QString& fileName, const QPageLayout& layout) {

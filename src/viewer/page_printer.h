@@ -28,15 +28,24 @@ struct TPrintJob {
   std::string Source;  // its bytes
   TPrintedKind Kind = TPrintedKind::Html;
   TPrintOptions Options;
+  // The pages wanted, counted from 1 (0, 0: all of them), as a print dialog's range gives them.
+  int FromPage = 0, ToPage = 0;
   // Where pictures and style sheets come from (null: files, as for any page on disk).
   html::IImageHost* Images = nullptr;
   html::IResourceReader* Resources = nullptr;
 };
 
 struct TPrintResult {
-  int Pages = 0;  // 0: nothing was printed, Error says why
+  int Pages = 0;  // printed; 0: nothing was printed, Error says why (or the range held no page)
   QString Error;
 };
+
+class TPageViewer;
+
+// What the viewer shows, as a job: its page's source (a picture shown as a page prints as one), its
+// pictures and style sheets from where the viewer has them, and its print options (htPrint*;
+// MonochromeBlack applies when the caller knows the printer prints grey).
+TPrintJob printJobOf(TPageViewer& viewer);
 
 // Lays out and draws the job on Device, one page after the other. Needs a QApplication.
 TPrintResult printPage(const TPrintJob& job, QPagedPaintDevice& device);
