@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
@@ -101,7 +102,11 @@ void TForm1::PrintItemClick() {
   dialog.setOptionTabs({options});
   if (dialog.exec() != QDialog::Accepted) return;
   page->sethtOptions(options->apply(page->htOptions()));
-  reportFailure(this, viewer::printPage(jobFor(*page, printer), printer));
+  const viewer::TPrintResult result = viewer::printPage(jobFor(*page, printer), printer);
+  reportFailure(this, result);
+  // "Print to File" writes a PDF file: it gets the links into the page as Save as PDF does.
+  if (result.Pages > 0 && printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+    viewer::addPdfLinks(QFile::encodeName(printer.outputFileName()).toStdString(), result.Links);
 }
 
 void TForm1::PreviewItemClick() {

@@ -141,6 +141,19 @@ TPrintResult printPage(const TPrintJob& job, QPagedPaintDevice& device) {
   const size_t first = job.FromPage > 0 ? static_cast<size_t>(job.FromPage) - 1 : 0;
   const size_t last = job.ToPage > 0 ? std::min(pages.size(), static_cast<size_t>(job.ToPage)) : pages.size();
   if (first >= last) return {0, QCoreApplication::translate("Print", "The page has no pages in the range asked for.")};
+  TPrintResult result{static_cast<int>(last - first), QString(), {}};
+  const QRectF paperPoints = device.pageLayout().paintRect(QPageLayout::Point);
+  const double toPoints = 72.0 / host.PixelsPerInch;
+  for (const html::TInternalLink& link : html::collectInternalLinks(document)) {
+    const size_t on = html::pageOfRow(pages, link.Box.Top), to = html::pageOfRow(pages, link.TargetY);
+    if (on < first || on >= last || to < first || to >= last) continue;
+    const double top = paperPoints.top() - pages[on].Top * toPoints;
+    result.Links.push_back({static_cast<int>(on - first), paperPoints.left() + link.Box.Left * toPoints,
+                            top + link.Box.Top * toPoints, paperPoints.left() + link.Box.Right * toPoints,
+                            top + link.Box.Bottom * toPoints, static_cast<int>(to - first),
+                            paperPoints.top() + (link.TargetY - pages[to].Top) * toPoints});
+  }
+
   QPainter painter;
   if (!painter.begin(&device)) return {0, QCoreApplication::translate("Print", "The printer could not be started.")};
   for (size_t i = first; i < last; ++i) {
@@ -164,7 +177,7 @@ TPrintResult printPage(const TPrintJob& job, QPagedPaintDevice& device) {
     painter.restore();
   }
   painter.end();
-  return {static_cast<int>(last - first), QString()};
+  return result;
 }
 
 TPrintResult writePdf(const TPrintJob& job, const QString& fileName, const QPageLayout& layout) {
@@ -175,7 +188,10 @@ TPrintResult writePdf(const TPrintJob& job, const QString& fileName, const QPage
   writer.setPageLayout(layout);
   // 1,200 dots an inch: 12.5 of them to the engine's pixel, so lines and boxes land on whole dots.
   writer.setResolution(1200);
-  return printPage(job, writer);
+  TPrintResult result = printPage(job, writer);
+  file.close();
+  if (result.Pages > 0) addPdfLinks(QFile::encodeName(fileName).toStdString(), result.Links);
+  return result;
 }
 
 }  // namespace lumora::viewer

@@ -7,8 +7,10 @@
 #include <QPageLayout>
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "html/html_host.h"
+#include "viewer/pdf_links.h"
 
 class QPagedPaintDevice;
 class QPdfWriter;
@@ -38,6 +40,9 @@ struct TPrintJob {
 struct TPrintResult {
   int Pages = 0;  // printed; 0: nothing was printed, Error says why (or the range held no page)
   QString Error;
+  // The page's links to its own names, from a printed page to a printed page: a PDF file gets them with
+  // addPdfLinks (viewer/pdf_links.h) once it is written.
+  std::vector<TPdfLink> Links;
 };
 
 class TPageViewer;
@@ -54,8 +59,8 @@ TPrintResult printPage(const TPrintJob& job, QPagedPaintDevice& device);
 enum class TPaper { A4, Letter };
 QPageLayout defaultPageLayout(TPaper paper);
 
-// The job written as a PDF file at FileName on Paper (a PDF of the printer dialog's settings goes through
-// printPage with the dialog's QPrinter instead).
+// The job written as a PDF file at FileName on Paper, with its links into the page (a PDF of the printer
+// dialog's settings goes through printPage with the dialog's QPrinter instead).
 TPrintResult writePdf(const TPrintJob& job, const QString& fileName, const QPageLayout& layout);
 
 }  // namespace lumora::viewer

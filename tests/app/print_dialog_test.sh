@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Printing in the real program under a virtual display: Ctrl+P opens the print dialog on a long page, and
 # accepting it with its output set to a PDF file (LUMORA_PRINT_FILE, as a reader would pick "Print to
-# File") writes the file lumora-html pdf writes for the page: the same paper, pages and text.
+# File") writes the file lumora-html pdf writes for the page: the same paper, pages, text and links.
 set -euo pipefail
 source "$(dirname "$0")/../support/xvfb.sh"
 if [[ -z "${LUMORA_PRINT_DISPLAY:-}" ]]; then
@@ -23,14 +23,14 @@ LUMORA_PRINT_FILE=$dir/dialog.pdf LUMORA_REPORT_COMPONENTS=1 "$lumora" "$dir/boo
 pid=$!
 for _ in $(seq 300); do hasLine "component ToolButton3" && break; sleep 0.1; done
 waitFor "the window is shown" 'hasLine "component ToolButton3"'
-win=$(xdotool search --sync --name 'Printing' | head -1)
+win=$(xdotool search --sync --onlyvisible --name 'Printing' | head -1)
 xdotool windowfocus --sync "$win"
-xdotool key --window "$win" ctrl+p
+xdotool key ctrl+p
 waitFor "Ctrl+P opens the print dialog" 'hasLine "window Print$"'
 sleep 0.5
-dialog=$(xdotool search --sync --name '^Print$' | head -1)
+dialog=$(xdotool search --sync --onlyvisible --name '^Print$' | head -1)
 xdotool windowfocus --sync "$dialog"
-xdotool key --window "$dialog" Return
+xdotool key Return
 for _ in $(seq 100); do pdfinfo "$dir/dialog.pdf" >/dev/null 2>&1 && break; sleep 0.1; done
 pdfinfo "$dir/dialog.pdf" >/dev/null 2>&1 || fail "accepting the print dialog wrote no PDF file"
 "$tool" pdf "$dir/book/long.htm" -o "$dir/tool.pdf"
@@ -40,4 +40,7 @@ summary() { pdfinfo "$1" | grep -E '^(Pages|Page size):'; }
 pdftotext "$dir/dialog.pdf" "$dir/dialog.txt"
 pdftotext "$dir/tool.pdf" "$dir/tool.txt"
 cmp -s "$dir/dialog.txt" "$dir/tool.txt" || fail "the dialog's PDF holds other text than lumora-html pdf's"
+links() { pdftohtml -xml -i -stdout "$1" 2>/dev/null | grep -o '<a href="[^"#]*#[0-9]*">[^<]*' | sed 's/href="[^#]*/href="/'; }
+[[ -n "$(links "$dir/tool.pdf")" && "$(links "$dir/dialog.pdf")" == "$(links "$dir/tool.pdf")" ]] ||
+  fail "the dialog's PDF has other links than lumora-html pdf's: $(links "$dir/dialog.pdf" | head -3)"
 echo "print dialog: ok ($(summary "$dir/dialog.pdf" | head -1))"

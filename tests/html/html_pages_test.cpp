@@ -106,5 +106,32 @@ TEST(HtmlPageMarks, LinesAreSolidAndHeadingsThatAskForAPageAreForced) {
   EXPECT_EQ(marks.DocumentHeight, laid.height);
 }
 
+// Links to names of the page itself become boxes on their lines with the named place's row; links to other
+// files, to the web and to names the page lacks do not. A link wrapped over two lines has a box on each.
+TEST(HtmlPageLinks, LinksIntoThePageHaveTheirBoxesAndTargets) {
+  const TLaidOut laid(
+      page("<a href='#end'>go</a> <a href='http://example.com/#end'>web</a> "
+           "<a href='other.htm#end'>other</a> <a href='#nowhere'>lost</a> "
+           "<a href='page.htm#end'>own</a><br>" +
+           lines(3) + "<div style='width: 80px'>xxxxxx <a href='#end'>wrapped link</a></div>" + "<h1 id=end>End</h1>"),
+      400);
+  const int end = laid.block("h1").YPosition;
+  const std::vector<TInternalLink> links = collectInternalLinks(*laid.doc);
+  ASSERT_EQ(links.size(), 4u);
+  // "go" at the start of the first line; "own" after "go web other lost " (18 characters of 8 pixels).
+  EXPECT_EQ(links[0].Box, (core::TRect{0, 0, 16, 16}));
+  EXPECT_EQ(links[1].Box, (core::TRect{8 * 18, 0, 8 * 21, 16}));
+  // In the 80-pixel box: "xxxxxx" and "wrapped" would not fit together; "wrapped " then "link".
+  EXPECT_EQ(links[2].Box.Top, laid.line("wrapped").Y);
+  EXPECT_EQ(links[3].Box, (core::TRect{0, laid.line("link").Y, 32, laid.line("link").Y + 16}));
+  for (const TInternalLink& l : links) EXPECT_EQ(l.TargetY, end);
+  // The page that shows a row: the one whose slice holds it, the last for rows below.
+  const std::vector<TPageSlice> pages{{0, 32}, {32, 64}, {64, 80}};
+  EXPECT_EQ(pageOfRow(pages, 0), 0u);
+  EXPECT_EQ(pageOfRow(pages, 32), 1u);
+  EXPECT_EQ(pageOfRow(pages, 79), 2u);
+  EXPECT_EQ(pageOfRow(pages, 500), 2u);
+}
+
 }  // namespace
 }  // namespace lumora::html

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # lumora-html pdf on a long page: the pages have the paper's size, the text is the page's text in order with
 # no line on two pages (a line cut by a page edge would show on both), each heading that asks for a new page
-# starts one, and the coloured boxes of the first page sit where the layout at the paper's width puts them.
+# starts one, the links to the chapters lead to their pages (the one to the web stays text), poppler reads
+# the file without a complaint, and the coloured boxes of the first page sit where the layout at the paper's
+# width puts them.
 set -euo pipefail
 tool=$1 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -13,7 +15,7 @@ python3 "$here/long_page.py" "$work/long.htm"
 "$tool" text "$work/long.htm" > "$work/text.txt"
 # 15 mm margins: the layout width is the rest of the paper's width at 96 pixels an inch.
 "$tool" layout "$work/long.htm" --width 680 > "$work/layout.jsonl"
-for pdf in a4 letter colour; do pdftotext "$work/$pdf.pdf" "$work/$pdf.txt"; done
+for pdf in a4 letter colour; do pdftotext "$work/$pdf.pdf" "$work/$pdf.txt" 2>/dev/null; done
 pdftoppm -r 96 -f 1 -l 1 "$work/colour.pdf" "$work/colour"
 pdftoppm -r 96 -f 1 -l 1 "$work/a4.pdf" "$work/plain"
 python3 - "$work" <<'PY'
@@ -24,8 +26,14 @@ def fail(message):
     print(message)
     sys.exit(1)
 
+def run(*command):
+    done = subprocess.run(command, capture_output=True, text=True, check=True)
+    # poppler mends a damaged file and says so on standard error
+    if done.stderr.strip(): fail(f'{command[0]}: {done.stderr.strip()}')
+    return done.stdout
+
 def info(pdf):
-    out = subprocess.run(['pdfinfo', f'{work}/{pdf}.pdf'], capture_output=True, text=True, check=True).stdout
+    out = run('pdfinfo', f'{work}/{pdf}.pdf')
     pages = int(re.search(r'^Pages:\s+(\d+)', out, re.M).group(1))
     size = re.search(r'^Page size:\s+([\d.]+) x ([\d.]+) pts', out, re.M)
     return pages, (round(float(size.group(1))), round(float(size.group(2))))
@@ -49,6 +57,15 @@ for pdf in ('a4', 'letter'):
     for chapter in range(2, 5):
         starts = [p for p in page_texts if p.split()[:2] == ['Chapter', str(chapter)]]
         if len(starts) != 1: fail(f'{pdf}: "Chapter {chapter}" does not start a page')
+    # The links: pdftohtml names the page each one leads to.
+    xml = run('pdftohtml', '-xml', '-i', '-stdout', f'{work}/{pdf}.pdf')
+    links = {m.group(2): int(m.group(1)) for m in re.finditer(r'<a href="[^"#]*#(\d+)">(Go to chapter \d)</a>', xml)}
+    for chapter in range(2, 5):
+        page = links.get(f'Go to chapter {chapter}')
+        if page is None: fail(f'{pdf}: no link "Go to chapter {chapter}"')
+        if page_texts[page - 1].split()[:2] != ['Chapter', str(chapter)]:
+            fail(f'{pdf}: "Go to chapter {chapter}" leads to page {page}, which starts {page_texts[page - 1].split()[:2]}')
+    if re.search(r'<a [^>]*>The web', xml): fail(f'{pdf}: the link to the web became a link')
 
 # The boxes on the first page at 96 pixels an inch: the margin (15 mm) plus where the layout put them.
 boxes = {}

@@ -1,11 +1,14 @@
 #include "html/paint/html_pages.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 #include "html/model/html_blocks.h"
 #include "html/model/html_inline_block.h"
 #include "html/model/html_section.h"
 #include "html/model/html_table.h"
+#include "url/link_resolver.h"
 
 namespace lumora::html {
 namespace {
@@ -86,6 +89,24 @@ int lowestFreeCut(const std::vector<TPageMarks::TSpan>& spans, int top, int limi
   return start > top ? start : 0;
 }
 
+// Every section of a cell, at any depth of blocks, table cells and inline blocks.
+template <class Visit>
+void eachSection(const TCellBasic& cell, const Visit& visit) {
+  for (const auto& item : cell.Items) {
+    if (const auto* b = dynamic_cast<const TBlock*>(item.get())) {
+      if (!b->DisplayNone && b->MyCell) eachSection(*b->MyCell, visit);
+    } else if (const auto* s = dynamic_cast<const TSection*>(item.get())) {
+      visit(*s);
+      for (const auto& object : s->Images)
+        if (const auto* box = dynamic_cast<const TInlineBlockObj*>(object.get())) eachSection(*box->Content, visit);
+    } else if (const auto* t = dynamic_cast<const ThtmlTable*>(item.get())) {
+      for (const auto& row : t->Rows)
+        for (const auto& c : row->Cells)
+          if (c && c->Cell && !c->isSpacer()) eachSection(*c->Cell, visit);
+    }
+  }
+}
+
 }  // namespace
 
 TPageMarks collectPageMarks(const TSectionList& document) {
@@ -128,6 +149,59 @@ std::vector<TPageSlice> cutPages(const TPageMarks& marks, int pageHeight) {
 
 std::vector<TPageSlice> cutPages(const TSectionList& document, int pageHeight) {
   return cutPages(collectPageMarks(document), pageHeight);
+}
+
+std::vector<TInternalLink> collectInternalLinks(const TSectionList& document) {
+  // Where each link leads, worked out once a link (its runs share one target).
+  std::unordered_map<const TUrlTarget*, std::optional<int>> targets;
+  const auto targetOf = [&](const TUrlTarget& link) -> std::optional<int> {
+    const auto [known, added] = targets.try_emplace(&link);
+    if (!added) return known->second;
+    const url::ResolvedLink to = url::resolveLink(link.Url, {document.BaseUrl, document.DocumentPath, {}, {}});
+    const bool here =
+        to.sameDocument || (!to.external && !document.DocumentPath.empty() &&
+                            url::absoluteCleanPath(to.path) == url::absoluteCleanPath(document.DocumentPath));
+    if (here && !to.anchor().empty())
+      if (const TIDObject* named = document.IDNameList.find(to.anchor())) known->second = named->TargetY();
+    return known->second;
+  };
+  std::vector<TInternalLink> links;
+  eachSection(document, [&](const TSection& s) {
+    if (s.Fonts.empty() || std::none_of(s.Fonts.begin(), s.Fonts.end(), [](const auto& f) { return f->hasLink(); }))
+      return;
+    for (const LineRec& line : s.Lines) {
+      if (line.Ln <= 0) continue;
+      const int lineEnd = line.Start + line.Ln;
+      const int top = line.Y + line.SpaceBefore, x = s.DrawX + line.LineIndent;
+      for (size_t r = 0; r < s.Fonts.size(); ++r) {
+        const TFontObj& run = *s.Fonts[r];
+        const int runEnd = r + 1 < s.Fonts.size() ? s.Fonts[r + 1]->Pos : static_cast<int>(s.Buff.size());
+        const int from = std::max(run.Pos, line.Start);
+        int to = std::min(runEnd, lineEnd);
+        // Not the space or line break the line ends with.
+        while (to > from &&
+               (s.Buff[static_cast<size_t>(to - 1)] == u' ' || s.Buff[static_cast<size_t>(to - 1)] == kLineBreakCode))
+          --to;
+        if (!run.hasLink() || run.Hidden || from >= to) continue;
+        const std::optional<int> target = targetOf(*run.UrlTarget);
+        if (!target) continue;
+        const int left = x + s.drawnWidth(line, from), right = x + s.drawnWidth(line, to);
+        if (right <= left) continue;
+        // Runs of one link side by side on a line make one box.
+        if (!links.empty() && links.back().TargetY == *target && links.back().Box.Top == top &&
+            links.back().Box.Right == left)
+          links.back().Box.Right = right;
+        else links.push_back({{left, top, right, top + line.LineHt}, *target});
+      }
+    }
+  });
+  return links;
+}
+
+size_t pageOfRow(const std::vector<TPageSlice>& pages, int y) {
+  const auto after =
+      std::upper_bound(pages.begin(), pages.end(), y, [](int row, const TPageSlice& p) { return row < p.Bottom; });
+  return after == pages.end() ? (pages.empty() ? 0 : pages.size() - 1) : static_cast<size_t>(after - pages.begin());
 }
 
 }  // namespace lumora::html

@@ -8,7 +8,10 @@
 // Coordinates are document pixels, as layout left them; a page shows the rows [Top, Bottom) of the
 // document, and the pages follow one another without gaps or overlaps from 0 to the document's height.
 
+#include <cstddef>
 #include <vector>
+
+#include "core/geometry.h"
 
 namespace lumora::html {
 
@@ -36,5 +39,16 @@ TPageMarks collectPageMarks(const TSectionList& document);
 // The pages of a document PageHeight pixels high each (at least one page, however short the document).
 std::vector<TPageSlice> cutPages(const TPageMarks& marks, int pageHeight);
 std::vector<TPageSlice> cutPages(const TSectionList& document, int pageHeight);
+
+// A link of the document that leads to a place in the document itself ("#name", or its own file with
+// "#name", where the name is defined): one box for each line the link's text sits on.
+struct TInternalLink {
+  core::TRect Box;  // document coordinates: the characters' cells on one line
+  int TargetY = 0;  // the top of what the name names
+};
+std::vector<TInternalLink> collectInternalLinks(const TSectionList& document);
+
+// The page (index into Pages) that shows document row Y; the last page for a row below them all.
+size_t pageOfRow(const std::vector<TPageSlice>& pages, int y);
 
 }  // namespace lumora::html
