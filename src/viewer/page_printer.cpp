@@ -142,7 +142,10 @@ TPrintResult printPage(const TPrintJob& job, QPagedPaintDevice& device) {
   const size_t last = job.ToPage > 0 ? std::min(pages.size(), static_cast<size_t>(job.ToPage)) : pages.size();
   if (first >= last) return {0, QCoreApplication::translate("Print", "The page has no pages in the range asked for.")};
   TPrintResult result{static_cast<int>(last - first), QString(), {}};
-  const QRectF paperPoints = device.pageLayout().paintRect(QPageLayout::Point);
+  // Where the painter's origin is, in points: the paper's printable area in the device's dots, as painting
+  // places it (the layout's own rectangle in points is rounded to whole points).
+  const QRectF paperPoints(paper.left() * 72.0 / dpi, paper.top() * 72.0 / dpi, paper.width() * 72.0 / dpi,
+                           paper.height() * 72.0 / dpi);
   const double toPoints = 72.0 / host.PixelsPerInch;
   for (const html::TInternalLink& link : html::collectInternalLinks(document)) {
     const size_t on = html::pageOfRow(pages, link.Box.Top), to = html::pageOfRow(pages, link.TargetY);

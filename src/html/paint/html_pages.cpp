@@ -162,7 +162,11 @@ std::vector<TInternalLink> collectInternalLinks(const TSectionList& document) {
         to.sameDocument || (!to.external && !document.DocumentPath.empty() &&
                             url::absoluteCleanPath(to.path) == url::absoluteCleanPath(document.DocumentPath));
     if (here && !to.anchor().empty())
-      if (const TIDObject* named = document.IDNameList.find(to.anchor())) known->second = named->TargetY();
+      if (const TIDObject* named = document.IDNameList.find(to.anchor())) {
+        // A box is where its border starts: a page that a break starts begins there, below its margin.
+        const auto* box = dynamic_cast<const TBlock*>(named);
+        known->second = box ? box->BorderBox.Top : named->TargetY();
+      }
     return known->second;
   };
   std::vector<TInternalLink> links;
