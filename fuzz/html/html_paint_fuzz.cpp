@@ -1,6 +1,7 @@
 // Whole pages built, laid out and painted: any bytes are painted at a few widths and scroll positions onto
 // a canvas that checks what it is asked to do (clips pushed and popped in pairs, texts with one advance a
 // character), and asked what lies under a few points, without a crash, a hang or a runaway.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "html/model/html_document.h"
 #include "html/html_fixed_metrics.h"
+#include "html/paint/html_pages.h"
 #include "html/parse/html_parser.h"
 
 namespace {
@@ -68,6 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const int width : {800, 0, 37, 5000}) {
     int scrollWidth = 0;
     const int height = doc.LayOut(metrics, 600, width, scrollWidth);
+    // Printed pages: they follow one another from the top to the bottom, none taller than asked.
+    for (const int pageHeight : {1000, 17}) {
+      const std::vector<TPageSlice> pages = cutPages(doc, pageHeight);
+      int top = 0;
+      for (const TPageSlice& page : pages) {
+        if (page.Top != top || page.Bottom - page.Top > pageHeight || (page.Bottom <= page.Top && pages.size() > 1))
+          std::abort();
+        top = page.Bottom;
+      }
+      if (top != std::max(0, doc.DocumentHeight)) std::abort();
+    }
     for (const int y : {0, height / 2, height - 100, -50}) {
       TCheckingCanvas canvas;
       doc.paintBackground(canvas, {0, 0, 800, 600}, 0, y);

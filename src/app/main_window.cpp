@@ -214,6 +214,14 @@ void TForm1::buildMenus() {
   SearchItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
   PopupMenu1->insertAction(ContentsItem, SearchItem);
   addAction(SearchItem);
+  // The page or the focused frame on paper or in a PDF file.
+  PrintItem = new skin::TMenuItem("Print...", "PrintItem", PopupMenu1);
+  PrintItem->setShortcut(QKeySequence::Print);
+  PreviewItem = new skin::TMenuItem("Print preview...", "PreviewItem", PopupMenu1);
+  PdfItem = new skin::TMenuItem("Save as PDF...", "PdfItem", PopupMenu1);
+  PopupMenu1->insertActions(N1, {PrintItem, PreviewItem, PdfItem});
+  PopupMenu1->insertSeparator(N1);
+  addAction(PrintItem);  // Ctrl+P anywhere in the window
   ToolButton8->setPopupMode(QToolButton::MenuButtonPopup);
   ToolButton8->setMenu(PopupMenu1);
 
@@ -266,6 +274,9 @@ void TForm1::connectControls() {
     update();
   });
   connect(SearchItem, &QAction::toggled, this, &TForm1::showSearchPanel);
+  connect(PrintItem, &QAction::triggered, this, &TForm1::PrintItemClick);
+  connect(PreviewItem, &QAction::triggered, this, &TForm1::PreviewItemClick);
+  connect(PdfItem, &QAction::triggered, this, &TForm1::PdfItemClick);
   connect(SearchPanel, &TSearchPanel::resultChosen, this,
           [this](const QString& page) { showSearchResult(page, false); });
   connect(SearchPanel, &TSearchPanel::indexMessage, this, [this](const QString& text) {

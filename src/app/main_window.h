@@ -90,6 +90,11 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   const publication::TPublication* openedPublication() const { return publication_.get(); }
   // The Open dialog (a folder or a file).
   void OpenItemClick();
+  // The page, or the focused frame: the print dialog (Ctrl+P), its preview, and Save as PDF
+  // (main_window_print.cpp).
+  void PrintItemClick();
+  void PreviewItemClick();
+  void PdfItemClick();
 
   // Components (named as language files and tests address them).
   skin::TsToolBar* sToolBar1;
@@ -118,6 +123,9 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   TTopicsPanel* TopicsPanel;
   QAction* SearchItem;  // the whole-publication search panel (Ctrl+Shift+F)
   TSearchPanel* SearchPanel;
+  QAction* PrintItem;  // Ctrl+P
+  QAction* PreviewItem;
+  QAction* PdfItem;
   QMenu* PopupMenu2;
   QAction* RestoreItem;
   QAction* HideItem;

@@ -130,6 +130,8 @@ class TPageViewer : public QWidget {
   QString LinkText() const { return linkText_; }
   bool Processing() const { return processing_; }
   html::TSectionList& document() { return *document_; }
+  // The fonts, pictures and style sheets the page is shown with.
+  const html::THtmlHost& host() const { return host_; }
   TPaintPanel* paintPanel() const { return panel_; }
   QScrollBar* verticalBar() const { return vScroll_; }
   QScrollBar* horizontalBar() const { return hScroll_; }

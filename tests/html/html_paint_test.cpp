@@ -359,5 +359,33 @@ TEST(HtmlPaint, BorderStylesAndFrames) {
   EXPECT_EQ(canvas.Lines.front(), "fillRect 0,-200-10,-199 #ffffff");
 }
 
+// A printout leaves backgrounds out unless asked: a block's, an inline element's and a run's with the
+// blocks' switch, a table's and its cells' with the tables' switch; each switch alone leaves the other's.
+TEST(HtmlPaint, BackgroundsStayOutOfAPrintoutUnlessAsked) {
+  const std::string html =
+      "<div style='background: #0000ff'>block <span style='background: #00ff00'>run</span> "
+      "<span style='border: 1px solid; background: #ff00ff'>boxed</span></div>"
+      "<table style='background: #ffff00'><tr><td style='background: #ff0000'>cell</table>";
+  const auto fills = [&](bool blocks, bool tables) {
+    TPainted p(html);
+    p.doc->PaintBackgrounds = blocks;
+    p.doc->PaintTableBackgrounds = tables;
+    p.paint();
+    std::string seen;
+    for (const char* colour : {"#0000ff", "#00ff00", "#ff00ff", "#ffff00", "#ff0000"}) {
+      const bool drawn = std::any_of(p.canvas.Lines.begin(), p.canvas.Lines.end(), [&](const std::string& l) {
+        return (l.rfind("fillRect", 0) == 0 && l.find(colour) != std::string::npos) ||
+               (l.rfind("drawText", 0) == 0 && l.find(std::string("bg=") + colour) != std::string::npos);
+      });
+      seen += drawn ? '1' : '0';
+    }
+    return seen;
+  };
+  EXPECT_EQ(fills(true, true), "11111");
+  EXPECT_EQ(fills(false, true), "00011");
+  EXPECT_EQ(fills(true, false), "11100");
+  EXPECT_EQ(fills(false, false), "00000");
+}
+
 }  // namespace
 }  // namespace lumora::html

@@ -379,6 +379,9 @@ class TSectionList : public TCell {
   std::string DocumentPath;                // the file the page came from (base of relative names)
   int MaxBlocks = 200000;                  // blocks and cells a page may have at least (kBytesPerBlock)
   int MaxSections = 500000;                // sections the builder makes at most
+  // Background colours and pictures: of blocks and inline elements, and of tables, rows and cells. A
+  // printout leaves them out unless the reader asks for them (ink, and text that stays readable on paper).
+  bool PaintBackgrounds = true, PaintTableBackgrounds = true;
 
   // --- What the document tells its viewer ---
   THtmlDocumentEvents Events;

@@ -347,7 +347,9 @@ int TBlock::Paint(TPaintContext& Context) {
   // A positioned block inside a table cell paints outside the cell's clip.
   const bool unclip = Positioning != TPositionKind::Static && Context.TableDepth > 0;
   if (unclip) canvas.pushClip({{-32000, -32000, 32000, 32000}});
-  if (Context.meetsVertically(border.Top, border.Bottom)) {
+  const bool table = MarginRole == TMarginRole::Table;
+  if ((table ? Document->PaintTableBackgrounds : Document->PaintBackgrounds) &&
+      Context.meetsVertically(border.Top, border.Bottom)) {
     const TRect visible =
         intersection(padding, {padding.Left, Context.Clip.Top - 2, padding.Right, Context.Clip.Bottom + 2});
     const TColor background = MargArray[BackgroundColor];
@@ -479,6 +481,7 @@ void paintCell(TPaintContext& context, const ThtmlTable& table, TCellObj& cell, 
   // Background colour: the cell's, else the one the table hands down.
   TColor background = cell.Cell->BkGnd ? cell.Cell->BkColor : kColorNone;
   if (background == kColorNone && table.PropagateBackground) background = table.BkColor;
+  if (!document.PaintTableBackgrounds) background = kColorNone;
   if (background != kColorNone) {
     TRect fill = padding;
     if (ownBorder) {
@@ -491,7 +494,8 @@ void paintCell(TPaintContext& context, const ThtmlTable& table, TCellObj& cell, 
     canvas.fillRect(context.toCanvas(fill), background);
   }
   const image::TMask* mask = nullptr;
-  if (const image::TBitmap* picture = backgroundBitmap(document, cell.BgPicture, cell.BGImageUrl, mask))
+  if (const image::TBitmap* picture =
+          document.PaintTableBackgrounds ? backgroundBitmap(document, cell.BgPicture, cell.BGImageUrl, mask) : nullptr)
     drawBackgroundTiles(canvas, context.toCanvas(padding), context.toCanvas(context.Clip), *picture, mask, cell.BgPosH,
                         cell.BgPosV);
   const bool hasContent = !cell.Cell->Items.empty();

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <climits>
 
+#include "html/model/html_blocks.h"
 #include "html/model/html_document.h"
 #include "html/model/html_forms.h"
 #include "html/model/html_inline_block.h"
 #include "html/model/html_section.h"
+#include "html/model/html_table.h"
 #include "html/paint/html_paint.h"
 #include "html/paint/html_paint_internal.h"
 #include "image/builtin_images.h"
@@ -29,6 +31,14 @@ struct TRunLook {
   TColor Color = 0, Background = kColorNone;
 };
 
+// Whether a section sits in a table cell, at any depth of blocks: the background its runs take from the
+// cell is the table's to print or leave out.
+bool inTableCell(const TSection& section) {
+  for (const TCellBasic* cell = section.Cell; cell; cell = cell->OwnerBlock ? cell->OwnerBlock->OwnerCell : nullptr)
+    if (dynamic_cast<const TCellObjCell*>(cell)) return true;
+  return false;
+}
+
 // The font and colours a run draws in: a link's visited and hover states have their own.
 TRunLook lookOf(ITextMetrics& metrics, TFontObj& run) {
   TRunLook look;
@@ -46,6 +56,11 @@ TRunLook lookOf(ITextMetrics& metrics, TFontObj& run) {
       look.Font = metrics.realizeFont(request);
     }
   }
+  // A run's background comes down from its element and every element around it, a table cell's included.
+  const TSectionList& document = *run.Section->Document;
+  if (look.Background != kColorNone &&
+      (!document.PaintBackgrounds || (!document.PaintTableBackgrounds && inTableCell(*run.Section))))
+    look.Background = kColorNone;
   return look;
 }
 
@@ -140,11 +155,12 @@ void TSection::paintInlineBoxes(TPaintContext& context, const LineRec& line, int
     const TRect box{left - (fromBefore ? 0 : rec.Paddings[0]), baseline - ascent - rec.Paddings[1],
                     right + (ontoNext ? 0 : rec.Paddings[2]), baseline + descent + rec.Paddings[3]};
     const TRect onCanvas = context.toCanvas(box);
-    if (rec.BackgroundColor != kColorNone) context.Canvas.fillRect(onCanvas, rec.BackgroundColor);
+    const TColor background = Document->PaintBackgrounds ? rec.BackgroundColor : kColorNone;
+    if (background != kColorNone) context.Canvas.fillRect(onCanvas, background);
     const int wl = fromBefore ? 0 : rec.Widths[0], wr = ontoNext ? 0 : rec.Widths[2];
     const TRect outer{onCanvas.Left - wl, onCanvas.Top - rec.Widths[1], onCanvas.Right + wr,
                       onCanvas.Bottom + rec.Widths[3]};
-    DrawBorder(context.Canvas, outer, onCanvas, rec.BackgroundColor, rec.Styles, rec.Colors);
+    DrawBorder(context.Canvas, outer, onCanvas, background, rec.Styles, rec.Colors);
   }
 }
 

@@ -6,6 +6,8 @@
 //                             the page laid out, one JSON object per line (see layout_command.h)
 //   lumora-html render FILE -o OUT.png [--width N] [--height H | --full] [--metrics system|fixed]
 //                             the page painted into a PNG (see render_command.h)
+//   lumora-html pdf FILE -o OUT.pdf [--paper a4|letter] [--backgrounds]
+//                             the page printed into a PDF file (see pdf_command.h)
 //   lumora-html hit FILE [--width N] [--metrics fixed|system] X Y
 //                             what lies at a document point, one JSON object (see hit_command.h)
 
@@ -31,6 +33,7 @@
 #include "html/tool/tokens_command.h"
 #include "viewer/form_controls.h"
 #include "viewer/qt_platform.h"
+#include "viewer/tool/pdf_command.h"
 #include "viewer/tool/render_command.h"
 
 namespace {
@@ -40,7 +43,7 @@ int usage() {
       "usage: lumora-html tokens|dump|text FILE\n"
       "       lumora-html layout FILE [--width N] [--metrics fixed|system]\n"
       "       lumora-html render FILE -o OUT.png [--width N] [--height H | --full] [--metrics system|fixed]\n"
-
+      "       lumora-html pdf FILE -o OUT.pdf [--paper a4|letter] [--backgrounds]\n"
       "       lumora-html hit FILE [--width N] [--metrics fixed|system] X Y\n",
       stderr);
   return 2;
@@ -146,14 +149,36 @@ int render(int argc, char** argv, const std::string& path, const std::string& do
   return lumora::viewer::renderPage(path, document, options);
 }
 
+int pdf(int argc, char** argv, const std::string& path, const std::string& document) {
+  lumora::viewer::TPdfOptions options;
+  for (int i = 3; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-o" && i + 1 < argc) {
+      options.Output = argv[++i];
+    } else if (arg == "--paper" && i + 1 < argc) {
+      const std::string_view paper = argv[++i];
+      if (paper != "a4" && paper != "letter") return usage();
+      options.Letter = paper == "letter";
+    } else if (arg == "--backgrounds") {
+      options.Backgrounds = true;
+    } else {
+      return usage();
+    }
+  }
+  if (options.Output.empty()) return usage();
+  const std::unique_ptr<QApplication> app = startQt();
+  return lumora::viewer::writePagePdf(path, document, options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string_view command = argv[1];
   const bool laidOut = command == "layout" || command == "hit";
-  const bool known = command == "tokens" || command == "dump" || command == "text" || laidOut || command == "render";
-  if (!known || argc < 3 || (!laidOut && command != "render" && argc != 3)) return usage();
+  const bool options = laidOut || command == "render" || command == "pdf";
+  const bool known = command == "tokens" || command == "dump" || command == "text" || options;
+  if (!known || argc < 3 || (!options && argc != 3)) return usage();
   std::string error;
   const std::optional<std::string> document =
       lumora::core::readRegularFile(argv[2], lumora::core::kMaxPageBytes, &error);
@@ -164,5 +189,6 @@ int main(int argc, char** argv) {
   if (command == "tokens") return lumora::html::writeTokens(*document, std::cout);
   if (laidOut) return laidOutCommand(argc, argv, argv[2], *document, command == "hit");
   if (command == "render") return render(argc, argv, argv[2], *document);
+  if (command == "pdf") return pdf(argc, argv, argv[2], *document);
   return lumora::html::writeDocument(argv[2], *document, command == "text", std::cout);
 }
