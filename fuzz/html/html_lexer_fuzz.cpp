@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/codepage.h"
+#include "html/parse/html_doctype.h"
 #include "html/parse/html_lexer.h"
 #include "html/parse/html_meta_refresh.h"
 #include "html/parse/html_page_text.h"
@@ -46,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t mode = data[0];
   const std::string document(reinterpret_cast<const char*>(data + 1), size - 1);
   const int codePage = kCodePages[(mode & 0x0F) % std::size(kCodePages)];
+  // The declaration is looked for in the first bytes only: what follows them cannot change the answer.
+  const bool standards = isStandardsDoctype(document);
+  if (document.size() > 8192) check(standards == isStandardsDoctype(document.substr(0, 8192)));
   // The words the search index reads: blocks inside the text, valid UTF-8, no line end inside a block.
   const THtmlPageText pageText = readPageText(document);
   check(lumora::core::isValidUtf8(pageText.Text) && lumora::core::isValidUtf8(pageText.Title));

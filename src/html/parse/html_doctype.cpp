@@ -9,7 +9,7 @@ namespace lumora::html {
 namespace {
 
 // The declaration lies in the first bytes; a page that hides it behind more comments than this is old anyway.
-constexpr size_t kScanLimit = 4096;
+constexpr size_t kScanLimit = 8192;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -74,7 +74,7 @@ bool standardsFor(const std::string& publicId, bool hasSystemId) {
 bool isStandardsDoctype(std::string_view text) {
   // ASCII view of the start: UTF-16 puts a zero byte beside each of these characters.
   std::string ascii;
-  for (size_t i = 0; i < text.size() && ascii.size() < kScanLimit; ++i) {
+  for (size_t i = 0; i < text.size() && i < kScanLimit; ++i) {
     if (text[i] != '\0') ascii.push_back(text[i]);
   }
   if (startsWithNoCase(ascii, "\xEF\xBB\xBF")) ascii.erase(0, 3);
