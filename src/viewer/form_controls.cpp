@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QImage>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -17,6 +19,7 @@
 #include <algorithm>
 
 #include "html/model/html_forms.h"
+#include "html/paint/html_paint.h"
 #include "html/style/html_style_font.h"
 #include "viewer/qt_platform.h"
 
@@ -557,6 +560,24 @@ bool QtFormControls::eventFilter(QObject* watched, QEvent* event) {
     default: break;
   }
   return false;
+}
+
+void TPaintedControls::placeControl(html::TFormControlObj& control, int x, int y) {
+  if (!canvas_) return;
+  if (QWidget* widget = painter_ && widgets_ ? widgets_->widgetOf(control) : nullptr) {
+    // Drawn into a picture of its own at the painter's resolution: a widget drawn straight onto a scaled
+    // painter of another device places its inner parts wrongly and leaves the painter's state changed.
+    widget->resize(control.Width, control.Height);
+    const qreal ratio = std::clamp(painter_->transform().m11() * painter_->device()->devicePixelRatioF(), 1.0, 4.0);
+    QImage picture(QSize(control.Width, control.Height) * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    widget->render(&picture);
+    painter_->drawImage(QRect(x, y - yOffset_, control.Width, control.Height), picture);
+    return;
+  }
+  html::paintControlStandIn(*control.Document, *canvas_,
+                            {x, y - yOffset_, x + control.Width, y - yOffset_ + control.Height}, control.BkColor);
 }
 
 }  // namespace lumora::viewer

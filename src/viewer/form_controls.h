@@ -20,6 +20,7 @@
 #include "html/html_host.h"
 
 class QKeyEvent;
+class QPainter;
 
 namespace lumora::html {
 class TEditFormControlObj;
@@ -118,6 +119,34 @@ class QtFormControls : public QObject, public html::IFormControlHost {
   std::unordered_map<std::string, html::TControlSize> sizesByShape_;
   std::unordered_map<const QObject*, html::TFormControlObj*> owners_;  // widgets and their inner parts
   std::unordered_set<QWidget*> shown_;                                 // the widgets on show
+};
+
+// Form controls drawn with the page instead of shown on it (a picture of the page, a printed page): sized by
+// Sizes, each drawn where the page puts it. Through a painter, a control is the reader's widget for it from
+// Widgets, drawn as it looks with the value the page gives it; otherwise it is the sunken box that stands for
+// a control (the same on every machine).
+class TPaintedControls : public html::IFormControlHost {
+ public:
+  // Made before the documents whose controls it draws: they give their controls back as they go.
+  explicit TPaintedControls(html::IFormControlHost& sizes, QtFormControls* widgets = nullptr)
+      : sizes_(sizes), widgets_(widgets) {}
+  // Where the controls are drawn from now on (null: nowhere); YOffset is the document row at the canvas's top.
+  // Painter, when given, is the one Canvas draws with.
+  void setCanvas(html::ICanvas* canvas, int yOffset, QPainter* painter = nullptr) {
+    canvas_ = canvas;
+    yOffset_ = yOffset;
+    painter_ = painter;
+  }
+  html::TControlSize controlSize(const html::TFormControlObj& control) override { return sizes_.controlSize(control); }
+  void placeControl(html::TFormControlObj& control, int x, int y) override;
+  void releaseControl(html::TFormControlObj&) override {}
+
+ private:
+  html::IFormControlHost& sizes_;
+  QtFormControls* widgets_;
+  html::ICanvas* canvas_ = nullptr;
+  QPainter* painter_ = nullptr;
+  int yOffset_ = 0;
 };
 
 }  // namespace lumora::viewer

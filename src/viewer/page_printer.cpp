@@ -24,31 +24,6 @@
 namespace lumora::viewer {
 namespace {
 
-// Form controls on paper: the sizes of the reader's own widgets, each drawn as the sunken box that stands
-// for a control where no widget is shown.
-class TPrintedControls : public html::IFormControlHost {
- public:
-  TPrintedControls(html::IFormControlHost& sizes, const html::TSectionList& document)
-      : sizes_(sizes), document_(document) {}
-  void setCanvas(html::ICanvas* canvas, int yOffset) {
-    canvas_ = canvas;
-    yOffset_ = yOffset;
-  }
-  html::TControlSize controlSize(const html::TFormControlObj& control) override { return sizes_.controlSize(control); }
-  void placeControl(html::TFormControlObj& control, int x, int y) override {
-    if (!canvas_) return;
-    html::paintControlStandIn(document_, *canvas_, {x, y - yOffset_, x + control.Width, y - yOffset_ + control.Height},
-                              control.BkColor);
-  }
-  void releaseControl(html::TFormControlObj&) override {}
-
- private:
-  html::IFormControlHost& sizes_;
-  const html::TSectionList& document_;
-  html::ICanvas* canvas_ = nullptr;
-  int yOffset_ = 0;
-};
-
 // The screen's canvas for one page: coloured text in black for a grey-scale printer (pale text would fade
 // away), and no text or picture that lies wholly outside the page. The engine draws what comes near its
 // clip and the painter's clip hides it, but a PDF keeps hidden text: a reader would find those lines twice.
@@ -114,8 +89,8 @@ TPrintResult printPage(const TPrintJob& job, QPagedPaintDevice& device) {
   struct TDeleteReleased {
     ~TDeleteReleased() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
   } deleteReleased;
+  TPaintedControls controls(widgets, &widgets);
   html::TSectionList document(&host);
-  TPrintedControls controls(widgets, document);
   host.Controls = &controls;
 
   const int dpi = device.logicalDpiX();
@@ -172,7 +147,7 @@ TPrintResult printPage(const TPrintJob& job, QPagedPaintDevice& device) {
     painter.setClipRect(QRect(0, 0, clip.Right, clip.Bottom));
     {
       TPrintCanvas canvas(painter, metrics, clip.Bottom, job.Options.MonochromeBlack);
-      controls.setCanvas(&canvas, page.Top);
+      controls.setCanvas(&canvas, page.Top, &painter);
       if (job.Options.Backgrounds) document.paintBackground(canvas, clip, 0, page.Top);
       document.Paint(canvas, metrics, clip, 0, page.Top);
       controls.setCanvas(nullptr, 0);

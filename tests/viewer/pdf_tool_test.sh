@@ -101,6 +101,25 @@ if plain(x, y) != (255, 255, 255): fail(f'the red background printed without --b
 x, y = at(boxes['blue'], 0.1, 0.1)
 if plain(x, y) != (0, 0, 255): fail(f'the table cell lost its background: {plain(x, y)}')
 PY
+# Form controls print as the reader's widgets with the page's values: a ticked box differs from an empty one.
+printf '<p><input type=checkbox checked> <input type=checkbox>\n' > "$work/form.htm"
+"$tool" pdf "$work/form.htm" -o "$work/form.pdf"
+"$tool" layout "$work/form.htm" --width 680 > "$work/form.jsonl"
+pdftoppm -r 96 -f 1 -l 1 -gray "$work/form.pdf" "$work/form"
+python3 - "$work" <<'PY'
+import json, sys
+work = sys.argv[1]
+data = open(f'{work}/form-1.pgm', 'rb').read()
+parts = data.split(maxsplit=4)
+width, body = int(parts[1]), parts[4]
+margin = 15 / 25.4 * 96
+def dark(box):
+    x0, y0 = round(margin + box['x']), round(margin + box['y'])
+    return sum(body[y * width + x] < 128 for y in range(y0 + 3, y0 + box['h'] - 3) for x in range(x0 + 3, x0 + box['w'] - 3))
+boxes = [json.loads(l) for l in open(f'{work}/form.jsonl') if '"control"' in l]
+ticked, empty = dark(boxes[0]), dark(boxes[1])
+if not (ticked >= 5 and empty == 0): print(f'ticked box {ticked} dark pixels inside, empty box {empty}'); sys.exit(1)
+PY
 # A wrong paper and a file that cannot be written.
 set +e
 "$tool" pdf "$work/long.htm" -o "$work/x.pdf" --paper a3 2>/dev/null; status=$?

@@ -19,34 +19,6 @@
 #include "viewer/qt_platform.h"
 
 namespace lumora::viewer {
-namespace {
-
-// Form controls of a render with the fixed metrics: their fixed sizes, each drawn as a sunken box where the
-// page puts it, the same on every machine.
-class TPreviewControls : public html::IFormControlHost {
- public:
-  TPreviewControls(html::IFormControlHost& Sizes, const html::TSectionList& Document)
-      : sizes_(Sizes), document_(Document) {}
-  void setCanvas(html::ICanvas* canvas, int yOffset) {
-    canvas_ = canvas;
-    yOffset_ = yOffset;
-  }
-  html::TControlSize controlSize(const html::TFormControlObj& control) override { return sizes_.controlSize(control); }
-  void placeControl(html::TFormControlObj& control, int x, int y) override {
-    if (!canvas_) return;
-    html::paintControlStandIn(document_, *canvas_, {x, y - yOffset_, x + control.Width, y - yOffset_ + control.Height},
-                              control.BkColor);
-  }
-  void releaseControl(html::TFormControlObj&) override {}
-
- private:
-  html::IFormControlHost& sizes_;
-  const html::TSectionList& document_;
-  html::ICanvas* canvas_ = nullptr;
-  int yOffset_ = 0;
-};
-
-}  // namespace
 
 int renderPage(const std::string& path, const std::string& document, const TRenderOptions& options) {
   if (html::IsFramesetText(document))
@@ -69,8 +41,8 @@ int renderPage(const std::string& path, const std::string& document, const TRend
   struct TDeleteReleased {
     ~TDeleteReleased() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
   } deleteReleased;
+  TPaintedControls controls(fixedMetrics);
   html::TSectionList doc(&host);
-  TPreviewControls controls(fixedMetrics, doc);
   host.Controls = options.Fixed ? static_cast<html::IFormControlHost*>(&controls) : &widgets;
   doc.DocumentPath = std::filesystem::absolute(path).generic_string();
   host.ViewportWidth = options.Width;
