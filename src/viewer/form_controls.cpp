@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -560,6 +561,17 @@ bool QtFormControls::eventFilter(QObject* watched, QEvent* event) {
     default: break;
   }
   return false;
+}
+
+TOffscreenControls::TOffscreenControls(int pixelsPerInch)
+    : area_(std::make_unique<QWidget>()),
+      widgets_(std::make_unique<QtFormControls>(
+          area_.get(), [] { return QPoint(); }, pixelsPerInch)) {}
+
+TOffscreenControls::~TOffscreenControls() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  widgets_.reset();
+  area_.reset();
 }
 
 void TPaintedControls::placeControl(html::TFormControlObj& control, int x, int y) {

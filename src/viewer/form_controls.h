@@ -121,6 +121,24 @@ class QtFormControls : public QObject, public html::IFormControlHost {
   std::unordered_set<QWidget*> shown_;                                 // the widgets on show
 };
 
+// The reader's form widgets for a page drawn away from the screen (a picture of it, paper), made in a window
+// that is never shown. Made before the document: the controls it gives back leave with deleteLater, and are
+// deleted here one by one, each with its event, before the window would take them with their events queued.
+class TOffscreenControls {
+ public:
+  explicit TOffscreenControls(int pixelsPerInch);
+  ~TOffscreenControls();
+  TOffscreenControls(const TOffscreenControls&) = delete;
+  TOffscreenControls& operator=(const TOffscreenControls&) = delete;
+  QtFormControls& widgets() { return *widgets_; }
+  // The window the widgets are children of.
+  QWidget& area() { return *area_; }
+
+ private:
+  std::unique_ptr<QWidget> area_;
+  std::unique_ptr<QtFormControls> widgets_;
+};
+
 // Form controls drawn with the page instead of shown on it (a picture of the page, a printed page): sized by
 // Sizes, each drawn where the page puts it. Through a painter, a control is the reader's widget for it from
 // Widgets, drawn as it looks with the value the page gives it; otherwise it is the sunken box that stands for

@@ -81,15 +81,8 @@ TPrintResult printPage(const TPrintJob& job, QPagedPaintDevice& device) {
   html::TFileResourceReader fileResources;
   html::THtmlHost host{&metrics, job.Images ? job.Images : &fileImages, job.Resources ? job.Resources : &fileResources,
                        nullptr};
-  // The controls' sizes come from the reader's widgets, made in a window that is never shown.
-  QWidget area;
-  QtFormControls widgets(
-      &area, [] { return QPoint(); }, host.PixelsPerInch);
-  // Released controls leave with deleteLater: they go here, one by one, before the area takes them.
-  struct TDeleteReleased {
-    ~TDeleteReleased() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-  } deleteReleased;
-  TPaintedControls controls(widgets, &widgets);
+  TOffscreenControls offscreen(host.PixelsPerInch);
+  TPaintedControls controls(offscreen.widgets(), &offscreen.widgets());
   html::TSectionList document(&host);
   host.Controls = &controls;
 

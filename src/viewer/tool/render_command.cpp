@@ -33,17 +33,10 @@ int renderPage(const std::string& path, const std::string& document, const TRend
   html::THtmlHost host{&metrics, &images, &resources, nullptr};
   // With the installed fonts the page's controls are the reader's widgets, drawn where they sit; with the
   // fixed metrics each is a sunken box of the fixed size.
-  QWidget area;
-  QtFormControls widgets(
-      &area, [] { return QPoint(); }, host.PixelsPerInch);
-  // The page's controls leave with deleteLater when the document goes (below, first): they are deleted
-  // here one by one, each with its event, before the area would take them with their events still queued.
-  struct TDeleteReleased {
-    ~TDeleteReleased() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-  } deleteReleased;
+  TOffscreenControls offscreen(host.PixelsPerInch);
   TPaintedControls controls(fixedMetrics);
   html::TSectionList doc(&host);
-  host.Controls = options.Fixed ? static_cast<html::IFormControlHost*>(&controls) : &widgets;
+  host.Controls = options.Fixed ? static_cast<html::IFormControlHost*>(&controls) : &offscreen.widgets();
   doc.DocumentPath = std::filesystem::absolute(path).generic_string();
   host.ViewportWidth = options.Width;
   doc.SetDefaults();
@@ -77,8 +70,8 @@ int renderPage(const std::string& path, const std::string& document, const TRend
     doc.Paint(*canvas, metrics, clip, 0, 0);
     controls.setCanvas(nullptr, 0);
     if (!options.Fixed) {
-      area.resize(picture.size());
-      for (QWidget* w : area.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      offscreen.area().resize(picture.size());
+      for (QWidget* w : offscreen.area().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (!w->isHidden()) w->render(&painter, w->pos(), QRegion(), QWidget::DrawChildren);
     }
   }
