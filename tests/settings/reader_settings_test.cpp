@@ -83,6 +83,28 @@ TEST(ReaderSettings, RecentListKeepsTheLastTenNewestFirstWithTheirPlaces) {
   for (const RecentEntry& e : list) EXPECT_NE(e.publication, "/books/with\ttab");
 }
 
+// The zoom is kept per publication beside the list, in lines a reader of the list alone never sees: the
+// Recent lines stay "position<TAB>publication<TAB>page", and going back to 100 % takes the line away.
+TEST(ReaderSettings, EachPublicationKeepsItsZoomOutsideTheRecentLines) {
+  TempDir dir;
+  TIniFile ini(dir / "reader.ini");
+  rememberRecent(ini, {"/books/a", "/books/a/p.htm", 7, 150});
+  rememberRecent(ini, {"/books/b", "/books/b/q.htm", 9, 100});
+  rememberRecent(ini, {"/books/c", "", 0, 67});
+  std::vector<RecentEntry> list = readRecent(ini);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].zoom, 67);
+  EXPECT_EQ(list[1].zoom, 100);
+  EXPECT_EQ(list[2].zoom, 150);
+  EXPECT_EQ(list[2].page, "/books/a/p.htm");
+  const std::string text = readFile(dir / "reader.ini");
+  EXPECT_NE(text.find("Item3=7\t/books/a\t/books/a/p.htm\n"), std::string::npos) << text;
+  rememberRecent(ini, {"/books/a", "/books/a/p.htm", 7, 100});
+  rememberRecent(ini, {"/books/c", "", 0, 100});
+  for (const RecentEntry& e : readRecent(ini)) EXPECT_EQ(e.zoom, 100) << e.publication;
+  EXPECT_EQ(readFile(dir / "reader.ini").find("\t/books/a\n"), std::string::npos);
+}
+
 TEST(ReaderSettings, DamagedRecentEntriesAreSkipped) {
   TempDir dir;
   writeFile(dir / "reader.ini", "[Recent]\nItem1=junk\nItem2=-5\t/b\t/b/p.htm\nItem3=7\t\t/x\n");

@@ -1,5 +1,6 @@
 #include "settings/ui/settings_dialog.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QPalette>
@@ -24,6 +25,11 @@
 #include "skin/ui/skin_style.h"
 
 namespace lumora::settings {
+
+namespace {
+// The theme list's entries in order, by the names the settings file and the engine use.
+const QStringList kThemeNames = {"original", "sepia", "night", "contrast"};
+}  // namespace
 
 namespace {
 
@@ -132,6 +138,11 @@ void TfrmConfig::buildInterfacePage() {
                                 QString("You can use both internal or external skins. Also you can load skins form "
                                         "different directory."));
   sLabel2->setWordWrap(true);
+  ThemeLabel = make<skin::TsLabel>(sTabSheet2, "ThemeLabel", QRect(12, 180, 150, 16), QString("Reading theme:"));
+  ThemeBox = make<QComboBox>(sTabSheet2, "ThemeBox", QRect(12, 198, 160, 22));
+  ThemeBox->addItems({"Original", "Sepia", "Night", "High contrast"});
+  DimPicturesBox =
+      make<skin::TsCheckBox>(sTabSheet2, "DimPicturesBox", QRect(184, 199, 160, 20), QString("Dim pictures in Night"));
 }
 
 void TfrmConfig::buildSafetyPage() {
@@ -184,7 +195,8 @@ void TfrmConfig::FormCreate() {
 
   // Open the settings file.
   TIniFile ini(settingsFile_.toStdString());
-  if (const QString publisher = host_.publisherSettingsFile(); !publisher.isEmpty()) ini.setFallback(publisher.toStdString());
+  if (const QString publisher = host_.publisherSettingsFile(); !publisher.isEmpty())
+    ini.setFallback(publisher.toStdString());
 
   // Language position.
   const int langId = ini.readInteger(FormLangID.section, FormLangID.name, 0);
@@ -269,6 +281,11 @@ void TfrmConfig::readBasicSettings(const TIniFile& ini) {
   sCheckBox5->setChecked(ini.readBool(SafetyBlockConfig.section, SafetyBlockConfig.name, false));
   sCheckBox1->setChecked(ini.readBool(FormMode.section, FormMode.name, false));
   if (sCheckBox1->isChecked()) program.CdModeActive = true;
+  // The reading theme: an unknown name reads as the page as written.
+  const int theme = kThemeNames.indexOf(fromUtf8(ini.readString(FormReadingTheme.section, FormReadingTheme.name, "")));
+  ThemeBox->setCurrentIndex(std::max(0, theme));
+  DimPicturesBox->setChecked(ini.readBool(FormDimPictures.section, FormDimPictures.name, false));
+  applyReadingTheme();
 }
 
 void TfrmConfig::readPlayerSettings(const TIniFile& ini) {
@@ -344,6 +361,8 @@ settings::ClosingValues TfrmConfig::closingValues() const {
   v.loopMusic = sCheckBox7->isChecked() || program.LoopEnabled;
   v.readId3v = program.TagVersion;
   v.blockConfig = sCheckBox5->isChecked();
+  v.readingTheme = readingTheme().toStdString();
+  v.dimPictures = DimPicturesBox->isChecked();
   return v;
 }
 
@@ -359,12 +378,34 @@ void TfrmConfig::sButton1Click() {
     skins->setActive(sCheckBox4->isChecked());
     skins->setSkinName(chosenSkinName());
   }
+  applyReadingTheme();
   accept();
 }
 
 void TfrmConfig::sButton2Click() { reject(); }
 
+QString TfrmConfig::readingTheme() const { return kThemeNames.value(ThemeBox->currentIndex(), kThemeNames.front()); }
+
+void TfrmConfig::setReadingTheme(const QString& name) {
+  ThemeBox->setCurrentIndex(std::max(0, static_cast<int>(kThemeNames.indexOf(name))));
+  themeAtOpen_ = ThemeBox->currentIndex();
+  applyReadingTheme();
+}
+
+void TfrmConfig::applyReadingTheme() { host_.setReadingTheme(readingTheme(), DimPicturesBox->isChecked()); }
+
+void TfrmConfig::showEvent(QShowEvent* event) {
+  themeAtOpen_ = ThemeBox->currentIndex();
+  dimAtOpen_ = DimPicturesBox->isChecked();
+  QDialog::showEvent(event);
+}
+
 void TfrmConfig::done(int result) {
+  if (result == QDialog::Rejected) {
+    // Cancel leaves the theme as it was when the dialog opened.
+    ThemeBox->setCurrentIndex(themeAtOpen_);
+    DimPicturesBox->setChecked(dimAtOpen_);
+  }
   host_.setMainCaption(sEdit1->text());
   host_.setToolbarCaptionsShown(sCheckBox3->isChecked());
   if (skin::TsSkinManager* skins = host_.skinManager()) {

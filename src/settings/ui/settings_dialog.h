@@ -45,6 +45,11 @@ class TfrmConfig : public QDialog {
   // Chooses the skin folder when the first entry of the skin list is picked; tests replace it.
   std::function<QString(const QString& prompt)> chooseFolder;
 
+  // The reading theme's name (original, sepia, night, contrast); setting it (the main window's menu)
+  // shows it in the dialog and hands it to the main window.
+  QString readingTheme() const;
+  void setReadingTheme(const QString& name);
+
   // Components (named as language files and tests address them).
   skin::TsButton* sButton1;
   skin::TsButton* sButton2;
@@ -75,6 +80,10 @@ class TfrmConfig : public QDialog {
   skin::TsFilenameEdit* sFilenameEdit1;
   skin::TsCheckBox* sCheckBox7;
   skin::TsRadioGroup* sRadioGroup1;
+  skin::TsLabel* ThemeLabel;
+  // Original, Sepia, Night, High contrast: a plain list (its entry's text is no caption to translate).
+  QComboBox* ThemeBox;
+  skin::TsCheckBox* DimPicturesBox;  // "Dim pictures in Night"
   QTimer* Timer1;
   QObject* sSkinProvider1;
   i18n::TLanguageController* LangManagers;
@@ -92,6 +101,8 @@ class TfrmConfig : public QDialog {
   // Every close (Apply, Cancel, the close box, Escape) hands caption, toolbar captions and skin to the
   // main window.
   void done(int result) override;
+  // Notes the theme as it is when the dialog opens, for Cancel to go back to.
+  void showEvent(QShowEvent* event) override;
 
  private:
   void buildWindow();
@@ -118,6 +129,9 @@ class TfrmConfig : public QDialog {
   TConfigHost& host_;
   QString settingsFile_;
   QString captionBeforeLanguage_;
+  int themeAtOpen_ = 0;
+  bool dimAtOpen_ = false;
+  void applyReadingTheme();
 };
 
 }  // namespace lumora::settings
