@@ -183,21 +183,20 @@ bool TForm1::openPublication(const QString& path, bool reportFailure) {
   std::string start = publication_->startPage();
   if (start.empty()) start = ownPages_->put("contents.htm", publication_->listingPage());
   program.StartPage = start;
-  // A page named by path opens there; otherwise the reader goes back to where it was.
+  // A page named by path opens there; otherwise the reader goes back to where it was. Either way at the zoom
+  // the reader left the publication at.
   std::string page = start;
   int position = 0, zoom = viewer::kZoomDefault;
   const bool pageGiven =
       publication_->kind() == publication::TPublicationKind::Folder && !std::filesystem::is_directory(given, ec);
-  if (!pageGiven) {
-    for (const settings::RecentEntry& entry : recentPublications()) {
-      if (entry.publication != publication_->source()) continue;
-      zoom = entry.zoom;
-      if (!entry.page.empty() && core::isRegularFile(entry.page)) {
-        page = entry.page;
-        position = entry.position;
-      }
-      break;
+  for (const settings::RecentEntry& entry : recentPublications()) {
+    if (entry.publication != publication_->source()) continue;
+    zoom = entry.zoom;
+    if (!pageGiven && !entry.page.empty() && core::isRegularFile(entry.page)) {
+      page = entry.page;
+      position = entry.position;
     }
+    break;
   }
   // Each publication opens at the zoom the reader left it at; laid out once, at that zoom.
   setZoomPercent(zoom);

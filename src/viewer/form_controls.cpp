@@ -434,15 +434,20 @@ void QtFormControls::showTheme(Entry& entry) {
     return;
   }
   QPalette p = entry.BasePalette;
-  const auto mapped = [&](QPalette::ColorRole role, bool text) {
+  enum class TAs { Text, Background, Line };
+  const auto mapped = [&](QPalette::ColorRole role, TAs as) {
     const QColor q = entry.BasePalette.color(role);
     const html::TColor c = q.red() | (q.green() << 8) | (q.blue() << 16);
-    const html::TColor m = text ? theme_.text(c) : theme_.background(c);
+    const html::TColor m = as == TAs::Text ? theme_.text(c) : as == TAs::Line ? theme_.line(c) : theme_.background(c);
     p.setColor(role, QColor(m & 0xFF, (m >> 8) & 0xFF, (m >> 16) & 0xFF));
   };
-  for (QPalette::ColorRole role : {QPalette::Base, QPalette::AlternateBase, QPalette::Button, QPalette::Window})
-    mapped(role, false);
-  for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText}) mapped(role, true);
+  for (QPalette::ColorRole role : {QPalette::Base, QPalette::AlternateBase, QPalette::Button})
+    mapped(role, TAs::Background);
+  for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText}) mapped(role, TAs::Text);
+  // The style draws fields' frames and boxes' outlines from these: as the theme's rules, they stay in sight.
+  for (QPalette::ColorRole role :
+       {QPalette::Window, QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow})
+    mapped(role, TAs::Line);
   entry.Widget->setPalette(p);
 }
 
