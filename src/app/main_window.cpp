@@ -661,6 +661,10 @@ void TForm1::setReadingTheme(const QString& name, bool dimPictures) {
     item->setChecked(item->data().toString() == QString::fromLatin1(html::readingThemeName(kind).data()));
 }
 
+void TForm1::setReaderFont(const QString& family, int points) {
+  skin::runGuarded([&] { FrameViewer1->setReaderFont(family, points); });
+}
+
 void TForm1::zoomBy(int steps) { setZoomPercent(viewer::zoomStep(zoomPercent_, steps)); }
 
 }  // namespace lumora::app

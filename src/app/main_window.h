@@ -84,6 +84,7 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   void ShowHelpTopic(const QString& file, const QString& topic) override;
   QString publisherSettingsFile() const override;
   void setReadingTheme(const QString& name, bool dimPictures) override;
+  void setReaderFont(const QString& family, int points) override;
 
   // Opens a folder, a page, a ZIP or a CHM file in this window, where the reader was in it when it was
   // open before (a page named by path opens at that page). A failure is shown and what was open stays.

@@ -64,6 +64,8 @@ void writeReaderValues(TIniFile& ini, const ClosingValues& v, const ClosingValue
   put(form, FormLangID, v.langId, s.langId);
   put(form, FormReadingTheme, v.readingTheme, s.readingTheme);
   put(form, FormDimPictures, v.dimPictures, s.dimPictures);
+  put(form, FormReaderFont, v.readerFont, s.readerFont);
+  put(form, FormReaderFontSize, v.readerFontSize, s.readerFontSize);
   put(player, PlayerActive, v.playerActive, s.playerActive);
   put(player, PlayerVolume, v.volume, s.volume);
   put(execute, ExecuteDevice, v.device, s.device);

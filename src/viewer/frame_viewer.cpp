@@ -196,6 +196,7 @@ void TFrameViewer::showFrameSet(TFrameSet* set) {
   for (TPageViewer* viewer : set->ViewerList) {
     viewer->setZoom(zoom_);
     viewer->setReadingTheme(readingTheme_);
+    viewer->setReaderFont(readerFont_, readerFontPoints_);
   }
   set->setGeometry(rect());
   set->show();
@@ -374,10 +375,19 @@ void TFrameViewer::setReadingTheme(const html::TReadingTheme& theme) {
   update();
 }
 
+void TFrameViewer::setReaderFont(const QString& family, double points) {
+  if (family == readerFont_ && (family.isEmpty() || points == readerFontPoints_)) return;
+  readerFont_ = family;
+  readerFontPoints_ = points;
+  for (TPageViewer* viewer : current_->ViewerList) viewer->setReaderFont(family, points);
+  if (!CurrentFile().isEmpty() && !busy()) ReloadCurrent();
+}
+
 void TFrameViewer::setUpViewer(TPageViewer& viewer, TfvFrame& Frame) {
   viewer.setFrameOwned(true);
   viewer.setZoom(zoom_);
   viewer.setReadingTheme(readingTheme_);
+  viewer.setReaderFont(readerFont_, readerFontPoints_);
   viewer.setBorderStyle(current_->BorderSize == 0 || Frame.MasterSet->BorderSize == 0 ||
                                 (options_ & (fvNoFocusRect | fvNoBorder))
                             ? htNone

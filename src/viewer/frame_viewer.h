@@ -83,6 +83,9 @@ class TFrameViewer : public QWidget {
   // Every frame's page in the reader's theme (TPageViewer::setReadingTheme); frames made later take it too.
   const html::TReadingTheme& readingTheme() const { return readingTheme_; }
   void setReadingTheme(const html::TReadingTheme& theme);
+  // The reader's own font for every frame's page (TPageViewer::setReaderFont); the pages shown are read
+  // again, where they were, when it changes.
+  void setReaderFont(const QString& family, double points);
   unsigned fvOptions() const { return options_; }
   void setfvOptions(unsigned options);
   QColor DefBackground() const { return defBackground_; }
@@ -178,6 +181,8 @@ class TFrameViewer : public QWidget {
   QColor defBackground_;
   double zoom_ = 1;
   html::TReadingTheme readingTheme_;
+  QString readerFont_;
+  double readerFontPoints_ = 12;
   QString defFontName_ = "Times New Roman", defPreFontName_ = "Courier New";
   int marginWidth_ = 10, marginHeight_ = 5;
 };

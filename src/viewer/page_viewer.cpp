@@ -371,6 +371,11 @@ void TPageViewer::setReadingTheme(const html::TReadingTheme& theme) {
   panel_->update();
 }
 
+void TPageViewer::setReaderFont(const QString& family, double points) {
+  document_->ReaderFontName = utf8(family);
+  document_->ReaderFontPoints = points;
+}
+
 void TPageViewer::setViewImages(bool view) {
   if (view == document_->ShowImages || processing_) return;
   document_->ShowImages = view;

@@ -124,6 +124,8 @@ class TPageViewer : public QWidget {
   // The reader's theme for the pages shown here (at once; the page is painted again).
   const html::TReadingTheme& readingTheme() const { return document_->Theme; }
   void setReadingTheme(const html::TReadingTheme& theme);
+  // The reader's own font over the page's (an empty family: the page's own), from the next load on.
+  void setReaderFont(const QString& family, double points);
 
   // --- What the viewer shows ---
   QString CurrentFile() const { return currentFile_; }

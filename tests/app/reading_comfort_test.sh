@@ -15,6 +15,7 @@ pid=
 trap 'stop; rm -rf "$dir"' EXIT
 fail() { echo "$*"; [[ -f "$dir/screen.png" ]] && cp "$dir/screen.png" /tmp/reading-comfort-failed.png; exit 1; }
 export XDG_CONFIG_HOME=$dir/config XDG_CACHE_HOME=$dir/cache SDL_AUDIODRIVER=dummy
+unset QT_QPA_PLATFORM  # the real display under test, whatever the caller runs Qt on
 mkdir -p "$dir/book" "$dir/config/lumora"
 printf '[Form]\nNoSplash=1\n' >"$dir/config/lumora/lumora.ini"
 printf '<HTML><HEAD><TITLE>Box</TITLE></HEAD><BODY style="margin: 8px; background: white; color: black">%s%s</BODY></HTML>' \

@@ -17,6 +17,7 @@
 #include "html/model/html_document.h"
 #include "html/parse/html_parser.h"
 #include "html/support/fixed_host.h"
+#include "html/support/recording_canvas.h"
 #include "html/style/html_reading_theme.h"
 
 namespace lumora::html {
@@ -228,6 +229,50 @@ TEST(HtmlReadingTheme, NamesRoundTripAndOriginalChangesNothing) {
     EXPECT_EQ(original.text(c), c);
     EXPECT_EQ(original.background(c), c);
   }
+}
+
+// The reader's own font: its family and size over the page's rules and FONT tags, headings as much larger
+// as usual (a link in one too), monospaced text left monospaced; without it the page's fonts stay.
+TEST(HtmlReadingTheme, TheReadersFontTakesThePlaceOfThePages) {
+  const std::string html =
+      "<style>p.big { font: 30px Verdana }</style><h1>Head <a href=x.htm>link</a></h1>"
+      "<p class=big>styled <font face=Courier size=7>tagged</font></p><pre>code</pre>";
+  const auto painted = [&](const std::string& readerFont) {
+    TFixedHost host;
+    TSectionList doc(&host.Host);
+    doc.DocumentPath = "/pub/page.htm";
+    doc.ReaderFontName = readerFont;
+    doc.ReaderFontPoints = 12;
+    doc.SetDefaults();
+    ParseHtmlText(html, doc);
+    int scrollWidth = 0;
+    doc.LayOut(host.Metrics, 600, 600, scrollWidth);
+    testing::TRecordingCanvas canvas(host.Metrics);
+    doc.Paint(canvas, host.Metrics, {0, 0, 600, 600}, 0, 0);
+    // Each drawn word with its font ("Name/height...").
+    std::map<std::string, std::string> fonts;
+    for (const std::string& line : canvas.Lines) {
+      if (line.rfind("drawText", 0) != 0) continue;
+      std::istringstream words(line);
+      std::string call, at, font;
+      words >> call >> at >> font;
+      const size_t open = line.find('"'), close = line.find('"', open + 1);
+      std::string text = line.substr(open + 1, close - open - 1);
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      fonts[text] = font.substr(0, font.find('/', font.find('/') + 1));
+    }
+    return fonts;
+  };
+  // Family names from style sheets reach the fonts in lower case.
+  auto mine = painted("Georgia");
+  EXPECT_EQ(mine["styled"], "georgia/16");
+  EXPECT_EQ(mine["tagged"], "georgia/16");
+  EXPECT_EQ(mine["Head"], "georgia/32");
+  EXPECT_EQ(mine["link"], "georgia/32");
+  EXPECT_NE(mine["code"].rfind("georgia", 0), 0u) << mine["code"];
+  auto theirs = painted("");
+  EXPECT_EQ(theirs["styled"], "verdana/30");
+  EXPECT_EQ(theirs["tagged"].rfind("Courier/", 0), 0u) << theirs["tagged"];
 }
 
 }  // namespace

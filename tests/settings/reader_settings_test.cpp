@@ -61,9 +61,10 @@ TEST(ReaderSettings, OnlyWhatTheReaderChangedOrAlreadyChoseIsWritten) {
   closing.skined = true;        // changed by the reader
   closing.caption = "Renamed";  // the publisher's: never the reader's file
   closing.blockConfig = true;
+  closing.readingTheme = "night";
   writeReaderValues(ini, closing, start);
   // Volume is rewritten because the file held it; LangID (the publisher's 2, untouched) is not written.
-  EXPECT_EQ(readFile(dir / "reader.ini"), "[Player]\nVolume=40\n[Form]\nSkined=1\n");
+  EXPECT_EQ(readFile(dir / "reader.ini"), "[Player]\nVolume=40\n[Form]\nSkined=1\nReadingTheme=night\n");
 }
 
 TEST(ReaderSettings, RecentListKeepsTheLastTenNewestFirstWithTheirPlaces) {

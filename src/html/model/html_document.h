@@ -369,6 +369,10 @@ class TSectionList : public TCell {
   bool ShowImages = true;
   // The reader's theme: the page's colours as painting maps them (html_reading_theme.h).
   TReadingTheme Theme;
+  // The reader's own font over the page's (an empty name: the page's own), taken by SetDefaults: the family
+  // everywhere but in monospaced text, text in that size, headings that much larger as usual.
+  std::string ReaderFontName;
+  double ReaderFontPoints = 12;
   bool ShowDummyCaret = false;
   std::string PreFontName = "Courier New";
   std::string DefFontName = "Times New Roman";

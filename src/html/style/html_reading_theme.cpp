@@ -138,7 +138,30 @@ std::optional<TReadingThemeKind> readingThemeNamed(std::string_view name) {
   return std::nullopt;
 }
 
-TReadingTheme::TReadingTheme(TReadingThemeKind kind, bool dimPictures) : kind_(kind), dimPictures_(dimPictures) {}
+TReadingTheme::TReadingTheme(TReadingThemeKind kind, bool dimPictures)
+    : kind_(kind), dimPictures_(dimPictures), cache_(std::make_shared<TCache>()) {}
+
+template <typename TMap>
+TColor TReadingTheme::cached(TColor color, TRole role, TMap map) const {
+  if (isOriginal() || !plain(color)) return color;
+  const uint32_t key = static_cast<uint32_t>(color) * 2654435761u + role;
+  TCache::TEntry& e = cache_->Entries[(key >> 24) & 0xFF];
+  if (e.From != color || e.Role != role) e = {color, map(color), role};
+  return e.To;
+}
+
+TColor TReadingTheme::text(TColor color) const {
+  return cached(color, kText, [this](TColor c) { return mapText(c); });
+}
+TColor TReadingTheme::link(TColor color) const {
+  return cached(color, kLink, [this](TColor c) { return mapLink(c); });
+}
+TColor TReadingTheme::background(TColor color) const {
+  return cached(color, kBackground, [this](TColor c) { return mapBackground(c); });
+}
+TColor TReadingTheme::line(TColor color) const {
+  return cached(color, kLine, [this](TColor c) { return mapLine(c); });
+}
 
 double relativeLuminance(TColor color) { return luminanceOf(linearOf(color)); }
 
@@ -147,8 +170,7 @@ double contrastRatio(TColor a, TColor b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-TColor TReadingTheme::text(TColor color) const {
-  if (isOriginal() || !plain(color)) return color;
+TColor TReadingTheme::mapText(TColor color) const {
   if (kind_ == TReadingThemeKind::Contrast) return kWhite;
   const TThemeShape& s = *shapeOf(kind_);
   const TLinear v = linearOf(color);
@@ -156,8 +178,7 @@ TColor TReadingTheme::text(TColor color) const {
   return inBand(colorOf(withLuminance(soft, s.Text.at(luminanceOf(v)))), s.Text.Low, s.Text.High);
 }
 
-TColor TReadingTheme::link(TColor color) const {
-  if (isOriginal() || !plain(color)) return color;
+TColor TReadingTheme::mapLink(TColor color) const {
   if (kind_ == TReadingThemeKind::Contrast) return kYellow;
   const TThemeShape& s = *shapeOf(kind_);
   // At the band's end nearest the background's opposite, where the hue shows best.
@@ -174,8 +195,7 @@ TColor TReadingTheme::link(TColor color) const {
   return at(s.LinkHue);
 }
 
-TColor TReadingTheme::background(TColor color) const {
-  if (isOriginal() || !plain(color)) return color;
+TColor TReadingTheme::mapBackground(TColor color) const {
   const int alpha = colorAlpha(color);
   TColor mapped;
   if (kind_ == TReadingThemeKind::Contrast) {
@@ -189,8 +209,7 @@ TColor TReadingTheme::background(TColor color) const {
   return alpha == 255 ? mapped : colorWithAlpha(mapped, alpha);
 }
 
-TColor TReadingTheme::line(TColor color) const {
-  if (isOriginal() || !plain(color)) return color;
+TColor TReadingTheme::mapLine(TColor color) const {
   if (kind_ == TReadingThemeKind::Contrast) return kLightGrey;
   const TThemeShape& s = *shapeOf(kind_);
   const TLinear soft = softened(linearOf(color & 0xFFFFFF), s.LineSaturation, s.Ink, s.InkTint);

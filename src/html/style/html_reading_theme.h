@@ -11,6 +11,8 @@
 //   Night          light grey text on a near-black page
 //   High contrast  white text, yellow links, black page
 
+#include <array>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -45,8 +47,26 @@ class TReadingTheme {
   TColor pictureVeil() const;
 
  private:
+  enum TRole : uint32_t { kText, kLink, kBackground, kLine };
+  // Pages repeat a handful of colours: the last mappings, by colour and role, spare the arithmetic. Shared
+  // by the copies of a theme (they map alike); painting runs on one thread.
+  struct TCache {
+    struct TEntry {
+      TColor From = kColorNone, To = kColorNone;
+      uint32_t Role = ~0u;
+    };
+    std::array<TEntry, 256> Entries;
+  };
+  template <typename TMap>
+  TColor cached(TColor color, TRole role, TMap map) const;
+  TColor mapText(TColor color) const;
+  TColor mapLink(TColor color) const;
+  TColor mapBackground(TColor color) const;
+  TColor mapLine(TColor color) const;
+
   TReadingThemeKind kind_;
   bool dimPictures_;
+  std::shared_ptr<TCache> cache_;
 };
 
 // WCAG 2 relative luminance of a plain 0x00BBGGRR colour, and the contrast ratio of two (1 to 21).

@@ -36,6 +36,11 @@ class TConfigHost {
     (void)name;
     (void)dimPictures;
   }
+  // The reader's own font over the pages' (an empty family: the pages' own fonts), Points large.
+  virtual void setReaderFont(const QString& family, int points) {
+    (void)family;
+    (void)points;
+  }
 };
 
 }  // namespace lumora::settings

@@ -1,6 +1,8 @@
 #include "settings/ui/settings_dialog.h"
 
 #include <QComboBox>
+#include <QFontComboBox>
+#include <QSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QPalette>
@@ -143,6 +145,11 @@ void TfrmConfig::buildInterfacePage() {
   ThemeBox->addItems({"Original", "Sepia", "Night", "High contrast"});
   DimPicturesBox =
       make<skin::TsCheckBox>(sTabSheet2, "DimPicturesBox", QRect(184, 199, 160, 20), QString("Dim pictures in Night"));
+  ReaderFontBox = make<skin::TsCheckBox>(sTabSheet2, "ReaderFontBox", QRect(12, 226, 104, 20), QString("Use my font:"));
+  ReaderFontName = make<QFontComboBox>(sTabSheet2, "ReaderFontName", QRect(118, 225, 160, 22));
+  ReaderFontSize = make<QSpinBox>(sTabSheet2, "ReaderFontSize", QRect(284, 225, 52, 22));
+  ReaderFontSize->setRange(6, 48);
+  ReaderFontSize->setValue(kReaderFontSizeDefault);
 }
 
 void TfrmConfig::buildSafetyPage() {
@@ -286,6 +293,12 @@ void TfrmConfig::readBasicSettings(const TIniFile& ini) {
   ThemeBox->setCurrentIndex(std::max(0, theme));
   DimPicturesBox->setChecked(ini.readBool(FormDimPictures.section, FormDimPictures.name, false));
   applyReadingTheme();
+  const QString readerFont = fromUtf8(ini.readString(FormReaderFont.section, FormReaderFont.name, ""));
+  ReaderFontBox->setChecked(!readerFont.isEmpty());
+  if (!readerFont.isEmpty()) ReaderFontName->setCurrentFont(QFont(readerFont));
+  ReaderFontSize->setValue(
+      ini.readInteger(FormReaderFontSize.section, FormReaderFontSize.name, kReaderFontSizeDefault));
+  applyReaderFont();
 }
 
 void TfrmConfig::readPlayerSettings(const TIniFile& ini) {
@@ -363,6 +376,8 @@ settings::ClosingValues TfrmConfig::closingValues() const {
   v.blockConfig = sCheckBox5->isChecked();
   v.readingTheme = readingTheme().toStdString();
   v.dimPictures = DimPicturesBox->isChecked();
+  v.readerFont = ReaderFontBox->isChecked() ? ReaderFontName->currentFont().family().toStdString() : std::string();
+  v.readerFontSize = ReaderFontSize->value();
   return v;
 }
 
@@ -379,6 +394,7 @@ void TfrmConfig::sButton1Click() {
     skins->setSkinName(chosenSkinName());
   }
   applyReadingTheme();
+  applyReaderFont();
   accept();
 }
 
@@ -392,11 +408,19 @@ void TfrmConfig::setReadingTheme(const QString& name) {
   applyReadingTheme();
 }
 
+void TfrmConfig::applyReaderFont() {
+  host_.setReaderFont(ReaderFontBox->isChecked() ? ReaderFontName->currentFont().family() : QString(),
+                      ReaderFontSize->value());
+}
+
 void TfrmConfig::applyReadingTheme() { host_.setReadingTheme(readingTheme(), DimPicturesBox->isChecked()); }
 
 void TfrmConfig::showEvent(QShowEvent* event) {
   themeAtOpen_ = ThemeBox->currentIndex();
   dimAtOpen_ = DimPicturesBox->isChecked();
+  readerFontAtOpen_ = ReaderFontBox->isChecked();
+  readerFontNameAtOpen_ = ReaderFontName->currentFont().family();
+  readerFontSizeAtOpen_ = ReaderFontSize->value();
   QDialog::showEvent(event);
 }
 
@@ -405,6 +429,9 @@ void TfrmConfig::done(int result) {
     // Cancel leaves the theme as it was when the dialog opened.
     ThemeBox->setCurrentIndex(themeAtOpen_);
     DimPicturesBox->setChecked(dimAtOpen_);
+    ReaderFontBox->setChecked(readerFontAtOpen_);
+    ReaderFontName->setCurrentFont(QFont(readerFontNameAtOpen_));
+    ReaderFontSize->setValue(readerFontSizeAtOpen_);
   }
   host_.setMainCaption(sEdit1->text());
   host_.setToolbarCaptionsShown(sCheckBox3->isChecked());

@@ -9,6 +9,8 @@
 #include "settings/settings_keys.h"
 
 class QComboBox;
+class QFontComboBox;
+class QSpinBox;
 class QTimer;
 
 namespace lumora::skin {
@@ -84,6 +86,9 @@ class TfrmConfig : public QDialog {
   // Original, Sepia, Night, High contrast: a plain list (its entry's text is no caption to translate).
   QComboBox* ThemeBox;
   skin::TsCheckBox* DimPicturesBox;  // "Dim pictures in Night"
+  skin::TsCheckBox* ReaderFontBox;   // "Use my font:", then the family and the size
+  QFontComboBox* ReaderFontName;
+  QSpinBox* ReaderFontSize;
   QTimer* Timer1;
   QObject* sSkinProvider1;
   i18n::TLanguageController* LangManagers;
@@ -131,7 +136,11 @@ class TfrmConfig : public QDialog {
   QString captionBeforeLanguage_;
   int themeAtOpen_ = 0;
   bool dimAtOpen_ = false;
+  bool readerFontAtOpen_ = false;
+  QString readerFontNameAtOpen_;
+  int readerFontSizeAtOpen_ = kReaderFontSizeDefault;
   void applyReadingTheme();
+  void applyReaderFont();
 };
 
 }  // namespace lumora::settings
