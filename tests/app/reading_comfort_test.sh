@@ -3,7 +3,8 @@
 # coloured box 1.5 times as large and the status bar says 150%; Ctrl+0 gives it back its size; the publication
 # opens again at the zoom it was left at. More > Reading theme > Night turns the page dark with light text.
 # Then, started with QT_SCALE_FACTOR=2, the page is drawn at the screen's resolution: its text has detail
-# that the 1x screenshot doubled does not have, while its box is exactly twice as large.
+# that the 1x screenshot doubled does not have, while its box is exactly twice as large. At a ratio of 1.5
+# lines scrolled by moving the screen's pixels show what the page painted anew shows: no seams.
 set -euo pipefail
 source "$(dirname "$0")/../support/xvfb.sh"
 if [[ -z "${LUMORA_COMFORT_DISPLAY:-}" ]]; then
@@ -104,4 +105,27 @@ convert "$dir/one.png" -filter point -resize 200% "$dir/doubled.png"
 differing=$(compare -metric AE "$dir/two.png" "$dir/doubled.png" null: 2>&1 || true)
 echo "ratio 2: $differing pixels differ from the 1x picture doubled"
 ((differing > 100)) || fail "the text at ratio 2 is the 1x text doubled ($differing pixels differ)"
+stop
+
+# Ratio 1.5: Down moves the page by shifting its pixels (16 pixels, 24 on the screen); a zoom there and back
+# paints it all anew at the same place, and nothing differs.
+filler=$(for i in $(seq 80); do printf '<P>Line %d of a long page, to scroll through.</P>' "$i"; done)
+printf '<HTML><HEAD><TITLE>Long</TITLE></HEAD><BODY>%s</BODY></HTML>' "$filler" >"$dir/book/index.htm"
+start env QT_SCALE_FACTOR=1.5
+read -r vx vy vw vh < <(geometry FrameViewer1)
+for _ in 1 2 3 4 5; do xdotool key --window "$win" Down; done
+sleep 0.5
+screen
+convert "$dir/screen.png" -crop "$((vw * 3 / 2 - 40))x$((vh * 3 / 2 - 40))+$((vx * 3 / 2 + 10))+$((vy * 3 / 2 + 10))" +repage \
+  "$dir/shifted.png"
+xdotool key --window "$win" ctrl+plus
+sleep 0.3
+xdotool key --window "$win" ctrl+minus
+sleep 0.5
+screen
+convert "$dir/screen.png" -crop "$((vw * 3 / 2 - 40))x$((vh * 3 / 2 - 40))+$((vx * 3 / 2 + 10))+$((vy * 3 / 2 + 10))" +repage \
+  "$dir/full.png"
+seams=$(compare -metric AE "$dir/shifted.png" "$dir/full.png" null: 2>&1 || true)
+echo "ratio 1.5: $seams pixels differ between the shifted and the fully painted page"
+[[ "$seams" == "0" ]] || fail "scrolling at ratio 1.5 leaves seams ($seams pixels differ)"
 echo "reading comfort: ok"
