@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QActionGroup>
+#include <QLabel>
 #include <QShortcut>
 #include <QSplitter>
 #include <QSlider>
@@ -43,6 +45,7 @@
 #include "skin/ui/message_box.h"
 #include "skin/ui/skin_manager.h"
 #include "skin/ui/skin_style.h"
+#include "viewer/zoom_steps.h"
 
 namespace lumora::app {
 
@@ -177,6 +180,10 @@ void TForm1::buildStatusBar(QVBoxLayout* layout) {
   sGauge1->setSuffix("%");
   sStatusBar1->addWidget(sGauge1);
   sGauge1->setVisible(false);
+  ZoomLabel = new QLabel(sStatusBar1);
+  ZoomLabel->setObjectName("ZoomLabel");
+  ZoomLabel->setVisible(false);
+  sStatusBar1->addPermanentWidget(ZoomLabel);
   layout->addWidget(sStatusBar1);
 }
 
@@ -201,6 +208,30 @@ void TForm1::buildMenus() {
   RecentMenu->setEnabled(false);
   PopupMenu1->insertAction(N1, OpenItem);
   PopupMenu1->insertMenu(N1, RecentMenu);
+  // The reading themes: the choice is the settings dialog's, which the menu sets.
+  auto* themes = new QMenu(PopupMenu1);
+  themes->setObjectName("ThemeMenu");
+  ThemeItem = new skin::TMenuItem("Reading theme", "ThemeItem", PopupMenu1);
+  ThemeItem->setMenu(themes);
+  auto* themeGroup = new QActionGroup(themes);
+  const auto themeItem = [&](const char* caption, const char* name, const char* theme) {
+    auto* item = new skin::TMenuItem(caption, name, themes);
+    item->setCheckable(true);
+    item->setData(QString(theme));
+    themeGroup->addAction(item);
+    themes->addAction(item);
+    connect(item, &QAction::triggered, this, [this, theme] {
+      if (frmConfig_ != nullptr) frmConfig_->setReadingTheme(theme);
+      else setReadingTheme(theme, false);
+    });
+    return item;
+  };
+  ThemeOriginalItem = themeItem("Original", "ThemeOriginalItem", "original");
+  ThemeSepiaItem = themeItem("Sepia", "ThemeSepiaItem", "sepia");
+  ThemeNightItem = themeItem("Night", "ThemeNightItem", "night");
+  ThemeContrastItem = themeItem("High contrast", "ThemeContrastItem", "contrast");
+  ThemeOriginalItem->setChecked(true);
+  PopupMenu1->insertAction(N1, ThemeItem);
   PopupMenu1->insertSeparator(N1);
   addAction(OpenItem);  // Ctrl+O anywhere in the window
   ContentsItem = new skin::TMenuItem("Contents and index", "ContentsItem", PopupMenu1);
@@ -222,6 +253,19 @@ void TForm1::buildMenus() {
   PopupMenu1->insertActions(N1, {PrintItem, PreviewItem, PdfItem});
   PopupMenu1->insertSeparator(N1);
   addAction(PrintItem);  // Ctrl+P anywhere in the window
+  // The page zoom: window-wide keys, as browsers have them.
+  ZoomInItem = new skin::TMenuItem("Zoom in", "ZoomInItem", PopupMenu1);
+  // Ctrl+plus is also what Ctrl+Shift+= gives where plus is a shifted key (Qt matches both).
+  ZoomInItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+  ZoomOutItem = new skin::TMenuItem("Zoom out", "ZoomOutItem", PopupMenu1);
+  ZoomOutItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+  ZoomResetItem = new skin::TMenuItem("Actual size", "ZoomResetItem", PopupMenu1);
+  ZoomResetItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+  for (QAction* item : {ZoomInItem, ZoomOutItem, ZoomResetItem}) {
+    PopupMenu1->insertAction(N1, item);
+    addAction(item);
+  }
+  PopupMenu1->insertSeparator(N1);
   ToolButton8->setPopupMode(QToolButton::MenuButtonPopup);
   ToolButton8->setMenu(PopupMenu1);
 
@@ -277,6 +321,10 @@ void TForm1::connectControls() {
   connect(PrintItem, &QAction::triggered, this, &TForm1::PrintItemClick);
   connect(PreviewItem, &QAction::triggered, this, &TForm1::PreviewItemClick);
   connect(PdfItem, &QAction::triggered, this, &TForm1::PdfItemClick);
+  connect(ZoomInItem, &QAction::triggered, this, [this] { zoomBy(1); });
+  connect(ZoomOutItem, &QAction::triggered, this, [this] { zoomBy(-1); });
+  connect(ZoomResetItem, &QAction::triggered, this, [this] { setZoomPercent(viewer::kZoomDefault); });
+  connect(FrameViewer1, &viewer::TFrameViewer::OnZoomWheel, this, [this](QObject*, int steps) { zoomBy(steps); });
   connect(SearchPanel, &TSearchPanel::resultChosen, this,
           [this](const QString& page) { showSearchResult(page, false); });
   connect(SearchPanel, &TSearchPanel::indexMessage, this, [this](const QString& text) {
@@ -608,5 +656,26 @@ void TForm1::setMainCaption(const QString& caption) {
 void TForm1::ShowHelpTopic(const QString& file, const QString& topic) { HelpDispatcher1->ShowHelpTopic(file, topic); }
 
 void TForm1::FrameViewer1ParseEnd(QObject*) { sGauge1->setVisible(false); }
+
+void TForm1::setZoomPercent(int percent) {
+  zoomPercent_ = viewer::validZoom(percent);
+  FrameViewer1->setZoom(zoomPercent_ / 100.0);
+  ZoomLabel->setText(QString::number(zoomPercent_) + "%");
+  ZoomLabel->setVisible(zoomPercent_ != viewer::kZoomDefault);
+}
+
+void TForm1::setReadingTheme(const QString& name, bool dimPictures) {
+  const html::TReadingThemeKind kind =
+      html::readingThemeNamed(name.toStdString()).value_or(html::TReadingThemeKind::Original);
+  FrameViewer1->setReadingTheme(html::TReadingTheme(kind, dimPictures));
+  for (QAction* item : {ThemeOriginalItem, ThemeSepiaItem, ThemeNightItem, ThemeContrastItem})
+    item->setChecked(item->data().toString() == QString::fromLatin1(html::readingThemeName(kind).data()));
+}
+
+void TForm1::setReaderFont(const QString& family, int points) {
+  skin::runGuarded([&] { FrameViewer1->setReaderFont(family, points); });
+}
+
+void TForm1::zoomBy(int steps) { setZoomPercent(viewer::zoomStep(zoomPercent_, steps)); }
 
 }  // namespace lumora::app

@@ -15,6 +15,7 @@
 #include "viewer/frame_viewer.h"
 
 class QAction;
+class QLabel;
 class QDragEnterEvent;
 class QDropEvent;
 class QMenu;
@@ -82,6 +83,8 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   QSize paintFrameSize() const override;
   void ShowHelpTopic(const QString& file, const QString& topic) override;
   QString publisherSettingsFile() const override;
+  void setReadingTheme(const QString& name, bool dimPictures) override;
+  void setReaderFont(const QString& family, int points) override;
 
   // Opens a folder, a page, a ZIP or a CHM file in this window, where the reader was in it when it was
   // open before (a page named by path opens at that page). A failure is shown and what was open stays.
@@ -121,7 +124,16 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   QMenu* RecentMenu;
   QAction* ContentsItem;  // the side panel of a compiled help file's contents and index (F9)
   TTopicsPanel* TopicsPanel;
-  QAction* SearchItem;  // the whole-publication search panel (Ctrl+Shift+F)
+  QAction* SearchItem;     // the whole-publication search panel (Ctrl+Shift+F)
+  QAction* ZoomInItem;     // Ctrl+plus (and Ctrl+=)
+  QAction* ZoomOutItem;    // Ctrl+minus
+  QAction* ZoomResetItem;  // Ctrl+0
+  QLabel* ZoomLabel;       // the zoom in the status bar while it is not 100 %
+  QAction* ThemeItem;      // "Reading theme", the submenu of the four themes below
+  QAction* ThemeOriginalItem;
+  QAction* ThemeSepiaItem;
+  QAction* ThemeNightItem;
+  QAction* ThemeContrastItem;
   TSearchPanel* SearchPanel;
   QAction* PrintItem;  // Ctrl+P
   QAction* PreviewItem;
@@ -200,6 +212,9 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   QString installedDemo() const;
   // Remembers the publication shown, its page and the position on it, in the Recent list.
   void rememberPlace(bool reportFailure = true);
+  // The page zoom in percent for every frame, shown in the status bar while it is not 100.
+  void setZoomPercent(int percent);
+  void zoomBy(int steps);
   void fillRecentMenu();
   void ownLinkClick(QObject* sender, const QString& target, const QString& url, bool* handled);
   // Shows or hides the search panel; shown, it searches the publication on show.
@@ -227,6 +242,7 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   QString openedPath_;  // what publication_ was opened from
   std::unique_ptr<TOwnPages> ownPages_;
   std::unique_ptr<settings::ClosingValues> valuesAtStart_;
+  int zoomPercent_ = 100;
 };
 
 }  // namespace lumora::app

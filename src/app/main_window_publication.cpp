@@ -24,6 +24,7 @@
 #include "settings/reader_settings.h"
 #include "skin/ui/controls.h"
 #include "skin/ui/message_box.h"
+#include "viewer/zoom_steps.h"
 
 namespace lumora::app {
 
@@ -182,21 +183,23 @@ bool TForm1::openPublication(const QString& path, bool reportFailure) {
   std::string start = publication_->startPage();
   if (start.empty()) start = ownPages_->put("contents.htm", publication_->listingPage());
   program.StartPage = start;
-  // A page named by path opens there; otherwise the reader goes back to where it was.
+  // A page named by path opens there; otherwise the reader goes back to where it was. Either way at the zoom
+  // the reader left the publication at.
   std::string page = start;
-  int position = 0;
+  int position = 0, zoom = viewer::kZoomDefault;
   const bool pageGiven =
       publication_->kind() == publication::TPublicationKind::Folder && !std::filesystem::is_directory(given, ec);
-  if (!pageGiven) {
-    for (const settings::RecentEntry& entry : recentPublications()) {
-      if (entry.publication != publication_->source()) continue;
-      if (!entry.page.empty() && core::isRegularFile(entry.page)) {
-        page = entry.page;
-        position = entry.position;
-      }
-      break;
+  for (const settings::RecentEntry& entry : recentPublications()) {
+    if (entry.publication != publication_->source()) continue;
+    zoom = entry.zoom;
+    if (!pageGiven && !entry.page.empty() && core::isRegularFile(entry.page)) {
+      page = entry.page;
+      position = entry.position;
     }
+    break;
   }
+  // Each publication opens at the zoom the reader left it at; laid out once, at that zoom.
+  setZoomPercent(zoom);
   const bool shown = skin::runGuarded([&] { FrameViewer1->LoadFromFile(fromUtf8(page)); });
   if (shown && position != 0)
     if (viewer::TPageViewer* viewer = pageForKeys()) viewer->setDocPosition(position);
@@ -211,6 +214,7 @@ void TForm1::rememberPlace(bool reportFailure) {
   if (publication_ == nullptr || settingsFile_.isEmpty()) return;
   settings::RecentEntry entry;
   entry.publication = publication_->source();
+  entry.zoom = zoomPercent_;
   const std::string page = localName(FrameViewer1->CurrentFile());
   // The reader's own pages are made again each time; a frameset's frames keep no single position.
   if (page.rfind(TOwnPages::folder(), 0) != 0) {

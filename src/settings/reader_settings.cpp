@@ -10,6 +10,7 @@ namespace lumora::settings {
 namespace {
 
 constexpr const char* kRecentSection = "Recent";
+constexpr const char* kZoomSection = "RecentZoom";
 
 std::string itemKey(size_t index) { return "Item" + std::to_string(index + 1); }
 
@@ -61,6 +62,10 @@ void writeReaderValues(TIniFile& ini, const ClosingValues& v, const ClosingValue
   put(form, FormSkinFile, v.skinFile, s.skinFile);
   put(form, FormNoSplash, v.noSplash, s.noSplash);
   put(form, FormLangID, v.langId, s.langId);
+  put(form, FormReadingTheme, v.readingTheme, s.readingTheme);
+  put(form, FormDimPictures, v.dimPictures, s.dimPictures);
+  put(form, FormReaderFont, v.readerFont, s.readerFont);
+  put(form, FormReaderFontSize, v.readerFontSize, s.readerFontSize);
   put(player, PlayerActive, v.playerActive, s.playerActive);
   put(player, PlayerVolume, v.volume, s.volume);
   put(execute, ExecuteDevice, v.device, s.device);
@@ -79,6 +84,17 @@ std::vector<RecentEntry> recentIn(const IniText& text) {
     const std::optional<std::string> value = text.value(kRecentSection, itemKey(i));
     if (!value) continue;
     if (auto e = splitEntry(*value)) list.push_back(std::move(*e));
+  }
+  for (size_t i = 0; i < kRecentCount; ++i) {
+    const std::optional<std::string> value = text.value(kZoomSection, itemKey(i));
+    const size_t tab = value ? value->find('\t') : std::string::npos;
+    if (tab == std::string::npos) continue;
+    int zoom = 0;
+    const auto [end, ec] = std::from_chars(value->data(), value->data() + tab, zoom);
+    if (ec != std::errc() || end != value->data() + tab || zoom <= 0) continue;
+    const std::string publication = value->substr(tab + 1);
+    for (RecentEntry& e : list)
+      if (e.publication == publication) e.zoom = zoom;
   }
   return list;
 }
@@ -99,6 +115,14 @@ void rememberRecent(TIniFile& ini, const RecentEntry& entry) {
     if (i < list.size() || held.value(kRecentSection, itemKey(i)))
       items.emplace_back(itemKey(i), i < list.size() ? joinEntry(list[i]) : std::string());
   ini.writeStrings(kRecentSection, items);
+  // Only publications shown at another zoom than 100 % have a line; a line held before is emptied.
+  std::vector<std::pair<std::string, std::string>> zooms;
+  size_t next = 0;
+  for (const RecentEntry& e : list)
+    if (e.zoom != 100) zooms.emplace_back(itemKey(next++), std::to_string(e.zoom) + '\t' + e.publication);
+  for (size_t i = next; i < kRecentCount; ++i)
+    if (held.value(kZoomSection, itemKey(i))) zooms.emplace_back(itemKey(i), std::string());
+  if (!zooms.empty()) ini.writeStrings(kZoomSection, zooms);
 }
 
 }  // namespace lumora::settings

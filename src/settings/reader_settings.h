@@ -30,10 +30,13 @@ struct RecentEntry {
   std::string publication;  // what was opened: a folder, a page, a ZIP or a CHM file
   std::string page;         // the page shown last
   int position = 0;         // the document position on it
+  int zoom = 100;           // the page zoom the reader chose for it, in percent
 };
 inline constexpr size_t kRecentCount = 10;
 
-// The list, most recent first (entries that cannot be read are left out).
+// The list, most recent first (entries that cannot be read are left out). Each entry's zoom comes from a
+// section of its own ([RecentZoom], "percent<TAB>publication" lines), which readers of the list that know
+// no zoom pass over.
 std::vector<RecentEntry> readRecent(const TIniFile& ini);
 // Puts `entry` first (replacing an older entry of the same publication), keeps kRecentCount, writes.
 void rememberRecent(TIniFile& ini, const RecentEntry& entry);

@@ -29,6 +29,13 @@ inline constexpr Key ExecuteReadID3v{"Execute", "ReadID3v"};
 inline constexpr Key PlayerActive{"Player", "Active"};
 inline constexpr Key PlayerVolume{"Player", "Volume"};
 inline constexpr Key SafetyBlockConfig{"Safety", "BlockConfig"};
+// The reader's own (its settings file only): the reading theme by name and whether Night dims pictures.
+inline constexpr Key FormReadingTheme{"Form", "ReadingTheme"};
+inline constexpr Key FormDimPictures{"Form", "DimPictures"};
+// The reader's own font over the pages' (an empty family: the pages' own) and its size in points.
+inline constexpr Key FormReaderFont{"Form", "ReaderFont"};
+inline constexpr Key FormReaderFontSize{"Form", "ReaderFontSize"};
+inline constexpr int kReaderFontSizeDefault = 12;
 
 // Defaults. The main window's Caption and ShowCaptions are what the settings dialog falls back to as well,
 // so a file without them is written back as the window showed it; the dialog's own caption default serves
@@ -60,6 +67,10 @@ struct ClosingValues {
   bool loopMusic = kLoopMusicDefault;
   int readId3v = 0;
   bool blockConfig = false;
+  std::string readingTheme = "original";
+  bool dimPictures = false;
+  std::string readerFont;
+  int readerFontSize = kReaderFontSizeDefault;
 };
 
 // Writes the fifteen keys one by one in the closing order. A failed write throws ESettingsWriteError and

@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "html/model/html_forms.h"
 #include "html/paint/html_paint.h"
@@ -193,6 +194,8 @@ QWidget* QtFormControls::ensure(TFormControlObj& control) {
   Entry& entry = entries_[&control];
   if (!entry.Widget) {
     entry.Widget = create(control);
+    entry.BaseFont = entry.Widget->font();
+    entry.BasePalette = entry.Widget->palette();
     entry.Widget->setEnabled(!control.Disabled);
     // Tab is the page's: it walks links and controls in the page's order.
     entry.Widget->setFocusPolicy(Qt::ClickFocus);
@@ -348,6 +351,11 @@ html::TControlSize QtFormControls::controlSize(const TFormControlObj& Control) {
   } else {
     QWidget* w = ensure(control);
     if (!w) return {};
+    Entry& measured = entries_[&Control];
+    if (measured.FontZoom != 1) {
+      w->setFont(measured.BaseFont);
+      measured.FontZoom = 1;
+    }
     size = measure(Control, w);
     if (!key.empty()) sizesByShape_.emplace(key, size);
   }
@@ -408,11 +416,56 @@ html::TControlSize QtFormControls::measure(const TFormControlObj& control, QWidg
   return {control.Width, control.Height};
 }
 
+QRect QtFormControls::onPanel(int x, int y, int width, int height) const {
+  const QPoint offset = offset_();
+  if (zoom_ == 1) return {x - offset.x(), y - offset.y(), std::max(1, width), std::max(1, height)};
+  const auto at = [&](int v) { return static_cast<int>(std::lround(v * zoom_)); };
+  const int left = at(x - offset.x()), top = at(y - offset.y());
+  return {left, top, std::max(1, at(x - offset.x() + width) - left), std::max(1, at(y - offset.y() + height) - top)};
+}
+
+void QtFormControls::scaleFont(Entry& entry) {
+  if (!entry.Widget || entry.FontZoom == zoom_) return;
+  QFont font = entry.BaseFont;
+  if (zoom_ != 1) {
+    if (font.pixelSize() > 0) font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * zoom_))));
+    else font.setPointSizeF(font.pointSizeF() * zoom_);
+  }
+  entry.Widget->setFont(font);
+  entry.FontZoom = zoom_;
+}
+
+void QtFormControls::showTheme(Entry& entry) {
+  if (!entry.Widget || entry.ThemeSerial == themeSerial_) return;
+  entry.ThemeSerial = themeSerial_;
+  if (theme_.isOriginal()) {
+    entry.Widget->setPalette(entry.BasePalette);
+    return;
+  }
+  QPalette p = entry.BasePalette;
+  enum class TAs { Text, Background, Line };
+  const auto mapped = [&](QPalette::ColorRole role, TAs as) {
+    const QColor q = entry.BasePalette.color(role);
+    const html::TColor c = q.red() | (q.green() << 8) | (q.blue() << 16);
+    const html::TColor m = as == TAs::Text ? theme_.text(c) : as == TAs::Line ? theme_.line(c) : theme_.background(c);
+    p.setColor(role, QColor(m & 0xFF, (m >> 8) & 0xFF, (m >> 16) & 0xFF));
+  };
+  for (QPalette::ColorRole role : {QPalette::Base, QPalette::AlternateBase, QPalette::Button})
+    mapped(role, TAs::Background);
+  for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText}) mapped(role, TAs::Text);
+  // The style draws fields' frames and boxes' outlines from these: as the theme's rules, they stay in sight.
+  for (QPalette::ColorRole role :
+       {QPalette::Window, QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow})
+    mapped(role, TAs::Line);
+  entry.Widget->setPalette(p);
+}
+
 void QtFormControls::placeControl(TFormControlObj& control, int X, int Y) {
   QWidget* w = laidOut(control) ? ensure(control) : nullptr;
   if (!w) return;
-  const QPoint offset = offset_();
-  const QRect place(X - offset.x(), Y - offset.y(), std::max(1, control.Width), std::max(1, control.Height));
+  scaleFont(entries_[&control]);
+  showTheme(entries_[&control]);
+  const QRect place = onPanel(X, Y, control.Width, control.Height);
   if (w->geometry() != place) w->setGeometry(place);
   if (w->isHidden()) w->show();
   shown_.insert(w);
@@ -422,11 +475,9 @@ void QtFormControls::hideControlsOutOfView() {
   for (auto it = shown_.begin(); it != shown_.end();) {
     QWidget* w = *it;
     const auto owner = owners_.find(w);
-    const QPoint offset = offset_();
-    const QRect place = owner == owners_.end()
-                            ? QRect()
-                            : QRect(owner->second->XValue - offset.x(), owner->second->TopValue - offset.y(),
-                                    std::max(1, w->width()), std::max(1, w->height()));
+    const QRect place = owner == owners_.end() ? QRect()
+                                               : onPanel(owner->second->XValue, owner->second->TopValue,
+                                                         owner->second->Width, owner->second->Height);
     if (!w->isHidden() && place.intersects(parent_->rect())) {
       ++it;
       continue;
@@ -447,12 +498,11 @@ void QtFormControls::focusControl(TFormControlObj& control) {
   if (dynamic_cast<TImageFormControlObj*>(&control)) {
     w->setGeometry(kOffScreen, 0, 1, 1);  // the image shows where it is; its button only holds the focus
   } else {
-    const QPoint offset = offset_();
     int top = control.TopValue;
     if (dynamic_cast<TRadioButtonFormControlObj*>(&control)) top += 2;
     else if (dynamic_cast<TCheckBoxFormControlObj*>(&control)) top += 1;
-    w->setGeometry(control.XValue - offset.x(), top - offset.y(), std::max(1, control.Width),
-                   std::max(1, control.Height));
+    scaleFont(entries_[&control]);
+    w->setGeometry(onPanel(control.XValue, top, control.Width, control.Height));
   }
   w->show();
   shown_.insert(w);

@@ -5,6 +5,9 @@
 // what the reader does with it (typing, clicks, focus, keys).
 
 #include <QCheckBox>
+#include <QFont>
+#include <QPalette>
+#include <QRect>
 #include <QComboBox>
 #include <QObject>
 #include <QPoint>
@@ -18,6 +21,7 @@
 #include <unordered_set>
 
 #include "html/html_host.h"
+#include "html/style/html_reading_theme.h"
 
 class QKeyEvent;
 class QPainter;
@@ -75,6 +79,14 @@ class QtFormControls : public QObject, public html::IFormControlHost {
   // The page's pixels moved by DY (a short scroll): the controls on show move along; hidden ones stay put,
   // however many the page holds.
   void scrollShown(int dy);
+  // The page is shown at Zoom (1 = as laid out): controls are placed and their fonts drawn that much
+  // larger; their sizes for layout stay the page's.
+  void setZoom(double zoom) { zoom_ = zoom; }
+  // The reader's theme: the controls' colours (their palettes) mapped as the page's are.
+  void setReadingTheme(const html::TReadingTheme& theme) {
+    theme_ = theme;
+    ++themeSerial_;
+  }
   void controlChanged(html::TFormControlObj& control) override;
   std::vector<std::string> displayedLines(const html::TFormControlObj& control, const std::string& text) override;
 
@@ -100,7 +112,15 @@ class QtFormControls : public QObject, public html::IFormControlHost {
     QWidget* Widget = nullptr;
     bool Sized = false;
     html::TControlSize Size;
+    double FontZoom = 1;  // the zoom the widget's font is scaled for (measuring wants it at 1)
+    QFont BaseFont;       // the font the page gave the control
+    int ThemeSerial = 0;  // the theme its palette shows
+    QPalette BasePalette;
   };
+  // The widget's place on the panel for a document rectangle, and its font at the viewer's zoom.
+  QRect onPanel(int x, int y, int width, int height) const;
+  void scaleFont(Entry& entry);
+  void showTheme(Entry& entry);
   static std::string shapeKey(const html::TFormControlObj& control);
   QWidget* ensure(html::TFormControlObj& control);
   QWidget* create(html::TFormControlObj& control);
@@ -114,6 +134,9 @@ class QtFormControls : public QObject, public html::IFormControlHost {
   QWidget* parent_;
   std::function<QPoint()> offset_;
   int pixelsPerInch_;
+  double zoom_ = 1;
+  html::TReadingTheme theme_;
+  int themeSerial_ = 0;
   std::unique_ptr<QProxyStyle> passwordStyle_;  // password boxes show every character as "*"
   std::unordered_map<const html::TFormControlObj*, Entry> entries_;
   std::unordered_map<std::string, html::TControlSize> sizesByShape_;

@@ -5,12 +5,14 @@
 #include <QMetaMethod>
 #include <QResizeEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "html/model/html_section.h"
 #include "html/model/html_frameset.h"
 #include "url/link_resolver.h"
 #include "url/url_utils.h"
 #include "viewer/viewer_names.h"
+#include "viewer/zoom_steps.h"
 
 namespace lumora::viewer {
 
@@ -191,6 +193,11 @@ void TFrameViewer::LoadDocument(const QString& FileName) {
 
 void TFrameViewer::showFrameSet(TFrameSet* set) {
   set->setParent(this);
+  for (TPageViewer* viewer : set->ViewerList) {
+    viewer->setZoom(zoom_);
+    viewer->setReadingTheme(readingTheme_);
+    viewer->setReaderFont(readerFont_, readerFontPoints_);
+  }
   set->setGeometry(rect());
   set->show();
   set->raise();
@@ -357,8 +364,30 @@ void TFrameViewer::Repaint() {
 
 // --- Frames ---
 
+void TFrameViewer::setZoom(double zoom) {
+  zoom_ = zoom;
+  for (TPageViewer* viewer : current_->ViewerList) viewer->setZoom(zoom);
+}
+
+void TFrameViewer::setReadingTheme(const html::TReadingTheme& theme) {
+  readingTheme_ = theme;
+  for (TPageViewer* viewer : current_->ViewerList) viewer->setReadingTheme(theme);
+  update();
+}
+
+void TFrameViewer::setReaderFont(const QString& family, double points) {
+  if (family == readerFont_ && (family.isEmpty() || points == readerFontPoints_)) return;
+  readerFont_ = family;
+  readerFontPoints_ = points;
+  for (TPageViewer* viewer : current_->ViewerList) viewer->setReaderFont(family, points);
+  if (!CurrentFile().isEmpty() && !busy()) ReloadCurrent();
+}
+
 void TFrameViewer::setUpViewer(TPageViewer& viewer, TfvFrame& Frame) {
   viewer.setFrameOwned(true);
+  viewer.setZoom(zoom_);
+  viewer.setReadingTheme(readingTheme_);
+  viewer.setReaderFont(readerFont_, readerFontPoints_);
   viewer.setBorderStyle(current_->BorderSize == 0 || Frame.MasterSet->BorderSize == 0 ||
                                 (options_ & (fvNoFocusRect | fvNoBorder))
                             ? htNone
@@ -397,6 +426,10 @@ void TFrameViewer::setUpViewer(TPageViewer& viewer, TfvFrame& Frame) {
   connect(v, &TPageViewer::OnObjectBlur, this, &TFrameViewer::OnObjectBlur);
   connect(v, &TPageViewer::OnObjectChange, this, &TFrameViewer::OnObjectChange);
   connect(v, &TPageViewer::OnFileBrowse, this, &TFrameViewer::OnFileBrowse);
+  connect(v, &TPageViewer::OnZoomWheel, this, [this](QObject* s, int steps) {
+    if (isSignalConnected(QMetaMethod::fromSignal(&TFrameViewer::OnZoomWheel))) emit OnZoomWheel(s, steps);
+    else setZoom(zoomStep(static_cast<int>(std::lround(zoom_ * 100)), steps) / 100.0);
+  });
   relayFormSubmit(*v);
   connect(v, &TPageViewer::OnMetaRefresh, this, [this, frame](QObject*, int delay, const QString& target) {
     if (!(options_ & fvMetaRefresh)) return;

@@ -77,6 +77,15 @@ class TFrameViewer : public QWidget {
   void setHistoryMaxCount(int count);
   int VisitedMaxCount() const { return visitedMaxCount_; }
   void setVisitedMaxCount(int count);
+  // Every frame's page shown Zoom times larger (TPageViewer::setZoom); frames made later take it too.
+  double zoom() const { return zoom_; }
+  void setZoom(double zoom);
+  // Every frame's page in the reader's theme (TPageViewer::setReadingTheme); frames made later take it too.
+  const html::TReadingTheme& readingTheme() const { return readingTheme_; }
+  void setReadingTheme(const html::TReadingTheme& theme);
+  // The reader's own font for every frame's page (TPageViewer::setReaderFont); the pages shown are read
+  // again, where they were, when it changes.
+  void setReaderFont(const QString& family, double points);
   unsigned fvOptions() const { return options_; }
   void setfvOptions(unsigned options);
   QColor DefBackground() const { return defBackground_; }
@@ -120,6 +129,8 @@ class TFrameViewer : public QWidget {
   void OnObjectBlur(QObject* Sender, lumora::html::TFormControlObj* Obj, const QString& Attribute);
   void OnObjectChange(QObject* Sender, lumora::html::TFormControlObj* Obj, const QString& Attribute);
   void OnFileBrowse(QObject* Sender, lumora::html::TFormControlObj* Obj, QString* S);
+  // Ctrl+wheel over a frame's page (TPageViewer::OnZoomWheel).
+  void OnZoomWheel(QObject* Sender, int Steps);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -168,6 +179,10 @@ class TFrameViewer : public QWidget {
   QString url_, target_;
   unsigned options_ = fvPrintMonochromeBlack | fvPrintTableBackground;
   QColor defBackground_;
+  double zoom_ = 1;
+  html::TReadingTheme readingTheme_;
+  QString readerFont_;
+  double readerFontPoints_ = 12;
   QString defFontName_ = "Times New Roman", defPreFontName_ = "Courier New";
   int marginWidth_ = 10, marginHeight_ = 5;
 };

@@ -155,7 +155,7 @@ void TPageViewer::loadWithHistory(const QString& fileName, THtmlFileType fileTyp
 // --- Forms ---
 
 void TPageViewer::showControl(const html::TFormControlObj& control) {
-  const int top = vScroll_->value(), height = panel_->height();
+  const int top = vScroll_->value(), height = pagePixels(panel_->height());
   if (control.TopValue < top || control.TopValue > top + height - 20) ScrollTo(control.TopValue - height / 2);
 }
 
@@ -197,8 +197,7 @@ void TPageViewer::animationTick() {
   }
   // Each picture knows where it was last drawn on the panel.
   for (const auto& gif : document_->AnimatedImages)
-    gif->AnimationTick(
-        [this](const core::TRect& r) { panel_->update(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top)); });
+    gif->AnimationTick([this](const core::TRect& r) { panel_->update(toPanel(r)); });
 }
 
 void TPageViewer::prepareLoad() {
@@ -376,6 +375,17 @@ void TPageViewer::setDefBackground(const QColor& color) {
   defBackground_ = color;
   document_->SetBackgroundColor(toEngineColor(color));
   panel_->update();
+}
+
+void TPageViewer::setReadingTheme(const html::TReadingTheme& theme) {
+  document_->Theme = theme;
+  formControls_->setReadingTheme(theme);
+  panel_->update();
+}
+
+void TPageViewer::setReaderFont(const QString& family, double points) {
+  document_->ReaderFontName = utf8(family);
+  document_->ReaderFontPoints = points;
 }
 
 void TPageViewer::setViewImages(bool view) {

@@ -116,6 +116,18 @@ class TPageViewer : public QWidget {
   int maximumWidth() const { return maxWidth_; }
   // Lays the document out again at the viewer's width, keeping the position.
   void Relayout();
+  // --- Zoom ---
+  // The page shown Zoom times larger (1: as written), as a browser's page zoom does: laid out at the
+  // viewer's width divided by the zoom and painted through a painter scaled by it, so text, rules and
+  // pictures are drawn at the screen's own resolution (a picture from its own pixels). Scroll positions,
+  // DocPosition and the engine's coordinates stay the page's own pixels. Keeps the document position.
+  double zoom() const { return zoom_; }
+  void setZoom(double zoom);
+  // The reader's theme for the pages shown here (at once; the page is painted again).
+  const html::TReadingTheme& readingTheme() const { return document_->Theme; }
+  void setReadingTheme(const html::TReadingTheme& theme);
+  // The reader's own font over the page's (an empty family: the page's own), from the next load on.
+  void setReaderFont(const QString& family, double points);
 
   // --- What the viewer shows ---
   QString CurrentFile() const { return currentFile_; }
@@ -252,6 +264,9 @@ class TPageViewer : public QWidget {
   // The viewer got the keyboard focus.
   void OnEnter(QObject* Sender);
   void OnMouseDouble(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  // Ctrl+wheel: the reader asks for the zoom Steps steps larger (negative: smaller). Without a receiver
+  // the viewer zooms itself.
+  void OnZoomWheel(QObject* Sender, int Steps);
   // Form controls: a click (with the element's ONCLICK), focus, blur and change (ONFOCUS, ONBLUR, ONCHANGE).
   void OnObjectClick(QObject* Sender, lumora::html::TFormControlObj* Obj, const QString& OnClick);
   void OnObjectFocus(QObject* Sender, lumora::html::TFormControlObj* Obj, const QString& Attribute);
@@ -303,6 +318,9 @@ class TPageViewer : public QWidget {
   void hoverTimerTick();
   void panStep();
   QPoint toDocument(const QPoint& panelPoint) const;
+  // Panel pixels as the page's own pixels at the zoom (rounded down), and a page rectangle on the panel.
+  int pagePixels(int panelPixels) const;
+  QRect toPanel(const core::TRect& r) const;
   void focusLink(const html::TUrlTarget* link);
   // The selection or the caret moved: assistive technology is told.
   void selectionMoved();
@@ -339,6 +357,7 @@ class TPageViewer : public QWidget {
   QStringList visitedLinks_;
   int visitedMaxCount_ = 50;
   int scrollHeight_ = 0, maxWidth_ = 0;
+  double zoom_ = 1;
   int selectionAnchor_ = 0, mouseDownPosition_ = -1;
   bool selecting_ = false, linkJustFollowed_ = false;
   bool panning_ = false;

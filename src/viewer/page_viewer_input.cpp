@@ -11,10 +11,12 @@
 #include <QToolButton>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "html/model/html_forms.h"
 #include "html/model/html_section.h"
@@ -23,6 +25,7 @@
 #include "viewer/page_viewer_accessible.h"
 #include "viewer/viewer_names.h"
 #include "viewer/page_viewer_steps.h"
+#include "viewer/zoom_steps.h"
 
 namespace lumora::viewer {
 
@@ -84,6 +87,13 @@ void TPageViewer::wheelEvent(QWheelEvent* event) {
   const int lines = QApplication::wheelScrollLines();
   const int delta = event->angleDelta().y();
   if (delta == 0) return;
+  if (event->modifiers() & Qt::ControlModifier) {
+    const int steps = delta > 0 ? 1 : -1;
+    if (isSignalConnected(QMetaMethod::fromSignal(&TPageViewer::OnZoomWheel))) emit OnZoomWheel(this, steps);
+    else setZoom(zoomStep(static_cast<int>(std::lround(zoom_ * 100)), steps) / 100.0);
+    event->accept();
+    return;
+  }
   if (lines > 0) scrollBy(delta > 0 ? -kLineStep * lines : kLineStep * lines);
   else scrollBy(-(delta / 2));
   event->accept();
@@ -191,7 +201,7 @@ void TPageViewer::scrollToPosition(int position) {
   const std::optional<html::TPoint> at = document_->PositionToPoint(position);
   if (!at) return;
   const int y = at->Y;
-  const int top = vScroll_->value(), height = panel_->height();
+  const int top = vScroll_->value(), height = pagePixels(panel_->height());
   if (y < top) ScrollTo(y);
   else if (y > top + height - 30) ScrollTo(y - height / 2);
 }
@@ -346,7 +356,10 @@ bool TPageViewer::eventFilter(QObject* watched, QEvent* event) {
 // --- Mouse, links and selection ---
 
 QPoint TPageViewer::toDocument(const QPoint& panelPoint) const {
-  return {panelPoint.x() + (hScroll_->isVisible() ? hScroll_->value() : 0), panelPoint.y() + vScroll_->value()};
+  const int x = hScroll_->isVisible() ? hScroll_->value() : 0, y = vScroll_->value();
+  if (zoom_ == 1) return {panelPoint.x() + x, panelPoint.y() + y};
+  return {static_cast<int>(std::floor(panelPoint.x() / zoom_)) + x,
+          static_cast<int>(std::floor(panelPoint.y() / zoom_)) + y};
 }
 
 int TPageViewer::positionAt(int x, int y) { return document_->PositionAtPoint(x, y).Position; }

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <algorithm>
+#include <cmath>
 
 #include "viewer/form_controls.h"
 #include "viewer/viewer_names.h"
@@ -34,10 +35,36 @@ void TPaintPanel::mouseDoubleClickEvent(QMouseEvent* event) { viewer_->panelDoub
 
 // --- Layout and scroll bars ---
 
+int TPageViewer::pagePixels(int panelPixels) const {
+  return zoom_ == 1 ? panelPixels : static_cast<int>(std::floor(panelPixels / zoom_));
+}
+
+QRect TPageViewer::toPanel(const core::TRect& r) const {
+  if (zoom_ == 1) return {r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top};
+  const int left = static_cast<int>(std::floor(r.Left * zoom_)), top = static_cast<int>(std::floor(r.Top * zoom_));
+  return {left, top, static_cast<int>(std::ceil(r.Right * zoom_)) - left,
+          static_cast<int>(std::ceil(r.Bottom * zoom_)) - top};
+}
+
+void TPageViewer::setZoom(double zoom) {
+  zoom = std::clamp(zoom, 0.1, 10.0);
+  if (zoom == zoom_) return;
+  const int position = DocPosition();
+  zoom_ = zoom;
+  formControls_->setZoom(zoom);
+  if (processing_) return;  // the load under way lays out at the new zoom
+  setProcessing(true);
+  LayoutDocument();
+  setDocPosition(position);
+  setProcessing(false);
+  panel_->update();
+}
+
 int TPageViewer::layOutAt(int width) {
   const int b = frameThickness();
   int scrollWidth = 0;
-  scrollHeight_ = document_->LayOut(metrics_, std::max(0, height() - b), std::max(0, width), scrollWidth);
+  scrollHeight_ =
+      document_->LayOut(metrics_, std::max(0, pagePixels(height() - b)), std::max(0, pagePixels(width)), scrollWidth);
   maxWidth_ = std::max(scrollWidth, document_->DocumentMaxWidth);
   return scrollHeight_;
 }
@@ -53,7 +80,8 @@ void TPageViewer::LayoutDocument() {
   } else {
     // A trial without the bar; the bar's room is taken only when the page needs it.
     const auto needed = [&](int room) {
-      const int h = height() - b;
+      room = pagePixels(room);
+      const int h = pagePixels(height() - b);
       if (h >= scrollHeight_) {
         if (scrollBars_ != ssHorizontal && scrollBars_ != ssBoth) return false;
         if (scrollHeight_ < h - thickness || room >= maxWidth_) return false;
@@ -76,15 +104,18 @@ void TPageViewer::ArrangeScrollBars() {
   const int thickness = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const bool showV = (options_ & htShowVScroll) != 0;
   const int W = width(), H = height();
+  // Room on the panel in the page's pixels.
+  const auto room = [this](int panelPixels) { return pagePixels(panelPixels); };
   bool vertical = false, horizontal = false;
-  if (scrollBars_ == ssNone || (!showV && H - b >= scrollHeight_ && W - b >= maxWidth_)) {
+  if (scrollBars_ == ssNone || (!showV && room(H - b) >= scrollHeight_ && room(W - b) >= maxWidth_)) {
     // no bars
   } else if (scrollBars_ == ssHorizontal) {
-    horizontal = W - b < maxWidth_;
+    horizontal = room(W - b) < maxWidth_;
   } else {
     const bool both = scrollBars_ == ssBoth;
-    vertical = scrollHeight_ >= H - b || (both && scrollHeight_ >= H - b - thickness && W - thickness - b < maxWidth_);
-    horizontal = both && (W - b < maxWidth_ || ((vertical || showV) && W - thickness - b < maxWidth_));
+    vertical = scrollHeight_ >= room(H - b) ||
+               (both && scrollHeight_ >= room(H - b - thickness) && room(W - thickness - b) < maxWidth_);
+    horizontal = both && (room(W - b) < maxWidth_ || ((vertical || showV) && room(W - thickness - b) < maxWidth_));
   }
   const bool vShown = vertical || (showV && (scrollBars_ == ssVertical || scrollBars_ == ssBoth));
   const int p = vShown ? W - thickness : W;
@@ -94,15 +125,15 @@ void TPageViewer::ArrangeScrollBars() {
   borderPanel_->setGeometry(0, 0, W, H);
   hScroll_->setVisible(horizontal);
   hScroll_->setGeometry(offset, H - offset - thickness, std::max(0, p - b), thickness);
-  hScroll_->setPageStep(std::max(1, p - 20));
-  hScroll_->setRange(0, std::max(0, std::max(maxWidth_, p - b) - (p - b)));
+  hScroll_->setPageStep(std::max(1, room(p) - 20));
+  hScroll_->setRange(0, std::max(0, std::max(maxWidth_, room(p - b)) - room(p - b)));
   vScroll_->setVisible(vShown);
   vScroll_->setEnabled(vertical);
   vScroll_->setGeometry(W - offset - thickness, offset, thickness, panelHeight);
-  vScroll_->setPageStep(std::max(1, panelHeight - kLineStep));
+  vScroll_->setPageStep(std::max(1, room(panelHeight) - kLineStep));
   const int position = vScroll_->value();
   vScroll_->blockSignals(true);
-  vScroll_->setRange(0, std::max(0, scrollHeight_ - panelHeight));
+  vScroll_->setRange(0, std::max(0, scrollHeight_ - room(panelHeight)));
   vScroll_->setValue(std::min(position, vScroll_->maximum()));
   vScroll_->blockSignals(false);
   updateBorder();
@@ -127,12 +158,14 @@ void TPageViewer::resizeEvent(QResizeEvent*) {
     return;
   }
   Relayout();
-  if (scrollHeight_ < panel_->height()) ScrollTo(0);
+  if (scrollHeight_ < pagePixels(panel_->height())) ScrollTo(0);
   else ScrollTo(vScroll_->value());
   setHorizontal(hScroll_->value());
 }
 
-int TPageViewer::clampedTop(int y) const { return std::clamp(y, 0, std::max(0, scrollHeight_ - panel_->height())); }
+int TPageViewer::clampedTop(int y) const {
+  return std::clamp(y, 0, std::max(0, scrollHeight_ - pagePixels(panel_->height())));
+}
 
 void TPageViewer::setScrollTop(int y) {
   y = clampedTop(y);
@@ -145,8 +178,11 @@ void TPageViewer::setScrollTop(int y) {
   // A short move shifts what is on the screen and paints only the strip it uncovers; a fixed background
   // or a long move paints everything again.
   const bool fixed = document_->BackgroundPosH.Fixed || document_->BackgroundPosV.Fixed;
-  const int dy = old - y;
-  if (dy != 0 && !fixed && std::abs(dy) < panel_->height() / 2 && panel_->isVisible()) {
+  // At a zoom the move is shifted only when it is a whole number of screen pixels: a fraction would leave
+  // a seam between the shifted pixels and the strip painted anew.
+  const double shift = (old - y) * zoom_;
+  const int dy = static_cast<int>(shift);
+  if (dy != 0 && dy == shift && !fixed && std::abs(dy) < panel_->height() / 2 && panel_->isVisible()) {
     // Only the pixels: Qt would move every control of the page along, shown or not, which on a long
     // form page costs more than the scroll; the ones on show are moved here.
     panel_->scroll(0, dy, panel_->rect());
@@ -199,8 +235,15 @@ bool TPageViewer::ScrollToAnchor(QString Name) {
 // --- Painting ---
 
 void TPageViewer::paintPanelArea(QPainter& painter, const QRect& Clip) {
+  html::TRect clip{Clip.left(), Clip.top(), Clip.right() + 1, Clip.bottom() + 1};
+  if (zoom_ != 1) {
+    // The engine paints in the page's pixels; the painter draws them zoom times larger at the screen's
+    // resolution, and the clip covers every page pixel that touches the area.
+    painter.scale(zoom_, zoom_);
+    clip = {static_cast<int>(std::floor(clip.Left / zoom_)), static_cast<int>(std::floor(clip.Top / zoom_)),
+            static_cast<int>(std::ceil(clip.Right / zoom_)), static_cast<int>(std::ceil(clip.Bottom / zoom_))};
+  }
   QtCanvas canvas(painter, metrics_);
-  const html::TRect clip{Clip.left(), Clip.top(), Clip.right() + 1, Clip.bottom() + 1};
   const int x = hScroll_->isVisible() ? hScroll_->value() : 0;
   const int y = vScroll_->value();
   lastPaintedTop_ = y;

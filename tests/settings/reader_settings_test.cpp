@@ -61,9 +61,10 @@ TEST(ReaderSettings, OnlyWhatTheReaderChangedOrAlreadyChoseIsWritten) {
   closing.skined = true;        // changed by the reader
   closing.caption = "Renamed";  // the publisher's: never the reader's file
   closing.blockConfig = true;
+  closing.readingTheme = "night";
   writeReaderValues(ini, closing, start);
   // Volume is rewritten because the file held it; LangID (the publisher's 2, untouched) is not written.
-  EXPECT_EQ(readFile(dir / "reader.ini"), "[Player]\nVolume=40\n[Form]\nSkined=1\n");
+  EXPECT_EQ(readFile(dir / "reader.ini"), "[Player]\nVolume=40\n[Form]\nSkined=1\nReadingTheme=night\n");
 }
 
 TEST(ReaderSettings, RecentListKeepsTheLastTenNewestFirstWithTheirPlaces) {
@@ -81,6 +82,28 @@ TEST(ReaderSettings, RecentListKeepsTheLastTenNewestFirstWithTheirPlaces) {
   EXPECT_EQ(list[1].publication, "/books/11");
   EXPECT_EQ(list[9].publication, "/books/2") << "the oldest fall off";
   for (const RecentEntry& e : list) EXPECT_NE(e.publication, "/books/with\ttab");
+}
+
+// The zoom is kept per publication beside the list, in lines a reader of the list alone never sees: the
+// Recent lines stay "position<TAB>publication<TAB>page", and going back to 100 % takes the line away.
+TEST(ReaderSettings, EachPublicationKeepsItsZoomOutsideTheRecentLines) {
+  TempDir dir;
+  TIniFile ini(dir / "reader.ini");
+  rememberRecent(ini, {"/books/a", "/books/a/p.htm", 7, 150});
+  rememberRecent(ini, {"/books/b", "/books/b/q.htm", 9, 100});
+  rememberRecent(ini, {"/books/c", "", 0, 67});
+  std::vector<RecentEntry> list = readRecent(ini);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].zoom, 67);
+  EXPECT_EQ(list[1].zoom, 100);
+  EXPECT_EQ(list[2].zoom, 150);
+  EXPECT_EQ(list[2].page, "/books/a/p.htm");
+  const std::string text = readFile(dir / "reader.ini");
+  EXPECT_NE(text.find("Item3=7\t/books/a\t/books/a/p.htm\n"), std::string::npos) << text;
+  rememberRecent(ini, {"/books/a", "/books/a/p.htm", 7, 100});
+  rememberRecent(ini, {"/books/c", "", 0, 100});
+  for (const RecentEntry& e : readRecent(ini)) EXPECT_EQ(e.zoom, 100) << e.publication;
+  EXPECT_EQ(readFile(dir / "reader.ini").find("\t/books/a\n"), std::string::npos);
 }
 
 TEST(ReaderSettings, DamagedRecentEntriesAreSkipped) {

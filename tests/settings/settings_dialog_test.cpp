@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontComboBox>
+#include <QSpinBox>
 
 #include "core/program_values.h"
 #include "settings/ui/config_host.h"
@@ -31,6 +33,10 @@ class FakeHost : public TConfigHost {
   skin::TsSkinManager* skinManager() override { return &skins; }
   QSize paintFrameSize() const override { return {161, 44}; }
   void ShowHelpTopic(const QString& file, const QString& topic) override { help << file + "|" + topic; }
+  void setReadingTheme(const QString& name, bool dim) override { theme = name + (dim ? " dim" : ""); }
+  void setReaderFont(const QString& family, int points) override {
+    font = family.isEmpty() ? QString() : family + " " + QString::number(points);
+  }
 
   QString caption;
   bool toolbarCaptions = false;
@@ -39,6 +45,8 @@ class FakeHost : public TConfigHost {
   bool settingsEnabled = true;
   skin::TsSkinManager skins;
   QStringList help;
+  QString theme;
+  QString font;
 };
 
 class SettingsDialogTest : public ::testing::Test {
@@ -94,6 +102,55 @@ TEST_F(SettingsDialogTest, TagVersionChangesOnlyOnApply) {
   d->sButton2->click();
   EXPECT_EQ(core::programValues().TagVersion, 0);
   EXPECT_EQ(d->closingValues().readId3v, 0);
+}
+
+// The reader's theme: read at creation, handed to the main window on Apply (and when the menu sets it),
+// gone back to on Cancel; the close writes what the controls hold.
+TEST_F(SettingsDialogTest, TheReadingThemeIsAppliedOnApplyAndCancelGoesBack) {
+  auto d = create("[Form]\nReadingTheme=sepia\n");
+  EXPECT_EQ(host.theme, "sepia");
+  d->show();
+  d->ThemeBox->setCurrentIndex(2);
+  d->DimPicturesBox->setChecked(true);
+  d->sButton2->click();
+  EXPECT_EQ(host.theme, "sepia");
+  EXPECT_EQ(d->readingTheme(), "sepia");
+  EXPECT_FALSE(d->DimPicturesBox->isChecked());
+  d->show();
+  d->ThemeBox->setCurrentIndex(2);
+  d->DimPicturesBox->setChecked(true);
+  d->sButton1->click();
+  EXPECT_EQ(host.theme, "night dim");
+  EXPECT_EQ(d->closingValues().readingTheme, "night");
+  EXPECT_TRUE(d->closingValues().dimPictures);
+  d->setReadingTheme("contrast");  // the main window's menu
+  EXPECT_EQ(host.theme, "contrast dim");
+  d->show();
+  d->sButton2->click();
+  EXPECT_EQ(d->readingTheme(), "contrast");
+  EXPECT_EQ(create("[Form]\nReadingTheme=dark\n")->readingTheme(), "original");
+}
+
+// The reader's own font: off without a family; Apply hands it over, Cancel leaves it as it was.
+TEST_F(SettingsDialogTest, TheReadersFontIsAppliedOnApplyAndCancelGoesBack) {
+  auto d = create("[Form]\nReaderFontSize=14\n");
+  EXPECT_EQ(host.font, "");
+  EXPECT_EQ(d->closingValues().readerFont, "");
+  d->show();
+  d->ReaderFontBox->setChecked(true);
+  d->ReaderFontSize->setValue(20);
+  d->sButton2->click();
+  EXPECT_EQ(host.font, "");
+  EXPECT_FALSE(d->ReaderFontBox->isChecked());
+  EXPECT_EQ(d->ReaderFontSize->value(), 14);
+  d->show();
+  d->ReaderFontBox->setChecked(true);
+  d->sButton1->click();
+  const QString family = d->ReaderFontName->currentFont().family();
+  ASSERT_FALSE(family.isEmpty());
+  EXPECT_EQ(host.font, family + " 14");
+  EXPECT_EQ(d->closingValues().readerFont, family.toStdString());
+  EXPECT_EQ(d->closingValues().readerFontSize, 14);
 }
 
 TEST_F(SettingsDialogTest, LoopBoxActsAtOnceAndMusicGroupFollowsItsBox) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QWheelEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +77,43 @@ class FrameViewerTest : public ::testing::Test, lumora::testing::QtApplicationFi
   lumora::testing::TempDir dir;
   TFrameViewer viewer;
 };
+
+// Frames zoom together, in their theme: the frames shown, and those a later frameset makes; Ctrl+wheel over
+// one frame asks for a step, which the owner (the main window) turns into every frame's zoom.
+TEST_F(FrameViewerTest, EveryFrameTakesTheZoomAndTheTheme) {
+  write("a.htm", "<p>a</p>");
+  viewer.LoadFromFile(
+      write("set.htm", "<frameset cols=\"*,*\"><frame name=l src=a.htm><frame name=r src=a.htm></frameset>"));
+  viewer.setZoom(1.5);
+  viewer.setReadingTheme(html::TReadingTheme(html::TReadingThemeKind::Night));
+  for (TPageViewer* v : viewer.currentFrameSet()->ViewerList) {
+    EXPECT_EQ(v->zoom(), 1.5);
+    EXPECT_EQ(v->readingTheme().kind(), html::TReadingThemeKind::Night);
+  }
+  viewer.LoadFromFile(
+      write("other.htm", "<frameset rows=\"*,*,*\"><frame src=a.htm><frame src=a.htm><frame src=a.htm></frameset>"));
+  ASSERT_EQ(viewer.currentFrameSet()->ViewerList.size(), 3u);
+  for (TPageViewer* v : viewer.currentFrameSet()->ViewerList) {
+    EXPECT_EQ(v->zoom(), 1.5);
+    EXPECT_EQ(v->readingTheme().kind(), html::TReadingThemeKind::Night);
+  }
+  viewer.GoBack();
+  for (TPageViewer* v : viewer.currentFrameSet()->ViewerList) EXPECT_EQ(v->zoom(), 1.5);
+  // Without an owner the wheel zooms every frame a step; with one, the owner is asked.
+  TPageViewer* first = viewer.currentFrameSet()->ViewerList.front();
+  const auto wheel = [&] {
+    QWheelEvent e(QPointF(5, 5), first->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                  Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(first, &e);
+  };
+  wheel();
+  for (TPageViewer* v : viewer.currentFrameSet()->ViewerList) EXPECT_EQ(v->zoom(), 1.75);
+  int asked = 0;
+  QObject::connect(&viewer, &TFrameViewer::OnZoomWheel, [&](QObject*, int steps) { asked += steps; });
+  wheel();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(first->zoom(), 1.75);
+}
 
 TEST_F(FrameViewerTest, AFramesetDocumentBecomesItsFramesAndAMissingSourceShowsWhy) {
   write("left.htm", "<p>left page</p>");

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QScreen>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <chrono>
 #include <filesystem>
@@ -341,6 +342,107 @@ TEST_F(PageViewerTest, TextAndPictureDocuments) {
   viewer.selectAll();
   EXPECT_TRUE(viewer.selectedText().contains("line <two>"));
   EXPECT_EQ(viewer.History().size(), 1);
+}
+
+// The rectangle each colour of Colors covers in Image (empty when absent).
+std::vector<QRect> boxesOf(const QImage& image, const std::vector<QRgb>& colors) {
+  std::vector<QRect> boxes(colors.size());
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      for (size_t i = 0; i < colors.size(); ++i)
+        if ((image.pixel(x, y) & 0xFFFFFF) == (colors[i] & 0xFFFFFF)) boxes[i] |= QRect(x, y, 1, 1);
+  return boxes;
+}
+
+// What a zoom scales: a block's CSS pixels, a float, a table with pixel WIDTH, CELLPADDING and BORDER, a
+// picture's own size and a form control, laid out again at the viewer's width divided by the zoom.
+TEST_F(PageViewerTest, ZoomDrawsEveryBoxLargerByTheZoomAndMovesTheControls) {
+  QImage picture(10, 6, QImage::Format_RGB32);
+  picture.fill(QColor(0, 0, 255));
+  ASSERT_TRUE(picture.save(QString::fromStdString((dir / "blue.png").string())));
+  const std::string page =
+      write("boxes.htm",
+            "<body style='margin: 4px'><div style='float: right; width: 30px; height: 12px; background: #00ff00'></div>"
+            "<div style='width: 50px; height: 10px; margin-left: 7px; border: 3px solid #ff0000'></div>"
+            "<table border=2 cellpadding=3 cellspacing=2><tr><td width=40 height=9 bgcolor=#ffff00></td></tr></table>"
+            "<a href=x.htm><img src=blue.png hspace=5 border=0></a><br><input type=text size=4 value=x></body>");
+  const std::vector<QRgb> colors = {qRgb(0, 255, 0), qRgb(255, 0, 0), qRgb(255, 255, 0), qRgb(0, 0, 255)};
+  viewer.setBorderStyle(htNone);
+  viewer.setScrollBars(ssNone);  // the page is as wide as the viewer, divided by the zoom
+  const auto shown = [&](int width, double zoom) {
+    viewer.resize(width, static_cast<int>(200 * zoom));
+    viewer.setZoom(zoom);
+    viewer.LoadFromFile(QString::fromStdString(page));
+    QApplication::processEvents();
+    return viewer.paintPanel()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const std::vector<QRect> atOne = boxesOf(shown(200, 1), colors);
+  const auto edit = [&]() -> const QWidget* {
+    for (const QLineEdit* e : viewer.paintPanel()->findChildren<QLineEdit*>())
+      if (e->isVisible()) return e;
+    return nullptr;
+  };
+  const QWidget* control = edit();
+  ASSERT_NE(control, nullptr);
+  const QRect controlAtOne = control->geometry();
+  const int fontAtOne = QFontInfo(control->font()).pixelSize();
+  for (const double zoom : {2.0, 3.0}) {
+    const std::vector<QRect> zoomed = boxesOf(shown(static_cast<int>(200 * zoom), zoom), colors);
+    for (size_t i = 0; i < colors.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "colour " << i << " at " << zoom);
+      ASSERT_FALSE(atOne[i].isEmpty());
+      EXPECT_EQ(zoomed[i].left(), atOne[i].left() * zoom);
+      EXPECT_EQ(zoomed[i].top(), atOne[i].top() * zoom);
+      EXPECT_EQ(zoomed[i].width(), atOne[i].width() * zoom);
+      EXPECT_EQ(zoomed[i].height(), atOne[i].height() * zoom);
+    }
+    control = edit();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->geometry(), QRect(controlAtOne.topLeft() * zoom, controlAtOne.size() * zoom));
+    EXPECT_NEAR(QFontInfo(control->font()).pixelSize(), fontAtOne * zoom, zoom);
+  }
+  // The mouse finds what is drawn under it: the picture is a link.
+  const QRect blue = boxesOf(shown(600, 3), colors)[3];
+  hover(viewer.paintPanel(), blue.center());
+  EXPECT_TRUE(viewer.URL().endsWith("x.htm"));
+  hover(viewer.paintPanel(), blue.topLeft() - QPoint(6, 0));
+  EXPECT_TRUE(viewer.URL().isEmpty());
+}
+
+TEST_F(PageViewerTest, TheDocumentPositionSurvivesZoomingInAndBack) {
+  viewer.LoadFromFile(QString::fromStdString(write("page.htm", longPage("sec")) + "#sec"));
+  const int position = viewer.DocPosition();
+  ASSERT_NE(position >> 16, 0);
+  viewer.setZoom(2.5);
+  EXPECT_EQ(viewer.DocPosition(), position);
+  EXPECT_LT(viewer.verticalBar()->pageStep(), 300 / 2.5);  // a page down moves by what the panel shows
+  viewer.setZoom(1);
+  EXPECT_EQ(viewer.DocPosition(), position);
+}
+
+// Scrolling at a zoom: a move that is a whole number of screen pixels shifts them, one that is not paints
+// everything again; either way the panel shows what a full paint shows.
+TEST_F(PageViewerTest, AShortScrollAtAZoomShowsWhatAFullPaintShows) {
+  viewer.LoadFromFile(QString::fromStdString(write("page.htm", longPage("sec"))));
+  for (const double zoom : {1.5, 1.1}) {
+    SCOPED_TRACE(zoom);
+    viewer.setZoom(zoom);
+    viewer.ScrollTo(0);
+    const auto onScreen = [&] {
+      QApplication::processEvents();
+      return QGuiApplication::primaryScreen()
+          ->grabWindow(viewer.winId())
+          .toImage()
+          .convertToFormat(QImage::Format_RGB32);
+    };
+    onScreen();
+    for (int step : {16, 16, -16, 48, 3}) viewer.ScrollTo(viewer.scrollPosition() + step);
+    const QImage shifted = onScreen();
+    viewer.paintPanel()->update();
+    const QImage full = onScreen();
+    ASSERT_FALSE(full.isNull());
+    EXPECT_TRUE(shifted == full);
+  }
 }
 
 }  // namespace

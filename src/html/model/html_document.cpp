@@ -9,6 +9,7 @@
 #include "html/model/html_section.h"
 #include "html/model/html_table.h"
 #include "html/model/image_map.h"
+#include "html/style/css_parser.h"
 #include "image/image_cache.h"
 #include "url/link_resolver.h"
 #include "url/url_utils.h"
@@ -156,6 +157,35 @@ void TSectionList::Clear() {
   tabSequence_ = 0;
 }
 
+namespace {
+
+// The reader's font as important rules ahead of the page's sheets: they win over the page's own rules and
+// its FONT tags. Inline elements take their parent's size, so a link in a heading stays heading-sized.
+// (Named elements rather than "*": a universal rule would also reach the monospaced ones.)
+std::string readerFontSheet(const std::string& name, double points) {
+  std::string family;
+  for (char c : name)
+    if (c != '"' && c != ';' && c != '{' && c != '}' && c != '\\' && c != '<') family += c;
+  char size[32];
+  std::snprintf(size, sizeof size, "%.1fpt", std::clamp(points, 4.0, 96.0));
+  // Every element that holds prose, by name: monospaced ones (PRE, CODE, TT, ...) keep their own family.
+  return "body, p, div, li, dt, dd, td, th, caption, blockquote, address, form, table, ul, ol, dl, center, h1, h2, "
+         "h3, h4, h5, h6, span, a, font, b, i, u, s, em, strong, small, big, sub, sup, label, cite, var, abbr, q, "
+         "strike, nobr, input, select, textarea, button { font-family: \"" +
+         family +
+         "\" !important }\n"
+         "body, p, div, li, dt, dd, td, th, caption, blockquote, address, pre, form, table, ul, ol, dl, center { "
+         "font-size: " +
+         std::string(size) +
+         " !important }\n"
+         "span, a, font, b, i, u, s, em, strong, small, big, code, tt, kbd, samp, sub, sup, label, cite, var, abbr, "
+         "q, strike, nobr { font-size: 1em !important }\n"
+         "h1 { font-size: 2em !important } h2 { font-size: 1.5em !important } h3 { font-size: 1.17em !important }\n"
+         "h4 { font-size: 1em !important } h5 { font-size: 0.83em !important } h6 { font-size: 0.67em !important }\n";
+}
+
+}  // namespace
+
 void TSectionList::SetDefaults(const std::string& DefFontName_, const std::string& PreFontName_, int MarginWidth_,
                                int MarginHeight_, uint8_t CharSet, bool LinkUnderline_, bool OverLinksActive_,
                                TColor DefBackground, TColor OverLinkColor, TColor VisitedLinkColor,
@@ -165,6 +195,7 @@ void TSectionList::SetDefaults(const std::string& DefFontName_, const std::strin
   Styles.ViewportWidth = Host ? Host->ViewportWidth : 0;
   Styles.BuildDefaults(DefFontName_, PreFontName_, MarginWidth_, MarginHeight_, CharSet, LinkUnderline_, OverLinkColor,
                        VisitedLinkColor, HotSpotColor_, DefFontColor, DefFontSize_);
+  if (!ReaderFontName.empty()) readLinkedStyleSheet(Styles, readerFontSheet(ReaderFontName, ReaderFontPoints), "");
   DefFontName = DefFontName_;
   PreFontName = PreFontName_.substr(0, 32);
   MarginWidth = MarginWidth_;

@@ -17,6 +17,7 @@
 
 #include "html/hit/html_interaction.h"
 #include "html/html_host.h"
+#include "html/style/html_reading_theme.h"
 #include "html/style/html_style_box.h"
 #include "html/style/html_style_list.h"
 
@@ -366,6 +367,12 @@ class TSectionList : public TCell {
   // --- Settings ---
   THtmlHost* Host;
   bool ShowImages = true;
+  // The reader's theme: the page's colours as painting maps them (html_reading_theme.h).
+  TReadingTheme Theme;
+  // The reader's own font over the page's (an empty name: the page's own), taken by SetDefaults: the family
+  // everywhere but in monospaced text, text in that size, headings that much larger as usual.
+  std::string ReaderFontName;
+  double ReaderFontPoints = 12;
   bool ShowDummyCaret = false;
   std::string PreFontName = "Courier New";
   std::string DefFontName = "Times New Roman";

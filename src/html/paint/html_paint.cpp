@@ -4,6 +4,7 @@
 #include "html/paint/html_paint.h"
 
 #include <algorithm>
+#include <optional>
 #include <climits>
 #include <cmath>
 
@@ -297,6 +298,17 @@ bool outOfSight(const TPaintContext& context, const TSectionBase& item) {
 
 }  // namespace
 
+TColor TThemedCanvas::map(TColor color) const {
+  if (color == kColorNone) return color;
+  const TColor plain = inner_.resolveColor(color);
+  switch (role_) {
+    case TColorRole::Text: return theme_.text(plain);
+    case TColorRole::Link: return theme_.link(plain);
+    case TColorRole::Background: return theme_.background(plain);
+    default: return theme_.line(plain);
+  }
+}
+
 void TCellBasic::paintItems(TPaintContext& context) {
   for (const auto& item : Items)
     if (!outOfSight(context, *item)) item->Paint(context);
@@ -306,6 +318,7 @@ int TSectionList::Paint(ICanvas& Canvas, ITextMetrics& Metrics, const TRect& Cli
   TPaintContext context(Canvas, Metrics,
                         {Clip.Left + XOffset, Clip.Top + YOffset, Clip.Right + XOffset, Clip.Bottom + YOffset},
                         -XOffset, -YOffset);
+  if (!Theme.isOriginal()) context.Theme = &Theme;
   paintItems(context);
   // Floating images after all text.
   for (const TPaintContext::TFloat& f : context.Floats) paintImageObject(context, *f.Image, *f.Section);
@@ -316,6 +329,11 @@ int TSectionList::Paint(ICanvas& Canvas, ITextMetrics& Metrics, const TRect& Cli
 }
 
 void TSectionList::paintBackground(ICanvas& canvas, const TRect& clip, int xOffset, int yOffset) {
+  if (!Theme.isOriginal()) {
+    // Under a theme the page's picture is left out: nothing bounds the contrast of text laid over it.
+    canvas.fillRect(clip, Theme.background(canvas.resolveColor(Background)));
+    return;
+  }
   canvas.fillRect(clip, Background);
   const image::TMask* mask = nullptr;
   const image::TBitmap* picture = backgroundBitmap(*this, BgPicture, BackgroundUrl, mask);
@@ -352,10 +370,11 @@ int TBlock::Paint(TPaintContext& Context) {
       Context.meetsVertically(border.Top, border.Bottom)) {
     const TRect visible =
         intersection(padding, {padding.Left, Context.Clip.Top - 2, padding.Right, Context.Clip.Bottom + 2});
-    const TColor background = MargArray[BackgroundColor];
+    const TColor background = Context.themed(MargArray[BackgroundColor], TColorRole::Background);
     if (background != kColorNone && !isEmpty(visible)) canvas.fillRect(Context.toCanvas(visible), background);
     const image::TMask* mask = nullptr;
-    if (const image::TBitmap* picture = backgroundBitmap(*Document, BgPicture, BgImageUrl, mask))
+    if (const image::TBitmap* picture =
+            Context.Theme ? nullptr : backgroundBitmap(*Document, BgPicture, BgImageUrl, mask))
       drawBackgroundTiles(canvas, Context.toCanvas(padding), Context.toCanvas(visible), *picture, mask, BgPosH, BgPosV);
   }
   const bool clip = HideOverflow;
@@ -386,6 +405,11 @@ void TBlock::PaintBorder(TPaintContext& Context, const TRect& BorderRect, const 
   std::array<int, 4> styles{};
   std::array<TColor, 4> colors{};
   borderOf(MargArray, MargArrayO, BorderColor, styles, colors);
+  if (Context.Theme) {
+    TThemedCanvas lines(Context.Canvas, *Context.Theme, TColorRole::Line);
+    DrawBorder(lines, BorderRect, PaddingRect, kColorNone, styles, colors);
+    return;
+  }
   DrawBorder(Context.Canvas, BorderRect, PaddingRect, MargArray[BackgroundColor], styles, colors);
 }
 
@@ -397,8 +421,11 @@ void TTableBlock::PaintBorder(TPaintContext& Context, const TRect& BorderRect, c
   const int width = Table->BorderWidth;
   const TColor light = Table->BorderColorLight, dark = Table->BorderColorDark;
   const bool defaults = light == (kSystemColorFlag | 20) && dark == (kSystemColorFlag | 16);
-  if (defaults) DrawDefaultFrame(*Document, Context.Canvas, PaddingRect, width, true);
-  else DrawRaisedFrame(Context.Canvas, PaddingRect, width, true, dark, light);
+  std::optional<TThemedCanvas> lines;
+  if (Context.Theme) lines.emplace(Context.Canvas, *Context.Theme, TColorRole::Line);
+  ICanvas& canvas = lines ? static_cast<ICanvas&>(*lines) : Context.Canvas;
+  if (defaults) DrawDefaultFrame(*Document, canvas, PaddingRect, width, true);
+  else DrawRaisedFrame(canvas, PaddingRect, width, true, dark, light);
 }
 
 int TBlockLI::Paint(TPaintContext& Context) {
@@ -416,7 +443,7 @@ int TBlockLI::Paint(TPaintContext& Context) {
       break;
     }
   }
-  const TColor color = run ? run->TheFont.Color : BorderColor;
+  const TColor color = Context.themed(run ? run->TheFont.Color : BorderColor, TColorRole::Text);
   ICanvas& canvas = Context.Canvas;
   switch (Marker) {
     case TMarker::Circle: canvas.drawEllipse({x - 16, y - 7, x - 9, y}, kColorNone, color); break;
@@ -449,7 +476,9 @@ int THorzLine::Paint(TPaintContext& Context) {
   const int bottom = ContentTop + SectionHeight;
   if (!Context.meetsVertically(YPosition, YPosition + VSize) || HRWidth <= 0) return bottom;
   const TRect r = Context.toCanvas({XPosition, YPosition, XPosition + HRWidth, YPosition + VSize});
-  ICanvas& canvas = Context.Canvas;
+  std::optional<TThemedCanvas> lines;
+  if (Context.Theme) lines.emplace(Context.Canvas, *Context.Theme, TColorRole::Line);
+  ICanvas& canvas = lines ? static_cast<ICanvas&>(*lines) : Context.Canvas;
   if (Color != kColorNone) {
     canvas.fillRect(r, Color);
     return bottom;
@@ -482,6 +511,7 @@ void paintCell(TPaintContext& context, const ThtmlTable& table, TCellObj& cell, 
   TColor background = cell.Cell->BkGnd ? cell.Cell->BkColor : kColorNone;
   if (background == kColorNone && table.PropagateBackground) background = table.BkColor;
   if (!document.PaintTableBackgrounds) background = kColorNone;
+  background = context.themed(background, TColorRole::Background);
   if (background != kColorNone) {
     TRect fill = padding;
     if (ownBorder) {
@@ -495,7 +525,9 @@ void paintCell(TPaintContext& context, const ThtmlTable& table, TCellObj& cell, 
   }
   const image::TMask* mask = nullptr;
   if (const image::TBitmap* picture =
-          document.PaintTableBackgrounds ? backgroundBitmap(document, cell.BgPicture, cell.BGImageUrl, mask) : nullptr)
+          document.PaintTableBackgrounds && !context.Theme
+              ? backgroundBitmap(document, cell.BgPicture, cell.BGImageUrl, mask)
+              : nullptr)
     drawBackgroundTiles(canvas, context.toCanvas(padding), context.toCanvas(context.Clip), *picture, mask, cell.BgPosH,
                         cell.BgPosV);
   const bool hasContent = !cell.Cell->Items.empty();
@@ -508,6 +540,9 @@ void paintCell(TPaintContext& context, const ThtmlTable& table, TCellObj& cell, 
     canvas.popClip();
   }
   const TRect onCanvas = context.toCanvas(box);
+  std::optional<TThemedCanvas> lines;
+  if (context.Theme) lines.emplace(context.Canvas, *context.Theme, TColorRole::Line);
+  ICanvas& frames = lines ? static_cast<ICanvas&>(*lines) : canvas;
   if (ownBorder) {
     TMarginArray m;
     int autoCount = 0;
@@ -518,13 +553,13 @@ void paintCell(TPaintContext& context, const ThtmlTable& table, TCellObj& cell, 
     const bool plain = bw[0] == 1 && bw[1] == 1 && bw[2] == 1 && bw[3] == 1 &&
                        std::all_of(styles.begin(), styles.end(), [](int s) { return s == kBorderSolid; }) &&
                        std::all_of(colors.begin(), colors.end(), [&](TColor c) { return c == colors[0]; });
-    if (plain) DrawRaisedFrame(canvas, onCanvas, 1, false, colors[0], colors[0]);
-    else DrawBorder(canvas, onCanvas, context.toCanvas(padding), kColorNone, styles, colors);
+    if (plain) DrawRaisedFrame(frames, onCanvas, 1, false, colors[0], colors[0]);
+    else DrawBorder(frames, onCanvas, context.toCanvas(padding), kColorNone, styles, colors);
   } else if (table.BorderWidth > 0 && hasContent) {
     const bool defaults =
         table.BorderColorLight == (kSystemColorFlag | 20) && table.BorderColorDark == (kSystemColorFlag | 16);
-    if (defaults) DrawDefaultFrame(document, canvas, onCanvas, 1, false);
-    else DrawRaisedFrame(canvas, onCanvas, 1, false, table.BorderColorDark, table.BorderColorLight);
+    if (defaults) DrawDefaultFrame(document, frames, onCanvas, 1, false);
+    else DrawRaisedFrame(frames, onCanvas, 1, false, table.BorderColorDark, table.BorderColorLight);
   }
 }
 

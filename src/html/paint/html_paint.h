@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "html/html_host.h"
+#include "html/style/html_reading_theme.h"
 #include "html/style/html_style_box.h"
 
 namespace lumora::html {
@@ -45,6 +46,47 @@ struct TBackgroundPicture {
   std::shared_ptr<const image::TBitmap> Raster;  // an SVG picture, drawn at its own size
 };
 
+// What a colour stands for, for the reading theme: text, a link's text, a background, or a border or rule.
+enum class TColorRole { Text, Link, Background, Line };
+
+// Draws through another canvas with every colour taken in one role of a reading theme (borders and rules
+// that mix system colours and the page's own).
+class TThemedCanvas : public ICanvas {
+ public:
+  TThemedCanvas(ICanvas& inner, const TReadingTheme& theme, TColorRole role)
+      : inner_(inner), theme_(theme), role_(role) {}
+  void fillRect(const TRect& rect, TColor color) override { inner_.fillRect(rect, map(color)); }
+  void frameRect(const TRect& rect, TColor color, int width, TPenStyle style) override {
+    inner_.frameRect(rect, map(color), width, style);
+  }
+  void drawLine(TPoint from, TPoint to, TColor color, int width, TPenStyle style) override {
+    inner_.drawLine(from, to, map(color), width, style);
+  }
+  void drawPolygon(const std::vector<TPoint>& points, TColor fill, TColor outline) override {
+    inner_.drawPolygon(points, map(fill), map(outline));
+  }
+  void drawEllipse(const TRect& box, TColor fill, TColor outline) override {
+    inner_.drawEllipse(box, map(fill), map(outline));
+  }
+  void drawText(int x, int y, TFontHandle font, TColor color, std::u16string_view text, const int* advances,
+                TColor background) override {
+    inner_.drawText(x, y, font, map(color), text, advances, theme_.background(inner_.resolveColor(background)));
+  }
+  void drawImage(const image::TBitmap& image, const image::TMask* mask, const TRect& source,
+                 const TRect& dest) override {
+    inner_.drawImage(image, mask, source, dest);
+  }
+  void pushClip(const std::vector<TRect>& rects) override { inner_.pushClip(rects); }
+  void popClip() override { inner_.popClip(); }
+  TColor resolveColor(TColor color) const override { return inner_.resolveColor(color); }
+  TColor map(TColor color) const;
+
+ private:
+  ICanvas& inner_;
+  const TReadingTheme& theme_;
+  TColorRole role_;
+};
+
 struct TPaintContext {
   TPaintContext(ICanvas& Canvas, ITextMetrics& Metrics, const TRect& Clip, int DX, int DY)
       : Canvas(Canvas), Metrics(Metrics), Clip(Clip), DX(DX), DY(DY) {}
@@ -61,6 +103,13 @@ struct TPaintContext {
   // Form controls placed by this paint (the rest are hidden when the view scrolled).
   std::vector<TFormControlObj*> PlacedControls;
   int TableDepth = 0;
+  // The reader's theme, or null for the page as written.
+  const TReadingTheme* Theme = nullptr;
+
+  // Color as the theme shows it in Role.
+  TColor themed(TColor color, TColorRole role) const {
+    return Theme ? TThemedCanvas(Canvas, *Theme, role).map(color) : color;
+  }
 
   TRect toCanvas(const TRect& r) const { return {r.Left + DX, r.Top + DY, r.Right + DX, r.Bottom + DY}; }
   TPoint toCanvas(TPoint p) const { return {p.X + DX, p.Y + DY}; }

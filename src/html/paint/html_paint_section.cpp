@@ -2,6 +2,7 @@
 // images and placed form controls.
 
 #include <algorithm>
+#include <optional>
 #include <climits>
 
 #include "html/model/html_blocks.h"
@@ -74,7 +75,8 @@ void paintImageObject(TPaintContext& context, TImageObj& Image, const TSection& 
   const int border = section.imageBorder(Image);
   const TRect onCanvas = context.toCanvas(box);
   const TRect inner = inset(onCanvas, border, border, border, border);
-  const TColor textColor = run ? run->TheFont.Color : 0;
+  const TColor textColor =
+      context.themed(run ? run->TheFont.Color : 0, run && run->hasLink() ? TColorRole::Link : TColorRole::Text);
   if (Image.isPlaceholder()) {
     // Pending (or images off) shows the placeholder picture; a picture that could not be had, the error sign.
     const bool failed = Image.Document->ShowImages && Image.Requested && !Image.Missing;
@@ -95,7 +97,11 @@ void paintImageObject(TPaintContext& context, TImageObj& Image, const TSection& 
       canvas.drawText(onCanvas.Left + 24, onCanvas.Top + 4, font, textColor, Image.Alt, advances.data(), kColorNone);
       canvas.popClip();
     }
-    if (border == 0) DrawDefaultFrame(*Image.Document, canvas, onCanvas, 1, false);
+    if (border == 0) {
+      std::optional<TThemedCanvas> lines;
+      if (context.Theme) lines.emplace(canvas, *context.Theme, TColorRole::Line);
+      DrawDefaultFrame(*Image.Document, lines ? static_cast<ICanvas&>(*lines) : canvas, onCanvas, 1, false);
+    }
   } else if (Image.Image.Gif) {
     if (const auto call =
             Image.Image.Gif->DrawGif(inner.Left, inner.Top, inner.Right - inner.Left, inner.Bottom - inner.Top);
@@ -110,6 +116,9 @@ void paintImageObject(TPaintContext& context, TImageObj& Image, const TSection& 
     if (const auto raster = Image.Image.Svg->rasterAt(inner.Right - inner.Left, inner.Bottom - inner.Top))
       canvas.drawImage(*raster, nullptr, {0, 0, raster->Width, raster->Height}, inner);
   }
+  // Dimmed pictures (Night, when the reader asks): a dark veil over the picture's own pixels.
+  if (context.Theme && context.Theme->dimsPictures() && !Image.isPlaceholder())
+    canvas.fillRect(inner, context.Theme->pictureVeil());
   if (border > 0) canvas.frameRect(onCanvas, textColor, border, TPenStyle::Solid);
   if (run && run->Focused)
     canvas.frameRect({onCanvas.Left - 1, onCanvas.Top - 1, onCanvas.Right + 1, onCanvas.Bottom + 1}, 0, 1,
@@ -155,12 +164,18 @@ void TSection::paintInlineBoxes(TPaintContext& context, const LineRec& line, int
     const TRect box{left - (fromBefore ? 0 : rec.Paddings[0]), baseline - ascent - rec.Paddings[1],
                     right + (ontoNext ? 0 : rec.Paddings[2]), baseline + descent + rec.Paddings[3]};
     const TRect onCanvas = context.toCanvas(box);
-    const TColor background = Document->PaintBackgrounds ? rec.BackgroundColor : kColorNone;
+    const TColor ownBackground = Document->PaintBackgrounds ? rec.BackgroundColor : kColorNone;
+    const TColor background = context.themed(ownBackground, TColorRole::Background);
     if (background != kColorNone) context.Canvas.fillRect(onCanvas, background);
     const int wl = fromBefore ? 0 : rec.Widths[0], wr = ontoNext ? 0 : rec.Widths[2];
     const TRect outer{onCanvas.Left - wl, onCanvas.Top - rec.Widths[1], onCanvas.Right + wr,
                       onCanvas.Bottom + rec.Widths[3]};
-    DrawBorder(context.Canvas, outer, onCanvas, background, rec.Styles, rec.Colors);
+    if (context.Theme) {
+      TThemedCanvas lines(context.Canvas, *context.Theme, TColorRole::Line);
+      DrawBorder(lines, outer, onCanvas, kColorNone, rec.Styles, rec.Colors);
+    } else {
+      DrawBorder(context.Canvas, outer, onCanvas, ownBackground, rec.Styles, rec.Colors);
+    }
   }
 }
 
@@ -261,7 +276,7 @@ void TSectionPainter::drawCaret(int at, int x) {
   const TFontObj* run = section_.fontAt(std::min(at, n_ - 1));
   const int bottomOfText = baseline_ + line_->Descent;
   canvas_.fillRect(context_.toCanvas({x, bottomOfText - line_->LineHt, x + 1, bottomOfText}),
-                   run ? run->TheFont.Color : 0);
+                   context_.themed(run ? run->TheFont.Color : 0, TColorRole::Text));
 }
 
 void TSectionPainter::paintObjectAt(int i) {
@@ -299,10 +314,11 @@ void TSectionPainter::paintControlAt(int i) {
     }
   } else {
     // Without native controls the place of one is shown as a sunken box.
-    paintControlStandIn(doc, canvas_,
-                        context_.toCanvas({control->XValue, control->TopValue, control->XValue + control->Width,
-                                           control->TopValue + control->Height}),
-                        control->BkColor);
+    paintControlStandIn(
+        doc, canvas_,
+        context_.toCanvas({control->XValue, control->TopValue, control->XValue + control->Width,
+                           control->TopValue + control->Height}),
+        context_.themed(control->BkColor == kColorNone ? 0xFFFFFF : control->BkColor, TColorRole::Background));
   }
   x_ += control->Width + control->MarginLeft + control->MarginRight;
 }
@@ -347,7 +363,11 @@ int TSectionPainter::paintTextPiece(int i) {
     advances_.push_back(section_.hyphenWidthAt(end_ - 1));
   }
   if (run && !run->Hidden && !text_.empty()) {
-    const TRunLook look = lookOf(context_.Metrics, *run);
+    TRunLook look = lookOf(context_.Metrics, *run);
+    if (context_.Theme) {
+      look.Color = context_.themed(look.Color, run->hasLink() ? TColorRole::Link : TColorRole::Text);
+      look.Background = context_.themed(look.Background, TColorRole::Background);
+    }
     const bool selected = i >= selFrom_ && i < selTo_;
     TColor color = look.Color, background = look.Background;
     if (selected) {

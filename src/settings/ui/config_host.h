@@ -30,6 +30,17 @@ class TConfigHost {
   // The publication's own settings file, which answers what the settings file does not hold and is never
   // written; empty when the settings file is the publication's own.
   virtual QString publisherSettingsFile() const { return {}; }
+  // The reader's theme for the pages (its name as html_reading_theme.h has it) and whether Night dims the
+  // pictures.
+  virtual void setReadingTheme(const QString& name, bool dimPictures) {
+    (void)name;
+    (void)dimPictures;
+  }
+  // The reader's own font over the pages' (an empty family: the pages' own fonts), Points large.
+  virtual void setReaderFont(const QString& family, int points) {
+    (void)family;
+    (void)points;
+  }
 };
 
 }  // namespace lumora::settings

@@ -1,5 +1,8 @@
 #include "settings/ui/settings_dialog.h"
 
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QPalette>
@@ -24,6 +27,11 @@
 #include "skin/ui/skin_style.h"
 
 namespace lumora::settings {
+
+namespace {
+// The theme list's entries in order, by the names the settings file and the engine use.
+const QStringList kThemeNames = {"original", "sepia", "night", "contrast"};
+}  // namespace
 
 namespace {
 
@@ -132,6 +140,16 @@ void TfrmConfig::buildInterfacePage() {
                                 QString("You can use both internal or external skins. Also you can load skins form "
                                         "different directory."));
   sLabel2->setWordWrap(true);
+  ThemeLabel = make<skin::TsLabel>(sTabSheet2, "ThemeLabel", QRect(12, 180, 150, 16), QString("Reading theme:"));
+  ThemeBox = make<QComboBox>(sTabSheet2, "ThemeBox", QRect(12, 198, 160, 22));
+  ThemeBox->addItems({"Original", "Sepia", "Night", "High contrast"});
+  DimPicturesBox =
+      make<skin::TsCheckBox>(sTabSheet2, "DimPicturesBox", QRect(184, 199, 160, 20), QString("Dim pictures in Night"));
+  ReaderFontBox = make<skin::TsCheckBox>(sTabSheet2, "ReaderFontBox", QRect(12, 226, 104, 20), QString("Use my font:"));
+  ReaderFontName = make<QFontComboBox>(sTabSheet2, "ReaderFontName", QRect(118, 225, 160, 22));
+  ReaderFontSize = make<QSpinBox>(sTabSheet2, "ReaderFontSize", QRect(284, 225, 52, 22));
+  ReaderFontSize->setRange(6, 48);
+  ReaderFontSize->setValue(kReaderFontSizeDefault);
 }
 
 void TfrmConfig::buildSafetyPage() {
@@ -184,7 +202,8 @@ void TfrmConfig::FormCreate() {
 
   // Open the settings file.
   TIniFile ini(settingsFile_.toStdString());
-  if (const QString publisher = host_.publisherSettingsFile(); !publisher.isEmpty()) ini.setFallback(publisher.toStdString());
+  if (const QString publisher = host_.publisherSettingsFile(); !publisher.isEmpty())
+    ini.setFallback(publisher.toStdString());
 
   // Language position.
   const int langId = ini.readInteger(FormLangID.section, FormLangID.name, 0);
@@ -269,6 +288,17 @@ void TfrmConfig::readBasicSettings(const TIniFile& ini) {
   sCheckBox5->setChecked(ini.readBool(SafetyBlockConfig.section, SafetyBlockConfig.name, false));
   sCheckBox1->setChecked(ini.readBool(FormMode.section, FormMode.name, false));
   if (sCheckBox1->isChecked()) program.CdModeActive = true;
+  // The reading theme: an unknown name reads as the page as written.
+  const int theme = kThemeNames.indexOf(fromUtf8(ini.readString(FormReadingTheme.section, FormReadingTheme.name, "")));
+  ThemeBox->setCurrentIndex(std::max(0, theme));
+  DimPicturesBox->setChecked(ini.readBool(FormDimPictures.section, FormDimPictures.name, false));
+  applyReadingTheme();
+  const QString readerFont = fromUtf8(ini.readString(FormReaderFont.section, FormReaderFont.name, ""));
+  ReaderFontBox->setChecked(!readerFont.isEmpty());
+  if (!readerFont.isEmpty()) ReaderFontName->setCurrentFont(QFont(readerFont));
+  ReaderFontSize->setValue(
+      ini.readInteger(FormReaderFontSize.section, FormReaderFontSize.name, kReaderFontSizeDefault));
+  applyReaderFont();
 }
 
 void TfrmConfig::readPlayerSettings(const TIniFile& ini) {
@@ -344,6 +374,10 @@ settings::ClosingValues TfrmConfig::closingValues() const {
   v.loopMusic = sCheckBox7->isChecked() || program.LoopEnabled;
   v.readId3v = program.TagVersion;
   v.blockConfig = sCheckBox5->isChecked();
+  v.readingTheme = readingTheme().toStdString();
+  v.dimPictures = DimPicturesBox->isChecked();
+  v.readerFont = ReaderFontBox->isChecked() ? ReaderFontName->currentFont().family().toStdString() : std::string();
+  v.readerFontSize = ReaderFontSize->value();
   return v;
 }
 
@@ -359,12 +393,46 @@ void TfrmConfig::sButton1Click() {
     skins->setActive(sCheckBox4->isChecked());
     skins->setSkinName(chosenSkinName());
   }
+  applyReadingTheme();
+  applyReaderFont();
   accept();
 }
 
 void TfrmConfig::sButton2Click() { reject(); }
 
+QString TfrmConfig::readingTheme() const { return kThemeNames.value(ThemeBox->currentIndex(), kThemeNames.front()); }
+
+void TfrmConfig::setReadingTheme(const QString& name) {
+  ThemeBox->setCurrentIndex(std::max(0, static_cast<int>(kThemeNames.indexOf(name))));
+  themeAtOpen_ = ThemeBox->currentIndex();
+  applyReadingTheme();
+}
+
+void TfrmConfig::applyReaderFont() {
+  host_.setReaderFont(ReaderFontBox->isChecked() ? ReaderFontName->currentFont().family() : QString(),
+                      ReaderFontSize->value());
+}
+
+void TfrmConfig::applyReadingTheme() { host_.setReadingTheme(readingTheme(), DimPicturesBox->isChecked()); }
+
+void TfrmConfig::showEvent(QShowEvent* event) {
+  themeAtOpen_ = ThemeBox->currentIndex();
+  dimAtOpen_ = DimPicturesBox->isChecked();
+  readerFontAtOpen_ = ReaderFontBox->isChecked();
+  readerFontNameAtOpen_ = ReaderFontName->currentFont().family();
+  readerFontSizeAtOpen_ = ReaderFontSize->value();
+  QDialog::showEvent(event);
+}
+
 void TfrmConfig::done(int result) {
+  if (result == QDialog::Rejected) {
+    // Cancel leaves the theme as it was when the dialog opened.
+    ThemeBox->setCurrentIndex(themeAtOpen_);
+    DimPicturesBox->setChecked(dimAtOpen_);
+    ReaderFontBox->setChecked(readerFontAtOpen_);
+    ReaderFontName->setCurrentFont(QFont(readerFontNameAtOpen_));
+    ReaderFontSize->setValue(readerFontSizeAtOpen_);
+  }
   host_.setMainCaption(sEdit1->text());
   host_.setToolbarCaptionsShown(sCheckBox3->isChecked());
   if (skin::TsSkinManager* skins = host_.skinManager()) {

@@ -9,6 +9,8 @@
 #include "settings/settings_keys.h"
 
 class QComboBox;
+class QFontComboBox;
+class QSpinBox;
 class QTimer;
 
 namespace lumora::skin {
@@ -45,6 +47,11 @@ class TfrmConfig : public QDialog {
   // Chooses the skin folder when the first entry of the skin list is picked; tests replace it.
   std::function<QString(const QString& prompt)> chooseFolder;
 
+  // The reading theme's name (original, sepia, night, contrast); setting it (the main window's menu)
+  // shows it in the dialog and hands it to the main window.
+  QString readingTheme() const;
+  void setReadingTheme(const QString& name);
+
   // Components (named as language files and tests address them).
   skin::TsButton* sButton1;
   skin::TsButton* sButton2;
@@ -75,6 +82,13 @@ class TfrmConfig : public QDialog {
   skin::TsFilenameEdit* sFilenameEdit1;
   skin::TsCheckBox* sCheckBox7;
   skin::TsRadioGroup* sRadioGroup1;
+  skin::TsLabel* ThemeLabel;
+  // Original, Sepia, Night, High contrast: a plain list (its entry's text is no caption to translate).
+  QComboBox* ThemeBox;
+  skin::TsCheckBox* DimPicturesBox;  // "Dim pictures in Night"
+  skin::TsCheckBox* ReaderFontBox;   // "Use my font:", then the family and the size
+  QFontComboBox* ReaderFontName;
+  QSpinBox* ReaderFontSize;
   QTimer* Timer1;
   QObject* sSkinProvider1;
   i18n::TLanguageController* LangManagers;
@@ -92,6 +106,8 @@ class TfrmConfig : public QDialog {
   // Every close (Apply, Cancel, the close box, Escape) hands caption, toolbar captions and skin to the
   // main window.
   void done(int result) override;
+  // Notes the theme as it is when the dialog opens, for Cancel to go back to.
+  void showEvent(QShowEvent* event) override;
 
  private:
   void buildWindow();
@@ -118,6 +134,13 @@ class TfrmConfig : public QDialog {
   TConfigHost& host_;
   QString settingsFile_;
   QString captionBeforeLanguage_;
+  int themeAtOpen_ = 0;
+  bool dimAtOpen_ = false;
+  bool readerFontAtOpen_ = false;
+  QString readerFontNameAtOpen_;
+  int readerFontSizeAtOpen_ = kReaderFontSizeDefault;
+  void applyReadingTheme();
+  void applyReaderFont();
 };
 
 }  // namespace lumora::settings

@@ -5,6 +5,7 @@
 //   lumora-html layout FILE [--width N] [--metrics fixed|system]
 //                             the page laid out, one JSON object per line (see layout_command.h)
 //   lumora-html render FILE -o OUT.png [--width N] [--height H | --full] [--metrics system|fixed]
+//                             [--scale F] [--theme original|sepia|night|contrast]
 //                             the page painted into a PNG (see render_command.h)
 //   lumora-html pdf FILE -o OUT.pdf [--paper a4|letter] [--backgrounds]
 //                             the page printed into a PDF file (see pdf_command.h)
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,7 @@ int usage() {
       "usage: lumora-html tokens|dump|text FILE\n"
       "       lumora-html layout FILE [--width N] [--metrics fixed|system]\n"
       "       lumora-html render FILE -o OUT.png [--width N] [--height H | --full] [--metrics system|fixed]\n"
+      "                          [--scale F] [--theme original|sepia|night|contrast]\n"
       "       lumora-html pdf FILE -o OUT.pdf [--paper a4|letter] [--backgrounds]\n"
       "       lumora-html hit FILE [--width N] [--metrics fixed|system] X Y\n",
       stderr);
@@ -140,6 +143,16 @@ int render(int argc, char** argv, const std::string& path, const std::string& do
       options.Full = true;
     } else if (arg == "--metrics" && i + 1 < argc) {
       if (!parseMetrics(argv[++i], options.Fixed)) return usage();
+    } else if (arg == "--scale" && i + 1 < argc) {
+      const std::string_view text = argv[++i];
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), options.Scale);
+      // Up to 4: what screens have, and what keeps the picture within memory.
+      if (error != std::errc() || end != text.data() + text.size() || !(options.Scale >= 1 && options.Scale <= 4))
+        return usage();
+    } else if (arg == "--theme" && i + 1 < argc) {
+      const std::optional<lumora::html::TReadingThemeKind> theme = lumora::html::readingThemeNamed(argv[++i]);
+      if (!theme) return usage();
+      options.Theme = *theme;
     } else {
       return usage();
     }

@@ -40,6 +40,7 @@ int renderPage(const std::string& path, const std::string& document, const TRend
   doc.DocumentPath = std::filesystem::absolute(path).generic_string();
   host.ViewportWidth = options.Width;
   doc.SetDefaults();
+  doc.Theme = html::TReadingTheme(options.Theme);
   html::ParseHtmlText(document, doc);
   int scrollWidth = 0;
   const int documentHeight = doc.LayOut(metrics, options.Height, options.Width, scrollWidth);
@@ -55,22 +56,25 @@ int renderPage(const std::string& path, const std::string& document, const TRend
       height = kMaxRenderHeight;
     }
   }
-  QImage picture(std::max(1, options.Width), std::max(1, height), QImage::Format_RGB32);
+  const QSize logical(std::max(1, options.Width), std::max(1, height));
+  QImage picture(logical * options.Scale, QImage::Format_RGB32);
   if (picture.isNull()) {
     std::fprintf(stderr, "lumora-html: no memory for a %d x %d picture\n", options.Width, height);
     return 1;
   }
+  // A picture of ratio Scale: the painter works in the page's pixels and draws at the picture's own.
+  picture.setDevicePixelRatio(options.Scale);
   {
     QPainter painter(&picture);
     std::unique_ptr<QtCanvas> canvas =
         options.Fixed ? std::make_unique<QtCanvas>(painter, metrics) : std::make_unique<QtCanvas>(painter, *system);
     controls.setCanvas(canvas.get(), 0);
-    const html::TRect clip{0, 0, picture.width(), picture.height()};
+    const html::TRect clip{0, 0, logical.width(), logical.height()};
     doc.paintBackground(*canvas, clip, 0, 0);
     doc.Paint(*canvas, metrics, clip, 0, 0);
     controls.setCanvas(nullptr, 0);
     if (!options.Fixed) {
-      offscreen.area().resize(picture.size());
+      offscreen.area().resize(logical);
       for (QWidget* w : offscreen.area().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (!w->isHidden()) w->render(&painter, w->pos(), QRegion(), QWidget::DrawChildren);
     }

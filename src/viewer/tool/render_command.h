@@ -6,10 +6,15 @@
 // and the font's cell height in the text colour, so a render is the same on every machine; form controls
 // show as sunken boxes of their fixed size there. With the installed fonts the form controls are the
 // reader's own widgets, drawn where the page puts them.
+//
+// --scale F renders as a screen of device pixel ratio F shows the page: laid out at the same width, drawn
+// at F device pixels a pixel (the PNG is F times larger; text, rules and pictures at device resolution).
+// --theme NAME paints in a reading theme (original, sepia, night, contrast: html_reading_theme.h).
 
 #include <string>
 
 #include "html/html_host.h"
+#include "html/style/html_reading_theme.h"
 
 namespace lumora::viewer {
 
@@ -20,6 +25,8 @@ struct TRenderOptions {
   int Height = 600;
   bool Full = false;
   bool Fixed = false;
+  double Scale = 1;
+  html::TReadingThemeKind Theme = html::TReadingThemeKind::Original;
   std::string Output;
 };
 
