@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 
 #include "html/model/html_section.h"
 #include "viewer/form_controls.h"
@@ -22,13 +23,23 @@ QPoint scrollOffset(const TPageViewer& viewer) {
   return {viewer.horizontalBar()->isVisible() ? viewer.horizontalPosition() : 0, viewer.scrollPosition()};
 }
 
+// The page is drawn Zoom times its own pixels, from the scroll position on.
 QRect toScreen(const TPageViewer& viewer, const html::TRect& box) {
-  const QPoint topLeft = viewer.paintPanel()->mapToGlobal(QPoint(box.Left, box.Top) - scrollOffset(viewer));
-  return {topLeft, QSize(std::max(0, box.Right - box.Left), std::max(0, box.Bottom - box.Top))};
+  const double zoom = viewer.zoom();
+  const QPoint scroll = scrollOffset(viewer);
+  const QPoint from(static_cast<int>(std::floor((box.Left - scroll.x()) * zoom)),
+                    static_cast<int>(std::floor((box.Top - scroll.y()) * zoom)));
+  const QPoint to(static_cast<int>(std::ceil((box.Right - scroll.x()) * zoom)),
+                  static_cast<int>(std::ceil((box.Bottom - scroll.y()) * zoom)));
+  return {viewer.paintPanel()->mapToGlobal(from),
+          QSize(std::max(0, to.x() - from.x()), std::max(0, to.y() - from.y()))};
 }
 
 QPoint toDocument(const TPageViewer& viewer, const QPoint& global) {
-  return viewer.paintPanel()->mapFromGlobal(global) + scrollOffset(viewer);
+  const QPoint panel = viewer.paintPanel()->mapFromGlobal(global);
+  const double zoom = viewer.zoom();
+  return QPoint(static_cast<int>(std::floor(panel.x() / zoom)), static_cast<int>(std::floor(panel.y() / zoom))) +
+         scrollOffset(viewer);
 }
 
 bool contains(const html::TRect& box, const QPoint& p) {

@@ -135,6 +135,15 @@ TEST_F(PageViewerAccessibleTest, TheTreeReadsThePageInOrder) {
   EXPECT_TRUE(viewer.paintPanel()->rect().contains(viewer.paintPanel()->mapFromGlobal(box.center())));
   EXPECT_EQ(paragraph->childAt(box.center().x(), box.center().y()), link);
   EXPECT_EQ(document->childAt(box.center().x(), box.center().y()), paragraph);
+
+  // Zoomed, the page is drawn larger: so are the rectangles, and a point still finds what is drawn there.
+  viewer.setZoom(2);
+  QAccessibleInterface* zoomedParagraph = document->child(1);
+  QAccessibleInterface* zoomedLink = zoomedParagraph->child(0);
+  const QRect zoomed = zoomedLink->rect();
+  EXPECT_NEAR(zoomed.width(), 2 * box.width(), 2);
+  EXPECT_NEAR(zoomed.height(), 2 * box.height(), 2);
+  EXPECT_EQ(zoomedParagraph->childAt(zoomed.center().x(), zoomed.center().y()), zoomedLink);
 }
 
 TEST_F(PageViewerAccessibleTest, CaretAndSelectionAreTheViewers) {

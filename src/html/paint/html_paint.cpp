@@ -524,10 +524,9 @@ void paintCell(TPaintContext& context, const ThtmlTable& table, TCellObj& cell, 
     canvas.fillRect(context.toCanvas(fill), background);
   }
   const image::TMask* mask = nullptr;
-  if (const image::TBitmap* picture =
-          document.PaintTableBackgrounds && !context.Theme
-              ? backgroundBitmap(document, cell.BgPicture, cell.BGImageUrl, mask)
-              : nullptr)
+  if (const image::TBitmap* picture = document.PaintTableBackgrounds && !context.Theme
+                                          ? backgroundBitmap(document, cell.BgPicture, cell.BGImageUrl, mask)
+                                          : nullptr)
     drawBackgroundTiles(canvas, context.toCanvas(padding), context.toCanvas(context.Clip), *picture, mask, cell.BgPosH,
                         cell.BgPosV);
   const bool hasContent = !cell.Cell->Items.empty();
