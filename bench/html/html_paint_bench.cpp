@@ -25,12 +25,8 @@
 namespace {
 
 using namespace lumora::html;
+using lumora::bench::median;
 using lumora::bench::threadSeconds;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 }  // namespace
 

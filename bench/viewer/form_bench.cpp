@@ -15,15 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_measure.h"
 #include "html/model/html_forms.h"
 #include "viewer/page_viewer.h"
 
 namespace {
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using lumora::bench::median;
 
 // 2,000 controls of every kind, five to a paragraph, as a long questionnaire has them.
 std::string makeFormPage() {

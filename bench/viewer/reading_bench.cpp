@@ -25,14 +25,10 @@
 
 namespace {
 
+using lumora::bench::median;
 using lumora::bench::threadSeconds;
 using lumora::html::TReadingTheme;
 using lumora::html::TReadingThemeKind;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 }  // namespace
 

@@ -26,12 +26,8 @@
 
 namespace {
 
+using lumora::bench::median;
 using lumora::bench::threadSeconds;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 }  // namespace
 
