@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   readLinkedStyleSheet(styles, sheet, "c:\\pub\\css\\");
   readLinkedStyleSheet(styles, sheet, "http://h/a/css/", TSheetOrigin{"http://h/a/css/site.css", &imports});
   (void)mediaApplies(inlineText);
+  (void)mediaApplies(inlineText, 700, TMedium::Print);
 
   THtmlLexer lexer;
   lexer.setDocument("<style>" + std::string(sheet) + "</style><p>", 1252);

@@ -94,6 +94,7 @@ TPrintResult printPage(const TPrintJob& job, QPagedPaintDevice& device) {
   if (width < 1 || pageHeight < 1)
     return {0, QCoreApplication::translate("Print", "The paper has no room inside its margins.")};
   host.ViewportWidth = width;
+  host.Medium = html::TMedium::Print;
 
   document.DocumentPath = job.Path.empty() ? std::string() : std::filesystem::absolute(job.Path).generic_string();
   document.SetDefaults();

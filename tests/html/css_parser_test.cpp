@@ -316,6 +316,25 @@ TEST(CssMedia, QueriesHoldForAScreenOfTheGivenWidth) {
     EXPECT_EQ(mediaApplies(c.list, 800), c.at800) << c.list;
     EXPECT_EQ(mediaApplies(c.list, 0), c.unknownWidth) << c.list;
   }
+  // On paper 700 pixels wide: print instead of screen, no hover, upright.
+  const struct {
+    const char* list;
+    bool onPaper;
+  } paper[] = {
+      {"", true},
+      {"all", true},
+      {"print", true},
+      {"screen", false},
+      {"not screen", true},
+      {"print and (max-width: 800px)", true},
+      {"print and (min-width: 800px)", false},
+      {"screen, print", true},
+      {"(hover: hover)", false},
+      {"(hover: none)", true},
+      {"(orientation: portrait)", true},
+      {"(color)", true},
+  };
+  for (const auto& c : paper) EXPECT_EQ(mediaApplies(c.list, 700, TMedium::Print), c.onPaper) << c.list;
 }
 
 TEST(CssMedia, AtMediaBlocksFollowTheListsWidth) {

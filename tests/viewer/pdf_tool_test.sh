@@ -120,6 +120,17 @@ boxes = [json.loads(l) for l in open(f'{work}/form.jsonl') if '"control"' in l]
 ticked, empty = dark(boxes[0]), dark(boxes[1])
 if not (ticked >= 5 and empty == 0): print(f'ticked box {ticked} dark pixels inside, empty box {empty}'); sys.exit(1)
 PY
+# Paper takes the page's print style, not its screen style.
+cat > "$work/media.htm" <<'HTML'
+<link rel="stylesheet" media="print" href="paper.css">
+<style>@media screen { .paper { display: none } } @media print { .screen { display: none } }</style>
+<p class="screen">Shown on the screen</p><p class="paper">Printed on paper</p><p class="linked">Hidden by the print sheet</p>
+HTML
+echo '.linked { display: none }' > "$work/paper.css"
+"$tool" pdf "$work/media.htm" -o "$work/media.pdf"
+printed=$(pdftotext "$work/media.pdf" - | tr -s ' \n' ' ')
+[[ "$printed" == *"Printed on paper"* && "$printed" != *"Shown on the screen"* && "$printed" != *"Hidden"* ]] ||
+  { echo "print style not applied: $printed"; exit 1; }
 # A wrong paper and a file that cannot be written.
 set +e
 "$tool" pdf "$work/long.htm" -o "$work/x.pdf" --paper a3 2>/dev/null; status=$?

@@ -674,11 +674,11 @@ void THtmlParser::doLinkTag() {
   const std::string href = attrText(a, HrefSy);
   const std::string rel = attrText(a, RelSy);
   const std::string rev = attrText(a, RevSy);
-  // A sheet for other media (MEDIA="print") is not read at all.
+  // A sheet for other media (MEDIA="print" on the screen) is not read at all.
   std::string media;
   for (size_t i = 0; i < a.count(); ++i)
     if (a[i].WhichName == "MEDIA") media = a[i].Name;
-  if (lowerAscii(trimAscii(rel)) == "stylesheet" && !href.empty() && mediaApplies(media, Doc.Styles.ViewportWidth)) {
+  if (lowerAscii(trimAscii(rel)) == "stylesheet" && !href.empty() && mediaApplies(media, Doc.Styles.ViewportWidth, Doc.Styles.Medium)) {
     try {
       const std::string url = Doc.ExpandName(href);
       const std::optional<std::string> sheet = Doc.readResource(url, TResourceKind::StyleSheet);

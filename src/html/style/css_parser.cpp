@@ -375,16 +375,18 @@ void declare(TDeclarationTarget& t, const std::string& name, std::string_view v0
 
 // A media feature test "(name: value)" or "(name)" for a screen viewportWidth pixels wide (0: not known, so
 // width tests fail). Widths in px, em and rem (16 px, as media queries count them), pt, in, cm, mm.
-bool mediaFeatureHolds(std::string_view test, int viewportWidth) {
+bool mediaFeatureHolds(std::string_view test, int viewportWidth, TMedium medium) {
   test = trimAscii(test);
   const size_t colon = test.find(':');
   const std::string name = lowerAscii(trimAscii(test.substr(0, colon)));
   const std::string value =
       colon == std::string_view::npos ? std::string() : lowerAscii(trimAscii(test.substr(colon + 1)));
-  if (name == "color" || name == "hover" || name == "pointer" || name == "any-hover" || name == "any-pointer")
-    return value.empty() || (value != "0" && value != "none");
+  const bool paper = medium == TMedium::Print;
+  if (name == "hover" || name == "pointer" || name == "any-hover" || name == "any-pointer")
+    return paper ? value == "none" : value.empty() || (value != "0" && value != "none");
+  if (name == "color") return value.empty() || (value != "0" && value != "none");
   if (name == "prefers-color-scheme") return value == "light";
-  if (name == "orientation") return value == "landscape";
+  if (name == "orientation") return value == (paper ? "portrait" : "landscape");
   const bool min = name == "min-width", max = name == "max-width";
   if (!min && !max && name != "width") return false;  // an unknown feature: the query does not hold
   if (viewportWidth <= 0 || value.empty()) return false;
@@ -402,7 +404,7 @@ bool mediaFeatureHolds(std::string_view test, int viewportWidth) {
 }
 
 // One query of a media list: [only | not] type [and (feature)]..., or (feature) [and (feature)]...
-bool mediaQueryHolds(std::string_view query, int viewportWidth) {
+bool mediaQueryHolds(std::string_view query, int viewportWidth, TMedium medium) {
   query = trimAscii(query);
   bool negate = false;
   bool holds = true;
@@ -413,7 +415,7 @@ bool mediaQueryHolds(std::string_view query, int viewportWidth) {
       wantsFeature = false;
       const size_t close = query.find(')');
       if (close == std::string_view::npos) return false;
-      holds = holds && mediaFeatureHolds(query.substr(1, close - 1), viewportWidth);
+      holds = holds && mediaFeatureHolds(query.substr(1, close - 1), viewportWidth, medium);
       query = trimAscii(query.substr(close + 1));
     } else {
       size_t n = 0;
@@ -431,7 +433,7 @@ bool mediaQueryHolds(std::string_view query, int viewportWidth) {
         continue;
       }
       if (word == "and") return false;
-      holds = holds && (word == "screen" || word == "all");
+      holds = holds && (word == (medium == TMedium::Print ? "print" : "screen") || word == "all");
     }
     first = false;
   }
@@ -646,7 +648,8 @@ class TSheetReader : public TDeclarationTarget {
     }
     importsAllowed_ = false;
     const std::string name = lowerAscii(text.substr(0, text.find_first_of(" \"'(")));
-    if (name == "media" && mediaApplies(std::string_view(text).substr(name.size()), list_.ViewportWidth)) {
+    if (name == "media" &&
+        mediaApplies(std::string_view(text).substr(name.size()), list_.ViewportWidth, list_.Medium)) {
       Next();
       SkipBlanks();
       while (cur_ != '}' && cur_ != '<' && cur_ != 0) {
@@ -688,7 +691,7 @@ class TSheetReader : public TDeclarationTarget {
       return;
     }
     href = std::string(trimAscii(href));
-    if (href.empty() || !mediaApplies(rest, list_.ViewportWidth)) return;
+    if (href.empty() || !mediaApplies(rest, list_.ViewportWidth, list_.Medium)) return;
     TImportState& state = *imports_;
     if (depth_ >= kMaxImportDepth || state.SheetsLeft <= 0) return;
     const std::string url = state.Imports->Resolve(url_, href);
@@ -818,12 +821,12 @@ bool isInlineBlank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '
 
 }  // namespace
 
-bool mediaApplies(std::string_view mediaList, int viewportWidth) {
+bool mediaApplies(std::string_view mediaList, int viewportWidth, TMedium medium) {
   if (trimAscii(mediaList).empty()) return true;
   size_t start = 0;
   while (start <= mediaList.size()) {
     const size_t comma = std::min(mediaList.find(',', start), mediaList.size());
-    if (mediaQueryHolds(mediaList.substr(start, comma - start), viewportWidth)) return true;
+    if (mediaQueryHolds(mediaList.substr(start, comma - start), viewportWidth, medium)) return true;
     start = comma + 1;
   }
   return false;
@@ -850,7 +853,7 @@ void readStyleElement(TStyleList& styleList, THtmlLexer& lexer, const TStyleImpo
     if (lexer.Attributes[i].WhichName == "MEDIA") media = lexer.Attributes[i].Name;
   char current = lexer.LCh;
   const TStyleCharSource source = [&lexer] { return lexer.ReadChar(); };
-  if (mediaApplies(media, styleList.ViewportWidth)) {
+  if (mediaApplies(media, styleList.ViewportWidth, styleList.Medium)) {
     ReadStyleSheet(styleList, current, source, false, std::string(), TSheetOrigin{std::string(), imports});
   } else {
     // Read all the same, to find where the sheet ends, into a list nobody looks at.

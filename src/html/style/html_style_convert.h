@@ -32,6 +32,10 @@ TColor blendColors(TColor top, TColor below);
 
 // Integer markers used in the box properties.
 inline constexpr int kUnsetLength = -12345678;
+
+// What a page is laid out for: the screen, or paper (`@media print` and MEDIA="print" sheets apply instead of
+// the screen's).
+enum class TMedium { Screen, Print };
 inline constexpr int kParagraphSpace = -12348766;
 inline constexpr int kAutoLength = -12348765;
 // A converted length as pixels, auto and unset counting as none.

@@ -121,6 +121,8 @@ class TStyleList {
   int PixelsPerInch = kDefaultPixelsPerInch;
   // The width of the screen the page is read on, in pixels, for @media width tests; 0 when not known.
   int ViewportWidth = 0;
+  // Screen or paper, for @media types.
+  TMedium Medium = TMedium::Screen;
   // A sheet's rule set white-space (the builder then works out some sets ahead of their text).
   bool HasWhiteSpaceRules = false;
   // Called when a rule mentions ":hover" so the document starts tracking the pointer.
