@@ -1,5 +1,7 @@
 #include "core/file_source.h"
 
+#include "core/paths.h"
+
 #include <atomic>
 #include <filesystem>
 #include <mutex>
@@ -47,22 +49,10 @@ std::string foldedPath(std::string_view path, bool& atFolder) {
     whole = std::filesystem::current_path(ec).string() + "/";
   }
   whole += path;
-  std::vector<std::string_view> parts;
-  const std::string_view all = whole;
-  atFolder = false;
-  for (size_t start = 0; start <= all.size();) {
-    const size_t end = std::min(all.find('/', start), all.size());
-    const std::string_view part = all.substr(start, end - start);
-    atFolder = part.empty() || part == "." || part == "..";
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
+  const std::string_view last = std::string_view(whole).substr(whole.rfind('/') + 1);
+  atFolder = last.empty() || last == "." || last == "..";
   std::string out;
-  for (const std::string_view part : parts) (out += '/') += part;
+  for (const std::string_view part : foldedPathParts(whole)) (out += '/') += part;
   return out.empty() ? "/" : out;
 }
 

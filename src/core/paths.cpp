@@ -72,6 +72,22 @@ std::string toLocalSeparators(std::string_view path) {
   return out;
 }
 
+std::vector<std::string_view> foldedPathParts(std::string_view path, bool backslashSeparates) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/' && !(backslashSeparates && path[i] == '\\')) continue;
+    const std::string_view part = path.substr(start, i - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = i + 1;
+  }
+  return parts;
+}
+
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumora::core {
 
@@ -23,6 +24,10 @@ std::filesystem::path settingsFileFor(const std::filesystem::path& executable);
 
 // Publications come from Windows: "\" separates folders as "/" does.
 std::string toLocalSeparators(std::string_view path);
+
+// The parts of Path between separators ("/", and "\\" too when BackslashSeparates), with empty parts and "."
+// left out and each ".." taking away the part before it (never more than there are). Views into Path.
+std::vector<std::string_view> foldedPathParts(std::string_view path, bool backslashSeparates = false);
 
 // `path` itself when it exists; otherwise the existing path that matches it component by component
 // without regard to ASCII case; otherwise `path` unchanged. Inside a mounted archive (core/file_source.h)

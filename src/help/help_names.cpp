@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/paths.h"
 #include "url/url_utils.h"
 
 namespace lumora::help {
@@ -71,23 +72,8 @@ std::string resolveTopicName(std::string_view reference, std::string_view curren
     joined = (slash == std::string::npos ? std::string("/") : current.substr(0, slash + 1)) + path;
   }
   // The current topic's own name may be written with "\" or "..", too.
-  for (char& c : joined)
-    if (c == '\\') c = '/';
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= joined.size()) {
-    size_t end = joined.find('/', start);
-    if (end == std::string::npos) end = joined.size();
-    const std::string part = joined.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
   std::string out;
-  for (const std::string& part : parts) out += "/" + part;
+  for (const std::string_view part : core::foldedPathParts(joined, true)) (out += '/') += part;
   return (out.empty() ? std::string("/") : out) + fragment;
 }
 

@@ -23,20 +23,8 @@ struct TFoldedLess {
 }  // namespace
 
 std::string safeEntryName(std::string_view stored) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  for (size_t i = 0; i <= stored.size(); ++i) {
-    if (i < stored.size() && stored[i] != '/' && stored[i] != '\\') continue;
-    const std::string_view part = stored.substr(start, i - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = i + 1;
-  }
   std::string out;
-  for (const std::string_view part : parts) {
+  for (const std::string_view part : core::foldedPathParts(stored, true)) {
     if (!out.empty()) out += '/';
     out += part;
   }
