@@ -251,6 +251,7 @@ struct TSearchIndex::TImpl {
   void runUpdate(TIndexSummary& summary, const std::function<void(const TIndexProgress&)>& progress,
                  const std::atomic<bool>* cancel);
   Xapian::WritableDatabase openWriter(TIndexSummary& summary);
+  void stampNew(Xapian::WritableDatabase& db, TIndexSummary& summary);
   void compact(Xapian::WritableDatabase& writer);
 };
 
@@ -278,12 +279,7 @@ Xapian::WritableDatabase TSearchIndex::TImpl::openWriter(TIndexSummary& summary)
       Xapian::WritableDatabase db(dbPath, Xapian::DB_CREATE_OR_OPEN | Xapian::DB_NO_SYNC);
       const std::string format = db.get_metadata(std::string(kFormatKey));
       if (format.empty() && db.get_doccount() == 0) {
-        summary.Rebuilt = true;
-        setLanguage(publicationLanguage(*publication));
-        db.set_metadata(std::string(kFormatKey), std::string(kFormat));
-        db.set_metadata(std::string(kSourceKey), publication->source());
-        db.set_metadata(std::string(kLanguageKey), language);
-        db.commit();
+        stampNew(db, summary);
         return db;
       }
       if (format == kFormat && db.get_metadata(std::string(kSourceKey)) == publication->source()) {
@@ -303,15 +299,20 @@ Xapian::WritableDatabase TSearchIndex::TImpl::openWriter(TIndexSummary& summary)
   fs::remove_all(dbPath, error);
   Xapian::WritableDatabase db(dbPath, Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_NO_SYNC);
   damaged = false;
-  summary.Rebuilt = true;
   pagesIndexed = 0;
   complete = false;
+  stampNew(db, summary);
+  return db;
+}
+
+// A new, empty index: the publication's language, and the keys that say the index is ours and whose.
+void TSearchIndex::TImpl::stampNew(Xapian::WritableDatabase& db, TIndexSummary& summary) {
+  summary.Rebuilt = true;
   setLanguage(publicationLanguage(*publication));
   db.set_metadata(std::string(kFormatKey), std::string(kFormat));
   db.set_metadata(std::string(kSourceKey), publication->source());
   db.set_metadata(std::string(kLanguageKey), language);
   db.commit();
-  return db;
 }
 
 // A database written in batches leaves its blocks part empty; written out again in one pass it takes
