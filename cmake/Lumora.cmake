@@ -141,7 +141,9 @@ function(lumora_bench target)
     return()
   endif()
   add_executable(${target} ${ARG_SOURCES})
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
+  # tests/ for the test support a benchmark shares (its scratch folders).
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench
+    ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${target} PRIVATE ${LUMORA_WARNINGS})
   if(LUMORA_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=all -O0 -g0)

@@ -1,24 +1,24 @@
 // Compression and extraction of a copy of /usr/include (or LUMORA_BENCH_TREE), side by side with Info-ZIP's
 // `zip -r -9 -q` and `unzip -q -o` in the same run. Counters: archive bytes; compare real times.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "archive/zip_archiver.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 struct Workspace {
-  fs::path root;
+  // Removed with everything in it when the benchmark ends.
+  lumora::testing::TempDir dir;
+  fs::path root = dir.path();
   fs::path tree;
   Workspace() {
-    std::string pattern = (fs::temp_directory_path() / "lumora-zip-bench-XXXXXX").string();
-    root = ::mkdtemp(pattern.data());
     tree = root / "tree";
     const char* source = std::getenv("LUMORA_BENCH_TREE");
     const std::string from = source ? source : "/usr/include";
@@ -26,10 +26,6 @@ struct Workspace {
     if (std::system(("cp -rL '" + from + "' '" + tree.string() + "' 2>/dev/null").c_str()) != 0) {
       // Dangling links are skipped; the copy is still usable.
     }
-  }
-  ~Workspace() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
   }
 };
 

@@ -4,7 +4,6 @@
 // table of contents and index read and parsed into entries, which is what the reader does before it lists
 // them beside the page. Without chmcmd the benchmark says so and measures nothing.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "help/help_sitemap.h"
 #include "publication/publication.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -22,12 +22,12 @@ using lumora::publication::TPublication;
 constexpr int kTopics = 10000;
 
 struct HelpFile {
-  fs::path root;
+  // Removed with everything in it when the benchmark ends.
+  lumora::testing::TempDir dir;
+  fs::path root = dir.path();
   std::string chm;
 
   HelpFile() {
-    std::string pattern = (fs::temp_directory_path() / "lumora-chm-bench-XXXXXX").string();
-    root = ::mkdtemp(pattern.data());
     std::ofstream project(root / "big.hhp");
     project << "[OPTIONS]\nCompiled file=big.chm\nContents file=toc.hhc\nIndex file=index.hhk\n"
                "Default topic=t0.htm\nTitle=Big\n\n[FILES]\n";
@@ -52,10 +52,6 @@ struct HelpFile {
     index.close();
     const std::string command = "cd '" + root.string() + "' && chmcmd big.hhp >/dev/null 2>&1";
     if (std::system(command.c_str()) == 0 && fs::exists(root / "big.chm")) chm = (root / "big.chm").string();
-  }
-  ~HelpFile() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
   }
 };
 

@@ -5,7 +5,6 @@
 // (counters, in MB, beside the size of the central directory).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "bench_measure.h"
 #include "core/file_read.h"
 #include "publication/publication.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -33,14 +33,14 @@ double heapInUseMb() {
 std::string pageName(int i) { return "part" + std::to_string(i % 100) + "/page" + std::to_string(i) + ".htm"; }
 
 struct Workspace {
-  fs::path root;
+  // Removed with everything in it when the benchmark ends.
+  lumora::testing::TempDir dir;
+  fs::path root = dir.path();
   std::string zip;
   uint64_t directoryBytes = 0;
   double peakBeforeMb = 0;
 
   Workspace() {
-    std::string pattern = (fs::temp_directory_path() / "lumora-publication-bench-XXXXXX").string();
-    root = ::mkdtemp(pattern.data());
     zip = (root / "book.zip").string();
     // Written as it goes, so the writing's own memory stays small beside what the open is measured for.
     std::ofstream out(zip, std::ios::binary);
@@ -69,10 +69,6 @@ struct Workspace {
     out << central << lumora::archive::endRecords(kEntries + 1, offset, central.size(), false);
     out.close();
     peakBeforeMb = static_cast<double>(lumora::bench::peakRssKb()) / 1024;
-  }
-  ~Workspace() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
   }
 };
 
