@@ -145,6 +145,10 @@ class TPageViewer : public QWidget {
   // The fonts, pictures and style sheets the page is shown with.
   const html::THtmlHost& host() const { return host_; }
   TPaintPanel* paintPanel() const { return panel_; }
+  // A point on the panel as a point of the page (its own pixels), and a rectangle of the page where it is
+  // drawn on the panel: scrolled and zoomed.
+  QPoint toDocument(const QPoint& panelPoint) const;
+  QRect documentToPanel(const core::TRect& r) const;
   QScrollBar* verticalBar() const { return vScroll_; }
   QScrollBar* horizontalBar() const { return hScroll_; }
   // The selected text with CR LF between paragraphs (images and controls left out).
@@ -317,7 +321,6 @@ class TPageViewer : public QWidget {
   int positionAt(int x, int y);
   void hoverTimerTick();
   void panStep();
-  QPoint toDocument(const QPoint& panelPoint) const;
   // Panel pixels as the page's own pixels at the zoom (rounded down), and a page rectangle on the panel.
   int pagePixels(int panelPixels) const;
   QRect toPanel(const core::TRect& r) const;

@@ -2,10 +2,8 @@
 #include "viewer/page_viewer_accessible.h"
 
 #include <QAccessibleWidget>
-#include <QScrollBar>
 #include <QWindow>
 #include <algorithm>
-#include <cmath>
 
 #include "html/model/html_section.h"
 #include "viewer/form_controls.h"
@@ -19,27 +17,14 @@ using html::TOutlineRole;
 
 // --- Document pixels and the screen ---
 
-QPoint scrollOffset(const TPageViewer& viewer) {
-  return {viewer.horizontalBar()->isVisible() ? viewer.horizontalPosition() : 0, viewer.scrollPosition()};
-}
-
-// The page is drawn Zoom times its own pixels, from the scroll position on.
 QRect toScreen(const TPageViewer& viewer, const html::TRect& box) {
-  const double zoom = viewer.zoom();
-  const QPoint scroll = scrollOffset(viewer);
-  const QPoint from(static_cast<int>(std::floor((box.Left - scroll.x()) * zoom)),
-                    static_cast<int>(std::floor((box.Top - scroll.y()) * zoom)));
-  const QPoint to(static_cast<int>(std::ceil((box.Right - scroll.x()) * zoom)),
-                  static_cast<int>(std::ceil((box.Bottom - scroll.y()) * zoom)));
-  return {viewer.paintPanel()->mapToGlobal(from),
-          QSize(std::max(0, to.x() - from.x()), std::max(0, to.y() - from.y()))};
+  const QRect onPanel = viewer.documentToPanel(box);
+  return {viewer.paintPanel()->mapToGlobal(onPanel.topLeft()),
+          QSize(std::max(0, onPanel.width()), std::max(0, onPanel.height()))};
 }
 
 QPoint toDocument(const TPageViewer& viewer, const QPoint& global) {
-  const QPoint panel = viewer.paintPanel()->mapFromGlobal(global);
-  const double zoom = viewer.zoom();
-  return QPoint(static_cast<int>(std::floor(panel.x() / zoom)), static_cast<int>(std::floor(panel.y() / zoom))) +
-         scrollOffset(viewer);
+  return viewer.toDocument(viewer.paintPanel()->mapFromGlobal(global));
 }
 
 bool contains(const html::TRect& box, const QPoint& p) {
@@ -234,10 +219,8 @@ class TNodeAccessible : public QAccessibleInterface,
     QAccessible::State s;
     s.readOnly = true;
     s.selectableText = hasText();
-    const html::TRect view{scrollOffset(viewer()).x(), scrollOffset(viewer()).y(),
-                           scrollOffset(viewer()).x() + viewer().paintPanel()->width(),
-                           scrollOffset(viewer()).y() + viewer().paintPanel()->height()};
-    s.offscreen = node_.Box.Bottom <= view.Top || node_.Box.Top >= view.Bottom;
+    const QRect onPanel = viewer().documentToPanel(node_.Box);
+    s.offscreen = onPanel.y() + onPanel.height() <= 0 || onPanel.y() >= viewer().paintPanel()->height();
     if (node_.Role == TOutlineRole::Link) {
       s.focusable = true;
       s.linked = true;

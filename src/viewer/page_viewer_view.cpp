@@ -46,6 +46,11 @@ QRect TPageViewer::toPanel(const core::TRect& r) const {
           static_cast<int>(std::ceil(r.Bottom * zoom_)) - top};
 }
 
+QRect TPageViewer::documentToPanel(const core::TRect& r) const {
+  const int x = hScroll_->isVisible() ? hScroll_->value() : 0, y = vScroll_->value();
+  return toPanel({r.Left - x, r.Top - y, r.Right - x, r.Bottom - y});
+}
+
 void TPageViewer::setZoom(double zoom) {
   zoom = std::clamp(zoom, 0.1, 10.0);
   if (zoom == zoom_) return;
