@@ -60,6 +60,15 @@ uint64_t folderBytes(const fs::path& folder) {
   return total;
 }
 
+// The index's bytes by table (Xapian's files named table.glass).
+std::map<std::string, uint64_t> tableBytes(const fs::path& folder) {
+  std::map<std::string, uint64_t> tables;
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+    if (entry.is_regular_file(error)) tables[entry.path().stem().string()] += entry.file_size(error);
+  return tables;
+}
+
 // --- The generated publication ---
 
 // A manual as documentation generators write one: every page in the site's frame (navigation bars, a
@@ -295,6 +304,7 @@ int measure(const std::string& path, const std::string& label) {
     queries.push_back(first + " " + second);
   }
   const uint64_t indexBytes = folderBytes(indexFolder(options.CacheRoot, publication->source()));
+  const std::map<std::string, uint64_t> tables = tableBytes(indexFolder(options.CacheRoot, publication->source()));
 
   std::vector<double> times;
   size_t withResults = 0;
@@ -328,6 +338,10 @@ int measure(const std::string& path, const std::string& label) {
               static_cast<double>(peakKb - idleKb) / 1024, static_cast<double>(idleKb) / 1024);
   std::printf("  index: %.1f MB = %.0f%% of the text\n", static_cast<double>(indexBytes) / (1 << 20),
               100.0 * static_cast<double>(indexBytes) / static_cast<double>(std::max<uint64_t>(textBytes, 1)));
+  std::printf("   ");
+  for (const auto& [table, bytes] : tables)
+    if (bytes >= 1024) std::printf(" %s %.1f MB", table.c_str(), static_cast<double>(bytes) / (1 << 20));
+  std::printf("\n");
   if (!times.empty())
     std::printf(
         "  %zu two-word queries (%zu with results), first 10 results with snippets: median %.1f ms, worst %.1f ms\n",

@@ -1,6 +1,7 @@
 #include "search/search_document.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace lumora::search {
 
@@ -110,35 +111,92 @@ unsigned bitWidth(uint64_t value) {
 
 }  // namespace
 
+std::string encodeTermNumber(uint32_t number) {
+  std::string value;
+  putVarint(value, number);
+  return value;
+}
+
+std::optional<uint32_t> decodeTermNumber(std::string_view value) {
+  size_t at = 0;
+  uint64_t number = 0;
+  if (!getVarint(value, at, number) || at != value.size() || number >= UINT32_MAX) return std::nullopt;
+  return static_cast<uint32_t>(number);
+}
+
+std::string encodeDocuments(const std::vector<Xapian::docid>& documents) {
+  std::string value;
+  Xapian::docid previous = 0;
+  for (const Xapian::docid id : documents) {
+    putVarint(value, id - previous);
+    previous = id;
+  }
+  return value;
+}
+
+std::optional<std::vector<Xapian::docid>> decodeDocuments(std::string_view value) {
+  std::vector<Xapian::docid> documents;
+  uint64_t id = 0;
+  for (size_t at = 0; at < value.size();) {
+    uint64_t difference = 0;
+    if (!getVarint(value, at, difference) || difference == 0 || difference > UINT32_MAX) return std::nullopt;
+    id += difference;
+    if (id > UINT32_MAX) return std::nullopt;
+    documents.push_back(static_cast<Xapian::docid>(id));
+  }
+  return documents;
+}
+
 void TPageTerms::clear() {
+  // A publication of very many different words: those met so far are forgotten, and asked of the index
+  // again (which holds the numbers given meanwhile too).
+  static constexpr size_t kMaxRemembered = 500000;
+  if (words_.size() > kMaxRemembered) {
+    words_.clear();
+    consult_ = true;
+  }
   // After a page of very many terms, a table its size is not cleared for every page after it.
   if (table_.size() > 16384) table_.clear();
   std::fill(table_.begin(), table_.end(), kEmpty);
   slots_.clear();
-  words_.clear();
+  positions_.clear();
   stemmed_.clear();
+  numbered_.clear();
   lastCjkEnd_ = std::string_view::npos;
 }
 
 void TPageTerms::addBlock(std::string_view text, uint32_t weight) {
   // A gap: the last word of a block and the first of the next are not neighbours.
-  if (!words_.empty() && words_.back() != kGap) words_.push_back(kGap);
+  if (!positions_.empty() && positions_.back() != kGap) positions_.push_back(kGap);
   weight_ = weight;
   lastCjkEnd_ = std::string_view::npos;
   splitTerms(text, *this);
 }
 
-uint32_t TPageTerms::find(std::string_view term) const {
-  size_t at = termHash(term) & (table_.size() - 1);
-  while (slots_[table_[at]].Term != term) at = (at + 1) & (table_.size() - 1);
-  return table_[at];
+TPageTerms::TWords::iterator TPageTerms::known(std::string_view term, bool positional) {
+  auto it = words_.find(term);
+  if (it == words_.end()) it = words_.emplace(std::string(term), TWord{}).first;
+  TWord& word = it->second;
+  if (positional && word.Number == kNoNumber) {
+    const std::optional<uint32_t> stored = consult_ ? lookup_(it->first) : std::nullopt;
+    if (stored && *stored >= next_) throw Xapian::DatabaseCorruptError("a word's number is past the last one");
+    if (stored) {
+      word.Number = *stored;
+    } else {
+      word.Number = next_++;
+      numbered_.emplace_back(it->first, word.Number);
+    }
+  }
+  return it;
 }
 
-uint32_t TPageTerms::slot(std::string_view term) {
+uint32_t TPageTerms::slot(std::string_view term, bool positional) {
+  // The page's own table first: a page has some hundreds of terms, met thousands of times, and the words
+  // of the whole publication are too many to stay in the processor's cache.
   if (table_.size() < 2 * (slots_.size() + 1)) {
     table_.assign(std::max<size_t>(1024, table_.size() * 2), kEmpty);
     for (uint32_t k = 0; k < slots_.size(); ++k) {
-      size_t at = termHash(slots_[k].Term) & (table_.size() - 1);
+      size_t at = termHash(*slots_[k].Term) & (table_.size() - 1);
       while (table_[at] != kEmpty) at = (at + 1) & (table_.size() - 1);
       table_[at] = k;
     }
@@ -146,15 +204,16 @@ uint32_t TPageTerms::slot(std::string_view term) {
   size_t at = termHash(term) & (table_.size() - 1);
   while (table_[at] != kEmpty) {
     TSlot& found = slots_[table_[at]];
-    if (found.Term == term) {
+    if (*found.Term == term) {
       found.Wdf += weight_;
       return table_[at];
     }
     at = (at + 1) & (table_.size() - 1);
   }
+  const auto it = known(term, positional);
   const auto number = static_cast<uint32_t>(slots_.size());
   table_[at] = number;
-  slots_.push_back({std::string(term), weight_});
+  slots_.push_back({&it->first, &it->second, weight_});
   return number;
 }
 
@@ -162,23 +221,24 @@ void TPageTerms::token(const TToken& token) {
   switch (token.Kind) {
     case TTokenKind::Word: {
       lastCjkEnd_ = std::string_view::npos;
-      const uint32_t word = slot(token.Term);
-      words_.push_back(word);
-      if (!slots_[word].StemKnown) {
-        slots_[word].StemKnown = true;
+      const uint32_t k = slot(token.Term, true);
+      positions_.push_back(k);
+      TWord& word = *slots_[k].Word;
+      if (!word.Stemmed) {
+        word.Stemmed = true;
         const std::string& stem = stemmer_.stem(token.Term);
         if (stem != token.Term) stemmed_.emplace_back(token.Term, stem);
       }
       break;
     }
     case TTokenKind::Cjk:
-      words_.push_back(slot(token.Term));
+      positions_.push_back(slot(token.Term, true));
       // Each pair of neighbours is a term too: a search for a run of characters looks for its pairs, which is
       // far more selective than its characters alone. Phrases are checked by the characters.
       if (lastCjkEnd_ == token.Start) {
         scratch_ = lastCjk_;
         scratch_ += token.Term;
-        slot(scratch_);
+        slot(scratch_, false);
       }
       lastCjk_.assign(token.Term);
       lastCjkEnd_ = token.End;
@@ -186,65 +246,78 @@ void TPageTerms::token(const TToken& token) {
     case TTokenKind::Symbol:
       scratch_.assign(kSymbolPrefix);
       scratch_ += token.Term;
-      slot(scratch_);
+      slot(scratch_, false);
       break;
   }
 }
 
 std::string TPageTerms::fill(Xapian::Document& document) {
-  for (const TSlot& s : slots_) document.add_term(s.Term, s.Wdf);
-  // Each term's number in the term list, which the document keeps sorted.
-  std::vector<uint32_t> number(slots_.size());
-  uint32_t k = 0;
-  for (Xapian::TermIterator it = document.termlist_begin(); it != document.termlist_end(); ++it, ++k)
-    number[find(*it)] = k;
-  // The block: the number of terms, of words, then each word's term number (the term count for a gap).
-  const auto terms = static_cast<uint32_t>(slots_.size());
+  std::vector<uint32_t> numbered;  // the slots of words, by their numbers
+  for (uint32_t k = 0; k < slots_.size(); ++k) {
+    document.add_term(*slots_[k].Term, slots_[k].Wdf);
+    if (slots_[k].Word->Number != kNoNumber) numbered.push_back(k);
+  }
+  std::sort(numbered.begin(), numbered.end(),
+            [&](uint32_t a, uint32_t b) { return slots_[a].Word->Number < slots_[b].Word->Number; });
+  // The block: the number of words, of positions, each word's number (as the difference from the one
+  // before), then each position's place in that list (the list's length for a gap).
+  const auto count = static_cast<uint32_t>(numbered.size());
   std::string block;
-  putVarint(block, terms);
-  putVarint(block, words_.size());
-  const unsigned width = bitWidth(terms);
-  block.reserve(block.size() + (words_.size() * width + 7) / 8);
+  putVarint(block, count);
+  putVarint(block, positions_.size());
+  std::vector<uint32_t> place(slots_.size());
+  uint32_t previous = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t number = slots_[numbered[i]].Word->Number;
+    place[numbered[i]] = i;
+    putVarint(block, number - previous);
+    previous = number;
+  }
+  const unsigned width = bitWidth(count);
+  block.reserve(block.size() + (positions_.size() * width + 7) / 8);
   TBitWriter writer(block, width);
-  for (const uint32_t word : words_) writer.put(word == kGap ? terms : number[word]);
+  for (const uint32_t k : positions_) writer.put(k == kGap ? count : place[k]);
   writer.finish();
   return block;
 }
 
-bool readPositions(const Xapian::Database& database, Xapian::docid id, std::string_view positions,
-                   const std::vector<std::string>& terms, std::vector<std::vector<uint32_t>>& out) {
-  out.assign(terms.size(), {});
+bool readPositions(std::string_view positions, const std::vector<uint32_t>& numbers,
+                   std::vector<std::vector<uint32_t>>& out) {
+  out.assign(numbers.size(), {});
   size_t at = 0;
-  uint64_t termCount = 0, wordCount = 0;
-  if (!getVarint(positions, at, termCount) || !getVarint(positions, at, wordCount) || termCount > UINT32_MAX)
+  uint64_t count = 0, wordCount = 0;
+  if (!getVarint(positions, at, count) || !getVarint(positions, at, wordCount) || count > positions.size() - at)
     return false;
-  const unsigned width = bitWidth(termCount);
-  if (wordCount > (positions.size() - at) * 8 / width) return false;
-  // The numbers of the wanted terms in the term list, which must be as long as the block says.
-  std::vector<std::pair<uint32_t, uint32_t>> wanted;  // (number, index into terms)
-  uint32_t number = 0;
+  // The places of the wanted numbers in the page's list; both lists are sorted.
+  std::vector<std::pair<uint32_t, uint32_t>> wanted;  // (place, index into numbers)
+  uint64_t number = 0;
   size_t next = 0;
-  for (Xapian::TermIterator it = database.termlist_begin(id); it != database.termlist_end(id); ++it, ++number) {
-    if (next == terms.size()) continue;
-    const std::string term = *it;
-    while (next < terms.size() && terms[next] < term) ++next;
-    if (next < terms.size() && terms[next] == term) wanted.emplace_back(number, static_cast<uint32_t>(next++));
+  for (uint64_t i = 0; i < count; ++i) {
+    uint64_t difference = 0;
+    if (!getVarint(positions, at, difference) || (i > 0 && difference == 0) || difference >= UINT32_MAX) return false;
+    number += difference;
+    if (number >= UINT32_MAX) return false;
+    while (next < numbers.size() && numbers[next] < number) ++next;
+    if (next < numbers.size() && numbers[next] == number)
+      wanted.emplace_back(static_cast<uint32_t>(i), static_cast<uint32_t>(next++));
   }
-  if (number != termCount) return false;
+  const unsigned width = bitWidth(count);
+  if (wordCount > (positions.size() - at) * 8 / width) return false;
   if (wanted.empty()) return true;
   const uint64_t mask = (uint64_t{1} << width) - 1;
   uint64_t bits = 0;
-  unsigned count = 0;
+  unsigned bitCount = 0;
   for (uint64_t position = 0; position < wordCount; ++position) {
-    while (count < width) {
-      bits |= static_cast<uint64_t>(static_cast<unsigned char>(positions[at++])) << count;
-      count += 8;
+    while (bitCount < width) {
+      bits |= static_cast<uint64_t>(static_cast<unsigned char>(positions[at++])) << bitCount;
+      bitCount += 8;
     }
     const auto value = static_cast<uint32_t>(bits & mask);
     bits >>= width;
-    count -= width;
-    for (const auto& [term, index] : wanted)
-      if (term == value) out[index].push_back(static_cast<uint32_t>(position));
+    bitCount -= width;
+    if (value > count) return false;
+    for (const auto& [place, index] : wanted)
+      if (place == value) out[index].push_back(static_cast<uint32_t>(position));
   }
   return true;
 }

@@ -6,15 +6,20 @@
 //
 // Positions are kept in the data rather than in Xapian's position table: that table stores one entry per
 // word and page, some twenty bytes each, which on a manual such as Python's is as large as its text on its
-// own. Here a page's positions are its words in order, each as the number of its term in the page's term
-// list (which Xapian keeps sorted), in as many bits as the largest number needs; a number past the list
-// marks where one block ends and the next begins. A page of 700 words and 300 terms takes 9 bits a word.
-// Phrases are checked against them (search_match.cpp).
-
+// own. Every word of the index has a number, the same in every page (kept in the index's metadata, key
+// kTermNumberKey + word). A page's positions block lists the numbers of its words, sorted, as differences,
+// then the page's words in order, each as its place in that list, in as many bits as the list's length
+// needs; a place past the list marks where one block ends and the next begins. A page of 700 words and
+// 300 different ones takes some 300 bytes of numbers and 9 bits a word. Phrases are checked against them
+// (search_match.cpp). The index needs no term list of its own pages this way, which is as large as the
+// rest of it.
 #include <xapian.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -46,10 +51,28 @@ std::string encodeRecord(const TPageRecord& record, std::string_view positions);
 // False for data not written by encodeRecord (a damaged index).
 bool decodeRecord(std::string_view data, TPageRecord& record, std::string_view* positions = nullptr);
 
-// Collects the terms of one page, block by block; reused from page to page.
+// Where a word's number is kept: metadata key kTermNumberKey + word, its value the number as a varint.
+inline constexpr std::string_view kTermNumberKey = "t:";
+std::string encodeTermNumber(uint32_t number);
+std::optional<uint32_t> decodeTermNumber(std::string_view value);
+
+// The documents an update retired (a page changed or removed: the index keeps no term list of its pages,
+// so a document cannot be taken out; a page's new text is a new document and its old one is left out of
+// every match until the index is made anew). Sorted; varint differences.
+std::string encodeDocuments(const std::vector<Xapian::docid>& documents);
+// Nullopt for a value encodeDocuments did not write.
+std::optional<std::vector<Xapian::docid>> decodeDocuments(std::string_view value);
+
+// Collects the terms of one page, block by block; reused from page to page of one update, and remembers
+// the words it has numbered and stemmed meanwhile.
 class TPageTerms : private ITokenSink {
  public:
-  explicit TPageTerms(TStemmer& stemmer) : stemmer_(stemmer) {}
+  // The number a word already has in the index (nullopt for a word it does not hold yet).
+  using TNumberLookup = std::function<std::optional<uint32_t>(const std::string& word)>;
+  // `nextNumber`: the first number no word has. `lookup` is asked for each word met for the first time,
+  // unless the index held no word when this object was made (`fresh`).
+  TPageTerms(TStemmer& stemmer, uint32_t nextNumber, TNumberLookup lookup, bool fresh)
+      : stemmer_(stemmer), next_(nextNumber), lookup_(std::move(lookup)), consult_(!fresh) {}
 
   void clear();
   // A block of text (a title, a heading, a paragraph) whose words each count `weight` times. Phrases do not
@@ -58,44 +81,55 @@ class TPageTerms : private ITokenSink {
   // Adds the terms to `document` (which has none yet) and returns the positions block.
   std::string fill(Xapian::Document& document);
   size_t termCount() const { return slots_.size(); }
-  // The page's words whose stem differs from them, each once: (word, stem).
+  // The words of this page first met in this update whose stem differs from them: (word, stem).
   const std::vector<std::pair<std::string, std::string>>& stemmedWords() const { return stemmed_; }
+  // The words of this page numbered now, for the index to keep: (word, number).
+  const std::vector<std::pair<std::string, uint32_t>>& numberedWords() const { return numbered_; }
+  // The first number no word has yet.
+  uint32_t nextNumber() const { return next_; }
 
  private:
-  static constexpr uint32_t kNoSlot = UINT32_MAX;
+  static constexpr uint32_t kNoNumber = UINT32_MAX;
+  struct TWord {
+    uint32_t Number = kNoNumber;  // kNoNumber for terms without positions (symbols, CJK pairs)
+    bool Stemmed = false;         // its stem has been worked out in this update
+  };
+  using TWords = std::unordered_map<std::string, TWord, TStringHash, std::equal_to<>>;
   struct TSlot {
-    std::string Term;
-    uint32_t Wdf = 0;
-    bool Positional = false;
-    bool StemKnown = false;       // a word's stem is worked out once a page
-    uint32_t StemSlot = kNoSlot;  // the slot of its stem term, when the stem differs from the word
+    const std::string* Term;  // the key in words_
+    TWord* Word;
+    uint32_t Wdf;
   };
 
   void token(const TToken& token) override;
-  uint32_t slot(std::string_view term);
-  // The slot of a term the page holds.
-  uint32_t find(std::string_view term) const;
+  // The page's slot of a term (counted `weight_` times more); `positional` gives the term a number.
+  uint32_t slot(std::string_view term, bool positional);
+  // The term among those this update has met, numbered when `positional`.
+  TWords::iterator known(std::string_view term, bool positional);
 
   TStemmer& stemmer_;
-  // The slots by their terms: an open-addressing table of slot numbers (kEmpty where none), twice as
-  // large as the slots at least. A page has some hundreds of terms, met thousands of times.
+  uint32_t next_;
+  TNumberLookup lookup_;
+  bool consult_;  // whether a word not in words_ may have a number in the index
+  TWords words_;
+  // The page's slots by their terms: an open-addressing table of slot numbers (kEmpty where none), twice as
+  // large as the slots at least.
   static constexpr uint32_t kEmpty = UINT32_MAX;
   std::vector<uint32_t> table_;
   std::vector<TSlot> slots_;
-  std::vector<uint32_t> words_;  // the page's words and CJK characters in order, by slot; kGap between blocks
+  std::vector<uint32_t> positions_;  // the page's words and CJK characters in order, by slot; kGap between blocks
   std::vector<std::pair<std::string, std::string>> stemmed_;
+  std::vector<std::pair<std::string, uint32_t>> numbered_;
   uint32_t weight_ = 1;
   size_t lastCjkEnd_ = std::string_view::npos;  // where the CJK character before ended
   std::string lastCjk_;
   std::string scratch_;
 };
 
-// The positions in document `id` of the words `terms` (sorted, without repeats): their numbers in the
-// document's term list, then the positions block read once. A word the page does not hold gets no
-// positions. False when the block does not fit the term list (a damaged index). The term list is read
-// from the database: the document a Xapian 1.4 match decider is handed keeps the term list of the first
-// document it was handed.
-bool readPositions(const Xapian::Database& database, Xapian::docid id, std::string_view positions,
-                   const std::vector<std::string>& terms, std::vector<std::vector<uint32_t>>& out);
+// The positions of the words numbered `numbers` (sorted, without repeats) in a page's positions block: one
+// list for each, empty for a word the page does not hold. False for a block that does not read (a damaged
+// index).
+bool readPositions(std::string_view positions, const std::vector<uint32_t>& numbers,
+                   std::vector<std::vector<uint32_t>>& out);
 
 }  // namespace lumora::search

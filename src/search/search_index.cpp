@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <xapian.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +32,7 @@ namespace {
 
 // The layout of everything this file and search_document.cpp store. Another value (an older program's
 // index, or a newer one's) is made anew rather than misread.
-constexpr std::string_view kFormat = "lumora-search 1";
+constexpr std::string_view kFormat = "lumora-search 2";
 constexpr std::string_view kFormatKey = "lumora:format";
 constexpr std::string_view kSourceKey = "lumora:source";
 constexpr std::string_view kLanguageKey = "lumora:language";
@@ -39,6 +40,11 @@ constexpr std::string_view kArchiveKey = "lumora:archive";    // an archive's si
 constexpr std::string_view kCompleteKey = "lumora:complete";  // "1" when the last update finished
 constexpr std::string_view kPagesKey = "lumora:pages";        // the publication's pages at the last update
 constexpr std::string_view kIndexedKey = "lumora:indexed";    // pages indexed (not skipped) when committed
+constexpr std::string_view kWordsKey = "lumora:words";        // the first number no word has
+constexpr std::string_view kRetiredKey = "lumora:retired";    // encodeDocuments(): left out of every match
+
+// The index keeps no term list of its pages (search_document.h); the flag goes with every writer.
+constexpr int kWriterFlags = Xapian::DB_NO_SYNC | Xapian::DB_NO_TERMLIST;
 
 // Pages a publication may have in the index; a folder is looked through for TPublication's own limit of
 // names anyway.
@@ -249,8 +255,9 @@ struct TSearchIndex::TImpl {
 
   TIndexSummary update(const std::function<void(const TIndexProgress&)>& progress, const std::atomic<bool>* cancel);
   void runUpdate(TIndexSummary& summary, const std::function<void(const TIndexProgress&)>& progress,
-                 const std::atomic<bool>* cancel);
-  Xapian::WritableDatabase openWriter(TIndexSummary& summary);
+                 const std::atomic<bool>* cancel, bool anew = false);
+  // The index's writer; `anew`: an empty index in place of the one there.
+  Xapian::WritableDatabase openWriter(TIndexSummary& summary, bool anew);
   void stampNew(Xapian::WritableDatabase& db, TIndexSummary& summary);
   void compact(Xapian::WritableDatabase& writer);
 };
@@ -271,12 +278,11 @@ class TWriteLock {
 
 }  // namespace
 
-Xapian::WritableDatabase TSearchIndex::TImpl::openWriter(TIndexSummary& summary) {
+Xapian::WritableDatabase TSearchIndex::TImpl::openWriter(TIndexSummary& summary, bool anew) {
   if (inMemory) return memory;
-  const bool rebuild = damaged;
-  if (!rebuild) {
+  if (!damaged && !anew) {
     try {
-      Xapian::WritableDatabase db(dbPath, Xapian::DB_CREATE_OR_OPEN | Xapian::DB_NO_SYNC);
+      Xapian::WritableDatabase db(dbPath, Xapian::DB_CREATE_OR_OPEN | kWriterFlags);
       const std::string format = db.get_metadata(std::string(kFormatKey));
       if (format.empty() && db.get_doccount() == 0) {
         stampNew(db, summary);
@@ -297,7 +303,7 @@ Xapian::WritableDatabase TSearchIndex::TImpl::openWriter(TIndexSummary& summary)
   closeReader();
   std::error_code error;
   fs::remove_all(dbPath, error);
-  Xapian::WritableDatabase db(dbPath, Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_NO_SYNC);
+  Xapian::WritableDatabase db(dbPath, Xapian::DB_CREATE_OR_OVERWRITE | kWriterFlags);
   damaged = false;
   pagesIndexed = 0;
   complete = false;
@@ -376,7 +382,7 @@ TIndexSummary TSearchIndex::TImpl::update(const std::function<void(const TIndexP
 }
 
 void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<void(const TIndexProgress&)>& progress,
-                                    const std::atomic<bool>* cancel) {
+                                    const std::atomic<bool>* cancel, bool anew) {
   const TPublication& pub = *publication;
   const std::vector<std::string> pages = pub.pages(kMaxIndexedPages);
   summary.Pages = pages.size();
@@ -384,7 +390,7 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
 
   Xapian::WritableDatabase writer;
   try {
-    writer = openWriter(summary);
+    writer = openWriter(summary, anew);
   } catch (const Xapian::DatabaseCreateError& e) {
     useMemory("The cache folder " + folder + " cannot be written (" + e.get_msg() + "): the index is kept in memory.");
     summary.Rebuilt = true;
@@ -411,6 +417,18 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
     }
   }
 
+  std::vector<Xapian::docid> retired;
+  uint32_t nextWord = 0;
+  {
+    TWriteLock lock(readMutex, lockWrites);
+    const std::optional<std::vector<Xapian::docid>> stored = decodeDocuments(writer.get_metadata(std::string(kRetiredKey)));
+    const std::optional<uint32_t> words = decodeTermNumber(writer.get_metadata(std::string(kWordsKey)));
+    if (!stored || (!words && writer.get_doccount() > 0 && !inMemory))
+      throw Xapian::DatabaseCorruptError("the index's own keys");
+    retired = *stored;
+    nextWord = words.value_or(0);
+  }
+
   // An archive that has not changed since the last complete update holds the same pages.
   const bool archive = pub.kind() != TPublicationKind::Folder;
   const std::string archiveStamp = archive ? fileStamp(pub.source()) : std::string();
@@ -419,7 +437,7 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
     if (archive && !summary.Rebuilt && !archiveStamp.empty() &&
         writer.get_metadata(std::string(kArchiveKey)) == archiveStamp &&
         writer.get_metadata(std::string(kCompleteKey)) == "1") {
-      summary.Unchanged = writer.get_doccount();
+      summary.Unchanged = writer.get_doccount() - retired.size();
       complete = true;
       return;
     }
@@ -433,7 +451,8 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
     for (auto it = writer.valuestream_begin(kManifestSlot); it != writer.valuestream_end(kManifestSlot); ++it) {
       std::string path;
       TManifestEntry entry;
-      if (!parseManifestValue(*it, path, entry)) continue;
+      if (std::binary_search(retired.begin(), retired.end(), it.get_docid()) || !parseManifestValue(*it, path, entry))
+        continue;
       entry.Id = it.get_docid();
       if (!entry.Skipped) ++indexed;
       manifest.emplace(std::move(path), std::move(entry));
@@ -465,10 +484,28 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
     removed.push_back(entry.Id);
     if (!entry.Skipped) --indexed;
   }
-  {
-    TWriteLock lock(readMutex, lockWrites);
-    for (const Xapian::docid id : removed) writer.delete_document(id);
+  // Retired documents cost room and time in every match: once they would be over a quarter of the index,
+  // it is made anew instead.
+  if (!inMemory && !summary.Rebuilt) {
+    size_t retiring = retired.size() + removed.size();
+    for (const TWork& item : work) retiring += archive ? 0 : manifest.count(item.Path);
+    if (retiring * 4 > writer.get_doccount() + 64) {
+      writer.close();
+      summary = TIndexSummary();
+      runUpdate(summary, progress, cancel, true);
+      return;
+    }
   }
+  // A page's old document goes: for real in memory (whose backend keeps term lists), else retired.
+  const auto retire = [&](Xapian::docid id) {
+    if (inMemory) {
+      TWriteLock lock(readMutex, true);
+      memory.delete_document(id);
+    } else {
+      retired.insert(std::upper_bound(retired.begin(), retired.end(), id), id);
+    }
+  };
+  for (const Xapian::docid id : removed) retire(id);
   summary.Removed = removed.size();
 
   const auto places = contentsPlaces(pub);
@@ -477,8 +514,13 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
     std::lock_guard lock(readMutex);
     return language;
   }());
-  TPageTerms terms(stemmer);
-  std::unordered_set<std::string> recordedForms;  // words whose stem this update has written down
+  TPageTerms terms(
+      stemmer, nextWord,
+      [&](const std::string& word) {
+        TWriteLock lock(readMutex, lockWrites);
+        return decodeTermNumber(writer.get_metadata(std::string(kTermNumberKey) + word));
+      },
+      nextWord == 0);
   TIndexProgress step{0, work.size()};
   size_t sinceCommit = 0;
   uint64_t bytesSinceCommit = 0;
@@ -487,6 +529,8 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
     TWriteLock lock(readMutex, lockWrites);
     writer.set_metadata(std::string(kIndexedKey), std::to_string(indexed));
     writer.set_metadata(std::string(kPagesKey), std::to_string(pages.size()));
+    writer.set_metadata(std::string(kWordsKey), encodeTermNumber(terms.nextNumber()));
+    writer.set_metadata(std::string(kRetiredKey), encodeDocuments(retired));
     writer.commit();
     pagesIndexed = indexed;
     sinceCommit = 0;
@@ -534,10 +578,11 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
       }
       positions = terms.fill(document);
       bytesSinceCommit += content->Size;
+      TWriteLock lock(readMutex, lockWrites);
+      for (const auto& [word, number] : terms.numberedWords())
+        writer.set_metadata(std::string(kTermNumberKey) + word, encodeTermNumber(number));
       for (const auto& [word, stem] : terms.stemmedWords()) {
-        if (!recordedForms.insert(word).second) continue;
         if (inMemory) {
-          TWriteLock lock(readMutex, true);
           memoryForms[stem].insert(word);
         } else {
           writer.add_synonym(std::string(kStemPrefix) + stem, word);
@@ -548,12 +593,9 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
     document.add_value(kManifestSlot, manifestValue(item.Path, stamp, record.Skipped));
     {
       TWriteLock lock(readMutex, lockWrites);
-      if (isKnown) {
-        writer.replace_document(known->second.Id, document);
-      } else {
-        writer.add_document(document);
-      }
+      writer.add_document(document);
     }
+    if (isKnown) retire(known->second.Id);
     if (isKnown) {
       ++summary.Changed;
       if (!known->second.Skipped) --indexed;
@@ -665,7 +707,7 @@ TSearchResults TSearchIndex::search(std::string_view text, size_t offset, size_t
       try {
         Xapian::Database* db = impl_->openReader();
         if (!db || db->get_doccount() == 0) return results;
-        const TMatchPlan plan = planMatch(query, stemmer, [&](const std::string& stem) {
+        TMatchPlan plan = planMatch(query, stemmer, [&](const std::string& stem) {
           std::vector<std::string> words;
           if (impl_->inMemory) {
             if (const auto found = impl_->memoryForms.find(stem); found != impl_->memoryForms.end())
@@ -677,7 +719,15 @@ TSearchResults TSearchIndex::search(std::string_view text, size_t offset, size_t
             words.push_back(*it);
           return words;
         });
-        if (plan.Decider) plan.Decider->database = db;
+        const std::optional<std::vector<Xapian::docid>> retired =
+            decodeDocuments(db->get_metadata(std::string(kRetiredKey)));
+        if (!retired) throw Xapian::DatabaseCorruptError("the list of retired pages");
+        if (!plan.Decider && !retired->empty()) plan.Decider = std::make_unique<TPageDecider>();
+        if (plan.Decider) {
+          plan.Decider->prepare(*db, *retired, [&](const std::string& word) {
+            return decodeTermNumber(db->get_metadata(std::string(kTermNumberKey) + word));
+          });
+        }
         Xapian::Enquire enquire(*db);
         enquire.set_query(plan.Query);
         enquire.set_weighting_scheme(Xapian::BM25Weight());

@@ -10,8 +10,9 @@
 // long as the object lives (state().InMemory, and update()'s summary, say so).
 //
 // No page text is stored: a result's snippet is made from the page, read again, when the result is asked
-// for. The index takes about half the size of the pages' text on a manual such as Python's, up to three
-// quarters for short pages of many different words (bench/search/search_bench measures it).
+// for. The index takes about half the size of the pages' text (bench/search/search_bench measures it).
+// A changed or removed page's old document is retired rather than taken out (search_document.h), and the
+// index is made anew once retired documents would be a quarter of it.
 //
 // Threads: update() runs on a worker thread (one at a time); search(), snippet(), state() and hitFinder() may be
 // called from other threads meanwhile. A search while update() runs searches the pages committed so far

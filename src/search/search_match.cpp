@@ -37,26 +37,49 @@ Xapian::Query andOf(const std::vector<Xapian::Query>& queries) {
 
 }  // namespace
 
-bool TPhraseDecider::operator()(const Xapian::Document& document) const {
+void TPageDecider::prepare(const Xapian::Database& database, std::vector<Xapian::docid> retired,
+                           const std::function<std::optional<uint32_t>(const std::string&)>& number) {
+  database_ = &database;
+  retired_ = std::move(retired);
+  numbers_.clear();
+  std::vector<std::optional<uint32_t>> found;
+  for (const std::string& term : terms_) {
+    found.push_back(number(term));
+    if (found.back()) numbers_.push_back(*found.back());
+  }
+  std::sort(numbers_.begin(), numbers_.end());
+  numbers_.erase(std::unique(numbers_.begin(), numbers_.end()), numbers_.end());
+  where_.clear();
+  for (const std::optional<uint32_t>& n : found)
+    where_.push_back(n ? static_cast<size_t>(std::lower_bound(numbers_.begin(), numbers_.end(), *n) - numbers_.begin())
+                       : std::string::npos);
+}
+
+bool TPageDecider::operator()(const Xapian::Document& document) const {
+  const Xapian::docid id = document.get_docid();
+  if (std::binary_search(retired_.begin(), retired_.end(), id)) return false;
+  if (phrases_.empty()) return true;
   TPageRecord record;
   std::string_view positions;
   // The page's values read from the database: the document handed here may hold another page's.
-  const Xapian::docid id = document.get_docid();
   const std::string data =
-      database ? database->get_document(id, Xapian::DOC_ASSUME_VALID).get_value(kRecordSlot) : std::string();
-  if (!database || !decodeRecord(data, record, &positions) ||
-      !readPositions(*database, id, positions, terms_, positions_)) {
+      database_ ? database_->get_document(id, Xapian::DOC_ASSUME_VALID).get_value(kRecordSlot) : std::string();
+  if (!database_ || !decodeRecord(data, record, &positions) || !readPositions(positions, numbers_, positions_)) {
     ++damaged;
     return false;
   }
+  static const std::vector<uint32_t> kNowhere;
+  const auto at = [&](uint32_t term) -> const std::vector<uint32_t>& {
+    return where_[term] == std::string::npos ? kNowhere : positions_[where_[term]];
+  };
   for (const TPhrase& phrase : phrases_) {
-    const std::vector<uint32_t>& first = positions_[phrase.Terms[0]];
+    const std::vector<uint32_t>& first = at(phrase.Terms[0]);
     bool found = false;
     for (size_t k = 0; k < first.size() && !found; ++k) {
       found = true;
       for (size_t i = 1; i < phrase.Terms.size() && found; ++i) {
-        const std::vector<uint32_t>& at = positions_[phrase.Terms[i]];
-        found = std::binary_search(at.begin(), at.end(), first[k] + phrase.Offsets[i]);
+        const std::vector<uint32_t>& next = at(phrase.Terms[i]);
+        found = std::binary_search(next.begin(), next.end(), first[k] + phrase.Offsets[i]);
       }
     }
     if (found == phrase.Excluded) return false;
@@ -115,9 +138,9 @@ TMatchPlan planMatch(const TQuery& query, TStemmer& stemmer, const TStemForms& f
   if (!phrases.empty()) {
     std::sort(phraseWords.begin(), phraseWords.end());
     phraseWords.erase(std::unique(phraseWords.begin(), phraseWords.end()), phraseWords.end());
-    std::vector<TPhraseDecider::TPhrase> checks;
+    std::vector<TPageDecider::TPhrase> checks;
     for (const TQueryPart* part : phrases) {
-      TPhraseDecider::TPhrase check;
+      TPageDecider::TPhrase check;
       check.Excluded = part->Excluded;
       check.Offsets = part->Offsets;
       for (const std::string& term : part->Terms)
@@ -125,7 +148,7 @@ TMatchPlan planMatch(const TQuery& query, TStemmer& stemmer, const TStemForms& f
                                                     phraseWords.begin()));
       checks.push_back(std::move(check));
     }
-    plan.Decider = std::make_unique<TPhraseDecider>(std::move(phraseWords), std::move(checks));
+    plan.Decider = std::make_unique<TPageDecider>(std::move(phraseWords), std::move(checks));
   }
   return plan;
 }

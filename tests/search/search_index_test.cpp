@@ -213,6 +213,8 @@ TEST_F(SearchIndexTest, UpdateReadsOnlyWhatChanged) {
   EXPECT_EQ(steps.back().Total, 2u);
 
   EXPECT_EQ(names(index->search("zebra", 0, 10)), Names{"notes.html"});
+  // A phrase of words the index held before and of a new one.
+  EXPECT_EQ(names(index->search("\"about a zebra\"", 0, 10)), Names{"notes.html"});
   EXPECT_EQ(names(index->search("installing", 0, 10)), Names{"install.html"});
   EXPECT_EQ(names(index->search("giraffe", 0, 10)), Names{"new.html"});
   EXPECT_EQ(names(index->search("cafe", 0, 10)), Names{});
@@ -234,7 +236,7 @@ TEST_F(SearchIndexTest, DamagedAndForeignIndexesAreMadeAnew) {
   }
   // An index of another format (an older program's): not read, made anew.
   {
-    Xapian::WritableDatabase db(indexFolder() + "/index", Xapian::DB_OPEN);
+    Xapian::WritableDatabase db(indexFolder() + "/index", Xapian::DB_OPEN | Xapian::DB_NO_TERMLIST);
     db.set_metadata("lumora:format", "lumora-search 0");
     db.commit();
   }
@@ -246,6 +248,61 @@ TEST_F(SearchIndexTest, DamagedAndForeignIndexesAreMadeAnew) {
   EXPECT_EQ(names(index->search("книга", 0, 10)), Names{"russian.html"});
 }
 
+// The old text of a changed page is never found again, however often it changes; once old texts would be
+// a good part of the index, it is made anew.
+TEST_F(SearchIndexTest, PagesChangedManyTimesAreFoundOnce) {
+  const auto index = openIndex();
+  index->update();
+  const fs::path notes = dir_ / "book/notes.html";
+  const auto start = fs::last_write_time(notes);
+  size_t rebuilds = 0;
+  std::string before;
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    const std::string word = std::string("mark") + static_cast<char>('a' + round % 26) + static_cast<char>('a' + round / 26) + "x";
+    writeFile(notes, "<title>Notes</title><p>Round " + word + " of a striped zebra.</p>");
+    fs::last_write_time(notes, start + std::chrono::seconds(10 + round));
+    const TIndexSummary summary = index->update();
+    rebuilds += summary.Rebuilt ? 1 : 0;
+    EXPECT_EQ(summary.Added + summary.Changed, summary.Rebuilt ? kPages.size() : 1u);
+    const TSearchResults phrase = index->search("\"striped zebra\"", 0, 10);
+    EXPECT_EQ(phrase.Hits.size(), 1u);
+    EXPECT_EQ(phrase.Matches, 1u);
+    EXPECT_EQ(index->search(word + " notes", 0, 10).Hits.size(), 1u);
+    if (!before.empty()) {
+      EXPECT_EQ(index->search(before, 0, 10).Hits.size(), 0u);
+    }
+    EXPECT_EQ(index->state().PagesIndexed, kPages.size());
+    before = word;
+  }
+  EXPECT_EQ(rebuilds, 1u);
+}
+
+// The index's own keys that do not read: made anew at the next update.
+TEST_F(SearchIndexTest, DamagedKeysMakeTheIndexAnew) {
+  const std::pair<std::string, std::string> kDamage[] = {
+      {"lumora:retired", std::string("\0", 1)},  // a document retired twice
+      {"lumora:words", ""},                      // the words' numbers without their count
+      {"t:installing", "\xC0\x84\x3D"},       // a number (1,000,000) past the last one
+  };
+  for (const auto& [key, value] : kDamage) {
+    SCOPED_TRACE(key);
+    fs::remove_all(dir_ / "cache");
+    openIndex()->update();
+    {
+      Xapian::WritableDatabase db(indexFolder() + "/index", Xapian::DB_OPEN | Xapian::DB_NO_TERMLIST);
+      db.set_metadata(key, value);
+      db.commit();
+    }
+    rewrite("notes.html", "<title>Notes</title><p>Installing again.</p>");
+    const auto index = openIndex();
+    const TIndexSummary summary = index->update();
+    EXPECT_TRUE(summary.Rebuilt);
+    EXPECT_EQ(summary.Added, kPages.size());
+    EXPECT_EQ(names(index->search("\"installing again\"", 0, 10)), Names{"notes.html"});
+  }
+}
+
 // Another program (lumora-search, a second reader) updating the same index: this one searches what is
 // there and says so, and writes nothing.
 TEST_F(SearchIndexTest, AnotherWriterIsWaitedForNotFought) {
@@ -254,7 +311,7 @@ TEST_F(SearchIndexTest, AnotherWriterIsWaitedForNotFought) {
   const auto index = openIndex();
   TIndexSummary summary;
   {
-    Xapian::WritableDatabase other(indexFolder() + "/index", Xapian::DB_OPEN);
+    Xapian::WritableDatabase other(indexFolder() + "/index", Xapian::DB_OPEN | Xapian::DB_NO_TERMLIST);
     summary = index->update();
   }
   EXPECT_NE(summary.Note.find("Another program"), std::string::npos) << summary.Note;
