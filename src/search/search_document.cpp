@@ -153,6 +153,7 @@ void TPageTerms::clear() {
   static constexpr size_t kMaxRemembered = 500000;
   if (words_.size() > kMaxRemembered) {
     words_.clear();
+    known_.clear();
     consult_ = true;
   }
   // After a page of very many terms, a table its size is not cleared for every page after it.
@@ -173,21 +174,30 @@ void TPageTerms::addBlock(std::string_view text, uint32_t weight) {
   splitTerms(text, *this);
 }
 
-TPageTerms::TWords::iterator TPageTerms::known(std::string_view term, bool positional) {
-  auto it = words_.find(term);
-  if (it == words_.end()) it = words_.emplace(std::string(term), TWord{}).first;
-  TWord& word = it->second;
+TPageTerms::TWord& TPageTerms::known(std::string_view term, uint64_t hash, bool positional) {
+  if (known_.size() < 2 * (words_.size() + 1)) {
+    known_.assign(std::max<size_t>(65536, known_.size() * 2), TKnown{});
+    for (TWord& word : words_) {
+      size_t at = word.Hash & (known_.size() - 1);
+      while (known_[at].Word) at = (at + 1) & (known_.size() - 1);
+      known_[at] = {word.Hash, &word};
+    }
+  }
+  size_t at = hash & (known_.size() - 1);
+  while (known_[at].Word && (known_[at].Hash != hash || known_[at].Word->Term != term)) at = (at + 1) & (known_.size() - 1);
+  if (!known_[at].Word) known_[at] = {hash, &words_.emplace_back(TWord{std::string(term), hash})};
+  TWord& word = *known_[at].Word;
   if (positional && word.Number == kNoNumber) {
-    const std::optional<uint32_t> stored = consult_ ? lookup_(it->first) : std::nullopt;
+    const std::optional<uint32_t> stored = consult_ ? lookup_(word.Term) : std::nullopt;
     if (stored && *stored >= next_) throw Xapian::DatabaseCorruptError("a word's number is past the last one");
     if (stored) {
       word.Number = *stored;
     } else {
       word.Number = next_++;
-      numbered_.emplace_back(it->first, word.Number);
+      numbered_.emplace_back(word.Term, word.Number);
     }
   }
-  return it;
+  return word;
 }
 
 uint32_t TPageTerms::slot(std::string_view term, bool positional) {
@@ -196,24 +206,25 @@ uint32_t TPageTerms::slot(std::string_view term, bool positional) {
   if (table_.size() < 2 * (slots_.size() + 1)) {
     table_.assign(std::max<size_t>(1024, table_.size() * 2), kEmpty);
     for (uint32_t k = 0; k < slots_.size(); ++k) {
-      size_t at = termHash(*slots_[k].Term) & (table_.size() - 1);
+      size_t at = slots_[k].Word->Hash & (table_.size() - 1);
       while (table_[at] != kEmpty) at = (at + 1) & (table_.size() - 1);
       table_[at] = k;
     }
   }
-  size_t at = termHash(term) & (table_.size() - 1);
+  const uint64_t hash = termHash(term);
+  size_t at = hash & (table_.size() - 1);
   while (table_[at] != kEmpty) {
     TSlot& found = slots_[table_[at]];
-    if (*found.Term == term) {
+    if (found.Word->Hash == hash && found.Word->Term == term) {
       found.Wdf += weight_;
       return table_[at];
     }
     at = (at + 1) & (table_.size() - 1);
   }
-  const auto it = known(term, positional);
+  TWord& word = known(term, hash, positional);
   const auto number = static_cast<uint32_t>(slots_.size());
   table_[at] = number;
-  slots_.push_back({&it->first, &it->second, weight_});
+  slots_.push_back({&word, weight_});
   return number;
 }
 
@@ -254,7 +265,7 @@ void TPageTerms::token(const TToken& token) {
 std::string TPageTerms::fill(Xapian::Document& document) {
   std::vector<uint32_t> numbered;  // the slots of words, by their numbers
   for (uint32_t k = 0; k < slots_.size(); ++k) {
-    document.add_term(*slots_[k].Term, slots_[k].Wdf);
+    document.add_term(slots_[k].Word->Term, slots_[k].Wdf);
     if (slots_[k].Word->Number != kNoNumber) numbered.push_back(k);
   }
   std::sort(numbered.begin(), numbered.end(),

@@ -16,10 +16,10 @@
 #include <xapian.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -91,27 +91,35 @@ class TPageTerms : private ITokenSink {
  private:
   static constexpr uint32_t kNoNumber = UINT32_MAX;
   struct TWord {
+    std::string Term;
+    uint64_t Hash = 0;
     uint32_t Number = kNoNumber;  // kNoNumber for terms without positions (symbols, CJK pairs)
     bool Stemmed = false;         // its stem has been worked out in this update
   };
-  using TWords = std::unordered_map<std::string, TWord, TStringHash, std::equal_to<>>;
   struct TSlot {
-    const std::string* Term;  // the key in words_
     TWord* Word;
     uint32_t Wdf;
+  };
+  struct TKnown {
+    uint64_t Hash = 0;
+    TWord* Word = nullptr;
   };
 
   void token(const TToken& token) override;
   // The page's slot of a term (counted `weight_` times more); `positional` gives the term a number.
   uint32_t slot(std::string_view term, bool positional);
-  // The term among those this update has met, numbered when `positional`.
-  TWords::iterator known(std::string_view term, bool positional);
+  // The term among those this update has met (`hash` its termHash()), numbered when `positional`.
+  TWord& known(std::string_view term, uint64_t hash, bool positional);
 
   TStemmer& stemmer_;
   uint32_t next_;
   TNumberLookup lookup_;
   bool consult_;  // whether a word not in words_ may have a number in the index
-  TWords words_;
+  // The terms met in this update (a deque: slots point into it), and an open-addressing table of them
+  // at least twice as large, with their hashes: a lookup costs one miss of the processor's cache there
+  // and one for the term, where a node-based map takes three.
+  std::deque<TWord> words_;
+  std::vector<TKnown> known_;
   // The page's slots by their terms: an open-addressing table of slot numbers (kEmpty where none), twice as
   // large as the slots at least.
   static constexpr uint32_t kEmpty = UINT32_MAX;
