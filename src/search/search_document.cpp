@@ -176,7 +176,7 @@ void TPageTerms::addBlock(std::string_view text, uint32_t weight) {
 
 TPageTerms::TWord& TPageTerms::known(std::string_view term, uint64_t hash, bool positional) {
   if (known_.size() < 2 * (words_.size() + 1)) {
-    known_.assign(std::max<size_t>(65536, known_.size() * 2), TKnown{});
+    known_.assign(std::max<size_t>(4096, known_.size() * 2), TKnown{});
     for (TWord& word : words_) {
       size_t at = word.Hash & (known_.size() - 1);
       while (known_[at].Word) at = (at + 1) & (known_.size() - 1);
