@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace lumora::core {
@@ -54,6 +55,14 @@ void appendUtf8(std::string& out, char32_t c) {
 
 bool isValidUtf8(std::string_view bytes) {
   while (!bytes.empty()) {
+    // Runs of ASCII, eight bytes at a time: most of a page's markup.
+    while (bytes.size() >= 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes.data(), 8);
+      if (word & 0x8080808080808080ull) break;
+      bytes.remove_prefix(8);
+    }
+    if (bytes.empty()) break;
     const size_t len = validSequenceLength(bytes);
     if (len == 0) return false;
     bytes.remove_prefix(len);

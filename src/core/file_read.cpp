@@ -82,9 +82,21 @@ std::optional<std::string> readDiskFile(const std::filesystem::path& path, uint6
   size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) {
-      // The file may have grown since fstat: read on, but never past the limit.
+      // The file may have grown since fstat: read on, but never past the limit. Tried with a small buffer
+      // first, as a file almost never has grown: not a block of the string cleared for every file.
       if (bytes.size() >= stop) break;
-      bytes.resize(size_t(std::min<uint64_t>(stop, bytes.size() + (64u << 10))));
+      char probe[4096];
+      const ssize_t n = ::read(fd.get(), probe, size_t(std::min<uint64_t>(sizeof probe, stop - bytes.size())));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        setError(error, path, std::strerror(errno));
+        return std::nullopt;
+      }
+      if (n == 0) break;
+      bytes.append(probe, size_t(n));
+      filled += size_t(n);
+      if (filled == bytes.size() && bytes.size() < stop)
+        bytes.resize(size_t(std::min<uint64_t>(stop, bytes.size() + (64u << 10))));
     }
     const ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
     if (n < 0) {

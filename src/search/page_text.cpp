@@ -14,12 +14,12 @@ uint64_t hashBytes(std::string_view bytes, uint64_t seed) {
   return hash;
 }
 
-std::optional<TPageContent> readPage(const std::string& path, std::string* error) {
+std::optional<TPageContent> readPage(const std::string& path, std::string* error, bool hash) {
   std::optional<std::string> bytes = core::readRegularFile(path, kMaxIndexedPageBytes, error);
   if (!bytes) return std::nullopt;
   TPageContent page;
   page.Size = bytes->size();
-  page.Hash = hashBytes(*bytes);
+  if (hash) page.Hash = hashBytes(*bytes);
   page.Text = html::readPageText(std::move(*bytes));
   return page;
 }

@@ -17,12 +17,13 @@ inline constexpr uint64_t kMaxIndexedPageBytes = 32ull << 20;
 struct TPageContent {
   html::THtmlPageText Text;
   uint64_t Size = 0;  // bytes of the page
-  uint64_t Hash = 0;  // of its bytes: what tells a changed page inside an archive
+  uint64_t Hash = 0;  // of its bytes, when asked for: what tells a changed page inside an archive
 };
 
 // Reads and extracts the page at the absolute `path`; nothing, with `error` set to why, for a page that
 // cannot be read (missing, not a regular file, damaged inside its archive) or is over kMaxIndexedPageBytes.
-std::optional<TPageContent> readPage(const std::string& path, std::string* error = nullptr);
+// `hash`: work out TPageContent::Hash (a folder's pages are told by their size and time instead).
+std::optional<TPageContent> readPage(const std::string& path, std::string* error = nullptr, bool hash = false);
 
 // The start of a page, `bytes` long at most, extracted as readPage does: what a snippet is made from, so
 // that a page of megabytes (an index of the whole manual) costs no more than its start.

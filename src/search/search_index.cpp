@@ -545,7 +545,7 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
       break;
     }
     std::string error;
-    std::optional<TPageContent> content = readPage(item.Page, &error);
+    std::optional<TPageContent> content = readPage(item.Page, &error, archive);
     std::string stamp = item.Stamp;
     if (archive) stamp = content ? "s" + std::to_string(content->Size) + "h" + hex(content->Hash) : "unreadable";
     const auto known = manifest.find(item.Path);

@@ -41,6 +41,19 @@ TEST(FileRead, EverythingElseIsRefusedWithItsReason) {
   }
 }
 
+// A file longer than its size said when it was opened (as /proc's files, which say 0): read on to its
+// end, within the limit.
+TEST(FileRead, AFileLongerThanItsSizeIsReadWithinTheLimit) {
+  const auto whole = readRegularFile("/proc/self/status", 1 << 20);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->rfind("Name:", 0), 0u);
+  EXPECT_GT(whole->size(), 200u);
+  std::string error;
+  EXPECT_FALSE(readRegularFile("/proc/self/status", 100, &error));
+  EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+  EXPECT_EQ(readFileStart("/proc/self/status", 100).value_or("").size(), 100u);
+}
+
 TEST(FileRead, ALinkToARegularFileIsFollowed) {
   testing::TempDir dir;
   testing::writeFile(dir / "real.css", "P { color: red }");
