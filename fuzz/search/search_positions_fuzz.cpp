@@ -1,5 +1,5 @@
 // What an index stores about a page, from any bytes: read as a stored positions block, a list of retired
-// documents and a page record, none may crash or read past its bytes; taken as a page's text, the block
+// documents, a page record and a stem's words, none may crash or read past its bytes; taken as a page's text, the block
 // written for it must give back every word's positions exactly.
 #include <xapian.h>
 
@@ -52,6 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view positions;
   if (decodeRecord(input, record, &positions)) check(positions.size() <= input.size());
   decodeTermNumber(input);
+  std::string forms;
+  for (const std::string& word : stemForms(input)) {
+    check(!word.empty() && word.find('\0') == std::string::npos);
+    addStemForm(forms, word, 100);
+  }
+  check(stemForms(forms).size() <= 100);
 
   // The round trip, numbers starting past the first so that differences are tried too.
   TStemmer stemmer("en");

@@ -111,6 +111,31 @@ unsigned bitWidth(uint64_t value) {
 
 }  // namespace
 
+bool addStemForm(std::string& forms, std::string_view word, size_t maxForms) {
+  size_t count = 0;
+  for (size_t at = 0; at < forms.size(); ++count) {
+    const size_t end = forms.find('\0', at);
+    if (end == std::string::npos) break;
+    if (std::string_view(forms).substr(at, end - at) == word) return false;
+    at = end + 1;
+  }
+  if (count >= maxForms || word.empty()) return false;
+  forms.append(word);
+  forms += '\0';
+  return true;
+}
+
+std::vector<std::string> stemForms(std::string_view forms) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at < forms.size();) {
+    const size_t end = forms.find('\0', at);
+    if (end == std::string::npos) break;
+    if (end > at) words.emplace_back(forms.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
 std::string encodeTermNumber(uint32_t number) {
   std::string value;
   putVarint(value, number);

@@ -51,6 +51,14 @@ std::string encodeRecord(const TPageRecord& record, std::string_view positions);
 // False for data not written by encodeRecord (a damaged index).
 bool decodeRecord(std::string_view data, TPageRecord& record, std::string_view* positions = nullptr);
 
+// The words a stem stands for besides itself: metadata key kStemFormsKey + stem, each word ended by a NUL.
+// (Xapian's synonym table would do, but it compresses every entry it writes, at the cost of clearing some
+// 64 KB each time: as much as a tenth of indexing.)
+inline constexpr std::string_view kStemFormsKey = "s:";
+// Adds `word` to a stem's `forms` unless they hold it or `maxForms` words already; false when unchanged.
+bool addStemForm(std::string& forms, std::string_view word, size_t maxForms);
+std::vector<std::string> stemForms(std::string_view forms);
+
 // Where a word's number is kept: metadata key kTermNumberKey + word, its value the number as a varint.
 inline constexpr std::string_view kTermNumberKey = "t:";
 std::string encodeTermNumber(uint32_t number);

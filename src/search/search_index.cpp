@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -170,9 +169,6 @@ struct TSearchIndex::TImpl {
   mutable bool readerOpen = false;
   bool inMemory = false;
   Xapian::WritableDatabase memory;
-  // The words each stem stands for: Xapian's synonym table on the disk; here for the index in memory,
-  // whose backend has no such table.
-  std::unordered_map<std::string, std::set<std::string>> memoryForms;
   std::string language = "en";
   std::string note;
 
@@ -195,7 +191,6 @@ struct TSearchIndex::TImpl {
     folder.clear();
     dbPath.clear();
     memory = Xapian::WritableDatabase(std::string(), Xapian::DB_BACKEND_INMEMORY);
-    memoryForms.clear();
     reader = memory;
     readerOpen = true;
     pagesIndexed = 0;
@@ -582,11 +577,9 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
       for (const auto& [word, number] : terms.numberedWords())
         writer.set_metadata(std::string(kTermNumberKey) + word, encodeTermNumber(number));
       for (const auto& [word, stem] : terms.stemmedWords()) {
-        if (inMemory) {
-          memoryForms[stem].insert(word);
-        } else {
-          writer.add_synonym(std::string(kStemPrefix) + stem, word);
-        }
+        const std::string key = std::string(kStemFormsKey) + stem;
+        std::string forms = writer.get_metadata(key);
+        if (addStemForm(forms, word, kMaxWordForms)) writer.set_metadata(key, forms);
       }
     }
     document.add_value(kRecordSlot, encodeRecord(record, positions));
@@ -708,16 +701,7 @@ TSearchResults TSearchIndex::search(std::string_view text, size_t offset, size_t
         Xapian::Database* db = impl_->openReader();
         if (!db || db->get_doccount() == 0) return results;
         TMatchPlan plan = planMatch(query, stemmer, [&](const std::string& stem) {
-          std::vector<std::string> words;
-          if (impl_->inMemory) {
-            if (const auto found = impl_->memoryForms.find(stem); found != impl_->memoryForms.end())
-              words.assign(found->second.begin(), found->second.end());
-            return words;
-          }
-          const std::string key = std::string(kStemPrefix) + stem;
-          for (auto it = db->synonyms_begin(key); it != db->synonyms_end(key) && words.size() < kMaxWordForms; ++it)
-            words.push_back(*it);
-          return words;
+          return stemForms(db->get_metadata(std::string(kStemFormsKey) + stem));
         });
         const std::optional<std::vector<Xapian::docid>> retired =
             decodeDocuments(db->get_metadata(std::string(kRetiredKey)));

@@ -20,10 +20,8 @@
 
 namespace lumora::search {
 
-// Prefixes: the key of a stem in the table of the words it stands for, and a symbol's term. Terms without a
-// prefix (words and CJK characters) never start with an upper-case ASCII letter, and are the ones with
-// positions.
-inline constexpr std::string_view kStemPrefix = "Z";
+// The prefix of a symbol's term. Terms without a prefix (words and CJK characters) never start with an
+// upper-case ASCII letter, and are the ones with positions.
 inline constexpr std::string_view kSymbolPrefix = "XSYM";
 // Longer words (hashes, data written out as text) are not stored: they cost room and nobody types them.
 inline constexpr size_t kMaxWordBytes = 64;

@@ -331,6 +331,7 @@ TEST_F(SearchIndexTest, UnwritableCacheGivesAnIndexInMemory) {
   EXPECT_NE(summary.Note.find("memory"), std::string::npos) << summary.Note;
   EXPECT_EQ(summary.Added, kPages.size());
   EXPECT_EQ(names(index->search("\"the reader\"", 0, 10)), Names{"install.html"});
+  EXPECT_EQ(names(index->search("INSTALL", 0, 10)), (Names{"install.html", "notes.html"}));
   EXPECT_EQ(index->update().Unchanged, kPages.size());
   EXPECT_FALSE(fs::exists(dir_ / "file" / "cache"));
 }
