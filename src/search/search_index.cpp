@@ -588,8 +588,8 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
       TWriteLock lock(readMutex, lockWrites);
       writer.add_document(document);
     }
-    if (isKnown) retire(known->second.Id);
     if (isKnown) {
+      retire(known->second.Id);
       ++summary.Changed;
       if (!known->second.Skipped) --indexed;
     } else {
