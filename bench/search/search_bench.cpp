@@ -3,7 +3,8 @@
 //   indexing      MB of HTML a second, processor time of the indexing thread (the update runs on one
 //                 thread); wall time beside it
 //   memory        the peak while indexing above the process's size before it
-//   size          the index on the disk against the text the pages hold (titles, headings, body text)
+//   size          the index on the disk against the text the pages hold (titles, headings, body text),
+//                 and the bytes of each of its tables
 //   queries       100 two-word queries, both words taken from one page; the time to the first 10 results,
 //                 snippets made: median and worst
 //   updates       bringing the index up to date when nothing changed, and after 10 pages changed
