@@ -45,8 +45,9 @@ class ESearchError : public std::runtime_error {
 struct TIndexOptions {
   std::string CacheRoot;  // "" for $XDG_CACHE_HOME/lumora (or ~/.cache/lumora)
   // Pages indexed between two commits at most, and seconds: what a search meanwhile sees. Xapian holds a
-  // batch in memory (some 25 MB for 500 pages of a manual); larger batches save no time.
-  size_t BatchPages = 500;
+  // batch in memory (some 35 MB for 1,000 pages of a manual), and each commit rewrites the end of the list
+  // of every word the batch touched: 1,000 pages take 3% less work than 500, 2,500 twice the memory.
+  size_t BatchPages = 1000;
   double CommitSeconds = 2.0;
   bool InMemory = false;  // keep the index in memory only, whatever the cache folder
 };
