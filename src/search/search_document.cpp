@@ -176,7 +176,7 @@ void TPageTerms::clear() {
   // A publication of very many different words: those met so far are forgotten, and asked of the index
   // again (which holds the numbers given meanwhile too).
   static constexpr size_t kMaxRemembered = 500000;
-  if (words_.size() > kMaxRemembered) {
+  if (words_.size() > kMaxRemembered && lookup_) {
     words_.clear();
     known_.clear();
     consult_ = true;

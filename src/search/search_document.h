@@ -78,7 +78,7 @@ class TPageTerms : private ITokenSink {
   // The number a word already has in the index (nullopt for a word it does not hold yet).
   using TNumberLookup = std::function<std::optional<uint32_t>(const std::string& word)>;
   // `nextNumber`: the first number no word has. `lookup` is asked for each word met for the first time,
-  // unless the index held no word when this object was made (`fresh`).
+  // unless the index held no word when this object was made (`fresh`); without one, no word is forgotten.
   TPageTerms(TStemmer& stemmer, uint32_t nextNumber, TNumberLookup lookup, bool fresh)
       : stemmer_(stemmer), next_(nextNumber), lookup_(std::move(lookup)), consult_(!fresh) {}
 

@@ -313,6 +313,7 @@ void TSearchIndex::TImpl::stampNew(Xapian::WritableDatabase& db, TIndexSummary& 
   db.set_metadata(std::string(kFormatKey), std::string(kFormat));
   db.set_metadata(std::string(kSourceKey), publication->source());
   db.set_metadata(std::string(kLanguageKey), language);
+  db.set_metadata(std::string(kWordsKey), encodeTermNumber(0));
   db.commit();
 }
 
@@ -491,13 +492,16 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
       return;
     }
   }
-  // A page's old document goes: for real in memory (whose backend keeps term lists), else retired.
+  // A page's old document goes: for real in memory (whose backend keeps term lists), else retired. The
+  // list and the words' count are written with every change, not only at commit(): a writer that is
+  // dropped on an error commits what it holds, and the pages it added must not be found twice.
   const auto retire = [&](Xapian::docid id) {
     if (inMemory) {
       TWriteLock lock(readMutex, true);
       memory.delete_document(id);
     } else {
       retired.insert(std::upper_bound(retired.begin(), retired.end(), id), id);
+      writer.set_metadata(std::string(kRetiredKey), encodeDocuments(retired));
     }
   };
   for (const Xapian::docid id : removed) retire(id);
@@ -524,8 +528,6 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
     TWriteLock lock(readMutex, lockWrites);
     writer.set_metadata(std::string(kIndexedKey), std::to_string(indexed));
     writer.set_metadata(std::string(kPagesKey), std::to_string(pages.size()));
-    writer.set_metadata(std::string(kWordsKey), encodeTermNumber(terms.nextNumber()));
-    writer.set_metadata(std::string(kRetiredKey), encodeDocuments(retired));
     writer.commit();
     pagesIndexed = indexed;
     sinceCommit = 0;
@@ -576,6 +578,8 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
       TWriteLock lock(readMutex, lockWrites);
       for (const auto& [word, number] : terms.numberedWords())
         writer.set_metadata(std::string(kTermNumberKey) + word, encodeTermNumber(number));
+      if (!terms.numberedWords().empty())
+        writer.set_metadata(std::string(kWordsKey), encodeTermNumber(terms.nextNumber()));
       for (const auto& [word, stem] : terms.stemmedWords()) {
         const std::string key = std::string(kStemFormsKey) + stem;
         std::string forms = writer.get_metadata(key);

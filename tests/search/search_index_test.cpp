@@ -278,6 +278,16 @@ TEST_F(SearchIndexTest, PagesChangedManyTimesAreFoundOnce) {
   EXPECT_EQ(rebuilds, 1u);
 }
 
+// Pages without a word (or none that could be read) number no word: the index is still as it should be.
+TEST_F(SearchIndexTest, APublicationWithoutWordsStaysAsItIs) {
+  writeFile(dir_ / "quiet/index.html", "<title></title><p> </p>");
+  const auto index = TSearchIndex::open(TPublication::open((dir_ / "quiet").string()), options_);
+  EXPECT_TRUE(index->update().Rebuilt);
+  const TIndexSummary again = index->update();
+  EXPECT_FALSE(again.Rebuilt);
+  EXPECT_EQ(again.Unchanged, 1u);
+}
+
 // The index's own keys that do not read: made anew at the next update.
 TEST_F(SearchIndexTest, DamagedKeysMakeTheIndexAnew) {
   const std::pair<std::string, std::string> kDamage[] = {
