@@ -289,6 +289,12 @@ Xapian::Stem makeStem(std::string_view language) {
   }
 }
 
+// Heterogeneous lookups: the stem cache is asked with views.
+struct TStringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
 }  // namespace
 
 void splitTerms(std::string_view text, ITokenSink& sink) { TSplitter(text, sink).run(); }

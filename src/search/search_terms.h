@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,12 +39,6 @@ class ITokenSink {
  public:
   virtual ~ITokenSink() = default;
   virtual void token(const TToken& token) = 0;
-};
-
-// For maps of words asked with views.
-struct TStringHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
 // Cuts UTF-8 text into tokens (invalid bytes part words, as spaces do).
