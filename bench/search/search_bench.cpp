@@ -53,14 +53,6 @@ long residentKb() {
   return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
-uint64_t folderBytes(const fs::path& folder) {
-  uint64_t total = 0;
-  std::error_code error;
-  for (const auto& entry : fs::recursive_directory_iterator(folder, error))
-    if (entry.is_regular_file(error)) total += entry.file_size(error);
-  return total;
-}
-
 // The index's bytes by table (Xapian's files named table.glass).
 std::map<std::string, uint64_t> tableBytes(const fs::path& folder) {
   std::map<std::string, uint64_t> tables;
@@ -304,8 +296,9 @@ int measure(const std::string& path, const std::string& label) {
     for (int tries = 0; second == first && tries < 10; ++tries) second = words[random() % words.size()];
     queries.push_back(first + " " + second);
   }
-  const uint64_t indexBytes = folderBytes(indexFolder(options.CacheRoot, publication->source()));
   const std::map<std::string, uint64_t> tables = tableBytes(indexFolder(options.CacheRoot, publication->source()));
+  uint64_t indexBytes = 0;
+  for (const auto& [table, bytes] : tables) indexBytes += bytes;
 
   std::vector<double> times;
   size_t withResults = 0;
