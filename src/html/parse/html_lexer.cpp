@@ -128,20 +128,6 @@ void THtmlLexer::reportProgress() {
   if (OnProgress && !CountingPass) OnProgress(docPos_, doc_.size());
 }
 
-void THtmlLexer::readPlainRunBefore(char stop) {
-  if (incActive_ || LCh == stop) return;
-  const size_t from = docPos_;
-  size_t at = from;
-  while (at < doc_.size() && doc_[at] != stop && static_cast<unsigned char>(doc_[at]) > '\r') ++at;
-  if (at - from < 2) return;
-  // Every byte but the last passed over as ReadChar would (one position each), the last read by it.
-  const size_t skip = at - from - 1;
-  docPos_ += skip;
-  pos_ += static_cast<int>(skip);
-  if (from / kProgressStep != docPos_ / kProgressStep) reportProgress();
-  ReadChar();
-}
-
 char THtmlLexer::readCharSlow() {
   char c;
   for (;;) {
@@ -625,7 +611,6 @@ void THtmlLexer::skipAttributes() {
     if (LCh == '"' || LCh == '\'') {
       const char quote = LCh;
       ReadChar();
-      readPlainRunBefore(quote);
       while (LCh != quote && LCh != '\0') ReadChar();
       if (LCh == quote) NextChar();
       continue;

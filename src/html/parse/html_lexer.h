@@ -126,9 +126,6 @@ class THtmlLexer {
   static constexpr size_t kProgressStep = 4096;
 
   char readCharSlow();
-  // ReadChar up to the character before the next `stop`, control character or end, over a run of plain
-  // document bytes at once.
-  void readPlainRunBefore(char stop);
   void removeMarkupAtLt();
   char peekRaw() const;
   void advance(bool raw) {
