@@ -88,6 +88,29 @@ TEST(HtmlBuilderLimits, NestedTablesStopAtTheLimit) {
   EXPECT_EQ(testing::sectionTexts(*doc), (std::vector<std::string>{"deep ", "after "}));
 }
 
+// The build stops at a comment left open at the end of the page; what was read before it stays, whatever box
+// the comment opened in, and the model stays whole (an inline block's content was once added to a freed box).
+TEST(HtmlBuilderLimits, ACommentOpenAtTheEndKeepsWhatWasRead) {
+  const char* cases[] = {
+      "<p>before <span style=\"display:inline-block\">inside <!-- open",
+      "<p>before <s style=\"display:inline-block\"<!",
+      "<p>before <span style=\"display:inline-block\"><b style=\"display:inline-block\">inside <!-- x",
+      "<p>before <table><tr><td>inside <!-- open",
+      "<p>before <ul><li style=\"display:inline-block\">inside <!-- open",
+      "<p>before <div><pre>inside <!-- open",
+  };
+  for (const char* page : cases) {
+    SCOPED_TRACE(page);
+    const auto doc = testing::build(page);
+    std::string text;
+    for (const std::string& section : testing::sectionTexts(*doc)) text += section + "|";
+    EXPECT_NE(text.find("before"), std::string::npos) << text;
+    if (std::string(page).find("inside") != std::string::npos) {
+      EXPECT_NE(text.find("inside"), std::string::npos) << text;
+    }
+  }
+}
+
 TEST(HtmlBuilderLimits, LongFlatPages) {
   // Many siblings are fine: they are not nesting.
   const auto items = testing::build("<ul>" + repeat("<li>x", 20000) + "</ul>");

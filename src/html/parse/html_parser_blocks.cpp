@@ -46,12 +46,22 @@ bool THtmlParser::doInlineBlock(std::string_view tag, const TSymbSet& term, Symb
   std::unique_ptr<TSection> line = std::move(Section);
   TCellBasic* parent = SectionList;
   SectionList = box->Block->MyCell.get();
-  newSection();
-  Next();
-  flowContent(term, sy, serial);
-  sectionClose();
-  SectionList = parent;
-  Section = std::move(line);
+  // The line holds the box: it must be current again before anything else, even when the build stops
+  // inside the box (an open comment at the end), or the next section would go into a box that is gone.
+  const auto leaveBox = [&] {
+    sectionClose();
+    SectionList = parent;
+    Section = std::move(line);
+  };
+  try {
+    newSection();
+    Next();
+    flowContent(term, sy, serial);
+  } catch (...) {
+    leaveBox();
+    throw;
+  }
+  leaveBox();
   popAProp(tag);
   changeFont();
   return true;
