@@ -628,5 +628,16 @@ TEST(HtmlBuilder, PlainText) {
   EXPECT_EQ(documentText(doc), "a <b>  c\n<!-- d -->\n");
 }
 
+// The text as a reader reads it takes in the content of inline blocks, after the line they stand in, also
+// when the line holds nothing else (a row of navigation boxes).
+TEST(HtmlBuilder, DocumentTextHoldsInlineBlocks) {
+  const auto doc = build(
+      "<p>before <span style=\"display:inline-block\">in box</span> after"
+      "<ul><li style=\"display:inline-block\">Home<li style=\"display:inline-block\">Index</ul>"
+      "<p><span style=\"display:inline-block\"><b>boxed</b></span>end");
+  // An object taken out of a line leaves the spaces that were around it.
+  EXPECT_EQ(documentText(*doc), "before  after\nin box\nHome\nIndex\nend\nboxed\n");
+}
+
 }  // namespace
 }  // namespace lumora::html

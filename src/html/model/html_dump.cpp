@@ -364,15 +364,20 @@ class TTextWriter {
       }
       if (s->isPreformatted()) {
         if (!text.empty() && text.back() == u' ') text.pop_back();
+        line(text);
       } else {
         // Without their objects and controls, lines may start or end with spaces or hold nothing at all.
         const size_t first = text.find_first_not_of(u' ');
-        if (first == std::u16string::npos) return;
-        text = text.substr(first, text.find_last_not_of(u' ') - first + 1);
+        if (first != std::u16string::npos) line(text.substr(first, text.find_last_not_of(u' ') - first + 1));
       }
-      out_ += prefix_ + wideToUtf8(text) + "\n";
-      prefix_.clear();
+      // The text of the inline blocks standing in the line (a row of navigation boxes) comes after it.
+      for (const auto& object : s->Images)
+        if (auto* box = dynamic_cast<const TInlineBlockObj*>(object.get()); box && box->Block) Item(*box->Block);
     }
+  }
+  void line(const std::u16string& text) {
+    out_ += prefix_ + wideToUtf8(text) + "\n";
+    prefix_.clear();
   }
 
   std::string out_;
