@@ -508,6 +508,49 @@ TEST(HtmlLayout, BoxesBesideFloats) {
   }
 }
 
+TEST(HtmlLayout, FlexRows) {
+  const std::string row = "<div style=\"display:flex\">";
+  struct Case {
+    const char* label;
+    std::string html;
+    std::string line;
+    int x, y;  // of the line
+  };
+  const Case cases[] = {
+      {"the items of a flex row stand side by side", row + "<div>aa</div><div>bb</div></div>", "bb", 10 + 2 * 8, 5},
+      {"a column keeps them one below the other",
+       "<div style=\"display:flex; flex-direction:column\"><div>aa</div><div>bb</div></div>", "bb", 10, 5 + 16},
+      {"an item of auto width is as wide as its content",
+       row + "<div>aaaa bbbb cccc dddd</div><div>x</div></div>", "x", 10 + 19 * 8, 5},
+      {"a sidebar with a negative margin goes over the start of a full-width column",
+       row + "<div style=\"width:100%\"><div style=\"margin-left:100px\">body</div></div>"
+             "<div style=\"width:100px; margin-left:-100%\">side</div></div>",
+       "side", 10, 5},
+      {"and the column keeps its place", row + "<div style=\"width:100%\"><div style=\"margin-left:100px\">body</div></div>"
+             "<div style=\"width:100px; margin-left:-100%\">side</div></div>",
+       "body", 10 + 100, 5},
+      {"an item does not float", row + "<div style=\"float:right\">aa</div><div>bb</div></div>", "aa", 10, 5},
+      {"the row reaches down to a float inside an item, which stays in it",
+       row + "<div style=\"width:100px\"><div style=\"float:left; width:50px; height:40px\"></div></div>"
+             "<div>bb</div></div><div>after</div>",
+       "after", 10, 5 + 40},
+      {"text straight inside the box keeps it a column", row + "aa<div>bb</div></div>", "bb", 10, 5 + 16},
+      {"a table cell is as wide as the row's items together",
+       "<table cellspacing=0 cellpadding=0><tr><td>" + row + "<div>aa</div><div>bb</div></div><td>cc</table>", "cc",
+       10 + 4 * 8, 5},
+  };
+  for (const Case& c : cases) {
+    const TLaidOut laid(c.html, 300);
+    try {
+      const testing::TLine t = laid.line(c.line);
+      EXPECT_EQ(t.X, c.x) << c.label;
+      EXPECT_EQ(t.Y, c.y) << c.label;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.label << ": " << e.what();
+    }
+  }
+}
+
 TEST(HtmlLayout, ListMarkers) {
   const TLaidOut roman("<ol start=5 type=I><li>a<li>b</ol><ol type=a start=25><li>y<li>z<li>beyond</ol>", 300);
   const auto items = roman.blocks("li");

@@ -98,6 +98,43 @@ void takeFlowRoom(TBlock& b, const TLayoutRoom& room, const TBoxSides& s, int co
   }
 }
 
+// Whether a flex row's items can stand side by side: every item is a block. Text straight inside the box
+// would make items of its own, which this layout does not have: such a box keeps its lines and blocks one
+// below the other.
+bool flexItemsOnly(const TCellBasic& cell) {
+  if (cell.Items.empty()) return false;
+  return std::all_of(cell.Items.begin(), cell.Items.end(), [](const auto& item) { return item->asBlock(); });
+}
+
+// The items of a flex row side by side from the row's top, in source order, each a box of its own (its
+// floats stay inside it). A length in percent is of the row's width; an item of auto width takes its
+// content's width, within the room left on the row (never below its narrowest). Negative margins draw the
+// next item back (a sidebar laid over the start of a full-width column). Items keep their own heights.
+TLayoutResult layOutFlexRow(TCellBasic& cell, TLayoutPass& pass, const TLayoutRoom& room, int y) {
+  cell.StartCurs = pass.CharPosition;
+  cell.tcDrawTop = INT_MAX;
+  cell.tcDrawBot = INT_MIN;
+  int x = room.X, bottom = y, maxWidth = 0;
+  for (const auto& item : cell.Items) {
+    TBlock& b = *item->asBlock();
+    b.InFlexRow = !b.DisplayNone && b.Positioning != TPositionKind::Absolute;
+    b.FlexRoom = room.X + room.Width - x;
+    const TLayoutResult laid =
+        b.LayOut(pass, {b.InFlexRow ? x : room.X, room.Width, room.AvailableHeight, room.BlockHeight, room.IMgr}, y);
+    if (b.InFlexRow) {
+      x = b.BorderBox.Right + b.MargArray[MarginRight];
+      bottom = std::max(bottom, y + laid.Height);
+      maxWidth += std::max(0, laid.MaxWidth);
+    }
+    cell.tcDrawTop = std::min(cell.tcDrawTop, b.DrawTop);
+    cell.tcDrawBot = std::max(cell.tcDrawBot, b.DrawBot);
+  }
+  if (cell.tcDrawTop == INT_MAX) cell.tcDrawTop = y;
+  if (cell.tcDrawBot == INT_MIN) cell.tcDrawBot = y;
+  cell.tcContentBot = bottom;
+  return {bottom - y, maxWidth};
+}
+
 }  // namespace
 
 // --- Cells ---
@@ -149,20 +186,27 @@ TLayoutResult TCell::DoLayout(TLayoutPass& Pass, const TLayoutRoom& Room, int Y)
 
 int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCount, int) {
   int mn = 0, mx = 0;
-  MyCell->MinMaxWidths(Metrics, mn, mx);
+  contentWidths(Metrics, mn, mx);
   const int h = horizontalExtras(MargArray);
   int& ml = MargArray[MarginLeft];
   int& mr = MargArray[MarginRight];
+  int& width = MargArray[html::Width];
+  if (InFlexRow) {
+    // The row places its items one after the other: an auto margin has no room of its own to take.
+    if (isAuto(ml)) ml = 0;
+    if (isAuto(mr)) mr = 0;
+    AutoCount = isAuto(width) ? 1 : 0;
+  }
   const auto autoWidth = [&] {
     int w = AvailableWidth - h - orZero(ml) - orZero(mr);
     if (Positioning == TPositionKind::Absolute) w -= orZero(LeftP);
+    if (InFlexRow) return std::max({0, mn, std::min(mx, FlexRoom - h - orZero(ml) - orZero(mr))});
     if (FloatLR != TSide::None) return std::max(0, std::min(mx, w));
     // A block in the flow is as wide as its room: a word or picture too wide for it overflows, and the
     // text beside it keeps to the room.
     if (Positioning != TPositionKind::Absolute) return std::max(0, w);
     return std::max(mn, w);
   };
-  int& width = MargArray[html::Width];
   if (Limits) {
     // A width beyond max-width or below min-width is worked out again as if that limit were the width given.
     const int tentative = isAuto(width) ? autoWidth() : width;
@@ -179,7 +223,7 @@ int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCoun
     const int leftover = std::max(0, AvailableWidth - result - h);
     const std::string align = lowerAscii(trimAscii(TextAlign));
     if ((align == "center" || align == "right") && Positioning == TPositionKind::Static && FloatLR == TSide::None &&
-        ml == 0 && mr == 0) {
+        !InFlexRow && ml == 0 && mr == 0) {
       if (align == "center") {
         ml = mr = leftover / 2;
       } else {
@@ -231,7 +275,7 @@ void TBlock::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) 
   ConvertBoxArray(MargArrayO, 0, 0, EmSize, ExSize, m, autoCount);
   const int extras = orZero(m[MarginLeft]) + orZero(m[MarginRight]) + horizontalExtras(m);
   int mn = 0, mx = 0;
-  MyCell->MinMaxWidths(Metrics, mn, mx);
+  contentWidths(Metrics, mn, mx);
   const int width = m[html::Width];
   const bool percent = MargArrayO.Text(html::Width) && MargArrayO.Text(html::Width)->find('%') != std::string::npos;
   if (!isAuto(width) && width > 0 && !percent) {
@@ -248,6 +292,20 @@ void TBlock::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) 
         MaxWidth = std::max(MaxWidth, MinWidth);
       }
     }
+  }
+}
+
+void TBlock::contentWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) {
+  if (!FlexRow || !flexItemsOnly(*MyCell)) return MyCell->MinMaxWidths(Metrics, MinWidth, MaxWidth);
+  // Items in a row: their widths add up.
+  MinWidth = MaxWidth = 0;
+  for (const auto& item : MyCell->Items) {
+    const TBlock* b = item->asBlock();
+    if (b->Positioning == TPositionKind::Absolute) continue;
+    int mn = 0, mx = 0;
+    item->MeasureWidths(Metrics, mn, mx);
+    MinWidth += mn;
+    MaxWidth += mx;
   }
 }
 
@@ -274,7 +332,8 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
   if (Positioning == TPositionKind::Absolute) {
     x = Room.X + LeftP;
     y = OwnerCell->CellTop + TopP;
-  } else if (const int needed = FloatLR == TSide::None ? widthBesideFloats(Room.Width) : -1; needed >= 0) {
+  } else if (const int needed = FloatLR == TSide::None && !InFlexRow ? widthBesideFloats(Room.Width) : -1;
+             needed >= 0) {
     // Beside the floats when it fits there (narrowed to their room), else below them; its lengths keep
     // taking their percentages of the whole room.
     const int top = y + ClearAddon + std::max(0, TopMargin);
@@ -288,7 +347,9 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
   if (MargArrayO.Text(html::Width) && MargArrayO.Text(html::Width)->find('%') != std::string::npos)
     NewWidth = std::min(NewWidth, std::max(0, roomWidth - b.Ml - b.Mr - b.Pl - b.Pr - b.Bl - b.Br));
   IndentManager* im = &Room.IMgr;
-  if (Positioning == TPositionKind::Absolute) {
+  // A positioned box and a flex item are each a context of their own for the floats inside them.
+  const bool ownFloats = Positioning == TPositionKind::Absolute || InFlexRow;
+  if (ownFloats) {
     if (!MyIMgr) MyIMgr = std::make_unique<IndentManager>();
     im = MyIMgr.get();
   }
@@ -308,9 +369,9 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
   const int relative = Positioning == TPositionKind::Relative ? TopP : 0;
   const int relativeLeft = Positioning == TPositionKind::Relative ? LeftP : 0;
   MyCell->CellTop = ContentTop;
-  const int contentMax = MyCell
-                             ->DoLayout(Pass, {contentX + relativeLeft, NewWidth, childHeight, Room.BlockHeight, *im},
-                                        ContentTop + relative)
+  const TLayoutRoom inner{contentX + relativeLeft, NewWidth, childHeight, Room.BlockHeight, *im};
+  const int contentMax = (FlexRow && flexItemsOnly(*MyCell) ? layOutFlexRow(*MyCell, Pass, inner, ContentTop + relative)
+                                                             : MyCell->DoLayout(Pass, inner, ContentTop + relative))
                              .MaxWidth;
   ContentBot = std::max(ContentTop, MyCell->tcContentBot - relative);
   if (!isAuto(height) && height > 0 && ((HideOverflow && height > 3) || ContentBot - ContentTop < height)) {
@@ -323,7 +384,7 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
     if (const auto least = Limits->pixels(html::MinHeight, Room.AvailableHeight))
       ContentBot = std::max(ContentBot, ContentTop + *least);
   }
-  if (Positioning == TPositionKind::Absolute) ContentBot = std::max(ContentBot, im->LowestFloat());
+  if (ownFloats) ContentBot = std::max(ContentBot, im->LowestFloat());
   const int blockBottom = ContentBot + b.Pb + b.Bb + BottomMargin;
   DrawBot = std::max(ContentBot, MyCell->tcDrawBot) + b.Pb + b.Bb;
   SectionHeight = blockBottom - Y;

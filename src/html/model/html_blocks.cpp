@@ -82,6 +82,12 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
   FloatLR = Props.FloatSide();
   ClearAttr = Props.ClearSide();
   Positioning = Props.PositionKind();
+  FlexRow = Props.DisplaysAsFlexRow();
+  if (const TBlock* owner = AOwnerCell->OwnerBlock; owner && owner->MyCell.get() == AOwnerCell && owner->FlexRow) {
+    // An item of a flex row: floats and clear do not apply to it.
+    FlexItem = true;
+    FloatLR = ClearAttr = TSide::None;
+  }
   ZIndex = 10 * Props.ZIndexValue();
   if (Positioning == TPositionKind::Absolute || FloatLR == TSide::Left || FloatLR == TSide::Right)
     ZIndex = std::max(ZIndex, 1);
@@ -107,7 +113,7 @@ void TBlock::collapseMargins() {
     if (TopIsParagraph) TopMargin = 0;
     return;
   }
-  if (FloatLR != TSide::None) return;
+  if (FloatLR != TSide::None || FlexItem) return;
   TSectionBase* prev = nullptr;
   for (auto it = OwnerCell->Items.rbegin(); it != OwnerCell->Items.rend(); ++it) {
     if (!isAbsoluteBlock(it->get())) {
@@ -302,7 +308,7 @@ bool collapseCell(TCellBasic& cell) {
     // A paragraph's margin brought up to the start of a table cell or the document vanishes there too.
     if (b && b->TopIsParagraph && b->FloatLR == TSide::None && inTableCell && item.get() == firstInFlow(cell))
       b->TopMargin = 0;
-    if (b && prev && b->FloatLR == TSide::None && !tableBlock(b)) {
+    if (b && prev && b->FloatLR == TSide::None && !tableBlock(b) && !b->FlexItem) {
       b->TopMargin = collapsedMargin(prev->BottomMargin, b->TopMargin);
       prev->BottomMargin = 0;
       prev->BottomIsParagraph = false;
@@ -316,7 +322,7 @@ bool collapseCell(TCellBasic& cell) {
 
 TMarginEdges marginEdges(const TBlock& b) {
   if (b.DisplayNone || b.HideOverflow || b.FloatLR != TSide::None || b.Positioning == TPositionKind::Absolute ||
-      b.MarginRole == TBlock::TMarginRole::Body || tableBlock(&b))
+      b.MarginRole == TBlock::TMarginRole::Body || tableBlock(&b) || b.FlexRow || b.FlexItem)
     return {false, false};
   const TBlockEdgeFill fill = blockEdgeFill(b.MargArrayO, b.EmSize, b.ExSize);
   return {!fill.Top, !fill.Bottom && !fill.FixedHeight};

@@ -51,6 +51,14 @@ class TBlock : public TSectionBase {
   bool BreakBefore = false, BreakAfter = false, KeepIntact = false;
   bool HideOverflow = false, DisplayNone = false;
   bool AvoidsFloats = false;  // its box goes beside the floats or below them, never under them
+  // display: flex in a row: its blocks stand side by side (see layOutFlexRow). An item of such a box does
+  // not float, and its margins join neither its neighbours' nor the box's.
+  bool FlexRow = false;
+  bool FlexItem = false;
+  // Set by the row for each layout: the row is laid out as one (every item in it a block), and the room
+  // left on it, which an item of auto width takes at most.
+  bool InFlexRow = false;
+  int FlexRoom = 0;
   std::string TagClass;       // tag + "." + class
   std::string HintTitle;
   std::string BgImageUrl;
@@ -73,6 +81,9 @@ class TBlock : public TSectionBase {
   // For a box that floats stay out of: the outer width it needs beside them in a room RoomWidth wide (0: it
   // narrows to whatever room they leave); -1 for a box the floats reach into.
   virtual int widthBesideFloats(int RoomWidth) const;
+
+  // The narrowest and widest content: its cell's, or a flex row's items' side by side.
+  void contentWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth);
 
   TMarginArray MargArray;                 // the box values in pixels, as the last layout converted them
   int ClearAddon = 0;                     // space above to get below floats

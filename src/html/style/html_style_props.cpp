@@ -25,7 +25,8 @@ constexpr std::string_view kNames[PropCount] = {
     "background-repeat", "background-attachment", "vertical-align", "position", "z-index", "list-style-type",
     "list-style-image", "float", "clear", "text-indent", "page-break-before", "page-break-after",
     "page-break-inside", "text-transform", "word-wrap", "font-variant", "border-collapse", "overflow",
-    "display", "white-space", "min-width", "max-width", "min-height", "max-height", "border-spacing"};
+    "display", "white-space", "min-width", "max-width", "min-height", "max-height", "border-spacing",
+    "flex-direction"};
 
 bool isBox(int i) { return i >= kFirstBoxProp && i <= kLastBoxProp; }
 
@@ -60,7 +61,7 @@ bool propertyInherits(int i) {
     case BorderStyle: case BackgroundColor: case BorderColor: case BackgroundImage: case BackgroundPosition:
     case BackgroundRepeat: case BackgroundAttachment: case Position: case Float: case Clear:
     case PageBreakBefore: case PageBreakAfter: case PageBreakInside: case BorderCollapse: case Overflow:
-    case Display: case MinWidth: case MaxWidth: case MinHeight: case MaxHeight:
+    case Display: case MinWidth: case MaxWidth: case MinHeight: case MaxHeight: case FlexDirection:
       return false;
     default:
       return !isBox(i);
@@ -426,6 +427,13 @@ bool TProperties::DisplaysAsTable() const {
   if (!s) return false;
   const std::string d = lowerTrim(*s);
   return d == "table" || d == "flow-root";
+}
+
+bool TProperties::DisplaysAsFlexRow() const {
+  const std::string* display = stringOf(prop(Display));
+  if (!display || lowerTrim(*display) != "flex") return false;
+  const std::string* direction = stringOf(prop(FlexDirection));
+  return !direction || !lowerTrim(*direction).starts_with("column");
 }
 
 bool TProperties::isVisible() const {

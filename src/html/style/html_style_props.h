@@ -36,11 +36,11 @@ enum PropIndices : int {
   BackgroundImage, BackgroundPosition, BackgroundRepeat, BackgroundAttachment, VerticalAlign, Position,
   ZIndex, ListStyleType, ListStyleImage, Float, Clear, TextIndent, PageBreakBefore, PageBreakAfter,
   PageBreakInside, TextTransform, WordWrap, FontVariant, BorderCollapse, Overflow, Display, WhiteSpace,
-  MinWidth, MaxWidth, MinHeight, MaxHeight, BorderSpacing,
+  MinWidth, MaxWidth, MinHeight, MaxHeight, BorderSpacing, FlexDirection,
   PropCount
 };
 // clang-format on
-static_assert(PropCount == 66);
+static_assert(PropCount == 67);
 
 // One bit per property: more properties than one 64-bit word holds.
 class TPropBits {
@@ -166,6 +166,7 @@ class TProperties {
   int ZIndexValue() const;
   bool NotDisplayed() const;     // display: none
   bool DisplaysAsTable() const;  // display: table or flow-root: a box of its own that floats stay out of
+  bool DisplaysAsFlexRow() const;  // display: flex with its items in a row (any flex-direction but a column)
   bool isVisible() const;        // visibility other than hidden
   TWhiteSpace whiteSpace() const;
   bool ClipsOverflow() const;  // overflow: hidden
