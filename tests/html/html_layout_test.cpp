@@ -209,6 +209,18 @@ TEST(HtmlLayout, DisplayOfBlocks) {
       {"display: block takes a list item's marker away", "<ul><li style=\"display:block\">x</ul>", 300,
        [](const TLaidOut& l) { return static_cast<const TBlockLI&>(l.block("li")).Marker == TBlockLI::TMarker::None; },
        1},
+      {"an item shown inline that floats is a box of its own at its side",
+       "<ul style=\"margin:0;padding:0\"><li style=\"display:inline;float:right\">R</li><li style=\"display:inline\">A</ul>",
+       300, [](const TLaidOut& l) { return l.line("R").X; }, 10 + 280 - 8},
+      {"beside the line of the others",
+       "<ul style=\"margin:0;padding:0\"><li style=\"display:inline;float:right\">R</li><li style=\"display:inline\">A</ul>",
+       300, [](const TLaidOut& l) { return l.line("R").Y - l.line("A").Y; }, 0},
+      {"without a marker", "<ul><li style=\"display:inline;float:left\">x</ul>", 300,
+       [](const TLaidOut& l) { return static_cast<const TBlockLI&>(l.block("li")).Marker == TBlockLI::TMarker::None; },
+       1},
+      {"an inline flex box stands in its line, its items in a row",
+       "a <span style=\"display:inline-flex\"><div>x</div><div>y</div></span> b", 300,
+       [](const TLaidOut& l) { return l.line("y").X; }, 10 + 2 * 8 + 8},
   };
   for (const Expect& c : cases) {
     const TLaidOut laid(c.html, c.width);

@@ -13,7 +13,10 @@ namespace lumora::html {
 
 std::string THtmlParser::topDisplay() {
   const std::string* display = std::get_if<std::string>(&Top().prop(Display));
-  return display ? lowerAscii(trimAscii(*display)) : std::string();
+  if (!display) return {};
+  std::string value = lowerAscii(trimAscii(*display));
+  // A flex box in a line is a box in the line; its items are laid out as a flex block's are.
+  return value == "inline-flex" ? "inline-block" : value;
 }
 
 void THtmlParser::doInlineFlow(std::string_view tag, const TSymbSet& term) {
@@ -297,13 +300,16 @@ void THtmlParser::doListItem(TListKind kind, int number, bool plain, char type, 
   const bool pushed = push(tag, &a);
   static const TSymbSet kItemTerm = syms({LiSy, DDSy, DTSy});
   const std::string display = pushed ? topDisplay() : std::string();
-  // Items in a line (a navigation bar): their content runs on in the list's text, without markers.
-  if (display == "inline") return doInlineFlow(tag, Term | kItemTerm);
-  if (display == "inline-block" && doInlineBlock(tag, Term | kItemTerm)) return;
+  // Items in a line (a navigation bar): their content runs on in the list's text, without markers. An item
+  // that floats is a box of its own whatever its display (the links on the right of such a bar).
+  const TSide side = pushed ? Top().FloatSide() : TSide::None;
+  const bool inlineFloat = (side == TSide::Left || side == TSide::Right) && display.starts_with("inline");
+  if (display == "inline" && !inlineFloat) return doInlineFlow(tag, Term | kItemTerm);
+  if (display == "inline-block" && !inlineFloat && doInlineBlock(tag, Term | kItemTerm)) return;
   sectionClose();
   TCellBasic* parent = SectionList;
   TBlockLI* b = enterBlock<TBlockLI>(&a, kind, tag, Mode.ListLevel, number, plain, type);
-  if (display == "block") b->Marker = TBlockLI::TMarker::None;
+  if (display == "block" || inlineFloat) b->Marker = TBlockLI::TMarker::None;
   newSection();
   Next();
   skipSpaces();

@@ -431,7 +431,8 @@ bool TProperties::DisplaysAsTable() const {
 
 bool TProperties::DisplaysAsFlexRow() const {
   const std::string* display = stringOf(prop(Display));
-  if (!display || lowerTrim(*display) != "flex") return false;
+  if (!display) return false;
+  if (const std::string value = lowerTrim(*display); value != "flex" && value != "inline-flex") return false;
   const std::string* direction = stringOf(prop(FlexDirection));
   return !direction || !lowerTrim(*direction).starts_with("column");
 }
