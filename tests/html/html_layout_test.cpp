@@ -563,6 +563,25 @@ TEST(HtmlLayout, FlexRows) {
   }
 }
 
+// Lengths and layers far beyond any page are taken at the largest the layout handles, so that its sums stay
+// within an int (the sanitizer build stops at an overflow) and a layer written as 2147483647 stays on top.
+TEST(HtmlLayout, HugeLengthsAndLayers) {
+  EXPECT_EQ(ToPixels("99999999999px", false, 0, 0, 16, 8, 96), kMaxLengthPixels);
+  EXPECT_EQ(ToPixels("-99999999999px", false, 0, 0, 16, 8, 96), -kMaxLengthPixels);
+  const std::string huge = "99999999999px";
+  const TLaidOut laid(
+      "<div style=\"display:flex\"><div style=\"width:" + huge + ";margin:0 " + huge + "\">a</div>"
+      "<div style=\"margin-left:-" + huge + ";padding-left:" + huge + "\">b</div></div>"
+      "<table><tr><td><div style=\"display:flex\"><div style=\"width:" + huge + "\">c</div><div style=\"width:" +
+          huge + "\">d</div></div></table>"
+      "<div style=\"position:absolute;z-index:2147483647\">top</div><div style=\"position:absolute;z-index:5\">low</div>",
+      300);
+  EXPECT_EQ(laid.line("a").X, 10 + kMaxLengthPixels);
+  const TBlock& top = laid.block("div", 6);
+  const TBlock& low = laid.block("div", 7);
+  EXPECT_GT(top.ZIndex, low.ZIndex);
+}
+
 TEST(HtmlLayout, ListMarkers) {
   const TLaidOut roman("<ol start=5 type=I><li>a<li>b</ol><ol type=a start=25><li>y<li>z<li>beyond</ol>", 300);
   const auto items = roman.blocks("li");

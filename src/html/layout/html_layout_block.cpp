@@ -98,6 +98,9 @@ void takeFlowRoom(TBlock& b, const TLayoutRoom& room, const TBoxSides& s, int co
   }
 }
 
+// Where a flex row stops adding up its items' widths.
+constexpr int kMaxRowPixels = 100 * kMaxLengthPixels;
+
 // Whether a flex row's items can stand side by side: every item is a block. Text straight inside the box
 // would make items of its own, which this layout does not have: such a box keeps its lines and blocks one
 // below the other.
@@ -122,9 +125,10 @@ TLayoutResult layOutFlexRow(TCellBasic& cell, TLayoutPass& pass, const TLayoutRo
     const TLayoutResult laid =
         b.LayOut(pass, {b.InFlexRow ? x : room.X, room.Width, room.AvailableHeight, room.BlockHeight, room.IMgr}, y);
     if (b.InFlexRow) {
-      x = b.BorderBox.Right + b.MargArray[MarginRight];
+      // Very many wide items end the row far out rather than past what an int holds.
+      x = std::clamp(b.BorderBox.Right + b.MargArray[MarginRight], -kMaxRowPixels, kMaxRowPixels);
       bottom = std::max(bottom, y + laid.Height);
-      maxWidth += std::max(0, laid.MaxWidth);
+      maxWidth = std::min(maxWidth + std::max(0, laid.MaxWidth), kMaxRowPixels);
     }
     cell.tcDrawTop = std::min(cell.tcDrawTop, b.DrawTop);
     cell.tcDrawBot = std::max(cell.tcDrawBot, b.DrawBot);
@@ -304,8 +308,8 @@ void TBlock::contentWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) 
     if (b->Positioning == TPositionKind::Absolute) continue;
     int mn = 0, mx = 0;
     item->MeasureWidths(Metrics, mn, mx);
-    MinWidth += mn;
-    MaxWidth += mx;
+    MinWidth = std::min(MinWidth + std::max(0, mn), kMaxRowPixels);
+    MaxWidth = std::min(MaxWidth + std::max(0, mx), kMaxRowPixels);
   }
 }
 

@@ -474,7 +474,7 @@ int ToPixels(std::string_view Text, bool Relative, double Base, int Default, dou
   else if (u == "rem") r = v * ppi / 6;  // the root's em: the 12-point default font
   else if (u == "%") r = v * Base / 100;
   else return Default;
-  return roundEven(r);
+  return roundEven(std::clamp(r, -double{kMaxLengthPixels}, double{kMaxLengthPixels}));
 }
 
 namespace {

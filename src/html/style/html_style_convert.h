@@ -45,9 +45,13 @@ inline constexpr int kParagraphSpacePixels = 14;
 // Logical pixels per inch of a display nobody has measured; the host gives the real figure.
 inline constexpr int kDefaultPixelsPerInch = 96;
 
+// The largest length a page can give, either way, in pixels: far beyond any page, and small enough that the
+// layout's sums of a few dozen of them stay within an int. Lengths beyond it are taken as it.
+inline constexpr int kMaxLengthPixels = 1000000;
+
 // Length text ("12px", "2em", "50%", "1.5") in pixels; `Default` for an unknown unit, a bare number is a
-// multiple of Base when Relative. Rounded to the nearest integer, ties to even. Physical units (in, cm, mm,
-// pt, pc) use the display's PixelsPerInch.
+// multiple of Base when Relative. Rounded to the nearest integer, ties to even, within kMaxLengthPixels.
+// Physical units (in, cm, mm, pt, pc) use the display's PixelsPerInch.
 int ToPixels(std::string_view Text, bool Relative, double Base, int Default, double EmSize, double ExSize,
              int PixelsPerInch);
 

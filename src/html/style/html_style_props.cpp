@@ -412,9 +412,13 @@ TPositionKind TProperties::PositionKind() const {
 }
 
 int TProperties::ZIndexValue() const {
-  if (const int* n = std::get_if<int>(&prop(ZIndex))) return *n;
-  if (const std::string* s = stringOf(prop(ZIndex))) return ToPixels(*s, false, 0, 0, 0, 0, PixelsPerInch);
-  return 0;
+  // Pages put overlays at the top with 2147483647; the order is kept within a range that leaves room for the
+  // steps the paint order puts between layers.
+  constexpr int kMostZ = 100000000;
+  int z = 0;
+  if (const int* n = std::get_if<int>(&prop(ZIndex))) z = *n;
+  else if (const std::string* s = stringOf(prop(ZIndex))) z = ToPixels(*s, false, 0, 0, 0, 0, PixelsPerInch);
+  return std::clamp(z, -kMostZ, kMostZ);
 }
 
 bool TProperties::NotDisplayed() const {
