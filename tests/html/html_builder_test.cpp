@@ -1,6 +1,7 @@
 // The document builder: markup in, document model out (looked at through the dump and the model).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ namespace {
 
 using testing::build;
 using testing::count;
+using testing::dumpLines;
 using testing::linesStarting;
 using testing::sectionTexts;
 using Texts = std::vector<std::string>;
@@ -626,6 +628,31 @@ TEST(HtmlBuilder, PlainText) {
   ParsePlainText("a <b>  c\n<!-- d -->\n", doc);
   EXPECT_EQ(sectionTexts(doc), (Texts{"a <b>  c ", "<!-- d --> "}));
   EXPECT_EQ(documentText(doc), "a <b>  c\n<!-- d -->\n");
+}
+
+// HTML5's sectioning elements are divisions under their own names: their text stands apart and their rules
+// apply (not a DIV's). Tags nobody knows still only part words.
+TEST(HtmlBuilder, SectioningElementsAreDivisionsOfTheirOwnName) {
+  const auto doc = build(
+      "<style>nav { color: red } div { color: blue }</style>"
+      "<header>Title</header><nav>links</nav><section><p>para</section><footer>foot</footer>a<foo>b</foo>c");
+  EXPECT_EQ(documentText(*doc), "Title\nlinks\npara\nfoot\nabc\n");
+  EXPECT_EQ(count(*doc, "TBlock tag=\"nav."), 1u);
+  EXPECT_EQ(count(*doc, "TBlock tag=\"section."), 1u);
+  const std::vector<std::string> lines = dumpLines(*doc);
+  const auto nav = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("TSection text=\"links"); });
+  ASSERT_NE(nav, lines.end());
+  EXPECT_NE(std::next(nav)->find("#ff0000"), std::string::npos) << *std::next(nav);
+}
+
+// A control's height in percent is of a box whose height is not known yet: it takes none (it was taken of 100
+// pixels, which made a search bar's button 100 pixels high).
+TEST(HtmlBuilder, AControlTakesNoHeightInPercent) {
+  const auto doc = build("<form><input type=submit style=\"height:100%\"><input type=submit style=\"height:30px\"></form>");
+  const auto& controls = doc->htmlFormList.at(0)->ControlList;
+  ASSERT_EQ(controls.size(), 2u);
+  EXPECT_EQ(controls[0]->StyleHeight, 0);
+  EXPECT_EQ(controls[1]->StyleHeight, 30);
 }
 
 // The text as a reader reads it takes in the content of inline blocks, after the line they stand in, also

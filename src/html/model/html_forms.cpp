@@ -244,7 +244,10 @@ void TFormControlObj::ApplyStyle(TProperties& Props) {
     if (PercentWidth && width > 100) PercentWidth = false;
     else StyleWidth = width;
   }
-  if (values[html::Height] > 0) StyleHeight = values[html::Height] - BordT - BordB;
+  // A height in percent is of a box whose height is not known while the control is made: none is taken.
+  const std::string* height = std::get_if<std::string>(&Props.prop(html::Height));
+  if (values[html::Height] > 0 && !(height && height->find('%') != std::string::npos))
+    StyleHeight = values[html::Height] - BordT - BordB;
   if (const auto va = Props.verticalAlignment()) VertAlign = *va;
   if (const int* bg = std::get_if<int>(&Props.prop(BackgroundColor))) BkColor = *bg;
 }

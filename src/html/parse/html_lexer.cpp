@@ -553,6 +553,7 @@ void THtmlLexer::readTag() {
     NextChar();
     if (length == 1 && tagName_ == "H" && LCh >= '1' && LCh <= '6') break;
   }
+  endTag_ = endTag;
   Sy = tagName_.empty() ? UnknownSy : lookupTag(tagName_, endTag);
   SkipBlanks();
   if ((Sy == HSy || Sy == HEndSy) && LCh >= '1' && LCh <= '6') {

@@ -91,6 +91,10 @@ class THtmlLexer {
   int HeadingLevel = 0;
   TokenObj Token;
   TAttributeList Attributes;
+  // The name of the most recent tag as written, upper-cased (at most kMaxTagNameLength characters), and
+  // whether it was an end tag: what an UnknownSy stands for.
+  const std::string& tagName() const { return tagName_; }
+  bool endTag() const { return endTag_; }
 
   // --- Settings ---
   int DocCodePage = kSystemCodePage;     // attributes are stored in it
@@ -174,6 +178,7 @@ class THtmlLexer {
   DirectDecoder direct_{};
   TCharCollection refLiteral_;
   std::string tagName_;
+  bool endTag_ = false;
 };
 
 // The integer of an attribute value: its leading number rounded to the nearest integer (ties to even),

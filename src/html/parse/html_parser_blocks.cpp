@@ -1,5 +1,6 @@
 // The builder: block elements that hold flow content: paragraphs, headings, rules, lists with their items,
 // and divisions (ADDRESS, BLOCKQUOTE, CENTER, FORM, DIV).
+#include <algorithm>
 #include <limits>
 
 #include "html/model/html_blocks.h"
@@ -8,6 +9,15 @@
 #include "html/parse/html_parser_internal.h"
 
 namespace lumora::html {
+
+// --- Sectioning elements ---
+
+void THtmlParser::takeSectioningTag() {
+  static constexpr std::string_view kSectioning[] = {"ARTICLE", "ASIDE",  "DETAILS", "FIGCAPTION", "FIGURE", "FOOTER",
+                                                     "HEADER",  "HGROUP", "MAIN",    "NAV",        "SECTION", "SUMMARY"};
+  if (std::find(std::begin(kSectioning), std::end(kSectioning), L.tagName()) != std::end(kSectioning))
+    L.Sy = L.endTag() ? DivEndSy : DivSy;
+}
 
 // --- Display ---
 
@@ -388,22 +398,24 @@ void THtmlParser::doDivision(const TSymbSet& term) {
       break;
     case DivSy: {
       const TAttributeList a = attrs();
-      const bool pushed = push("div", &a);
+      // DIV, or a sectioning element taken as one (see takeSectioningTag).
+      const std::string tag = lowerAscii(L.tagName());
+      const bool pushed = push(tag, &a);
       const std::string display = pushed ? topDisplay() : std::string();
-      if (display == "inline") doInlineFlow("div", term | syms({DivEndSy}));
-      if (display == "inline" || (display == "inline-block" && doInlineBlock("div", term | syms({DivEndSy})))) {
+      if (display == "inline") doInlineFlow(tag, term | syms({DivEndSy}));
+      if (display == "inline" || (display == "inline-block" && doInlineBlock(tag, term | syms({DivEndSy})))) {
         if (L.Sy == DivEndSy) Next();
         break;
       }
       sectionClose();
       if (pushed) Hint(a);
       TCellBasic* parent = SectionList;
-      TBlock* b = enterFlowBlock(&a, "div");
+      TBlock* b = enterFlowBlock(&a, tag);
       newSection();
       Next();
       doBody(term | syms({DivEndSy}));
       sectionClose();
-      if (pushed) popAProp("div");
+      if (pushed) popAProp(tag);
       b->takeTrailingParagraphMargin();
       SectionList = parent;
       if (L.Sy == DivEndSy) Next();

@@ -56,7 +56,11 @@ class THtmlParser {
     L.KeepLineEnds = keepsLineEnds(whiteSpace);
     L.NextToken();
     ++tokens_;
+    if (L.Sy == UnknownSy) takeSectioningTag();
   }
+  // HTML5's sectioning elements (NAV, SECTION, HEADER, ...), which the lexer does not know, are divisions
+  // under their own names: their text stands apart from its neighbours' and their style rules apply.
+  void takeSectioningTag();
   // The token after the start tag of Tag, whose set is pushed only after it was read: with the white-space
   // that set will have (worked out ahead only when a sheet or the tag's STYLE names white-space).
   void nextInside(std::string_view tag, const TAttributeList& a);
