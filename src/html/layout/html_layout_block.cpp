@@ -101,37 +101,49 @@ void takeFlowRoom(TBlock& b, const TLayoutRoom& room, const TBoxSides& s, int co
 // Where a flex row stops adding up its items' widths.
 constexpr int kMaxRowPixels = 100 * kMaxLengthPixels;
 
-// Whether a flex row's items can stand side by side: every item is a block. Text straight inside the box
-// would make items of its own, which this layout does not have: such a box keeps its lines and blocks one
-// below the other.
+// Whether a flex row's items can stand side by side: every item is a block or a run of text (the text
+// and inline elements between blocks, one item). Anything else in the box (a page break) leaves its items
+// one below the other.
 bool flexItemsOnly(const TCellBasic& cell) {
   if (cell.Items.empty()) return false;
-  return std::all_of(cell.Items.begin(), cell.Items.end(), [](const auto& item) { return item->asBlock(); });
+  return std::all_of(cell.Items.begin(), cell.Items.end(),
+                     [](const auto& item) { return item->asBlock() || item->asSection(); });
 }
 
-// The items of a flex row side by side from the row's top, in source order, each a box of its own (its
-// floats stay inside it). A length in percent is of the row's width; an item of auto width takes its
-// content's width, within the room left on the row (never below its narrowest). Negative margins draw the
-// next item back (a sidebar laid over the start of a full-width column). Items keep their own heights.
+// The items of a flex row side by side from the row's top, in source order. A block is a box of its own
+// (its floats stay inside it): a length in percent is of the row's width, an auto width its content's within
+// the room left on the row (never below its narrowest), and a negative margin draws the next item back (a
+// sidebar laid over the start of a full-width column). A run of text is as wide as its content within the
+// room left. Items keep their own heights.
 TLayoutResult layOutFlexRow(TCellBasic& cell, TLayoutPass& pass, const TLayoutRoom& room, int y) {
   cell.StartCurs = pass.CharPosition;
   cell.tcDrawTop = INT_MAX;
   cell.tcDrawBot = INT_MIN;
   int x = room.X, bottom = y, maxWidth = 0;
+  // Very many wide items end the row far out rather than past what an int holds.
+  const auto advance = [&](int to, const TLayoutResult& laid) {
+    x = std::clamp(to, -kMaxRowPixels, kMaxRowPixels);
+    bottom = std::max(bottom, y + laid.Height);
+    maxWidth = std::min(maxWidth + std::max(0, laid.MaxWidth), kMaxRowPixels);
+  };
   for (const auto& item : cell.Items) {
-    TBlock& b = *item->asBlock();
-    b.InFlexRow = !b.DisplayNone && b.Positioning != TPositionKind::Absolute;
-    b.FlexRoom = room.X + room.Width - x;
-    const TLayoutResult laid =
-        b.LayOut(pass, {b.InFlexRow ? x : room.X, room.Width, room.AvailableHeight, room.BlockHeight, room.IMgr}, y);
-    if (b.InFlexRow) {
-      // Very many wide items end the row far out rather than past what an int holds.
-      x = std::clamp(b.BorderBox.Right + b.MargArray[MarginRight], -kMaxRowPixels, kMaxRowPixels);
-      bottom = std::max(bottom, y + laid.Height);
-      maxWidth = std::min(maxWidth + std::max(0, laid.MaxWidth), kMaxRowPixels);
+    if (TBlock* b = item->asBlock()) {
+      b->InFlexRow = !b->DisplayNone && b->Positioning != TPositionKind::Absolute;
+      b->FlexRoom = room.X + room.Width - x;
+      const TLayoutResult laid = b->LayOut(
+          pass, {b->InFlexRow ? x : room.X, room.Width, room.AvailableHeight, room.BlockHeight, room.IMgr}, y);
+      if (b->InFlexRow) advance(b->BorderBox.Right + b->MargArray[MarginRight], laid);
+    } else {
+      int narrowest = 0, widest = 0;
+      item->MeasureWidths(pass.Metrics, narrowest, widest);
+      const int width = std::max({0, narrowest, std::min(widest, room.X + room.Width - x)});
+      const IndentManager::TEdgeMark edges = room.IMgr.PushEdges(x, x + width, y);
+      const TLayoutResult laid = item->LayOut(pass, {x, width, room.AvailableHeight, room.BlockHeight, room.IMgr}, y);
+      room.IMgr.PopEdges(edges);
+      advance(x + width, laid);
     }
-    cell.tcDrawTop = std::min(cell.tcDrawTop, b.DrawTop);
-    cell.tcDrawBot = std::max(cell.tcDrawBot, b.DrawBot);
+    cell.tcDrawTop = std::min(cell.tcDrawTop, item->DrawTop);
+    cell.tcDrawBot = std::max(cell.tcDrawBot, item->DrawBot);
   }
   if (cell.tcDrawTop == INT_MAX) cell.tcDrawTop = y;
   if (cell.tcDrawBot == INT_MIN) cell.tcDrawBot = y;
@@ -304,8 +316,7 @@ void TBlock::contentWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) 
   // Items in a row: their widths add up.
   MinWidth = MaxWidth = 0;
   for (const auto& item : MyCell->Items) {
-    const TBlock* b = item->asBlock();
-    if (b->Positioning == TPositionKind::Absolute) continue;
+    if (const TBlock* b = item->asBlock(); b && b->Positioning == TPositionKind::Absolute) continue;
     int mn = 0, mx = 0;
     item->MeasureWidths(Metrics, mn, mx);
     MinWidth = std::min(MinWidth + std::max(0, mn), kMaxRowPixels);

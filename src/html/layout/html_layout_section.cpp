@@ -371,7 +371,11 @@ void TImageObj::sizeFor(ITextMetrics& metrics, int availableWidth, int available
     w = naturalW;
     h = naturalH;
   }
-  if (Limits) applySizeLimits(w, h, aw, ah, widthGiven, heightGiven, naturalW, naturalH);
+  // Without a room (a line's widths being measured) a limit in percent is not known yet: a picture with
+  // max-width: 100% keeps its own width there, and the room it then gets holds it.
+  if (Limits)
+    applySizeLimits(w, h, availableWidth > 0 ? aw : -1, availableHeight > 0 ? ah : -1, widthGiven, heightGiven,
+                    naturalW, naturalH);
   if (isPlaceholder() && !widthGiven && !heightGiven) {
     if (!Alt.empty()) {
       // The ALT text as the placeholder shows it, in 8-point Arial.
