@@ -111,6 +111,23 @@ TEST(HtmlBuilderLimits, ACommentOpenAtTheEndKeepsWhatWasRead) {
   }
 }
 
+// A BODY tag inside an inline block at the start of a page is not the body's: the box is not in the body
+// yet, and the body it would have replaced held the cell the builder goes back to after the box.
+TEST(HtmlBuilderLimits, ABodyTagInsideAnInlineBlockLeavesTheBody) {
+  for (const char* page : {"<i style=\"display:inline-block\">in<body bgcolor=red>box</i> after",
+                           "<i style=\"display:inline-block\"><body"}) {
+    SCOPED_TRACE(page);
+    const auto doc = testing::build(page);
+    std::string text;
+    for (const std::string& section : testing::sectionTexts(*doc)) text += section + "|";
+    if (std::string(page).find("after") != std::string::npos) {
+      EXPECT_NE(text.find("in"), std::string::npos) << text;
+      EXPECT_NE(text.find("after"), std::string::npos) << text;
+    }
+    EXPECT_EQ(testing::count(*doc, "TBodyBlock"), 1u);
+  }
+}
+
 TEST(HtmlBuilderLimits, LongFlatPages) {
   // Many siblings are fine: they are not nesting.
   const auto items = testing::build("<ul>" + repeat("<li>x", 20000) + "</ul>");

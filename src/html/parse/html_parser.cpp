@@ -349,7 +349,9 @@ void THtmlParser::doTitle() {
 
 void THtmlParser::doBodyTag() {
   const bool empty = Body->MyCell->Items.empty() && !(Section && !Section->isBlank());
-  if (BodySeen || !empty || Depth.Table > 0) {
+  // Only at the body's own level: inside a box that is not in the body yet (an inline block's content) the
+  // body would be replaced under it.
+  if (BodySeen || !empty || Depth.Table > 0 || SectionList != Body->MyCell.get()) {
     Next();
     return;
   }
