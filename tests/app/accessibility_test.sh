@@ -16,8 +16,8 @@ if [[ ! -x "$launcher" ]] || ! "$py" -c 'import pyatspi' 2>/dev/null || ! comman
 fi
 # A session bus and a display of the test's own.
 if [[ -z "${LUMORA_A11Y_SESSION:-}" ]]; then
-  exec env LUMORA_A11Y_SESSION=1 timeout 150 xvfb-run -a -n "$(freshDisplay)" -s "-screen 0 1024x768x24" \
-    dbus-run-session -- bash "$0" "$@"
+  wholeUnderXvfb LUMORA_A11Y_SESSION 150 1024x768x24 dbus-run-session -- bash "$0" "$@"
+  exit $?
 fi
 lumora=$1
 dir=$(mktemp -d)

@@ -7,7 +7,8 @@
 set -euo pipefail
 source "$(dirname "$0")/../support/xvfb.sh"
 if [[ -z "${LUMORA_SESSION_DISPLAY:-}" ]]; then
-  exec env LUMORA_SESSION_DISPLAY=1 timeout 300 xvfb-run -a -n "$(freshDisplay)" -s "-screen 0 1280x800x24" bash "$0" "$@"
+  wholeUnderXvfb LUMORA_SESSION_DISPLAY 300 1280x800x24 bash "$0" "$@"
+  exit $?
 fi
 lumora=$1 demo=$2
 command -v trayer >/dev/null || { echo "trayer is missing (scripts/install-deps.sh installs it)"; exit 1; }

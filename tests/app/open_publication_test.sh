@@ -8,7 +8,8 @@
 set -euo pipefail
 source "$(dirname "$0")/../support/xvfb.sh"
 if [[ -z "${LUMORA_OPEN_DISPLAY:-}" ]]; then
-  exec env LUMORA_OPEN_DISPLAY=1 timeout 300 xvfb-run -a -n "$(freshDisplay)" -s "-screen 0 1024x768x24" bash "$0" "$@"
+  wholeUnderXvfb LUMORA_OPEN_DISPLAY 300 1024x768x24 bash "$0" "$@"
+  exit $?
 fi
 lumora=$1
 dir=$(mktemp -d)

@@ -5,7 +5,8 @@
 set -euo pipefail
 source "$(dirname "$0")/../support/xvfb.sh"
 if [[ -z "${LUMORA_PRINT_DISPLAY:-}" ]]; then
-  exec env LUMORA_PRINT_DISPLAY=1 timeout 120 xvfb-run -a -n "$(freshDisplay)" -s "-screen 0 1024x768x24" bash "$0" "$@"
+  wholeUnderXvfb LUMORA_PRINT_DISPLAY 120 1024x768x24 bash "$0" "$@"
+  exit $?
 fi
 lumora=$1 tool=$2 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d)

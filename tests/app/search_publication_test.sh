@@ -6,7 +6,8 @@
 set -euo pipefail
 source "$(dirname "$0")/../support/xvfb.sh"
 if [[ -z "${LUMORA_SEARCH_DISPLAY:-}" ]]; then
-  exec env LUMORA_SEARCH_DISPLAY=1 timeout 240 xvfb-run -a -n "$(freshDisplay)" -s "-screen 0 1024x768x24" bash "$0" "$@"
+  wholeUnderXvfb LUMORA_SEARCH_DISPLAY 240 1024x768x24 bash "$0" "$@"
+  exit $?
 fi
 lumora=$1
 dir=$(mktemp -d)

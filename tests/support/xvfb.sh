@@ -19,6 +19,25 @@ underXvfb() {
   return "$rc"
 }
 
+# wholeUnderXvfb FLAG SECONDS SCREEN COMMAND...: COMMAND (the script itself, run again) under a virtual
+# WIDTHxHEIGHTxDEPTH screen of its own with FLAG=1 in its environment, for at most SECONDS. A run that found
+# no working display (Xvfb did not start, or the program could not connect to it: two runs may pick one
+# number at once) is tried once more on another number. What it printed follows; the answer is COMMAND's.
+wholeUnderXvfb() {
+  local flag=$1 seconds=$2 screen=$3 log attempt rc
+  shift 3
+  log=$(mktemp)
+  for attempt in 1 2; do
+    rc=0
+    env "$flag=1" timeout "$seconds" xvfb-run -a -n "$(freshDisplay)" -s "-screen 0 $screen" "$@" >"$log" 2>&1 || rc=$?
+    grep -q -e 'Xvfb failed to start' -e 'could not connect to display' "$log" || break
+    if [[ $attempt == 1 ]]; then echo "(no working display; once more on another)"; fi
+  done
+  cat "$log"
+  rm -f "$log"
+  return "$rc"
+}
+
 # printRun LOG: the end of what a run printed, so a failed check shows why the program gave no picture.
 printRun() {
   echo "--- the program printed:"
