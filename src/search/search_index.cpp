@@ -45,6 +45,15 @@ constexpr std::string_view kRetiredKey = "lumora:retired";    // encodeDocuments
 // The index keeps no term list of its pages (search_document.h); the flag goes with every writer.
 constexpr int kWriterFlags = Xapian::DB_NO_SYNC | Xapian::DB_NO_TERMLIST;
 
+// What the index's metadata holds of a word's number and of the retired documents, read by updates and
+// searches alike.
+std::optional<uint32_t> storedTermNumber(const Xapian::Database& db, const std::string& word) {
+  return decodeTermNumber(db.get_metadata(std::string(kTermNumberKey) + word));
+}
+std::optional<std::vector<Xapian::docid>> storedRetired(const Xapian::Database& db) {
+  return decodeDocuments(db.get_metadata(std::string(kRetiredKey)));
+}
+
 // Pages a publication may have in the index; a folder is looked through for TPublication's own limit of
 // names anyway.
 constexpr size_t kMaxIndexedPages = 1000000;
@@ -417,7 +426,7 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
   uint32_t nextWord = 0;
   {
     TWriteLock lock(readMutex, lockWrites);
-    const std::optional<std::vector<Xapian::docid>> stored = decodeDocuments(writer.get_metadata(std::string(kRetiredKey)));
+    const std::optional<std::vector<Xapian::docid>> stored = storedRetired(writer);
     const std::optional<uint32_t> words = decodeTermNumber(writer.get_metadata(std::string(kWordsKey)));
     if (!stored || (!words && writer.get_doccount() > 0 && !inMemory))
       throw Xapian::DatabaseCorruptError("the index's own keys");
@@ -517,7 +526,7 @@ void TSearchIndex::TImpl::runUpdate(TIndexSummary& summary, const std::function<
       stemmer, nextWord,
       [&](const std::string& word) {
         TWriteLock lock(readMutex, lockWrites);
-        return decodeTermNumber(writer.get_metadata(std::string(kTermNumberKey) + word));
+        return storedTermNumber(writer, word);
       },
       nextWord == 0);
   TIndexProgress step{0, work.size()};
@@ -707,14 +716,11 @@ TSearchResults TSearchIndex::search(std::string_view text, size_t offset, size_t
         TMatchPlan plan = planMatch(query, stemmer, [&](const std::string& stem) {
           return stemForms(db->get_metadata(std::string(kStemFormsKey) + stem));
         });
-        const std::optional<std::vector<Xapian::docid>> retired =
-            decodeDocuments(db->get_metadata(std::string(kRetiredKey)));
+        const std::optional<std::vector<Xapian::docid>> retired = storedRetired(*db);
         if (!retired) throw Xapian::DatabaseCorruptError("the list of retired pages");
         if (!plan.Decider && !retired->empty()) plan.Decider = std::make_unique<TPageDecider>();
         if (plan.Decider) {
-          plan.Decider->prepare(*db, *retired, [&](const std::string& word) {
-            return decodeTermNumber(db->get_metadata(std::string(kTermNumberKey) + word));
-          });
+          plan.Decider->prepare(*db, *retired, [&](const std::string& word) { return storedTermNumber(*db, word); });
         }
         Xapian::Enquire enquire(*db);
         enquire.set_query(plan.Query);

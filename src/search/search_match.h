@@ -49,7 +49,7 @@ class TPageDecider : public Xapian::MatchDecider {
 struct TMatchPlan {
   Xapian::Query Query;
   std::unique_ptr<TPageDecider> Decider;  // null when no phrase needs checking
-  bool Empty = true;                        // nothing wanted: no page matches
+  bool Empty = true;                      // nothing wanted: no page matches
 };
 
 // The words of the index a stem stands for besides itself (search_index.cpp keeps them).
