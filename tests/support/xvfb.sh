@@ -5,36 +5,34 @@
 # "could not connect to display"). Starting each run from a number of its own keeps runs apart.
 freshDisplay() { echo $((100 + RANDOM % 900)); }
 
-# underXvfb LOG SCREEN COMMAND...: COMMAND under a virtual WIDTHxHEIGHTxDEPTH screen, for at most a minute,
-# what it prints kept in LOG (Xvfb's own messages in LOG.xvfb). A run that found no working display (Xvfb
-# did not start, or the program could not connect to it) is tried once more. The answer is COMMAND's.
-underXvfb() {
-  local log=$1 screen=$2 attempt rc
-  shift 2
+# xvfbTries SECONDS LOG SCREEN COMMAND...: COMMAND under a virtual WIDTHxHEIGHTxDEPTH screen of its own, for
+# at most SECONDS, what it prints kept in LOG (Xvfb's own messages in LOG.xvfb). A run that found no working
+# display (Xvfb did not start, or the program could not connect to it: two runs may pick one number at once)
+# is tried once more on another number. The answer is COMMAND's.
+xvfbTries() {
+  local seconds=$1 log=$2 screen=$3 attempt rc
+  shift 3
   for attempt in 1 2; do
     rc=0
-    timeout 60 xvfb-run -a -n "$(freshDisplay)" -e "$log.xvfb" -s "-screen 0 $screen" "$@" >"$log" 2>&1 || rc=$?
+    timeout "$seconds" xvfb-run -a -n "$(freshDisplay)" -e "$log.xvfb" -s "-screen 0 $screen" "$@" >"$log" 2>&1 || rc=$?
     grep -q -e 'Xvfb failed to start' -e 'could not connect to display' "$log" || return "$rc"
   done
   return "$rc"
 }
 
-# wholeUnderXvfb FLAG SECONDS SCREEN COMMAND...: COMMAND (the script itself, run again) under a virtual
-# WIDTHxHEIGHTxDEPTH screen of its own with FLAG=1 in its environment, for at most SECONDS. A run that found
-# no working display (Xvfb did not start, or the program could not connect to it: two runs may pick one
-# number at once) is tried once more on another number. What it printed follows; the answer is COMMAND's.
+# underXvfb LOG SCREEN COMMAND...: one run of the program, for at most a minute (see xvfbTries).
+underXvfb() { xvfbTries 60 "$@"; }
+
+# wholeUnderXvfb FLAG SECONDS SCREEN COMMAND...: COMMAND (the script itself, run again) with FLAG=1 in its
+# environment, so that it knows it is there, under a display of its own (see xvfbTries). What it printed
+# follows; the answer is COMMAND's.
 wholeUnderXvfb() {
-  local flag=$1 seconds=$2 screen=$3 log attempt rc
+  local flag=$1 seconds=$2 screen=$3 log rc=0
   shift 3
   log=$(mktemp)
-  for attempt in 1 2; do
-    rc=0
-    env "$flag=1" timeout "$seconds" xvfb-run -a -n "$(freshDisplay)" -s "-screen 0 $screen" "$@" >"$log" 2>&1 || rc=$?
-    grep -q -e 'Xvfb failed to start' -e 'could not connect to display' "$log" || break
-    if [[ $attempt == 1 ]]; then echo "(no working display; once more on another)"; fi
-  done
+  xvfbTries "$seconds" "$log" "$screen" env "$flag=1" "$@" || rc=$?
   cat "$log"
-  rm -f "$log"
+  rm -f "$log" "$log.xvfb"
   return "$rc"
 }
 
