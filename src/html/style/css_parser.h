@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "html/parse/html_lexer.h"
+#include "html/style/css_media.h"
 #include "html/style/html_style_list.h"
 #include "html/style/html_style_props.h"
 
@@ -40,12 +41,6 @@ struct TSheetOrigin {
   std::string Url;
   const TStyleImports* Imports = nullptr;
 };
-
-// Whether a media list (a MEDIA attribute, an @media or @import list) holds for a screen viewportWidth pixels
-// wide (0: not known, so width tests fail): it is empty, or one of its queries names "screen" or "all" or no
-// type, and every feature test of that query holds ("not" turns a query round). Unknown features fail.
-// For paper the type is "print" instead of "screen", and paper has no hover or pointer and stands upright.
-bool mediaApplies(std::string_view mediaList, int viewportWidth = 0, TMedium medium = TMedium::Screen);
 
 // Reads a whole sheet into StyleList. CurrentChar: the first character; on return the character that ended
 // the sheet, upper-cased ("<" of the end tag for a STYLE element, 0 at the end of the input). In a linked

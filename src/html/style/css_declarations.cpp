@@ -1,0 +1,347 @@
+#include "html/style/css_declarations.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <vector>
+
+#include "html/style/html_style_convert.h"
+#include "url/url_utils.h"
+
+namespace lumora::html {
+namespace {
+
+// --- Character classes (ASCII only; bytes above 127 belong to none) ---
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+
+// --- Tables ---
+
+enum Shorthand : int {
+  shMargin,
+  shPadding,
+  shBorderWidth,
+  shBorder,
+  shBorderTop,
+  shBorderRight,
+  shBorderBottom,
+  shBorderLeft,
+  shFont,
+  shBackground,
+  shListStyle,
+  shBorderColor,
+  shBorderStyle
+};
+constexpr std::array<std::string_view, 13> kShorthands = {
+    "margin",      "padding", "border-width", "border",     "border-top",   "border-right", "border-bottom",
+    "border-left", "font",    "background",   "list-style", "border-color", "border-style"};
+
+int shorthandCode(std::string_view name) {
+  for (size_t i = 0; i < kShorthands.size(); ++i)
+    if (kShorthands[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+constexpr std::array<std::string_view, 16> kFontKeywords = {
+    "italic",  "oblique",  "normal",  "bolder", "lighter", "bold",  "small-caps", "larger",
+    "smaller", "xx-small", "x-small", "small",  "medium",  "large", "x-large",    "xx-large"};
+
+int fontKeyword(std::string_view word) {
+  for (size_t i = 0; i < kFontKeywords.size(); ++i)
+    if (kFontKeywords[i] == word) return static_cast<int>(i);
+  return -1;
+}
+
+constexpr std::array<std::string_view, 9> kBorderStyles = {"none",   "solid", "dashed", "dotted", "double",
+                                                           "groove", "inset", "outset", "ridge"};
+bool isBorderStyle(std::string_view word) {
+  return std::find(kBorderStyles.begin(), kBorderStyles.end(), word) != kBorderStyles.end();
+}
+
+// --- Value helpers ---
+
+// At most MaxIndex + 1 words. Double spaces count as one, a space after a comma is dropped (so rgb() colours
+// and family lists stay one word), quotes hold spaces, and "12px/1.5" splits before the slash.
+std::vector<std::string> SplitValueWords(std::string_view value, size_t maxIndex) {
+  value = trimAscii(value);
+  std::string s;
+  s.reserve(value.size());
+  for (char c : value) {
+    if (c == ' ' && !s.empty() && (s.back() == ' ' || s.back() == ',')) continue;
+    s += c;
+  }
+  std::vector<std::string> words;
+  const size_t limit = maxIndex + 1;
+  auto add = [&](std::string_view w) {
+    if (words.size() >= limit) return;
+    const size_t slash = w.size() > 1 ? w.find('/', 1) : std::string_view::npos;
+    if (slash == std::string_view::npos) {
+      words.emplace_back(w);
+      return;
+    }
+    words.emplace_back(w.substr(0, slash));
+    if (words.size() < limit) words.emplace_back(w.substr(slash));
+  };
+  size_t start = 0;
+  char quote = 0;
+  for (size_t i = 0; i < s.size() && words.size() < limit; ++i) {
+    const char c = s[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == ' ') {
+      if (i > start) add(std::string_view(s).substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  if (start < s.size()) add(std::string_view(s).substr(start));
+  return words;
+}
+
+// Where the first colour function (rgb, rgba, hsl, hsla) of Value starts.
+size_t colorFunctionStart(const std::string& value) {
+  size_t start = std::string::npos;
+  for (const char* name : {"rgb(", "rgba(", "hsl(", "hsla("}) start = std::min(start, value.find(name));
+  return start;
+}
+
+bool isColorFunction(std::string_view group) { return !group.starts_with("url("); }
+
+// Takes up to seven url(...) groups (then colour functions) out of Value: their spaces must not split them.
+std::vector<std::string> ExtractFunctionGroups(std::string& value) {
+  std::vector<std::string> groups;
+  while (groups.size() < 7) {
+    size_t start = value.find("url(");
+    if (start == std::string::npos) start = colorFunctionStart(value);
+    if (start == std::string::npos) break;
+    const size_t close = value.find(')', start);
+    if (close == std::string::npos) break;
+    groups.push_back(value.substr(start, close - start + 1));
+    value.erase(start, close - start + 1);
+  }
+  return groups;
+}
+
+// "url(address)" with a relative address made absolute against Base (a URL or a local directory).
+std::string ResolveStyleUrl(std::string_view value, const std::string& base) {
+  const size_t open = value.find("url(");
+  std::string_view url = value.substr(open == std::string_view::npos ? std::min<size_t>(4, value.size()) : open + 4);
+  url = trimAscii(url.substr(0, url.find(')')));
+  if (url.size() > 2 && (url.front() == '"' || url.front() == '\'')) url = url.substr(1, url.size() - 2);
+  std::string address;
+  if (contains(base, "://")) {
+    address = url::IsFullURL(url) ? std::string(url) : url::CombineURL(base, url);
+  } else {
+    address = url::UrlToDosPath(url);
+    const bool absolute = (address.size() > 1 && address[1] == ':') || address.starts_with("\\\\");
+    if (!absolute) address = base + address;
+  }
+  return "url(" + address + ")";
+}
+
+// --- Shorthands ---
+
+void ExpandBoxShorthand(TDeclarationTarget& t, std::string_view prefix, std::string_view suffix,
+                        std::string_view value) {
+  const std::vector<std::string> w = SplitValueWords(value, 3);
+  if (w.empty()) return;
+  auto set = [&](std::string_view side, const std::string& v) {
+    std::string name(prefix);
+    name += side;
+    name += suffix;
+    t.Set(name, v);
+  };
+  const std::string& top = w[0];
+  const std::string& right = w.size() > 1 ? w[1] : w[0];
+  const std::string& bottom = w.size() > 2 ? w[2] : w[0];
+  const std::string& left = w.size() > 3 ? w[3] : right;
+  set("top", top);
+  if (w.size() == 4) {
+    set("right", right);
+    set("bottom", bottom);
+    set("left", left);
+  } else if (w.size() == 1) {
+    set("right", right);
+    set("bottom", bottom);
+    set("left", left);
+  } else {
+    set("bottom", bottom);
+    set("right", right);
+    set("left", left);
+  }
+}
+
+void ExpandBorderShorthand(TDeclarationTarget& t, const std::string& name, std::string_view value) {
+  std::string rest(value);
+  TColor color = 0;
+  for (const std::string& g : ExtractFunctionGroups(rest))
+    if (ParseColor(g, true, color)) t.Set(name + "-color", g);
+  for (const std::string& w : SplitValueWords(rest, 6)) {
+    if (ParseColor(w, true, color)) {
+      t.Set(name + "-color", w);
+    } else if (isBorderStyle(w)) {
+      t.Set(name + "-style", w);
+    } else if (name == "border") {
+      for (const char* side : {"border-top-width", "border-right-width", "border-bottom-width", "border-left-width"})
+        t.Set(side, w);
+    } else {
+      t.Set(name + "-width", w);
+    }
+  }
+}
+
+// Words of a font value in no order CSS knows: each sets what it looks like.
+void expandFontWordsLeniently(TDeclarationTarget& t, const std::vector<std::string>& words) {
+  for (const std::string& w : words) {
+    if (w.empty()) continue;
+    if (w[0] == '/') {
+      t.Set("line-height", std::string_view(w).substr(1));
+      continue;
+    }
+    const int k = fontKeyword(w);
+    if (k >= 0) {
+      t.Set(k <= 1 ? "font-style" : k <= 5 ? "font-weight" : k == 6 ? "font-variant" : "font-size", w);
+    } else if (!isDigit(w[0])) {
+      t.Set("font-family", w);
+    } else {
+      // A bare number of 100 or more is a weight, which this form does not take.
+      int n = 0;
+      const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), n);
+      const bool whole = ec == std::errc() && end == w.data() + w.size();
+      if (!whole || n < 100) t.Set("font-size", w);
+    }
+  }
+}
+
+bool isFontWeightNumber(std::string_view w) {
+  return w.size() == 3 && w[0] >= '1' && w[0] <= '9' && w[1] == '0' && w[2] == '0';
+}
+
+bool looksLikeFontSize(std::string_view w) {
+  return !w.empty() && (isDigit(w[0]) || w[0] == '.' || fontKeyword(w) >= 7);
+}
+
+// [style || variant || weight]? size [/ line-height]? family: what the value leaves out is reset to normal,
+// line-height included. A value without a size in its place is not that form; its words are read leniently.
+void ExpandFontShorthand(TDeclarationTarget& t, std::string_view value) {
+  const std::vector<std::string> words = SplitValueWords(value, 63);
+  std::string style = "normal", variant = "normal", weight = "normal", lineHeight = "normal", family;
+  size_t i = 0;
+  for (; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    const int k = fontKeyword(w);
+    if (k == 0 || k == 1) style = w;
+    else if (k >= 3 && k <= 5) weight = w;
+    else if (k == 6) variant = w;
+    else if (isFontWeightNumber(w)) weight = w;
+    else if (k != 2) break;  // "normal" may stand for any of the three
+  }
+  if (i == words.size() || !looksLikeFontSize(words[i])) return expandFontWordsLeniently(t, words);
+  const std::string size = words[i++];
+  if (i < words.size() && words[i] == "/" && i + 1 < words.size()) {
+    lineHeight = words[i + 1];
+    i += 2;
+  } else if (i < words.size() && words[i].size() > 1 && words[i][0] == '/') {
+    lineHeight = words[i++].substr(1);
+  }
+  for (; i < words.size(); ++i) family += (family.empty() ? "" : " ") + words[i];
+  t.Set("font-style", style);
+  t.Set("font-variant", variant);
+  t.Set("font-weight", weight);
+  t.Set("font-size", size);
+  t.Set("line-height", lineHeight);
+  if (!family.empty()) t.Set("font-family", family);
+}
+
+void ExpandBackgroundShorthand(TDeclarationTarget& t, std::string_view value) {
+  std::string rest(value);
+  for (const std::string& g : ExtractFunctionGroups(rest)) {
+    if (isColorFunction(g)) {
+      t.Set("background-color", g);
+    } else {
+      t.Set("background-image", t.Base().empty() ? g : ResolveStyleUrl(g, t.Base()));
+    }
+  }
+  std::vector<std::string> left;
+  TColor color = 0;
+  for (const std::string& w : SplitValueWords(rest, 6)) {
+    if (ParseColor(w, true, color)) {
+      t.Set("background-color", w);
+    } else if (w == "none") {
+      t.Set("background-image", "none");
+    } else if (contains(w, "repeat")) {
+      t.Set("background-repeat", w);
+    } else if (w == "fixed" || w == "scroll") {
+      t.Set("background-attachment", w);
+    } else {
+      left.push_back(w);
+    }
+  }
+  if (left.empty()) return;
+  std::string position;
+  for (size_t i = left.size() >= 2 ? left.size() - 2 : 0; i < left.size(); ++i) position += left[i] + " ";
+  t.Set("background-position", position);
+}
+
+void ExpandListStyleShorthand(TDeclarationTarget& t, std::string_view value) {
+  for (const std::string& w : SplitValueWords(value, 6)) {
+    if (contains(w, "url(")) {
+      t.Set("list-style-image", t.Base().empty() ? w : ResolveStyleUrl(w, t.Base()));
+    } else {
+      t.Set("list-style-type", w);
+    }
+  }
+}
+
+// One declaration: a shorthand expanded, anything else set as it is. V0 is the trimmed lower-case value.
+void declareValue(TDeclarationTarget& t, const std::string& name, std::string_view v0) {
+  const std::string_view v = unquoteCss(v0);
+  switch (shorthandCode(name)) {
+    case shMargin: return ExpandBoxShorthand(t, "margin-", "", v);
+    case shPadding: return ExpandBoxShorthand(t, "padding-", "", v);
+    case shBorderWidth: return ExpandBoxShorthand(t, "border-", "-width", v);
+    case shBorderColor: return ExpandBoxShorthand(t, "border-", "-color", v);
+    case shBorderStyle: return ExpandBoxShorthand(t, "border-", "-style", v);
+    case shBorder:
+    case shBorderTop:
+    case shBorderRight:
+    case shBorderBottom:
+    case shBorderLeft: return ExpandBorderShorthand(t, name, v);
+    case shFont: return ExpandFontShorthand(t, v0);
+    case shBackground: return ExpandBackgroundShorthand(t, v);
+    case shListStyle: return ExpandListStyleShorthand(t, v);
+    default:
+      if (!t.Base().empty() && contains(v, "url(")) {
+        t.Set(name, ResolveStyleUrl(v, t.Base()));
+      } else {
+        t.Set(name, v);
+      }
+  }
+}
+
+}  // namespace
+
+std::string_view unquoteCss(std::string_view v) {
+  if (v.size() > 1 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
+  return v;
+}
+
+// A declaration as written: a trailing "!important" (blanks allowed after the "!") is taken off the value and
+// marks the declaration.
+void declare(TDeclarationTarget& t, const std::string& name, std::string_view v0) {
+  bool important = false;
+  if (const size_t bang = v0.rfind('!'); bang != std::string_view::npos) {
+    if (trimAscii(v0.substr(bang + 1)) == "important") {
+      important = true;
+      v0 = trimAscii(v0.substr(0, bang));
+    }
+  }
+  t.setImportant(important);
+  declareValue(t, name, v0);
+}
+
+}  // namespace lumora::html

@@ -1,0 +1,41 @@
+#pragma once
+// Declarations of the CSS reader: a property and its value, shorthands expanded into their longhands and
+// relative url()s made absolute, set on whatever the declaration belongs to (a sheet's rule or a STYLE
+// attribute).
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace lumora::html {
+
+// Where the declarations of a sheet rule or a STYLE attribute go.
+class TDeclarationTarget {
+ public:
+  virtual ~TDeclarationTarget() = default;
+  virtual void Set(std::string_view name, std::string_view value) = 0;
+  const std::string& Base() const { return base_; }
+  // Whether the declaration being set was marked "!important".
+  bool important() const { return important_; }
+  void setImportant(bool important) { important_ = important; }
+
+ protected:
+  explicit TDeclarationTarget(std::string base) : base_(std::move(base)) {}
+
+ private:
+  std::string base_;
+  bool important_ = false;
+};
+
+// A declaration as written, Name and Value0 trimmed and lower-case: a trailing "!important" (blanks allowed
+// after the "!") is taken off the value and marks the declaration; a shorthand is expanded.
+void declare(TDeclarationTarget& t, const std::string& name, std::string_view v0);
+
+// Property names are letters, digits and hyphens (ASCII only).
+inline bool isPropertyNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// One pair of enclosing quotes removed.
+std::string_view unquoteCss(std::string_view v);
+
+}  // namespace lumora::html
