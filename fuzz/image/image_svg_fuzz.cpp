@@ -4,6 +4,7 @@
 #include "fuzz_limits.h"
 #include "image/image_loader.h"
 #include "image/svg_embedded.h"
+#include "url/data_url.h"
 #include "image/svg_image.h"
 
 using namespace lumora::image;
@@ -11,7 +12,7 @@ using namespace lumora::image;
 // Reads the document as the loader does (embedded pictures checked, librsvg parsing it) and draws it small:
 // the fuzzer's time goes to the reading, not to filling pixels.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  decodeDataUrl(std::string_view(reinterpret_cast<const char*>(data), size));
+  lumora::url::decodeDataUrl(std::string_view(reinterpret_cast<const char*>(data), size));
   try {
     auto svg = readSvg(data, size, fuzzLimits());
     if (svg->Width < 0 || svg->Height < 0 || svg->Width > kMaxSvgSide || svg->Height > kMaxSvgSide) __builtin_trap();

@@ -13,18 +13,9 @@
 
 namespace lumora::image {
 
-struct TDataUrl {
-  std::string MediaType;  // lower-cased, without parameters; empty when none is given
-  std::string Bytes;
-};
-
 // Calls `visit` with each data: address found. Returns false, with `error` set, when the XML cannot be
 // read; returns false at once when `visit` does.
 bool forEachDataUrl(const uint8_t* data, size_t size, const std::function<bool(std::string_view url)>& visit,
                     std::string& error);
-
-// The media type and bytes of a data: address (base64 or percent-encoded; a #fragment is left out);
-// nothing when it is malformed.
-std::optional<TDataUrl> decodeDataUrl(std::string_view url);
 
 }  // namespace lumora::image

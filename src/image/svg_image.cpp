@@ -12,6 +12,7 @@
 
 #include "image/image_loader.h"
 #include "image/svg_embedded.h"
+#include "url/data_url.h"
 
 namespace lumora::image {
 
@@ -101,7 +102,7 @@ bool mediaTypeFits(const std::string& type, TImageFormat format) {
 // Why an embedded picture may not be drawn, or nothing; `pixels` is what the pictures before it left of
 // the limit, and goes down by its own.
 std::optional<std::string> embeddedRefusal(std::string_view url, const DecodeLimits& limits, uint64_t& pixels) {
-  const std::optional<TDataUrl> picture = decodeDataUrl(url);
+  const std::optional<url::TDataUrl> picture = url::decodeDataUrl(url);
   if (!picture) return "SVG document embeds a malformed data: address";
   const auto* bytes = reinterpret_cast<const uint8_t*>(picture->Bytes.data());
   const TImageFormat format = DetectImageFormat(bytes, picture->Bytes.size());
