@@ -8,33 +8,10 @@
 #include <map>
 #include <string>
 
+#include "support/outside_tool.h"
 #include "support/temp_dir.h"
 
 namespace lumora::testing {
-
-struct CommandResult {
-  int status = -1;
-  std::string output;
-};
-
-inline CommandResult runCommand(const std::string& command) {
-  CommandResult r;
-  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
-  const int rc = ::pclose(p);
-  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return r;
-}
-
-inline bool haveTool(const std::string& name) { return runCommand("command -v " + name).status == 0; }
-
-inline std::string quoted(const std::filesystem::path& p) {
-  std::string out = "'";
-  for (char c : p.string()) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 // Runs a Python script given on standard input, in `folder`.
 inline CommandResult runPython(const std::filesystem::path& folder, const std::string& script) {

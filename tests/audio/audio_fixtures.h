@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "support/outside_tool.h"
 #include "support/temp_dir.h"
 
 namespace lumora::audio::testing {
 
-inline bool haveTool(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+inline bool haveTool(const std::string& tool) { return lumora::testing::haveTool(tool); }
 
-inline bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+// Runs a shell command (in the UTF-8 locale the encoders need for non-ASCII tags), its output discarded.
+inline bool run(const std::string& command) { return lumora::testing::runCommand(command).status == 0; }
 
 // Runs `call`, which opens `fifo`, on a thread of its own: true when it returns within a few seconds.
 // Otherwise writers are opened on the FIFO until the waiting open comes back, so the test fails rather
@@ -44,7 +44,7 @@ inline bool returnsWithoutWaitingOn(const std::filesystem::path& fifo, const std
   return false;
 }
 
-inline std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+using lumora::testing::quoted;
 
 inline void putLe(std::string& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));

@@ -12,23 +12,12 @@
 namespace lumora::audio {
 namespace {
 
-struct Result {
-  int status;
-  std::string output;
-};
+using Result = lumora::testing::CommandResult;
 
 // Standard output, and standard error too with `withErrors`. A run that takes more than 20 s is stopped.
 Result runTool(const std::string& arguments, bool withErrors = false) {
-  const std::string command = "timeout 20 " + std::string(LUMORA_BINARY_DIR) + "/bin/lumora-audio " + arguments +
-                              (withErrors ? " 2>&1" : " 2>/dev/null");
-  Result result{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 512> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) result.output += buffer.data();
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return lumora::testing::runCommand("timeout 20 " + std::string(LUMORA_BINARY_DIR) + "/bin/lumora-audio " + arguments,
+                                     withErrors);
 }
 
 TEST(AudioTool, InfoShowsFormatLengthAndBothHints) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/outside_tool.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -23,16 +24,11 @@ struct ToolRun {
 };
 
 ToolRun runTool(const std::string& args) {
-  const std::string command = std::string(LUMORA_BINARY_DIR) + "/bin/lumora-html " + args + " 2>/dev/null";
+  const auto result =
+      lumora::testing::runCommand(std::string(LUMORA_BINARY_DIR) + "/bin/lumora-html " + args, /*withErrors=*/false);
   ToolRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::string output;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  const int raw = ::pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::istringstream in(output);
+  run.status = result.status;
+  std::istringstream in(result.output);
   for (std::string line; std::getline(in, line);) run.lines.push_back(line);
   return run;
 }
