@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""Runs the W3C CSS reftests with lumora-html and counts the passes per suite and per chapter.
+
+A reftest names its reference with <link rel="match" href="..."> (or rel="mismatch"). Each test and each
+reference is drawn with `lumora-html render FILE -o OUT.png --width 800 --height 600`; a test passes when its
+picture is the same, pixel for pixel, as one of its match references' and differs from every mismatch
+reference's. Two pictures are compared by their PNG bytes: the same pixels at the same size give the same
+file, as our writer adds no time or name to it.
+
+Tests whose flags need what a screen page has not (paged, interact, animated, dom, userstyle, speech,
+http) are set aside and counted apart. A render that crashes, hangs (20 s) or exits with an error fails its
+test and is named in the failures as such.
+
+    python3 scripts/reftest.py [SUITE_OR_FOLDER ...] [--root DIR] [--tool PATH] [--jobs N]
+                               [--failures] [--json] [--chapters]
+
+SUITE_OR_FOLDER: a suite's name under the root (css21, selectors-3, ...) or a folder or file of tests;
+none means every suite. --root: the folder of the suites (default ../shared/testdata/css-tests beside the
+clone). --tool: lumora-html (default build/release/bin/lumora-html). --failures lists the tests that failed,
+--json prints one object for scripts. The Ahem font the tests draw with is installed for the user when
+fontconfig does not know it yet.
+"""
+
+import argparse
+import concurrent.futures
+import hashlib
+import html
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DEFAULT_ROOT = os.path.join(os.path.dirname(TOP), "shared", "testdata", "css-tests")
+DEFAULT_TOOL = os.path.join(TOP, "build", "release", "bin", "lumora-html")
+TEST_EXTENSIONS = (".htm", ".html", ".xht", ".xhtml")
+SET_ASIDE_FLAGS = {"paged", "interact", "animated", "dom", "userstyle", "speech", "http"}
+RENDER_SECONDS = 20
+
+LINK_RE = re.compile(r"<link\b[^>]*>", re.IGNORECASE)
+ATTR_RE = re.compile(r"""([a-zA-Z:-]+)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+))""")
+META_RE = re.compile(r"<meta\b[^>]*>", re.IGNORECASE)
+
+
+def attributes(tag):
+    return {m.group(1).lower(): html.unescape(m.group(2) or m.group(3) or m.group(4) or "")
+            for m in ATTR_RE.finditer(tag)}
+
+
+def read_test(path):
+    """(match references, mismatch references, flags) of a test file; no references: not a reftest."""
+    try:
+        with open(path, "rb") as f:
+            text = f.read(65536).decode("utf-8", "replace")
+    except OSError:
+        return [], [], set()
+    match, mismatch, flags = [], [], set()
+    folder = os.path.dirname(path)
+    for tag in LINK_RE.findall(text):
+        a = attributes(tag)
+        rel = a.get("rel", "").lower().split()
+        href = a.get("href", "")
+        if not href or href.startswith(("http:", "https:")):
+            continue
+        target = os.path.normpath(os.path.join(folder, href.split("#")[0]))
+        if "match" in rel:
+            match.append(target)
+        elif "mismatch" in rel:
+            mismatch.append(target)
+    for tag in META_RE.findall(text):
+        a = attributes(tag)
+        if a.get("name", "").lower() == "flags":
+            flags.update(a.get("content", "").split())
+    return match, mismatch, flags
+
+
+def find_tests(targets, root):
+    """Every reftest under the targets, as (suite, chapter, path)."""
+    found = []
+    for target in targets:
+        path = target if os.path.exists(target) else os.path.join(root, target)
+        if not os.path.exists(path):
+            sys.exit(f"reftest: no suite or folder {target}")
+        files = []
+        if os.path.isfile(path):
+            files = [path]
+        else:
+            for folder, dirs, names in os.walk(path):
+                dirs[:] = sorted(d for d in dirs if d not in ("support", "reference", "archive"))
+                files += [os.path.join(folder, n) for n in sorted(names) if n.lower().endswith(TEST_EXTENSIONS)]
+        for file in files:
+            rel = os.path.relpath(os.path.abspath(file), os.path.abspath(root))
+            parts = rel.split(os.sep)
+            suite = parts[0] if len(parts) > 1 and not rel.startswith("..") else os.path.basename(path)
+            chapter = parts[1] if len(parts) > 2 else "(top)"
+            found.append((suite, chapter, os.path.abspath(file)))
+    return found
+
+
+def ensure_ahem(root):
+    if b"Ahem" in subprocess.run(["fc-list"], capture_output=True).stdout:
+        return
+    font = os.path.join(root, "fonts", "ahem", "ahem.ttf")
+    if not os.path.exists(font):
+        print(f"reftest: {font} not found; tests drawn with Ahem will fail", file=sys.stderr)
+        return
+    fonts = os.path.join(os.path.expanduser("~"), ".local", "share", "fonts")
+    os.makedirs(fonts, exist_ok=True)
+    shutil.copy(font, os.path.join(fonts, "ahem.ttf"))
+    subprocess.run(["fc-cache", "-f", fonts], capture_output=True)
+
+
+def render(tool, path, scratch):
+    """The hash of the page's picture, or a word that says why there is none."""
+    out = os.path.join(scratch, hashlib.sha1(path.encode()).hexdigest() + ".png")
+    try:
+        r = subprocess.run([tool, "render", path, "-o", out, "--width", "800", "--height", "600"],
+                           capture_output=True, timeout=RENDER_SECONDS,
+                           env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    except subprocess.TimeoutExpired:
+        return "hang"
+    if r.returncode < 0:
+        return "crash"
+    if r.returncode != 0 or not os.path.exists(out):
+        return "error"
+    with open(out, "rb") as f:
+        digest = hashlib.sha1(f.read()).hexdigest()
+    os.remove(out)
+    return digest
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("targets", nargs="*")
+    parser.add_argument("--root", default=DEFAULT_ROOT)
+    parser.add_argument("--tool", default=DEFAULT_TOOL)
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--failures", action="store_true", help="list the tests that failed")
+    parser.add_argument("--json", action="store_true", help="print one JSON object")
+    args = parser.parse_args()
+    if not os.access(args.tool, os.X_OK):
+        sys.exit(f"reftest: {args.tool} is not built (cmake --build build/release --target lumora-html)")
+    targets = args.targets or sorted(d for d in os.listdir(args.root)
+                                     if os.path.isdir(os.path.join(args.root, d))
+                                     and d not in ("fonts", "support", "reference"))
+    ensure_ahem(args.root)
+
+    tests, set_aside = [], []
+    for suite, chapter, path in find_tests(targets, args.root):
+        match, mismatch, flags = read_test(path)
+        if not match and not mismatch:
+            continue
+        if flags & SET_ASIDE_FLAGS:
+            set_aside.append((suite, chapter, path))
+            continue
+        tests.append((suite, chapter, path, match, mismatch))
+
+    files = sorted({p for t in tests for p in [t[2]] + t[3] + t[4]})
+    pictures = {}
+    with tempfile.TemporaryDirectory() as scratch, \
+            concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        for path, digest in zip(files, pool.map(lambda p: render(args.tool, p, scratch), files)):
+            pictures[path] = digest
+
+    bad = ("hang", "crash", "error")
+    counts, failures = {}, []
+    for suite, chapter, path, match, mismatch in tests:
+        mine = pictures.get(path)
+        if mine in bad:
+            passed, why = False, mine
+        elif any(not os.path.exists(r) for r in match + mismatch):
+            passed, why = False, "reference missing"
+        elif any(pictures[r] in bad for r in match + mismatch):
+            passed, why = False, "reference " + next(pictures[r] for r in match + mismatch if pictures[r] in bad)
+        else:
+            matched = not match or any(pictures[r] == mine for r in match)
+            differs = all(pictures[r] != mine for r in mismatch)
+            passed, why = matched and differs, ("differs" if not matched else "same as mismatch")
+        c = counts.setdefault(suite, {}).setdefault(chapter, [0, 0])
+        c[1] += 1
+        if passed:
+            c[0] += 1
+        else:
+            failures.append((os.path.relpath(path, args.root), why))
+
+    aside = {}
+    for suite, chapter, _ in set_aside:
+        aside[suite] = aside.get(suite, 0) + 1
+    if args.json:
+        print(json.dumps({"suites": {s: {"passed": sum(c[0] for c in ch.values()),
+                                         "total": sum(c[1] for c in ch.values()),
+                                         "chapters": {k: {"passed": v[0], "total": v[1]} for k, v in ch.items()},
+                                         "set_aside": aside.get(s, 0)}
+                                     for s, ch in counts.items()},
+                          "failures": [{"test": f, "why": w} for f, w in failures] if args.failures else None}))
+        return
+    for suite in sorted(counts):
+        chapters = counts[suite]
+        passed = sum(c[0] for c in chapters.values())
+        total = sum(c[1] for c in chapters.values())
+        print(f"{suite}: {passed} of {total} ({100 * passed / max(total, 1):.0f}%), "
+              f"{aside.get(suite, 0)} set aside")
+        if len(chapters) > 1:
+            for chapter in sorted(chapters):
+                p, t = chapters[chapter]
+                print(f"  {chapter}: {p} of {t}")
+    if args.failures:
+        print("failures:")
+        for test, why in failures:
+            print(f"  {test}  ({why})")
+
+
+if __name__ == "__main__":
+    main()
