@@ -40,5 +40,25 @@ TEST(HtmlDoctype, CurrentStandardsAreToldFromOlderOnes) {
   for (const auto& c : cases) EXPECT_EQ(isStandardsDoctype(c.text), c.standards) << c.text;
 }
 
+TEST(HtmlDoctype, XhtmlIsToldByItsNameOrItsXmlDeclaration) {
+  const std::string xmlStart = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  const std::string root = "<html xmlns=\"http://www.w3.org/1999/xhtml\">";
+  struct Case {
+    std::string path, text;
+    bool xml;
+  } cases[] = {
+      {"/a/test.xht", "<p>", true},
+      {"/a/TEST.XHTML", "<p>", true},
+      {"/a/test.html", xmlStart + root, true},
+      {"/a/test.html", "\xEF\xBB\xBF" + xmlStart + root, true},
+      {"/a/test.html", "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\">" + root, false},
+      {"/a/test.html", xmlStart + "<svg xmlns=\"http://www.w3.org/2000/svg\">", false},
+      {"/a/test.xhtml.bak", "<p>", false},
+      {"/a.xht/test", "<p>", false},
+      {"", "<p>", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isXhtmlDocument(c.path, c.text), c.xml) << c.path << " " << c.text;
+}
+
 }  // namespace
 }  // namespace lumora::html

@@ -233,9 +233,9 @@ TEST(StyleSelectors, ImportantShorthandsAndStyleAttributes) {
 struct TPage {
   testing::TFixedHost host;
   std::unique_ptr<TSectionList> doc;
-  void Build(const std::string& html) {
+  void Build(const std::string& html, const std::string& path = "/pub/page.htm") {
     doc = std::make_unique<TSectionList>(&host.Host);
-    doc->DocumentPath = "/pub/page.htm";
+    doc->DocumentPath = path;
     doc->SetDefaults();
     ParseHtmlText(html, *doc);
   }
@@ -329,6 +329,31 @@ TEST(StyleMedia, SheetsAndBlocksApplyOnlyForTheScreen) {
     EXPECT_EQ(page.colour("word") == kGreen, c.applies) << c.markup;
     // A sheet left out is still read to its end: what follows it is built.
     EXPECT_EQ(page.colour("after"), 0) << c.markup;
+  }
+}
+
+// A page read as XML has its sheet's text inside a CDATA section; in HTML the section's start is markup the
+// CSS reader does not know, which loses the rule it stands before, as in browsers.
+TEST(StyleSheetText, CdataSectionsOfPagesReadAsXml) {
+  const std::string sheet =
+      "<style type=\"text/css\"><![CDATA[\n  h1 { color: #00ff00 }\n  p { color: #00ff00 }\n]]></style>";
+  const std::string body = "<h1>first</h1><p>second</p><h2>after</h2>";
+  const std::string xhtml = "<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>";
+  struct Case {
+    std::string path, text;
+    bool first;
+  } cases[] = {
+      {"/pub/test.xht", "<html><head>" + sheet + "</head><body>" + body, true},
+      {"/pub/test.XHTML", "<html><head>" + sheet + "</head><body>" + body, true},
+      {"/pub/test.htm", xhtml + sheet + "</head><body>" + body, true},
+      {"/pub/test.htm", "<!DOCTYPE html><html><head>" + sheet + "</head><body>" + body, false},
+  };
+  for (const Case& c : cases) {
+    TPage page;
+    page.Build(c.text, c.path);
+    EXPECT_EQ(page.colour("first") == kGreen, c.first) << c.path << " " << c.text.substr(0, 30);
+    EXPECT_EQ(page.colour("second"), kGreen) << c.path;
+    EXPECT_EQ(page.colour("after"), 0) << c.path;
   }
 }
 

@@ -69,16 +69,21 @@ bool standardsFor(const std::string& publicId, bool hasSystemId) {
   return false;
 }
 
-}  // namespace
-
-bool isStandardsDoctype(std::string_view text) {
-  // ASCII view of the start: UTF-16 puts a zero byte beside each of these characters.
+// ASCII view of the start, without a byte-order mark: UTF-16 puts a zero byte beside each ASCII character.
+std::string asciiStart(std::string_view text) {
   std::string ascii;
   for (size_t i = 0; i < text.size() && i < kScanLimit; ++i) {
     if (text[i] != '\0') ascii.push_back(text[i]);
   }
   if (startsWithNoCase(ascii, "\xEF\xBB\xBF")) ascii.erase(0, 3);
   else if (startsWithNoCase(ascii, "\xFF\xFE") || startsWithNoCase(ascii, "\xFE\xFF")) ascii.erase(0, 2);
+  return ascii;
+}
+
+}  // namespace
+
+bool isStandardsDoctype(std::string_view text) {
+  const std::string ascii = asciiStart(text);
   TScanner s(ascii);
   for (;;) {
     s.skipBlanks();
@@ -110,6 +115,20 @@ bool isStandardsDoctype(std::string_view text) {
   s.skipBlanks();
   if (!s.skipWord(">")) return false;
   return standardsFor(publicId, hasSystemId);
+}
+
+bool isXhtmlDocument(std::string_view path, std::string_view text) {
+  const size_t dot = path.rfind('.');
+  if (dot != std::string_view::npos && path.find('/', dot) == std::string_view::npos) {
+    const std::string_view extension = path.substr(dot);
+    if ((extension.size() == 4 && startsWithNoCase(extension, ".xht")) ||
+        (extension.size() == 6 && startsWithNoCase(extension, ".xhtml")))
+      return true;
+  }
+  std::string ascii = asciiStart(text);
+  TScanner s(ascii);
+  s.skipBlanks();
+  return s.skipWord("<?xml") && ascii.find("http://www.w3.org/1999/xhtml") != std::string::npos;
 }
 
 }  // namespace lumora::html

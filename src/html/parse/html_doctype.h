@@ -1,5 +1,6 @@
 #pragma once
-// Which pages were written to a current standard, told by the document type declaration they start with.
+// Which pages were written to a current standard, told by the document type declaration they start with,
+// and which are XHTML to be read as XML.
 
 #include <string_view>
 
@@ -10,5 +11,10 @@ namespace lumora::html {
 // or Frameset with its DTD's address. Pages without one, and those of HTML 4.0 and earlier, are taken as
 // written for older readers. UTF-16 text is read through its ASCII characters.
 bool isStandardsDoctype(std::string_view text);
+
+// True for a page written as XHTML to be read as XML: a file named .xht or .xhtml, or text that starts with
+// an XML declaration and puts its elements in the XHTML namespace. (A page named .htm or .html with an XHTML
+// document type is HTML, as browsers read it.)
+bool isXhtmlDocument(std::string_view path, std::string_view text);
 
 }  // namespace lumora::html

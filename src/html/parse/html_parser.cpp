@@ -680,7 +680,8 @@ void THtmlParser::doLinkTag() {
   std::string media;
   for (size_t i = 0; i < a.count(); ++i)
     if (a[i].WhichName == "MEDIA") media = a[i].Name;
-  if (lowerAscii(trimAscii(rel)) == "stylesheet" && !href.empty() && mediaApplies(media, Doc.Styles.ViewportWidth, Doc.Styles.Medium)) {
+  if (lowerAscii(trimAscii(rel)) == "stylesheet" && !href.empty() &&
+      mediaApplies(media, Doc.Styles.ViewportWidth, Doc.Styles.Medium)) {
     try {
       const std::string url = Doc.ExpandName(href);
       const std::optional<std::string> sheet = Doc.readResource(url, TResourceKind::StyleSheet);
@@ -709,7 +710,7 @@ void THtmlParser::doBgSound() {
 
 void THtmlParser::doStyle() {
   const TStyleImports imports = styleImports();
-  readStyleElement(Doc.Styles, L, &imports);
+  readStyleElement(Doc.Styles, L, &imports, Xml);
   Next();  // the end tag, skipped by the body loop
 }
 
@@ -747,6 +748,7 @@ void THtmlParser::startDocument(std::string text) {
 
 void THtmlParser::parseHtml(std::string text) {
   const bool standards = isStandardsDoctype(text);
+  Xml = isXhtmlDocument(Doc.DocumentPath, text);
   startDocument(std::move(text));
   Doc.Styles.setStandardsSpacing(standards);
   newSection();

@@ -195,6 +195,7 @@ class THtmlParser {
   THtmlLexer L;
   TPropStack Stack;
   uint64_t tokens_ = 0;  // tokens read, so a loop can tell it made progress
+  bool Xml = false;      // the page is XHTML read as XML (isXhtmlDocument)
 
   // Where content goes: the cell receiving items, the section receiving text, the body block.
   TCellBasic* SectionList = nullptr;

@@ -107,11 +107,12 @@ TImportState importsFrom(const TSheetOrigin& origin) {
 class TSheetReader : public TDeclarationTarget {
  public:
   TSheetReader(TStyleList& list, const TStyleCharSource& source, bool linked, const std::string& base,
-               TImportState* imports = nullptr, std::string url = {}, int depth = 0)
+               TImportState* imports = nullptr, std::string url = {}, int depth = 0, bool inXml = false)
       : TDeclarationTarget(base),
         list_(list),
         source_(source),
         linked_(linked),
+        inXml_(inXml),
         imports_(imports),
         url_(std::move(url)),
         depth_(depth) {}
@@ -120,7 +121,12 @@ class TSheetReader : public TDeclarationTarget {
     pushed_ = first == '\r' ? ' ' : first;
     hasPushed_ = true;
     cur_ = ' ';
-    while (cur_ == ' ' || cur_ == '!' || cur_ == '-' || cur_ == '<' || cur_ == '>') Next();
+    bool markup = false;  // "<!" before the rules: an HTML comment's start, or in XML a CDATA section's
+    while (cur_ == ' ' || cur_ == '!' || cur_ == '-' || cur_ == '<' || cur_ == '>') {
+      markup = markup || cur_ == '<';
+      Next();
+    }
+    if (inXml_ && markup && cur_ == '[') skipCdataStart();
     while (cur_ != 0 && (linked_ || cur_ != '<')) {
       if (cur_ == '@') {
         ReadAtRule();
@@ -200,6 +206,16 @@ class TSheetReader : public TDeclarationTarget {
 
   void SkipBlanks() {
     while (cur_ == ' ') Next();
+  }
+
+  // At the "[" of "<![CDATA[": the rest of the marker and the blanks after it. The section's end, "]]>"
+  // before the end tag, reads as a selector without a block, which adds nothing.
+  void skipCdataStart() {
+    for (char c : std::string_view("[CDATA[")) {
+      if (upperAscii(cur_) != c) return;
+      Next();
+    }
+    SkipBlanks();
   }
 
   void readRule() {
@@ -351,6 +367,7 @@ class TSheetReader : public TDeclarationTarget {
   TStyleList& list_;
   const TStyleCharSource& source_;
   const bool linked_;
+  const bool inXml_;
   TImportState* imports_;
   const std::string url_;
   const int depth_;
@@ -408,7 +425,7 @@ bool isInlineBlank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '
 void ReadStyleSheet(TStyleList& StyleList, char& CurrentChar, const TStyleCharSource& Source, bool IsLinked,
                     const std::string& Base, const TSheetOrigin& Origin) {
   TImportState imports = importsFrom(Origin);
-  TSheetReader reader(StyleList, Source, IsLinked, Base, &imports, Origin.Url);
+  TSheetReader reader(StyleList, Source, IsLinked, Base, &imports, Origin.Url, 0, Origin.InXml);
   CurrentChar = reader.Read(CurrentChar);
 }
 
@@ -418,7 +435,7 @@ void readLinkedStyleSheet(TStyleList& styleList, std::string_view text, const st
   readSheetText(styleList, text, base, &imports, origin.Url, 0);
 }
 
-void readStyleElement(TStyleList& styleList, THtmlLexer& lexer, const TStyleImports* imports) {
+void readStyleElement(TStyleList& styleList, THtmlLexer& lexer, const TStyleImports* imports, bool inXml) {
   // The lexer stops at the ">" of the start tag; the sheet reads on with the lexer's own reader, so when it
   // stops at the "<" of the end tag that "<" is the lexer's current character.
   std::string_view media;
@@ -427,7 +444,7 @@ void readStyleElement(TStyleList& styleList, THtmlLexer& lexer, const TStyleImpo
   char current = lexer.LCh;
   const TStyleCharSource source = [&lexer] { return lexer.ReadChar(); };
   if (mediaApplies(media, styleList.ViewportWidth, styleList.Medium)) {
-    ReadStyleSheet(styleList, current, source, false, std::string(), TSheetOrigin{std::string(), imports});
+    ReadStyleSheet(styleList, current, source, false, std::string(), TSheetOrigin{std::string(), imports, inXml});
   } else {
     // Read all the same, to find where the sheet ends, into a list nobody looks at.
     TStyleList unused;

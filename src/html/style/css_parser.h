@@ -40,6 +40,9 @@ inline constexpr int kMaxImportedSheets = 64;
 struct TSheetOrigin {
   std::string Url;
   const TStyleImports* Imports = nullptr;
+  // The sheet is the content of a STYLE element of a page read as XML, where a CDATA section around the
+  // rules (`<![CDATA[ ... ]]>`) is their text, not markup.
+  bool InXml = false;
 };
 
 // Reads a whole sheet into StyleList. CurrentChar: the first character; on return the character that ended
@@ -58,7 +61,8 @@ void readLinkedStyleSheet(TStyleList& styleList, std::string_view text, const st
 // as the current token. Afterwards the lexer's current character is the "<" that ended the sheet (or the
 // end of input), so its next NextToken() reads the end tag. A STYLE element whose MEDIA leaves out the
 // screen is read to its end and applied to nothing.
-void readStyleElement(TStyleList& styleList, THtmlLexer& lexer, const TStyleImports* imports = nullptr);
+void readStyleElement(TStyleList& styleList, THtmlLexer& lexer, const TStyleImports* imports = nullptr,
+                      bool inXml = false);
 
 // Declarations of a STYLE attribute into PropertySet; those marked "!important" into its ImportantPart.
 void ReadInlineStyle(std::string_view Text, TProperties& PropertySet);
