@@ -9,8 +9,10 @@ bool isProgramSwitch(std::string_view argument) {
 }
 
 TLaunchPlan planLaunch(const std::vector<std::string>& arguments, bool startPageBeside) {
-  if (!arguments.empty() && !arguments.front().empty() && !isProgramSwitch(arguments.front()))
-    return {TLaunchPlan::TKind::Open, arguments.front()};
+  // "/NoSplash" is the one switch a path may follow; the others take the arguments after them as their own.
+  const size_t named = !arguments.empty() && arguments.front() == "/NoSplash" ? 1 : 0;
+  if (arguments.size() > named && !arguments[named].empty() && !isProgramSwitch(arguments[named]))
+    return {TLaunchPlan::TKind::Open, arguments[named]};
   return {startPageBeside ? TLaunchPlan::TKind::Beside : TLaunchPlan::TKind::LastOrOwn, {}};
 }
 

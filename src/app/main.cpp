@@ -1,5 +1,6 @@
 // lumora: the reader. Started inside a publication folder (or through a link there), it opens the folder's
-// start page. First argument: "/Compress FOLDER ARCHIVE", "/NoSplash" or "/edit" (exact, case-sensitive).
+// start page. First argument: "/Compress FOLDER ARCHIVE", "/NoSplash" (a path may follow) or "/edit" (exact,
+// case-sensitive).
 // LUMORA_APP_FOLDER replaces the executable's folder; LUMORA_SCREENSHOT=FILE.png saves the main window
 // as a picture once it is shown and then closes the program as the close box would. With
 // LUMORA_SCREENSHOT_HOVER=NAME the mouse first rests on the component NAME and the picture is of the whole
@@ -148,7 +149,8 @@ constexpr char kUsage[] =
     "  --help                     this text\n"
     "  --version                  the program's version\n"
     "\n"
-    "The switches are read from the first argument only, exactly in this letter case.\n"
+    "The switches are read from the first argument only, exactly in this letter case; a path may follow\n"
+    "/NoSplash. The splash shows only for the publication the program sits in.\n"
     "A publication opened by path keeps the reader's choices in $XDG_CONFIG_HOME/lumora/lumora.ini\n"
     "(~/.config/lumora/lumora.ini): nothing is written into it or beside the program.\n"
     "LUMORA_APP_FOLDER=FOLDER takes FOLDER as the publication folder (its lumora.ini included).\n";

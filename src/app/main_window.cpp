@@ -390,6 +390,7 @@ void TForm1::FormCreate() {
   const bool besides = std::filesystem::exists(core::settingsFileFor(exe), ec) ||
                        core::findCaseInsensitive(core::toLocalSeparators(program.StartPage)).regularFile;
   const TLaunchPlan plan = planLaunch(program.Arguments, besides);
+  startedAsPublicationFolder_ = plan.kind == TLaunchPlan::TKind::Beside;
   // What the argument names opens; when it cannot, the program starts as it would without it.
   const bool openedBesides =
       plan.kind == TLaunchPlan::TKind::Open && besides && openPublication(QString::fromStdString(plan.path));
@@ -403,6 +404,7 @@ void TForm1::FormCreate() {
     sToolBar1->setShowCaptions(ShowCaptionsFlag_ != 0);
     const TIniFile reader(settingsFile_.toStdString());
     sSkinManager1->setActive(reader.readBool(FormSkined.section, FormSkined.name, false));
+    restoreWindowPlace();
     return;
   }
   // A settings file that cannot be read (a folder, a FIFO, a huge file) gives the defaults, said once here.
@@ -455,6 +457,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::FormClose() {
   if (readerSettings_) {
     rememberPlace();
+    keepWindowPlace();
     if (frmConfig_ == nullptr) return;
     settings::TIniFile ini(settingsFile_.toStdString());
     ini.setFallback(publisherSettingsFile().toStdString());
@@ -639,7 +642,11 @@ void TForm1::updateHistoryButtons() {
 }
 
 void TForm1::showPageCaption() {
-  setWindowTitle(QString::fromStdString(core::programValues().BaseCaption) + " :: " + FrameViewer1->DocumentTitle());
+  QString title = FrameViewer1->DocumentTitle();
+  // A page opened by path without a title of its own (a picture, a text file) is named by its file; the
+  // publication folder's pages keep the caption its publisher knows.
+  if (title.isEmpty() && readerSettings_) title = QFileInfo(FrameViewer1->CurrentFile()).fileName();
+  setWindowTitle(QString::fromStdString(core::programValues().BaseCaption) + " :: " + title);
 }
 
 void TForm1::setMainCaption(const QString& caption) {

@@ -65,6 +65,9 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   static constexpr int kTrayLeftButtonUp = 514, kTrayLeftDoubleClick = 515, kTrayRightButtonUp = 517;
 
   QString settingsFile() const { return settingsFile_; }
+  // Whether the program started as the reader of the publication folder it sits in: that publication shown,
+  // nothing named on the command line. Only such a start shows the publisher's splash.
+  bool startedAsPublicationFolder() const { return startedAsPublicationFolder_; }
   // Whether the desktop has a tray to hide into (the platform's answer unless a test says otherwise).
   void setTrayAvailability(std::function<bool()> available) { trayAvailable_ = std::move(available); }
   QSystemTrayIcon* trayIcon() const { return tray_; }
@@ -208,6 +211,10 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   // The reader's settings file, made current (the publication's own answers what it does not hold).
   void useReaderSettings();
   void showWelcomePage();
+  // The window's size, place and maximized state in the reader's settings: restored at start (on a screen
+  // there is now), kept at close. The publication folder's own settings file never holds them.
+  void restoreWindowPlace();
+  void keepWindowPlace();
   // The demo publication installed with the program, or empty.
   QString installedDemo() const;
   // Remembers the publication shown, its page and the position on it, in the Recent list.
@@ -238,6 +245,7 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   QPointer<QWidget> archiver_;
   // Set once the settings are the reader's own (a publication opened by path, or none beside the program).
   bool readerSettings_ = false;
+  bool startedAsPublicationFolder_ = false;
   std::shared_ptr<publication::TPublication> publication_;
   QString openedPath_;  // what publication_ was opened from
   std::unique_ptr<TOwnPages> ownPages_;

@@ -5,22 +5,28 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "app/main_window.h"
 #include "app/own_pages.h"
 #include "app/search_panel.h"
+#include "app/startup.h"
 #include "app/topics_panel.h"
 #include "core/file_read.h"
 #include "core/html_escape.h"
 #include "core/program_values.h"
 #include "publication/publication.h"
+#include "settings/ini_text.h"
 #include "settings/reader_settings.h"
 #include "skin/ui/controls.h"
 #include "skin/ui/message_box.h"
@@ -33,6 +39,10 @@ namespace {
 constexpr char kOpenLink[] = "lumora://open";
 constexpr char kRecentLink[] = "lumora://recent/";
 constexpr char kDemoLink[] = "lumora://demo";
+// The window's place in the reader's settings: where its inside is when not maximized, in screen pixels.
+constexpr char kWindowSection[] = "Window";
+// Beyond any screen: a hand-edited number past it cannot overflow the window's rectangle.
+constexpr int kFarthest = 1 << 20;
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 std::string localName(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -133,6 +143,42 @@ void TForm1::startWithoutPublicationBeside(const std::string& argument) {
   if (!opened) showWelcomePage();
 }
 
+void TForm1::restoreWindowPlace() {
+  const settings::IniText text = settings::TIniFile(settingsFile_.toStdString()).ownText();
+  const auto number = [&](const char* key) -> std::optional<int> {
+    const std::optional<std::string> value = text.value(kWindowSection, key);
+    return value ? settings::parseProfileInteger(*value) : std::nullopt;
+  };
+  const std::optional<int> left = number("Left"), top = number("Top"), width = number("Width"),
+                           height = number("Height");
+  if (!left || !top || !width || !height || *width <= 0 || *height <= 0) return;
+  QList<QRect> areas;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary != nullptr) areas << primary->availableGeometry();
+  for (const QScreen* screen : QGuiApplication::screens())
+    if (screen != primary) areas << screen->availableGeometry();
+  const QRect saved(std::clamp(*left, -kFarthest, kFarthest), std::clamp(*top, -kFarthest, kFarthest),
+                    std::min(*width, kFarthest), std::min(*height, kFarthest));
+  setGeometry(placeOnScreens(saved, areas));
+  // Maximized on the screen its normal place is on, to which it goes back when the reader restores it.
+  if (number("Maximized").value_or(0) != 0) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TForm1::keepWindowPlace() {
+  if (settingsFile_.isEmpty()) return;
+  const bool maximized = windowState() & Qt::WindowMaximized;
+  const QRect place = maximized && !normalGeometry().isEmpty() ? normalGeometry() : geometry();
+  settings::TIniFile ini(settingsFile_.toStdString());
+  // A failed write is said by the reader's values written next.
+  try {
+    ini.writeStrings(kWindowSection, {{"Left", std::to_string(place.x())},
+                                      {"Top", std::to_string(place.y())},
+                                      {"Width", std::to_string(place.width())},
+                                      {"Height", std::to_string(place.height())},
+                                      {"Maximized", maximized ? "1" : "0"}});
+  } catch (const settings::ESettingsWriteError&) {}
+}
+
 void TForm1::showWelcomePage() {
   if (!ownPages_) ownPages_ = std::make_unique<TOwnPages>();
   const std::string page = ownPages_->put("welcome.htm", welcomePage(recentPublications(), !installedDemo().isEmpty()));
@@ -200,7 +246,15 @@ bool TForm1::openPublication(const QString& path, bool reportFailure) {
   }
   // Each publication opens at the zoom the reader left it at; laid out once, at that zoom.
   setZoomPercent(zoom);
-  const bool shown = skin::runGuarded([&] { FrameViewer1->LoadFromFile(fromUtf8(page)); });
+  bool shown = false;
+  try {
+    FrameViewer1->LoadFromFile(fromUtf8(page));
+    shown = true;
+  } catch (const std::exception& e) {
+    // The viewer only says it cannot find the page; the publication knows why (a damaged archive, say).
+    const std::string problem = publication_->pageProblem(page);
+    skin::showErrorMessage(this, problem.empty() ? QString::fromUtf8(e.what()) : fromUtf8(problem));
+  }
   if (shown && position != 0)
     if (viewer::TPageViewer* viewer = pageForKeys()) viewer->setDocPosition(position);
   // Listed at once, so a crash later still finds it in the Recent list; a failed write is said at close.

@@ -85,7 +85,11 @@ void TfrmAbout::buildWindow() {
   sGauge1->setObjectName("sGauge1");
   sGauge1->setGeometry(1, height() - 16, width() - 2, 15);
   sGauge1->setValue(0);
-  sGauge1->setStyleSheet("QProgressBar::chunk { background: black; }");
+  // The black bar on the splash's own grey: a groove of the style's (white) would stand out as a strip. The
+  // figure in the middle is grey, to be read on the bar and beside it alike.
+  sGauge1->setStyleSheet(
+      "QProgressBar { border: none; background: transparent; text-align: center; color: #707070; }"
+      "QProgressBar::chunk { background: black; }");
   sGauge1->setVisible(false);
 
   Timer1 = new QTimer(this);

@@ -22,7 +22,8 @@ class TfrmAbout : public QDialog {
   Q_PROPERTY(QString Caption READ windowTitle WRITE setWindowTitle)
  public:
   // `mainWindow` is shown when the splash ends; `splashSwitchedOff` is the settings dialog's
-  // "Turn-off splash screen" box. The creation shows the splash (and waits) unless it is off.
+  // "Turn-off splash screen" box, or a start that is no publication folder's own. The creation shows the
+  // splash (and waits) unless it is off.
   TfrmAbout(QWidget* mainWindow, bool splashSwitchedOff, QWidget* parent = nullptr);
 
   // Whether the creation showed the splash.

@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <algorithm>
+
 #include "app/main_window.h"
 #include "archive/ui/archiver_window.h"
 #include "i18n/ui/language_controller.h"
@@ -42,9 +44,29 @@ ProgramWindows createProgramWindows(const QString& executable, const QStringList
   windows.Form2 = std::move(archiver);
   windows.Form1->setArchiverWindow(windows.Form2.get());
 
-  // The splash shows itself (and waits) here unless it is switched off.
-  windows.frmAbout = std::make_unique<TfrmAbout>(windows.Form1.get(), windows.frmConfig->sCheckBox2->isChecked());
+  // The splash shows itself (and waits) here unless it is switched off. It is the publisher's: a publication
+  // opened by path, or the reader started on its own, shows none.
+  const bool splashOff = windows.frmConfig->sCheckBox2->isChecked() || !windows.Form1->startedAsPublicationFolder();
+  windows.frmAbout = std::make_unique<TfrmAbout>(windows.Form1.get(), splashOff);
   return windows;
+}
+
+QRect placeOnScreens(const QRect& saved, const QList<QRect>& areas) {
+  if (areas.isEmpty()) return saved;
+  QRect area = areas.front();
+  qint64 mostShown = 0;
+  for (const QRect& candidate : areas) {
+    const QRect shown = candidate.intersected(saved);
+    const qint64 pixels = shown.isEmpty() ? 0 : qint64(shown.width()) * shown.height();
+    if (pixels > mostShown) {
+      mostShown = pixels;
+      area = candidate;
+    }
+  }
+  const QSize size = saved.size().boundedTo(area.size());
+  const int x = std::clamp(saved.x(), area.left(), area.right() + 1 - size.width());
+  const int y = std::clamp(saved.y(), area.top(), area.bottom() + 1 - size.height());
+  return {QPoint(x, y), size};
 }
 
 }  // namespace lumora::app

@@ -1,7 +1,9 @@
 #pragma once
 // Program entry: the four windows in their order, the command line, and the unattended screenshot mode.
 
+#include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 #include <QWidget>
 
@@ -32,5 +34,10 @@ struct ProgramWindows {
 
 // Creates the windows for the program started as `executable` with `arguments` (without the program name).
 ProgramWindows createProgramWindows(const QString& executable, const QStringList& arguments);
+
+// Where a window kept at `saved` opens again, given the available areas of the screens there are now (the
+// primary screen's first): on the screen that shows most of it, else (its screen is gone) on the primary
+// one; no larger than that screen, and wholly on it.
+QRect placeOnScreens(const QRect& saved, const QList<QRect>& areas);
 
 }  // namespace lumora::app

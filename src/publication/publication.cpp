@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +33,11 @@ constexpr const char* kPageExtensions[] = {".htm", ".html", ".txt", ".png", ".gi
 EPublicationError openError(const std::string& path, const std::string& reason) {
   const bool sentence = !reason.empty() && reason.back() == '.';
   return EPublicationError("Cannot open the publication " + path + ": " + reason + (sentence ? "" : "."));
+}
+
+// An archive's fault is a sentence of its own after the path, in a reader's words.
+EPublicationError archiveError(const std::string& path, const std::string& sentence) {
+  return EPublicationError("Cannot open the publication " + path + ". " + sentence);
 }
 
 bool endsWithIgnoreCase(std::string_view name, std::string_view ending) {
@@ -70,6 +76,23 @@ TFileKind fileKind(const std::string& path) {
     if (endsWithIgnoreCase(path, extension)) return TFileKind::Page;
   if (endsWithZipEndRecord(fd.get(), static_cast<uint64_t>(st.st_size))) return TFileKind::Zip;
   return TFileKind::Unknown;
+}
+
+// What is wrong with a ZIP file whose directory the engine refused, told apart by the engine's native error
+// (its own texts are the archiver window's) and, for a damaged one, by whether the file still ends in an end
+// record: without one the file was cut short before the list of its files.
+std::string zipProblem(const archive::EZipException& e, bool endRecordFound) {
+  switch (e.NativeError()) {
+    case archive::ZipErr::kDamaged:
+      return endRecordFound ? "The archive is damaged: its list of files is cut short or garbled."
+                            : "The archive is damaged: the file is cut short before the list of its files.";
+    case archive::ZipErr::kSizesExceedFile:
+      return "The archive is damaged: the file is shorter than the files it lists, as if cut short.";
+    case archive::ZipErr::kNoZip64End:
+      return "The archive is damaged: the record that says where its list of files starts is missing.";
+    case archive::ZipErr::kNotAnArchive: return "The file is not a ZIP archive: no file is stored in it.";
+    default: return std::string("The archive cannot be read: ") + e.what();
+  }
 }
 
 std::string withSlash(const std::string& folder) { return folder.back() == '/' ? folder : folder + "/"; }
@@ -140,6 +163,7 @@ std::shared_ptr<TPublication> TPublication::openHelpFile(const std::string& give
 }
 
 void TPublication::openFile(const std::string& path) {
+  std::error_code ec;
   switch (fileKind(path)) {
     case TFileKind::Zip: {
       auto file = std::make_unique<archive::ZipFile>();
@@ -148,7 +172,11 @@ void TPublication::openFile(const std::string& path) {
       try {
         zip = std::make_shared<TZipSource>(std::move(file));
       } catch (const archive::EZipException& e) {
-        throw openError(path, e.what());
+        const core::ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        struct stat st {};
+        const bool ended = fd.get() >= 0 && ::fstat(fd.get(), &st) == 0 &&
+                           endsWithZipEndRecord(fd.get(), static_cast<uint64_t>(st.st_size));
+        throw archiveError(path, zipProblem(e, ended));
       }
       const std::string top = zip->tree().topFolder();
       kind_ = TPublicationKind::Zip;
@@ -174,7 +202,13 @@ void TPublication::openFile(const std::string& path) {
       root_ = withSlash(source_);
       givenPage_ = path;
       return;
-    case TFileKind::Unknown: throw openError(path, "it is not a folder, a page, a ZIP or a CHM file");
+    case TFileKind::Unknown:
+      // A file named as an archive is most likely one that went wrong: it is said so.
+      if (endsWithIgnoreCase(path, ".zip"))
+        throw archiveError(path, std::filesystem::file_size(path, ec) == 0
+                                     ? "The file is not a ZIP archive: it is empty."
+                                     : "The file is not a ZIP archive, though its name ends in .zip.");
+      throw openError(path, "it is not a folder, a page, a ZIP or a CHM file");
   }
   mount_ = core::mountFileSource(source_, tree_);
 }
@@ -213,6 +247,15 @@ std::string TPublication::startPage() const {
   for (const char* name : kStartPages)
     if (std::string found = existingPage(name); !found.empty()) return found;
   return {};
+}
+
+std::string TPublication::pageProblem(const std::string& path) const {
+  std::string error;
+  if (core::readRegularFile(path, core::kMaxPageBytes, &error) || error.empty()) return {};
+  std::string reason = error.rfind(path + ": ", 0) == 0 ? error.substr(path.size() + 2) : error;
+  if (reason.empty() || reason == "not found") return {};
+  reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+  return "Cannot show " + path + ". " + reason + (reason.back() == '.' ? "" : ".");
 }
 
 std::string TPublication::contentsText() const {

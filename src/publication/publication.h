@@ -33,7 +33,8 @@ class TPublication {
   // page inside a ZIP or CHM file, as history keeps it ("/books/guide.zip/a.htm"), which opens the archive
   // at that page. Throws EPublicationError, with a message that names the path and says why, for anything
   // else: a path that does not exist, a FIFO or device, a damaged or foreign file. A ZIP file is read from
-  // its central directory; one without a usable directory (cut short, say) is refused as damaged.
+  // its central directory; one without a usable directory (cut short, say) is refused, with what is wrong
+  // with it in a reader's words.
   static std::shared_ptr<TPublication> open(const std::string& path);
   // Opens the compiled help file `path` (absolute) for the help window, whatever its name; every failure
   // throws EPublicationError with the help file's own message ("Cannot open the help file ...").
@@ -64,6 +65,10 @@ class TPublication {
   // 64 KB, or its name), at most kMaxListedPages of them, with links relative to root(); shown for a
   // publication without a start page.
   std::string listingPage() const;
+  // Why the page `path` (below root()) cannot be read, as the message a reader is shown ("Cannot
+  // show PATH. The archive is damaged: this file's data is cut short."); empty when it can be read or is
+  // simply not there (the viewer says so in its own words).
+  std::string pageProblem(const std::string& path) const;
   // A CHM's table of contents and index in the sitemap format (empty for other kinds).
   std::string contentsText() const;
   std::string indexText() const;

@@ -14,6 +14,11 @@ constexpr uint64_t kDeflateMaxRatio = 1032;
 
 struct TOutputFull {};
 
+// The readers' words for an entry the archive engine could not unpack (its own texts are the archiver's).
+constexpr char kEncrypted[] = "it is encrypted (protected by a password), which this reader cannot open";
+constexpr char kCutShort[] = "the archive is damaged: this file's data is cut short";
+constexpr char kWrongData[] = "the archive is damaged: this file's data does not match its check sum";
+
 }  // namespace
 
 TZipSource::TZipSource(std::unique_ptr<archive::ZipInput> input) : input_(std::move(input)) {
@@ -46,7 +51,7 @@ std::optional<std::string> TZipSource::readFile(uint32_t payload, uint64_t maxBy
     return std::nullopt;
   };
   const TEntry& entry = entries_[payload];
-  if (entry.flags & archive::ZipFlag::kEncrypted) return fail("encrypted");
+  if (entry.flags & archive::ZipFlag::kEncrypted) return fail(kEncrypted);
   if (entry.uncompressedSize > maxBytes && !startOnly) return fail(core::sizeLimitReason(maxBytes));
 
   archive::TZipEntry record;
@@ -71,11 +76,29 @@ std::optional<std::string> TZipSource::readFile(uint32_t payload, uint64_t maxBy
   } catch (const TOutputFull&) {
     if (!startOnly) return fail(core::sizeLimitReason(maxBytes));
   } catch (const archive::EZipException& e) {
-    return fail(e.what());
+    return fail(whyUnreadable(entry, e.NativeError()));
   } catch (const archive::EZlibError&) {
-    return fail("damaged");
+    return fail(kWrongData);
   }
   return bytes;
+}
+
+std::string TZipSource::whyUnreadable(const TEntry& entry, int nativeError) const {
+  if (nativeError == archive::ZipErr::kDeflate64)
+    return "it is packed with Deflate64, a method this reader cannot unpack";
+  if (entry.method != 0 && entry.method != 8)
+    return "it is packed with a method this reader cannot unpack (method " + std::to_string(entry.method) + ")";
+  // The engine says "bad data" for data that ends early and for data that unpacks wrong alike: where the
+  // entry's data would end tells them apart.
+  char head[archive::kLocalHeaderSize];
+  const uint64_t limit = std::min(directory_.dataLimit, input_->size());
+  if (entry.localOffset >= limit || input_->readAt(entry.localOffset, head, sizeof head) != sizeof head)
+    return kCutShort;
+  const std::optional<archive::ZipLocalHeader> local = archive::parseLocalHeader(std::string_view(head, sizeof head));
+  if (!local) return kWrongData;
+  const uint64_t start = entry.localOffset + local->size();
+  if (start > limit || entry.compressedSize > limit - start) return kCutShort;
+  return kWrongData;
 }
 
 }  // namespace lumora::publication

@@ -34,6 +34,8 @@ class TZipSource : public TTreeSource {
     uint16_t method = 0;
     uint16_t flags = 0;  // an encrypted entry is refused, so its time (the password check's) is not kept
   };
+  // Why an entry failed with the engine's `nativeError`, in a reader's words.
+  std::string whyUnreadable(const TEntry& entry, int nativeError) const;
 
   // Read with pread only (no shared position), so entries unpack on several threads at once.
   std::unique_ptr<archive::ZipInput> input_;

@@ -676,8 +676,11 @@ TEST_F(MainWindowTest, SplashShowsForItsTimeUnlessSwitchedOff) {
   const Case cases[] = {
       {{"/NoSplash"}, "", false},
       {{}, "[Form]\nNoSplash=1\n", false},
-      {{"/nosplash"}, "", true},
+      // Not the switch but a path to open; one that cannot be opened is said, and the start that follows
+      // is no publication folder's own start, so it shows no splash either.
+      {{"/nosplash"}, "", false},
       {{"/Compress"}, "", true},
+      {{"/edit"}, "", true},
   };
   for (const Case& c : cases) {
     writeFile(dir / "lumora.ini", c.ini);
@@ -835,7 +838,7 @@ class OpenedPublicationTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     std::filesystem::create_directories(dir / "bin");
-    // The reader has switched the splash off (its wait would only slow the tests down).
+    // A choice of the reader's own already in their settings file (a start by path shows no splash anyway).
     writeFile(dir / "config" / "lumora" / "lumora.ini", "[Form]\nNoSplash=1\n");
     std::string paragraphs;
     for (int i = 0; i < 300; ++i) paragraphs += "<P>Paragraph " + std::to_string(i) + "</P>";

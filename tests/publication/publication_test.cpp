@@ -205,11 +205,25 @@ TEST(Publication, AZipBombEntryStopsAtTheLimit) {
   EXPECT_EQ(read(zip + "/small.htm"), "small");
 }
 
+// A little-endian number written over the bytes at `at`.
+void patch(std::string& bytes, size_t at, uint64_t value, int width) {
+  for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
 TEST(Publication, WhatCannotBeOpenedSaysWhyAndNeverWaits) {
   TempDir dir;
   std::string whole = makeZip({{"index.htm", std::string(3000, 'i'), true}, {"b.htm", "b"}});
   testing::writeFile(dir / "cut.zip", whole.substr(0, whole.size() - 30));
+  // The end record is there, but the list it points at does not begin with a directory record.
+  std::string garbled = whole;
+  garbled[garbled.find("PK\x01\x02") + 2] = 'X';
+  testing::writeFile(dir / "garbled.zip", garbled);
+  // The entries claim more data than the whole file holds.
+  std::string claims = whole;
+  patch(claims, claims.find("PK\x01\x02") + 20, 0x7FFFFFFF, 4);
+  testing::writeFile(dir / "claims.zip", claims);
   testing::writeFile(dir / "text.zip", "This is a note, not an archive.");
+  testing::writeFile(dir / "empty.zip", "");
   testing::writeFile(dir / "data.bin", std::string(100, '\x01'));
   testing::writeFile(dir / "fake.chm", "ITSF but nothing after it");
   ASSERT_EQ(::mkfifo((dir / "pipe.htm").c_str(), 0600), 0);
@@ -222,9 +236,13 @@ TEST(Publication, WhatCannotBeOpenedSaysWhyAndNeverWaits) {
       {(dir / "data.bin/page.htm").string(), "not found"},
       {(dir / "pipe.htm").string(), "not a regular file"},
       {"/dev/zero", "not a regular file"},
-      {(dir / "text.zip").string(), "it is not a folder, a page, a ZIP or a CHM file"},
+      {(dir / "text.zip").string(), ". The file is not a ZIP archive, though its name ends in .zip."},
+      {(dir / "empty.zip").string(), ". The file is not a ZIP archive: it is empty."},
       {(dir / "data.bin").string(), "it is not a folder, a page, a ZIP or a CHM file"},
-      {(dir / "cut.zip").string(), "Archive is damaged"},
+      // A reader's words for each kind of damage, not the archiver's message and number.
+      {(dir / "cut.zip").string(), ". The archive is damaged: the file is cut short before the list of its files."},
+      {(dir / "garbled.zip").string(), ". The archive is damaged: its list of files is cut short or garbled."},
+      {(dir / "claims.zip").string(), ". The archive is damaged: the file is shorter than the files it lists"},
       {(dir / "fake.chm").string(), "not a compiled help file"},
       {LUMORA_SOURCE_DIR "/tests/help/damaged/directory.chm", "it is damaged"},
   };
@@ -236,8 +254,66 @@ TEST(Publication, WhatCannotBeOpenedSaysWhyAndNeverWaits) {
       const std::string message = e.what();
       EXPECT_NE(message.find(c.path), std::string::npos) << message;
       EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+      EXPECT_EQ(message.find("Native error"), std::string::npos) << message;
     }
   }
+}
+
+// A page the archive engine cannot unpack says why in a reader's words, through the ordinary reads and as
+// the message the window shows for a start page.
+TEST(Publication, AnEntryThatCannotBeUnpackedSaysWhy) {
+  TempDir dir;
+  const std::string page = "<HTML><BODY>" + std::string(200, 'p') + "</BODY></HTML>";
+  // Stored entries, so each fault is a byte or a field of its own; the last one is the one cut short.
+  const std::string whole = makeZip({{"sum.htm", page},
+                                     {"bzip.htm", page},
+                                     {"d64.htm", page},
+                                     {"locked.htm", page},
+                                     {"fine.htm", page},
+                                     {"cut.htm", page}});
+  std::string zip = whole;
+  std::vector<size_t> local, central;
+  for (size_t at = zip.find("PK\x03\x04"); at != std::string::npos; at = zip.find("PK\x03\x04", at + 4))
+    local.push_back(at);
+  for (size_t at = zip.find("PK\x01\x02"); at != std::string::npos; at = zip.find("PK\x01\x02", at + 4))
+    central.push_back(at);
+  ASSERT_EQ(local.size(), 6u);
+  ASSERT_EQ(central.size(), 6u);
+  zip[local[0] + 30 + 7 + 20] ^= 1;  // a byte of sum.htm's data
+  for (const auto& [entry, method] : {std::pair{1, 12}, {2, 9}}) {
+    patch(zip, local[entry] + 8, method, 2);
+    patch(zip, central[entry] + 10, method, 2);
+  }
+  patch(zip, local[3] + 6, 1, 2);  // encrypted
+  patch(zip, central[3] + 8, 1, 2);
+  // cut.htm claims more data than there is before the directory.
+  patch(zip, central[5] + 20, page.size() + 40, 4);
+  patch(zip, central[5] + 24, page.size() + 40, 4);
+  testing::writeFile(dir / "faults.zip", zip);
+  const std::string root = (dir / "faults.zip").string() + "/";
+  const auto publication = TPublication::open(root.substr(0, root.size() - 1));
+  const struct {
+    const char* name;
+    const char* reason;  // after the path
+  } cases[] = {
+      {"sum.htm", "the archive is damaged: this file's data does not match its check sum"},
+      {"bzip.htm", "it is packed with a method this reader cannot unpack (method 12)"},
+      {"d64.htm", "it is packed with Deflate64, a method this reader cannot unpack"},
+      {"locked.htm", "it is encrypted (protected by a password), which this reader cannot open"},
+      {"cut.htm", "the archive is damaged: this file's data is cut short"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = root + c.name;
+    std::string error;
+    EXPECT_FALSE(core::readRegularFile(path, core::kMaxPageBytes, &error)) << c.name;
+    EXPECT_EQ(error, path + ": " + c.reason);
+    std::string sentence = c.reason;
+    sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+    EXPECT_EQ(publication->pageProblem(path), "Cannot show " + path + ". " + sentence + ".");
+  }
+  EXPECT_EQ(read(root + "fine.htm"), page);
+  EXPECT_EQ(publication->pageProblem(root + "fine.htm"), "");
+  EXPECT_EQ(publication->pageProblem(root + "missing.htm"), "") << "the viewer says a page is missing";
 }
 
 std::vector<std::string> linksOf(const std::string& html) {
