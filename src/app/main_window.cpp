@@ -25,6 +25,7 @@
 #include "app/launch_plan.h"
 #include "app/own_pages.h"
 #include "app/plugins.h"
+#include "app/print_dialog.h"
 #include "app/search_panel.h"
 #include "app/topics_panel.h"
 #include "archive/ui/archiver_window.h"
@@ -293,6 +294,7 @@ void TForm1::buildComponents() {
   sTrackBar2 = AudioBar1->sTrackBar2;
   Timer1 = AudioBar1->Timer1;
   TimerRender = AudioBar1->TimerRender;
+  new TPrintDialog(this);  // its texts are the window's (main_window_print.cpp)
 }
 
 void TForm1::connectControls() {
