@@ -2,9 +2,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include <QTabWidget>
 
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -134,6 +139,39 @@ TEST_F(LanguageSwitchTest, ThePrintingDialogsSpeakTheCurrentLanguage) {
   EXPECT_EQ(english.preview, "Print preview");
   EXPECT_EQ(english.pdf, "Save as PDF");
   EXPECT_EQ(english.pdfFilter, "PDF files (*.pdf)");
+  EXPECT_TRUE(messages.empty());
+}
+
+// Qt's own texts in the dialogs it makes for the program (the print dialog's tabs, a Cancel button) come
+// from Qt's catalog of the language chosen, and go back to English with the built-in language and with a new
+// start of the windows.
+TEST_F(LanguageSwitchTest, QtsOwnTextsInTheDialogsFollowTheLanguage) {
+  const QString catalogs = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!QFileInfo::exists(catalogs + "/qtbase_ru.qm"))
+    GTEST_SKIP() << "no Qt catalog for Russian in " << catalogs.toStdString();
+  std::optional<app::ProgramWindows> w(start());
+  const auto shown = [&] {
+    QStringList texts;
+    testing::answerNextModalDialog([&](QDialog& dialog) {
+      for (auto* tabs : dialog.findChildren<QTabWidget*>()) {
+        if (tabs->indexOf(dialog.findChild<QWidget*>("PrintOptions")) < 0) continue;
+        for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i);
+      }
+    });
+    w->Form1->PrintItem->trigger();
+    texts << QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text();
+    return texts;
+  };
+  const QStringList english = shown();
+  ASSERT_EQ(english, QStringList({"Copies", "Options", "Page", "Cancel"}));
+  w->frmConfig->cbLanguageChange(position(*w->frmConfig, "Russian"));
+  EXPECT_EQ(shown(), QStringList({"Копии", "Параметры", "Страница", "Отмена"}));
+  w->frmConfig->cbLanguageChange(0);
+  EXPECT_EQ(shown(), english);
+  w->frmConfig->cbLanguageChange(position(*w->frmConfig, "Russian"));
+  w.reset();
+  w.emplace(start());
+  EXPECT_EQ(shown(), english);
   EXPECT_TRUE(messages.empty());
 }
 
