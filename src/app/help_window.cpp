@@ -31,6 +31,7 @@
 #include "url/link_resolver.h"
 #include "url/url_utils.h"
 #include "viewer/viewer_names.h"
+#include "viewer/zoom_control.h"
 
 namespace lumora::app {
 
@@ -150,6 +151,10 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   buttons->addWidget(BackButton);
   buttons->addWidget(ForwardButton);
   buttons->addStretch(1);
+  ZoomLabel = new QLabel(this);
+  ZoomLabel->setObjectName("ZoomLabel");
+  ZoomLabel->setVisible(false);
+  buttons->addWidget(ZoomLabel);
   layout->addLayout(buttons);
 
   auto* splitter = new QSplitter(Qt::Horizontal, this);
@@ -167,6 +172,14 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({230, 590});
   layout->addWidget(splitter, 1);
+
+  Zoom = new viewer::TZoomControl(this);
+  Zoom->followWheel(*TopicViewer);
+  connect(Zoom, &viewer::TZoomControl::OnZoomChange, this, [this](int percent) {
+    TopicViewer->setZoom(percent / 100.0);
+    ZoomLabel->setText(QString::number(percent) + "%");
+    ZoomLabel->setVisible(percent != viewer::kZoomDefault);
+  });
 
   connect(BackButton, &QToolButton::clicked, this, &THelpWindow::goBack);
   connect(ForwardButton, &QToolButton::clicked, this, &THelpWindow::goForward);

@@ -16,6 +16,7 @@
 #include "app/topics_panel.h"
 #include "viewer/page_viewer.h"
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QTabWidget;
@@ -25,6 +26,10 @@ class QTreeWidgetItem;
 
 namespace lumora::publication {
 class TPublication;
+}
+
+namespace lumora::viewer {
+class TZoomControl;
 }
 
 namespace lumora::app {
@@ -89,6 +94,10 @@ class THelpWindow : public QWidget {
   QListWidget* IndexList;
   QToolButton* BackButton;
   QToolButton* ForwardButton;
+  // The topic's zoom, with the main window's keys and steps (Ctrl+plus, Ctrl+minus, Ctrl+0, Ctrl+wheel);
+  // the label shows it while it is not 100 %.
+  viewer::TZoomControl* Zoom;
+  QLabel* ZoomLabel;
 
  private:
   bool loadTopic(const QString& topic);

@@ -25,6 +25,7 @@
 #include "app/launch_plan.h"
 #include "app/own_pages.h"
 #include "app/plugins.h"
+#include "app/print_dialog.h"
 #include "app/search_panel.h"
 #include "app/topics_panel.h"
 #include "archive/ui/archiver_window.h"
@@ -45,7 +46,6 @@
 #include "skin/ui/message_box.h"
 #include "skin/ui/skin_manager.h"
 #include "skin/ui/skin_style.h"
-#include "viewer/zoom_steps.h"
 
 namespace lumora::app {
 
@@ -253,18 +253,12 @@ void TForm1::buildMenus() {
   PopupMenu1->insertActions(N1, {PrintItem, PreviewItem, PdfItem});
   PopupMenu1->insertSeparator(N1);
   addAction(PrintItem);  // Ctrl+P anywhere in the window
-  // The page zoom: window-wide keys, as browsers have them.
-  ZoomInItem = new skin::TMenuItem("Zoom in", "ZoomInItem", PopupMenu1);
-  // Ctrl+plus is also what Ctrl+Shift+= gives where plus is a shifted key (Qt matches both).
-  ZoomInItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-  ZoomOutItem = new skin::TMenuItem("Zoom out", "ZoomOutItem", PopupMenu1);
-  ZoomOutItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
-  ZoomResetItem = new skin::TMenuItem("Actual size", "ZoomResetItem", PopupMenu1);
-  ZoomResetItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
-  for (QAction* item : {ZoomInItem, ZoomOutItem, ZoomResetItem}) {
-    PopupMenu1->insertAction(N1, item);
-    addAction(item);
-  }
+  // The page zoom: window-wide keys, as browsers have them (the help window's are the same).
+  Zoom = new viewer::TZoomControl(this, PopupMenu1);
+  ZoomInItem = Zoom->ZoomInItem;
+  ZoomOutItem = Zoom->ZoomOutItem;
+  ZoomResetItem = Zoom->ZoomResetItem;
+  for (QAction* item : {ZoomInItem, ZoomOutItem, ZoomResetItem}) PopupMenu1->insertAction(N1, item);
   PopupMenu1->insertSeparator(N1);
   ToolButton8->setPopupMode(QToolButton::MenuButtonPopup);
   ToolButton8->setMenu(PopupMenu1);
@@ -293,6 +287,7 @@ void TForm1::buildComponents() {
   sTrackBar2 = AudioBar1->sTrackBar2;
   Timer1 = AudioBar1->Timer1;
   TimerRender = AudioBar1->TimerRender;
+  new TPrintDialog(this);  // its texts are the window's (main_window_print.cpp)
 }
 
 void TForm1::connectControls() {
@@ -321,10 +316,13 @@ void TForm1::connectControls() {
   connect(PrintItem, &QAction::triggered, this, &TForm1::PrintItemClick);
   connect(PreviewItem, &QAction::triggered, this, &TForm1::PreviewItemClick);
   connect(PdfItem, &QAction::triggered, this, &TForm1::PdfItemClick);
-  connect(ZoomInItem, &QAction::triggered, this, [this] { zoomBy(1); });
-  connect(ZoomOutItem, &QAction::triggered, this, [this] { zoomBy(-1); });
-  connect(ZoomResetItem, &QAction::triggered, this, [this] { setZoomPercent(viewer::kZoomDefault); });
-  connect(FrameViewer1, &viewer::TFrameViewer::OnZoomWheel, this, [this](QObject*, int steps) { zoomBy(steps); });
+  Zoom->followWheel(*FrameViewer1);
+  connect(Zoom, &viewer::TZoomControl::OnZoomChange, this, [this](int percent) {
+    zoomPercent_ = percent;
+    FrameViewer1->setZoom(percent / 100.0);
+    ZoomLabel->setText(QString::number(percent) + "%");
+    ZoomLabel->setVisible(percent != viewer::kZoomDefault);
+  });
   connect(SearchPanel, &TSearchPanel::resultChosen, this,
           [this](const QString& page) { showSearchResult(page, false); });
   connect(SearchPanel, &TSearchPanel::indexMessage, this, [this](const QString& text) {
@@ -664,12 +662,7 @@ void TForm1::ShowHelpTopic(const QString& file, const QString& topic) { HelpDisp
 
 void TForm1::FrameViewer1ParseEnd(QObject*) { sGauge1->setVisible(false); }
 
-void TForm1::setZoomPercent(int percent) {
-  zoomPercent_ = viewer::validZoom(percent);
-  FrameViewer1->setZoom(zoomPercent_ / 100.0);
-  ZoomLabel->setText(QString::number(zoomPercent_) + "%");
-  ZoomLabel->setVisible(zoomPercent_ != viewer::kZoomDefault);
-}
+void TForm1::setZoomPercent(int percent) { Zoom->setPercent(percent); }
 
 void TForm1::setReadingTheme(const QString& name, bool dimPictures) {
   const html::TReadingThemeKind kind =
@@ -682,7 +675,5 @@ void TForm1::setReadingTheme(const QString& name, bool dimPictures) {
 void TForm1::setReaderFont(const QString& family, int points) {
   skin::runGuarded([&] { FrameViewer1->setReaderFont(family, points); });
 }
-
-void TForm1::zoomBy(int steps) { setZoomPercent(viewer::zoomStep(zoomPercent_, steps)); }
 
 }  // namespace lumora::app

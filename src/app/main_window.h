@@ -13,6 +13,7 @@
 #include "settings/ui/config_host.h"
 #include "settings/ui/settings_dialog.h"
 #include "viewer/frame_viewer.h"
+#include "viewer/zoom_control.h"
 
 class QAction;
 class QLabel;
@@ -137,6 +138,8 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   QAction* ThemeSepiaItem;
   QAction* ThemeNightItem;
   QAction* ThemeContrastItem;
+  // The zoom items' keys and Ctrl+wheel over the pages (the help window has the same).
+  viewer::TZoomControl* Zoom;
   TSearchPanel* SearchPanel;
   QAction* PrintItem;  // Ctrl+P
   QAction* PreviewItem;
@@ -221,7 +224,6 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   void rememberPlace(bool reportFailure = true);
   // The page zoom in percent for every frame, shown in the status bar while it is not 100.
   void setZoomPercent(int percent);
-  void zoomBy(int steps);
   void fillRecentMenu();
   void ownLinkClick(QObject* sender, const QString& target, const QString& url, bool* handled);
   // Shows or hides the search panel; shown, it searches the publication on show.

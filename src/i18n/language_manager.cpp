@@ -117,10 +117,20 @@ TLanguageManager::TLanguageManager(std::string_view constantsResource)
 }
 
 void TLanguageManager::restart() {
+  std::function<void(uint16_t)> follower;
+  {
+    std::unique_lock lock(lock_);
+    languages_.clear();
+    currentId_ = defaultId_;
+    for (TLang_Constant& c : constants_.items()) c.value = c.defaultValue;
+    follower = follower_;
+  }
+  if (follower) follower(defaultId_);
+}
+
+void TLanguageManager::setLanguageFollower(std::function<void(uint16_t)> follower) {
   std::unique_lock lock(lock_);
-  languages_.clear();
-  currentId_ = defaultId_;
-  for (TLang_Constant& c : constants_.items()) c.value = c.defaultValue;
+  follower_ = std::move(follower);
 }
 
 void TLanguageManager::AddController(ILanguageController* controller) {
@@ -228,17 +238,22 @@ void TLanguageManager::SetCurrentLanguage(uint16_t languageId) {
     if (languageId == currentId_) return;
     currentId_ = languageId;
   }
-  std::shared_lock lock(lock_);
-  for (TLang_Constant& c : constants_.items()) {
-    if (!translations) {
-      c.value = c.defaultValue;
-    } else if (const TLang_Constant* translated = translations->constants.find(c.name)) {
-      c.value = translated->value;
+  std::function<void(uint16_t)> follower;
+  {
+    std::shared_lock lock(lock_);
+    for (TLang_Constant& c : constants_.items()) {
+      if (!translations) {
+        c.value = c.defaultValue;
+      } else if (const TLang_Constant* translated = translations->constants.find(c.name)) {
+        c.value = translated->value;
+      }
     }
+    for (ILanguageController* controller : controllers_) {
+      controller->ApplyTranslation(translations ? translations->Section(controller->EffectiveSectionName()) : nullptr);
+    }
+    follower = follower_;
   }
-  for (ILanguageController* controller : controllers_) {
-    controller->ApplyTranslation(translations ? translations->Section(controller->EffectiveSectionName()) : nullptr);
-  }
+  if (follower) follower(languageId);
 }
 
 void TLanguageManager::ApplyCurrentLanguage(ILanguageController* controller) {

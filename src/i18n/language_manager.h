@@ -3,6 +3,7 @@
 // language controllers that it hands their part of a language file.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <shared_mutex>
 #include <string>
@@ -60,6 +61,9 @@ class TLanguageManager {
   void SetCurrentLanguage(uint16_t languageId);
   // Gives a newly loaded window the current language.
   void ApplyCurrentLanguage(ILanguageController* controller);
+  // Told the language in force after each switch (and after restart), once every window has its texts and
+  // outside the lock: the Qt side takes Qt's own texts for it. One follower; an empty one removes it.
+  void setLanguageFollower(std::function<void(uint16_t languageId)> follower);
 
   // The file of a listed language, or nullptr.
   std::unique_ptr<TLang_CompTranslations> TranslationsFor(uint16_t languageId) const;
@@ -71,6 +75,7 @@ class TLanguageManager {
   std::vector<TLang_LangResource> languages_;
   uint16_t defaultId_ = kDefaultLanguageId;
   uint16_t currentId_ = kDefaultLanguageId;
+  std::function<void(uint16_t)> follower_;
 };
 
 // The program's manager, created on first use with the built-in constants.

@@ -85,6 +85,14 @@ const WindowTable& mainWindowTable() {
                                      {"OpenDialog1", {{489, "Filter"}}},
                                      {"ImageList1", {}},
                                      {"ImageList2", {}},
+                                     {"PrintDialog",
+                                      {{540, "Title"},
+                                       {541, "PageTab"},
+                                       {542, "BackgroundsCaption"},
+                                       {543, "TableBackgroundsCaption"},
+                                       {544, "PreviewTitle"},
+                                       {545, "PdfTitle"},
+                                       {546, "PdfFilter"}}},
                                  },
                                  mainIgnoreList()};
   return table;

@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
@@ -60,6 +62,31 @@ class TPasswordStyle : public QProxyStyle {
     return QProxyStyle::styleHint(hint, option, widget, returnValue);
   }
 };
+
+// A list's rows are one line of its font high, so SIZE rows show SIZE options; at a zoom they are that many
+// times higher, rounded down so that they still fit the list the page made that many times larger.
+int listRow(const QFont& font, double zoom) { return static_cast<int>(std::floor(QFontMetrics(font).height() * zoom)); }
+
+void setListRows(QListWidget& list, int row) {
+  for (int i = 0; i < list.count(); ++i) list.item(i)->setSizeHint(QSize(0, row));
+}
+
+// A check box's or radio button's indicator (Option as the widget gives it) where the style puts it on
+// the widget at the page's own size, drawn Zoom times larger but never cut by the widget: a style's
+// indicator can be a pixel larger than the box the page keeps for it.
+void paintZoomedIndicator(QAbstractButton& button, QStyleOptionButton option, double zoom, QStyle::SubElement place,
+                          QStyle::PrimitiveElement element) {
+  const auto unzoomed = [&](int v) { return static_cast<int>(std::lround(v / zoom)); };
+  option.rect = QRect(0, 0, unzoomed(button.width()), unzoomed(button.height()));
+  const QRect r = button.style()->subElementRect(place, &option, &button);
+  const auto zoomed = [&](int v) { return static_cast<int>(std::lround(v * zoom)); };
+  const int side = std::min({zoomed(std::max(r.width(), r.height())), button.width(), button.height()});
+  const int x = std::clamp(zoomed(r.x()), 0, button.width() - side);
+  const int y = std::clamp(zoomed(r.y()), 0, button.height() - side);
+  option.rect = QRect(x, y, side, side);
+  QStylePainter painter(&button);
+  painter.drawPrimitive(element, option);
+}
 
 bool isArrow(int key) {
   return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
@@ -168,6 +195,38 @@ QWidget* createTextArea(QWidget* parent, TFormControlObj& control, const QFont& 
 
 }  // namespace
 
+void TFormCheckBox::setZoom(double zoom) {
+  if (zoom == zoom_) return;
+  zoom_ = zoom;
+  update();
+}
+
+void TFormCheckBox::paintEvent(QPaintEvent* event) {
+  if (zoom_ == 1) {
+    QCheckBox::paintEvent(event);
+    return;
+  }
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  paintZoomedIndicator(*this, option, zoom_, QStyle::SE_CheckBoxIndicator, QStyle::PE_IndicatorCheckBox);
+}
+
+void TFormRadioButton::setZoom(double zoom) {
+  if (zoom == zoom_) return;
+  zoom_ = zoom;
+  update();
+}
+
+void TFormRadioButton::paintEvent(QPaintEvent* event) {
+  if (zoom_ == 1) {
+    QRadioButton::paintEvent(event);
+    return;
+  }
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  paintZoomedIndicator(*this, option, zoom_, QStyle::SE_RadioButtonIndicator, QStyle::PE_IndicatorRadioButton);
+}
+
 QtFormControls::QtFormControls(QWidget* Parent, std::function<QPoint()> Offset, int PixelsPerInch)
     : parent_(Parent), offset_(std::move(Offset)), pixelsPerInch_(PixelsPerInch) {}
 
@@ -248,12 +307,8 @@ QWidget* QtFormControls::createListBox(TListBoxFormControlObj& list, const QFont
   w->setSelectionMode(list.Multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
   if (list.BorderDrawn) w->setFrameShape(QFrame::NoFrame);
   w->setUniformItemSizes(true);
-  // Rows exactly one line of the font high, so SIZE rows show SIZE options.
-  const int row = QFontMetrics(font).height();
-  for (size_t i = 0; i < list.TheOptions.count(); ++i) {
-    auto* item = new QListWidgetItem(qs(list.TheOptions.Text(i)), w);
-    item->setSizeHint(QSize(0, row));
-  }
+  for (size_t i = 0; i < list.TheOptions.count(); ++i) new QListWidgetItem(qs(list.TheOptions.Text(i)), w);
+  setListRows(*w, listRow(font, 1));  // as the font: scaleFont takes both to the zoom
   colour(w, list, true);
   showValue(list, w);
   TListBoxFormControlObj* model = &list;
@@ -432,6 +487,9 @@ void QtFormControls::scaleFont(Entry& entry) {
     else font.setPointSizeF(font.pointSizeF() * zoom_);
   }
   entry.Widget->setFont(font);
+  if (auto* list = qobject_cast<QListWidget*>(entry.Widget)) setListRows(*list, listRow(entry.BaseFont, zoom_));
+  if (auto* box = qobject_cast<TFormCheckBox*>(entry.Widget)) box->setZoom(zoom_);
+  if (auto* radio = qobject_cast<TFormRadioButton*>(entry.Widget)) radio->setZoom(zoom_);
   entry.FontZoom = zoom_;
 }
 
@@ -534,6 +592,8 @@ void QtFormControls::releaseControl(TFormControlObj& control) {
 std::vector<std::string> QtFormControls::displayedLines(const TFormControlObj& control, const std::string& Text) {
   auto* w = qobject_cast<QPlainTextEdit*>(widgetOf(control));
   if (!w) return textLines(Text);
+  // The lines as the page's own size shows them: the widget's font is larger at a zoom, its width too.
+  const QFont font = entries_.at(&control).BaseFont;
   // The area's own wrapping: its text width inside the frame, the scroll bar and the margins.
   const int frame = 2 * w->frameWidth();
   const int scrollBar = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -543,7 +603,7 @@ std::vector<std::string> QtFormControls::displayedLines(const TFormControlObj& c
   std::vector<std::string> lines;
   for (const std::string& paragraph : textLines(Text)) {
     const QString text = qs(paragraph);
-    QTextLayout layout(text, w->font());
+    QTextLayout layout(text, font);
     layout.setTextOption(option);
     layout.beginLayout();
     bool any = false;

@@ -35,22 +35,39 @@ class TListBoxFormControlObj;
 namespace lumora::viewer {
 
 // A form's check box. Arrow keys go to the form (and from there to the page), not to Qt's focus moves.
+// At a zoom its indicator is drawn that much larger (a style draws it at one size whatever the widget's),
+// and a click anywhere on the widget is a click on it.
 class TFormCheckBox : public QCheckBox {
   Q_OBJECT
  public:
   using QCheckBox::QCheckBox;
+  void setZoom(double zoom);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool hitButton(const QPoint& point) const override { return rect().contains(point); }
+
+ private:
+  double zoom_ = 1;
 };
 
-// A form's radio button: the form keeps its group (NAME), so a click never unchecks it.
+// A form's radio button: the form keeps its group (NAME), so a click never unchecks it. It zooms as a
+// check box does.
 class TFormRadioButton : public QRadioButton {
   Q_OBJECT
  public:
   using QRadioButton::QRadioButton;
+  void setZoom(double zoom);
 
  protected:
   void nextCheckState() override {
     if (!isChecked()) setChecked(true);
   }
+  void paintEvent(QPaintEvent* event) override;
+  bool hitButton(const QPoint& point) const override { return rect().contains(point); }
+
+ private:
+  double zoom_ = 1;
 };
 
 // A drop-down list that tells when it drops down (a control click, as when an item is picked).

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "html/model/html_frameset.h"
 #include "html/parse/html_meta_refresh.h"
@@ -104,6 +105,8 @@ std::vector<int> computeSizes(const std::vector<int>& dimensions, int extent) {
 TFrameBase::TFrameBase(TFrameSet* Master, TSubFrameSet* Parent, QWidget* WidgetParent)
     : QWidget(WidgetParent), MasterSet(Master), ParentSet(Parent) {}
 
+double TFrameBase::zoom() const { return MasterSet && MasterSet->FrameViewer ? MasterSet->FrameViewer->zoom() : 1; }
+
 // --- TfvFrame ---
 
 TfvFrame::TfvFrame(TFrameSet* Master, TSubFrameSet* Parent) : TFrameBase(Master, Parent, Parent) {
@@ -137,7 +140,9 @@ TfvFrame::~TfvFrame() {
 }
 
 int TfvFrame::bevel() const {
-  return ParentSet ? ParentSet->BorderSize > 0 ? std::min(ParentSet->BorderSize, 2) : 0 : 0;
+  const int b = ParentSet && ParentSet->BorderSize > 0 ? std::min(ParentSet->BorderSize, 2) : 0;
+  const bool framesetDocument = ParentSet != MasterSet || (MasterSet && MasterSet->FramesetDocument);
+  return framesetDocument ? static_cast<int>(std::lround(b * zoom())) : b;
 }
 
 void TfvFrame::arrange() {
@@ -155,15 +160,17 @@ void TfvFrame::resizeEvent(QResizeEvent*) { arrange(); }
 void TfvFrame::paintEvent(QPaintEvent*) {
   const int b = FrameSet ? 0 : bevel();
   if (b <= 0) return;
-  // A lowered bevel: shadow on the top and left, light on the bottom and right.
+  // A lowered bevel: shadow on the top and left, light on the bottom and right; its outer half (one line of
+  // two) in the outer colours.
   QPainter p(this);
   const QPalette& pal = palette();
   const QRect r = rect();
   for (int i = 0; i < b; ++i) {
-    p.setPen(pal.color(i == 0 ? QPalette::Mid : QPalette::Dark));
+    const bool outer = i < (b + 1) / 2;
+    p.setPen(pal.color(outer ? QPalette::Mid : QPalette::Dark));
     p.drawLine(r.left() + i, r.top() + i, r.right() - i, r.top() + i);
     p.drawLine(r.left() + i, r.top() + i, r.left() + i, r.bottom() - i);
-    p.setPen(pal.color(i == 0 ? QPalette::Light : QPalette::Midlight));
+    p.setPen(pal.color(outer ? QPalette::Light : QPalette::Midlight));
     p.drawLine(r.left() + i, r.bottom() - i, r.right() - i, r.bottom() - i);
     p.drawLine(r.right() - i, r.top() + i, r.right() - i, r.bottom() - i);
   }
@@ -377,7 +384,8 @@ void TSubFrameSet::ClearFrames() {
 void TSubFrameSet::ComputeSizes() {
   const int b = this == MasterSet ? BevelWidth : 0;
   const QRect r = rect().adjusted(b, b, -b, -b);
-  Sizes = computeSizes(Dimensions, Rows ? r.height() : r.width());
+  // Sized in the page's pixels; ArrangeFrames spreads the sizes over the extent on the screen.
+  Sizes = computeSizes(Dimensions, static_cast<int>(std::lround((Rows ? r.height() : r.width()) / zoom())));
   Total = 0;
   for (int s : Sizes) Total += s;
   ArrangeFrames();
@@ -400,6 +408,19 @@ void TSubFrameSet::ArrangeFrames() {
 }
 
 void TSubFrameSet::resizeEvent(QResizeEvent*) { ComputeSizes(); }
+
+void TSubFrameSet::followZoom() {
+  ComputeSizes();
+  for (TFrameBase* child : List) {
+    if (auto* frame = dynamic_cast<TfvFrame*>(child)) {
+      frame->arrange();  // a frame that keeps its size has a new bevel all the same
+      frame->update();
+      if (frame->FrameSet) frame->FrameSet->followZoom();
+    } else if (auto* set = dynamic_cast<TSubFrameSet*>(child)) {
+      set->followZoom();
+    }
+  }
+}
 
 void TSubFrameSet::paintEvent(QPaintEvent*) {
   if (this != MasterSet || BevelWidth <= 0) return;
@@ -460,7 +481,7 @@ int TSubFrameSet::nearestEdge(int coordinate) const {
       distance = d;
     }
   }
-  return best < 0 || distance > 4 ? -1 : best;
+  return best < 0 || distance > std::lround(4 * zoom()) ? -1 : best;
 }
 
 bool TSubFrameSet::dragMove(const QPoint& point) {
@@ -518,11 +539,13 @@ void TFrameSet::LoadFromFile(const QString& Name, const QString& Destination) {
   FrameList.clear();
   FocusedViewer = nullptr;
   NestingDepth = 0;
+  FramesetDocument = false;
   CurrentFile = FrameViewer->ExpandName(Name);
   DocumentTitle.clear();
   std::optional<std::string> text;
   if (!isImageName(CurrentFile) && !isTextName(CurrentFile)) text = readPageFile(CurrentFile);
   if (text && html::IsFramesetText(*text)) {
+    FramesetDocument = true;
     const html::TFrameSetDocument doc = buildFrameSet(*this, *text, CurrentFile);
     DocumentTitle = QString::fromStdU16String(doc.Title);
     for (TFrameBase* child : List) child->LoadFrames();

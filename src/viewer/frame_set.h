@@ -40,6 +40,9 @@ class TFrameBase : public QWidget {
   TFrameSet* MasterSet;
   TSubFrameSet* ParentSet;  // null for the top frameset
   bool Released = false;
+  // The frame viewer's page zoom. A frameset document is part of the page: its sizes in pixels, the borders
+  // between its frames and the reach of a border's drag are that many times larger.
+  double zoom() const;
   virtual void LoadFrames() = 0;
   virtual void RestoreFrames(int Position) = 0;
   virtual void ReleaseFrames() = 0;
@@ -85,6 +88,8 @@ class TfvFrame : public TFrameBase {
   void InitFrameHistory(const QString& Name, int Position);
   // Shows the nested frameset (or the viewer) filling the frame inside its bevel.
   void arrange();
+  // The lowered bevel around the frame's page: two pixels when the frameset has borders, zoomed in a
+  // frameset document (around an ordinary page it is the window's own edge).
   int bevel() const;
 
  protected:
@@ -122,6 +127,8 @@ class TSubFrameSet : public TFrameBase {
   void ClearFrames();
   void ComputeSizes();
   void ArrangeFrames();
+  // The zoom changed: sizes, frames' bevels and nested framesets again.
+  void followZoom();
   // Whether the first and last edges are fixed, after marking the inner ones.
   void MarkFixedBorders(bool& FirstFixed, bool& LastFixed);
   void LoadFrames() override;
@@ -154,6 +161,7 @@ class TFrameSet : public TSubFrameSet {
   std::map<QString, TfvFrame*> FrameNames;  // upper-cased names; the first frame of a name wins
   std::vector<TPageViewer*> ViewerList;
   int NestingDepth = 0;
+  bool FramesetDocument = false;  // made of a FRAMESET; else an ordinary page in one frame
   TPageViewer* FocusedViewer = nullptr;
   TFrameViewer* FrameViewer;
 

@@ -201,7 +201,7 @@ void TFrameViewer::showFrameSet(TFrameSet* set) {
   set->setGeometry(rect());
   set->show();
   set->raise();
-  set->ComputeSizes();
+  set->followZoom();  // shown at the zoom of now, which may not be the one it was left at
   update();
 }
 
@@ -367,6 +367,7 @@ void TFrameViewer::Repaint() {
 void TFrameViewer::setZoom(double zoom) {
   zoom_ = zoom;
   for (TPageViewer* viewer : current_->ViewerList) viewer->setZoom(zoom);
+  current_->followZoom();
 }
 
 void TFrameViewer::setReadingTheme(const html::TReadingTheme& theme) {

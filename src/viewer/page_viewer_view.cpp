@@ -101,6 +101,8 @@ void TPageViewer::LayoutDocument() {
   }
   laidOutSize_ = size();
   ArrangeScrollBars();
+  // The next paint places the controls it draws; those the layout moved out of sight it does not reach.
+  formControls_->hideControlsOutOfView();
 }
 
 void TPageViewer::ArrangeScrollBars() {

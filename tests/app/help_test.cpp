@@ -4,12 +4,15 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <filesystem>
 #include <stdexcept>
@@ -308,6 +311,51 @@ TEST_F(HelpWindowTest, HelpButtonShowsContentsIndexAndTheFirstTopicWithItsPictur
   emit help->ContentsTree->itemClicked(help->ContentsTree->topLevelItem(0), 0);
   EXPECT_EQ(help->currentTopic(), "/welcome.htm");
   EXPECT_FALSE(help->ForwardButton->isEnabled());
+  w.Form1->close();
+}
+
+// The help window zooms its topics as the main window zooms pages: the same keys wherever the focus is in
+// the window, the same steps, and Ctrl+wheel over the topic; the zoom shows beside the buttons.
+TEST_F(HelpWindowTest, TopicsZoomWithTheMainWindowsKeysStepsAndWheel) {
+  ProgramWindows w = start();
+  w.Form1->ToolButton9->click();
+  THelpWindow* help = helpWindow();
+  ASSERT_NE(help, nullptr);
+  help->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+  help->ContentsTree->setFocus();
+  const auto press = [&](Qt::Key key) {
+    QTest::keyClick(help->windowHandle(), key, Qt::ControlModifier);
+    QApplication::processEvents();
+  };
+  struct Step {
+    Qt::Key key;
+    double zoom;
+  };
+  for (const Step& s : {Step{Qt::Key_Plus, 1.1}, Step{Qt::Key_Equal, 1.25}, Step{Qt::Key_Plus, 1.5},
+                        Step{Qt::Key_Minus, 1.25}, Step{Qt::Key_0, 1}, Step{Qt::Key_Minus, 0.9}}) {
+    press(s.key);
+    EXPECT_DOUBLE_EQ(help->TopicViewer->zoom(), s.zoom) << QKeySequence(s.key).toString().toStdString();
+  }
+  const auto* label = help->findChild<QLabel*>("ZoomLabel");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "90%");
+  EXPECT_TRUE(label->isVisibleTo(help));
+  // The wheel moves on from the zoom the keys left, a step at a time.
+  QWidget* panel = help->TopicViewer->paintPanel();
+  QWheelEvent wheel(QPointF(5, 5), panel->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(help->TopicViewer, &wheel);
+  EXPECT_DOUBLE_EQ(help->TopicViewer->zoom(), 1);
+  EXPECT_FALSE(label->isVisibleTo(help));
+  press(Qt::Key_Plus);
+  EXPECT_DOUBLE_EQ(help->TopicViewer->zoom(), 1.1);
+  // The zoom stays with the window from topic to topic; the main window's is its own.
+  emit help->ContentsTree->itemClicked(help->ContentsTree->topLevelItem(0)->child(0), 0);
+  EXPECT_EQ(help->currentTopic(), "/reading.htm");
+  EXPECT_DOUBLE_EQ(help->TopicViewer->zoom(), 1.1);
+  EXPECT_DOUBLE_EQ(w.Form1->FrameViewer1->zoom(), 1);
+  EXPECT_TRUE(messages.empty());
   w.Form1->close();
 }
 

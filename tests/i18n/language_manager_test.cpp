@@ -103,6 +103,10 @@ TEST(LanguageManager, SwitchingLanguagesUpdatesConstantsAndWindows) {
   RecordingController main("Form1"), about("frmAbout");
   manager.AddController(&main);
   manager.AddController(&about);
+  // The follower hears of each switch once, after every window has its texts.
+  std::vector<std::pair<int, size_t>> followed;  // language, windows' texts applied by then
+  manager.setLanguageFollower(
+      [&](uint16_t id) { followed.emplace_back(id, main.applied.size() + about.applied.size()); });
 
   manager.SetCurrentLanguage(1049);
   EXPECT_EQ(manager.ConstantText("NoSkins"), "Нет обложек");
@@ -131,6 +135,9 @@ TEST(LanguageManager, SwitchingLanguagesUpdatesConstantsAndWindows) {
   manager.SetCurrentLanguage(1033);
   EXPECT_EQ(manager.ConstantText("NoSkins"), "No avalible skins");
   EXPECT_EQ(main.applied.back(), "(built-in)");
+  manager.SetCurrentLanguage(1049);
+  manager.restart();  // a new start of the windows is in the built-in language again
+  EXPECT_EQ(followed, (std::vector<std::pair<int, size_t>>{{1049, 2}, {1031, 4}, {1033, 6}, {1049, 8}, {1033, 8}}));
   manager.RemoveController(&main);
   manager.RemoveController(&about);
 }

@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPushButton>
+#include <QTabWidget>
 
+#include <optional>
+#include <ostream>
 #include <vector>
 
 #include "app/main_window.h"
@@ -12,8 +21,12 @@
 #include "settings/ui/settings_dialog.h"
 #include "skin/ui/controls.h"
 #include "skin/ui/message_box.h"
+#include "support/modal_probe.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
+
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace lumora::i18n {
 namespace {
@@ -75,6 +88,90 @@ TEST_F(LanguageSwitchTest, SwitchingToRussianAndBackChangesEveryWindowAtOnce) {
   EXPECT_EQ(w.Form2->sBitBtn1->text(), "Extract");
   EXPECT_EQ(w.Form2->sSpeedButton1->Hint(), "Browse...");
   EXPECT_EQ(ConstantText("NoSkins"), "No avalible skins");
+  EXPECT_TRUE(messages.empty());
+}
+
+// What the printing dialogs show of the program's own, as they open in the language chosen last: the print
+// dialog's title, its Page tab and the tab's two boxes, the preview's title, and Save as PDF's title and
+// file type.
+TEST_F(LanguageSwitchTest, ThePrintingDialogsSpeakTheCurrentLanguage) {
+  app::ProgramWindows w = start();
+  struct Texts {
+    QString print, pageTab, backgrounds, tables, preview, pdf, pdfFilter;
+  };
+  const auto shown = [&] {
+    Texts t;
+    testing::answerNextModalDialog([&](QDialog& dialog) {
+      t.print = dialog.windowTitle();
+      auto* page = dialog.findChild<QWidget*>("PrintOptions");
+      ASSERT_NE(page, nullptr);
+      for (auto* tabs : dialog.findChildren<QTabWidget*>())
+        if (tabs->indexOf(page) >= 0) t.pageTab = tabs->tabText(tabs->indexOf(page));
+      t.backgrounds = page->findChild<QAbstractButton*>("PrintBackgrounds")->text();
+      t.tables = page->findChild<QAbstractButton*>("PrintTableBackgrounds")->text();
+    });
+    w.Form1->PrintItem->trigger();
+    testing::answerNextModalDialog([&](QDialog& dialog) { t.preview = dialog.windowTitle(); });
+    w.Form1->PreviewItem->trigger();
+    testing::answerNextModalDialog([&](QDialog& dialog) {
+      t.pdf = dialog.windowTitle();
+      if (auto* files = qobject_cast<QFileDialog*>(&dialog)) t.pdfFilter = files->nameFilters().join(";;");
+    });
+    w.Form1->PdfItem->trigger();
+    return t;
+  };
+  settings::TfrmConfig& d = *w.frmConfig;
+  d.cbLanguageChange(position(d, "Russian"));
+  const Texts russian = shown();
+  EXPECT_EQ(russian.print, "Печать");
+  EXPECT_EQ(russian.pageTab, "Страница");
+  EXPECT_EQ(russian.backgrounds, "Печатать цвета и рисунки фона");
+  EXPECT_EQ(russian.tables, "Печатать фон таблиц");
+  EXPECT_EQ(russian.preview, "Предварительный просмотр");
+  EXPECT_EQ(russian.pdf, "Сохранить как PDF");
+  EXPECT_EQ(russian.pdfFilter, "Файлы PDF (*.pdf)");
+  d.cbLanguageChange(0);
+  const Texts english = shown();
+  EXPECT_EQ(english.print, "Print");
+  EXPECT_EQ(english.pageTab, "Page");
+  EXPECT_EQ(english.backgrounds, "Print background colours and pictures");
+  EXPECT_EQ(english.tables, "Print table backgrounds");
+  EXPECT_EQ(english.preview, "Print preview");
+  EXPECT_EQ(english.pdf, "Save as PDF");
+  EXPECT_EQ(english.pdfFilter, "PDF files (*.pdf)");
+  EXPECT_TRUE(messages.empty());
+}
+
+// Qt's own texts in the dialogs it makes for the program (the print dialog's tabs, a Cancel button) come
+// from Qt's catalog of the language chosen, and go back to English with the built-in language and with a new
+// start of the windows.
+TEST_F(LanguageSwitchTest, QtsOwnTextsInTheDialogsFollowTheLanguage) {
+  const QString catalogs = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!QFileInfo::exists(catalogs + "/qtbase_ru.qm"))
+    GTEST_SKIP() << "no Qt catalog for Russian in " << catalogs.toStdString();
+  std::optional<app::ProgramWindows> w(start());
+  const auto shown = [&] {
+    QStringList texts;
+    testing::answerNextModalDialog([&](QDialog& dialog) {
+      for (auto* tabs : dialog.findChildren<QTabWidget*>()) {
+        if (tabs->indexOf(dialog.findChild<QWidget*>("PrintOptions")) < 0) continue;
+        for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i);
+      }
+    });
+    w->Form1->PrintItem->trigger();
+    texts << QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text();
+    return texts;
+  };
+  const QStringList english = shown();
+  ASSERT_EQ(english, QStringList({"Copies", "Options", "Page", "Cancel"}));
+  w->frmConfig->cbLanguageChange(position(*w->frmConfig, "Russian"));
+  EXPECT_EQ(shown(), QStringList({"Копии", "Параметры", "Страница", "Отмена"}));
+  w->frmConfig->cbLanguageChange(0);
+  EXPECT_EQ(shown(), english);
+  w->frmConfig->cbLanguageChange(position(*w->frmConfig, "Russian"));
+  w.reset();
+  w.emplace(start());
+  EXPECT_EQ(shown(), english);
   EXPECT_TRUE(messages.empty());
 }
 

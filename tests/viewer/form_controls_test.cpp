@@ -273,6 +273,64 @@ TEST_F(FormControlsTest, TextAreaWrapModes) {
   EXPECT_EQ(widget<QPlainTextEdit>(2)->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
+// The extent of the dark pixels (a check mark, a radio's dot) Widget draws.
+QSize markOf(QWidget* widget) {
+  const QImage image = widget->grab().toImage();
+  QRect dark;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 100) dark |= QRect(x, y, 1, 1);
+  return dark.size();
+}
+
+// At a zoom every kind of control is drawn that much larger, not only placed so: a check box's and a radio
+// button's indicator fills its larger box and answers clicks all over it, a list shows its SIZE rows of the
+// larger font, and a hard-wrapped text area still sends the lines the page's own size shows.
+TEST_F(FormControlsTest, EveryKindOfControlIsDrawnLargerAtAZoom) {
+  const std::string words = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu";
+  load(
+      "<form><input type=checkbox name=c checked><input type=radio name=r value=1 checked>"
+      "<select name=l size=3><option>a<option>b<option>c<option>d</select>"
+      "<textarea name=h cols=12 rows=3 wrap=hard>" +
+      words + "</textarea></form>");
+  auto* box = widget<QAbstractButton>(0);
+  auto* radio = widget<QAbstractButton>(1);
+  auto* list = widget<QListWidget>(2);
+  ASSERT_TRUE(box && radio && list);
+  const QSize boxMark = markOf(box), radioMark = markOf(radio);
+  ASSERT_GT(boxMark.width(), 4);
+  ASSERT_GT(radioMark.width(), 2);
+  const QStringList atOne = submit();
+
+  viewer.setZoom(2);
+  viewer.paintPanel()->grab();
+  for (const auto& [w, mark] : {std::pair{box, boxMark}, std::pair{radio, radioMark}}) {
+    SCOPED_TRACE(w->metaObject()->className());
+    const QSize zoomed = markOf(w);
+    EXPECT_GE(zoomed.width(), 2 * mark.width() - 2);
+    EXPECT_GE(zoomed.height(), 2 * mark.height() - 2);
+  }
+  // A click near the far corner of the larger box is a click on it.
+  const auto click = [](QWidget* w) {
+    const QPointF at(w->width() - 3, w->height() - 3);
+    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(w, &e);
+    }
+  };
+  click(box);
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_FALSE(dynamic_cast<html::TCheckBoxFormControlObj&>(control(0)).Checked);
+  // Every row of the list holds a line of its larger font, and all three fit.
+  const QRect last = list->visualItemRect(list->item(2));
+  EXPECT_GE(last.height(), QFontMetrics(list->font()).height() - 2);
+  EXPECT_LE(last.bottom(), list->viewport()->height());
+  QStringList expected = atOne;
+  expected.removeAll("c=on");  // clicked off above
+  EXPECT_EQ(submit(), expected);
+}
+
 TEST_F(FormControlsTest, ChangeDetectionWatchesTheFirst51ItemsOfAList) {
   std::string options;
   for (int i = 0; i < 60; ++i) options += "<option>o" + std::to_string(i);
@@ -359,6 +417,39 @@ TEST_F(FormControlsTest, ControlsFollowTheScrollAndHideWhenScrolledAway) {
   EXPECT_TRUE(bottom->isVisible());
   EXPECT_EQ(bottom->pos(), QPoint(control(1).XValue, control(1).TopValue - viewer.scrollPosition()));
   EXPECT_EQ(bottom->pos().y(), control(1).TopValue - viewer.scrollPosition());
+}
+
+// A new layout that moves a control out of sight, the page not scrolled (a narrower viewer, a larger
+// zoom), takes its widget away; one that brings it back shows it where it now is.
+TEST_F(FormControlsTest, ControlsALayoutMovesOutOfSightGoWithoutAScroll) {
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i) + " ";
+  load("<p>" + words + "</p><form><input type=submit name=go value=Go></form>");
+  auto* button = widget<QPushButton>(0);
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->isVisible());
+  const auto relaid = [&](int width, double zoom) {
+    viewer.resize(width, 120);
+    viewer.setZoom(zoom);
+    viewer.paintPanel()->grab();
+    EXPECT_EQ(viewer.scrollPosition(), 0);
+  };
+  struct Case {
+    int width;
+    double zoom;
+    bool inSight;
+  };
+  for (const Case& c : {Case{640, 3, false}, Case{640, 1, true}, Case{150, 1, false}, Case{640, 1, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.width << " at " << c.zoom);
+    relaid(c.width, c.zoom);
+    const QRect place(QPoint(std::lround(control(0).XValue * c.zoom), std::lround(control(0).TopValue * c.zoom)),
+                      button->size());
+    ASSERT_EQ(place.intersects(viewer.paintPanel()->rect()), c.inSight);
+    EXPECT_EQ(button->isVisible(), c.inSight);
+    if (c.inSight) {
+      EXPECT_EQ(button->pos(), place.topLeft());
+    }
+  }
 }
 
 TEST_F(FormControlsTest, TheDemoFormComesBackFromTheHistoryAndResetClearsIt) {

@@ -115,6 +115,41 @@ TEST_F(FrameViewerTest, EveryFrameTakesTheZoomAndTheTheme) {
   EXPECT_EQ(first->zoom(), 1.75);
 }
 
+// A frameset document zooms with its pages: a column of 100 pixels and the border between two frames are
+// twice as wide at 200 %, the border drawn all across and grabbed from twice as far. An ordinary page keeps
+// the window's own thin edge.
+TEST_F(FrameViewerTest, FramesetBordersAndPixelSizesFollowTheZoom) {
+  write("a.htm", "<body bgcolor=white><p>a</p>");
+  viewer.LoadFromFile(
+      write("set.htm", "<frameset cols=\"100,*\"><frame name=l src=a.htm><frame name=r src=a.htm></frameset>"));
+  const auto place = [&](const char* name) {
+    TPageViewer* v = frame(name)->Viewer;
+    return QRect(v->mapTo(&viewer, QPoint(0, 0)), v->size());
+  };
+  for (const int zoom : {1, 2, 1}) {
+    SCOPED_TRACE(zoom);
+    viewer.setZoom(zoom);
+    QApplication::processEvents();
+    const QRect left = place("l"), right = place("r");
+    EXPECT_EQ(frame("l")->width(), 100 * zoom);
+    EXPECT_EQ(left.width(), (100 - 4) * zoom);
+    EXPECT_EQ(right.left() - left.right() - 1, 4 * zoom);  // the bevels of both frames
+    // The border is drawn all across: nothing of the frame's own background shows in it.
+    const QImage shot = viewer.grab().toImage();
+    const QRgb background = frame("l")->palette().color(QPalette::Window).rgb();
+    for (int x = left.right() + 1; x < right.left(); ++x)
+      EXPECT_NE(shot.pixel(x, left.center().y()), background) << "x " << x;
+    // The border's drag starts farther from it too.
+    TSubFrameSet& set = *viewer.currentFrameSet();
+    EXPECT_EQ(set.dragMove(QPoint(set.Edges[1] + 6, 50)), zoom == 2);
+  }
+  viewer.setZoom(2);
+  viewer.LoadFromFile(write("page.htm", "<p>page</p>"));
+  const QRect page(viewer.currentFrameSet()->ViewerList.front()->mapTo(&viewer, QPoint(0, 0)),
+                   viewer.currentFrameSet()->ViewerList.front()->size());
+  EXPECT_EQ(page.left(), 2 + 2);  // the frameset's edge and the frame's bevel, as at 100 %
+}
+
 TEST_F(FrameViewerTest, AFramesetDocumentBecomesItsFramesAndAMissingSourceShowsWhy) {
   write("left.htm", "<p>left page</p>");
   const QString set = write("set.htm",

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "i18n/ui/qt_texts.h"
+
 namespace lumora::i18n {
 
 namespace {
@@ -41,6 +43,7 @@ TLanguageController::TLanguageController(QWidget* window, const char* name, std:
     : QObject(window), window_(window), root_(readLangData(langData)) {
   setObjectName(name);
   LangManager().AddController(this);
+  followLanguageWithQtTexts();  // the windows' dialogs made by Qt speak the windows' language
 }
 
 TLanguageController::TLanguageController(QWidget* window, const char* name, const WindowTable& table)
