@@ -141,4 +141,19 @@ std::string TAttributeList::theTitle() const {
   return a ? a->Name : std::string();
 }
 
+TAttributeList utf8Attributes(const TAttributeList& attributes) {
+  TAttributeList out;
+  out.reserve(attributes.count());
+  for (size_t i = 0; i < attributes.count(); ++i) {
+    const TAttribute& a = attributes[i];
+    TAttribute& n = out.addNew();
+    n = a;
+    if (a.CodePage != kUtf8CodePage && a.CodePage != 0) {
+      n.Name = wideToUtf8(toWide(a.Name, a.CodePage));
+      n.CodePage = kUtf8CodePage;
+    }
+  }
+  return out;
+}
+
 }  // namespace lumora::html

@@ -107,4 +107,7 @@ class TAttributeList {
   mutable bool idKnown_ = false;
 };
 
+// A copy of the attributes with every value as UTF-8 (the lexer keeps them in the document's code page).
+TAttributeList utf8Attributes(const TAttributeList& attributes);
+
 }  // namespace lumora::html

@@ -546,7 +546,8 @@ void THtmlLexer::readTag() {
   size_t length = 0;
   for (;;) {
     const char u = LCToken;
-    if (!(isDigit(u) || (u >= 'A' && u <= 'Z') || u == '_' || u == '/')) break;
+    if (!(isDigit(u) || (u >= 'A' && u <= 'Z') || u == '_' || u == '/' || (u == '-' && HyphenatedNames && length > 0)))
+      break;
     if (u == '/' && length > 0) break;
     if (tagName_.size() < kMaxTagNameLength) tagName_ += u;
     ++length;

@@ -109,6 +109,8 @@ class THtmlLexer {
   // How NextToken reads the spaces of text (white-space of the text's element): runs of spaces and tabs
   // kept as they are instead of one space; line ends kept as "\n" characters instead of a space.
   bool KeepSpaces = false, KeepLineEnds = false;
+  // Tag names go on over hyphens, as HTML's do ("custom-element"); the program's own rules end them there.
+  bool HyphenatedNames = false;
   // Called whenever the read pointer reaches a multiple of 4096 bytes (not in the counting pass).
   std::function<void(size_t bytesRead, size_t total)> OnProgress;
   // Called for an ID attribute with a non-empty value, with the current position (not in the counting pass).

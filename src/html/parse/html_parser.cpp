@@ -130,20 +130,7 @@ int VAlignCode(std::string_view value) {
   return 0;
 }
 
-TAttributeList THtmlParser::attrs() const {
-  TAttributeList out;
-  out.reserve(L.Attributes.count());
-  for (size_t i = 0; i < L.Attributes.count(); ++i) {
-    const TAttribute& a = L.Attributes[i];
-    TAttribute& n = out.addNew();
-    n = a;
-    if (a.CodePage != kUtf8CodePage && a.CodePage != 0) {
-      n.Name = wideToUtf8(toWide(a.Name, a.CodePage));
-      n.CodePage = kUtf8CodePage;
-    }
-  }
-  return out;
-}
+TAttributeList THtmlParser::attrs() const { return utf8Attributes(L.Attributes); }
 
 bool THtmlParser::push(std::string_view tag, const TAttributeList* A, std::string_view pseudo, bool inlineStyle) {
   if (Stack.count() >= kMaxPropStack) return false;

@@ -1,0 +1,94 @@
+#include "html/dom/html_tree.h"
+
+#include "html/parse/html_codepage.h"
+
+namespace lumora::html {
+
+TElementTree::TElementTree() {
+  TNode html;
+  html.Sy = HtmlSy;
+  html.Name = "html";
+  html.Implied = true;
+  nodes_.push_back(std::move(html));
+}
+
+TNodeId TElementTree::make(TNode node) {
+  node.Parent = node.FirstChild = node.LastChild = node.Previous = node.Next = kNoNode;
+  nodes_.push_back(std::move(node));
+  return static_cast<TNodeId>(nodes_.size() - 1);
+}
+
+void TElementTree::insert(TNodeId parent, TNodeId child, TNodeId before) {
+  TNode& c = nodes_[child];
+  TNode& p = nodes_[parent];
+  c.Parent = parent;
+  if (before == kNoNode) {
+    c.Previous = p.LastChild;
+    c.Next = kNoNode;
+    if (p.LastChild != kNoNode) nodes_[p.LastChild].Next = child;
+    else p.FirstChild = child;
+    p.LastChild = child;
+    return;
+  }
+  TNode& b = nodes_[before];
+  c.Previous = b.Previous;
+  c.Next = before;
+  if (b.Previous != kNoNode) nodes_[b.Previous].Next = child;
+  else p.FirstChild = child;
+  b.Previous = child;
+}
+
+void TElementTree::detach(TNodeId child) {
+  TNode& c = nodes_[child];
+  if (c.Parent == kNoNode) return;
+  TNode& p = nodes_[c.Parent];
+  if (c.Previous != kNoNode) nodes_[c.Previous].Next = c.Next;
+  else p.FirstChild = c.Next;
+  if (c.Next != kNoNode) nodes_[c.Next].Previous = c.Previous;
+  else p.LastChild = c.Previous;
+  c.Parent = c.Previous = c.Next = kNoNode;
+}
+
+void TElementTree::moveChildren(TNodeId from, TNodeId to) {
+  while (nodes_[from].FirstChild != kNoNode) {
+    const TNodeId child = nodes_[from].FirstChild;
+    detach(child);
+    insert(to, child);
+  }
+}
+
+TNodeId TElementTree::childNamed(TNodeId parent, std::string_view name) const {
+  for (TNodeId c = nodes_[parent].FirstChild; c != kNoNode; c = nodes_[c].Next)
+    if (nodes_[c].is(name)) return c;
+  return kNoNode;
+}
+
+std::string TElementTree::outline(TNodeId from) const {
+  // Iterative, so a deep tree costs no stack.
+  std::string out;
+  TNodeId node = from;
+  while (node != kNoNode) {
+    const TNode& n = nodes_[node];
+    if (n.isElement()) {
+      out += n.Name;
+      if (n.FirstChild != kNoNode) {
+        out += '(';
+        node = n.FirstChild;
+        continue;
+      }
+    } else {
+      out += '"' + wideToUtf8(n.Text.S()) + '"';
+    }
+    // Up to the next sibling, closing the brackets of the elements left.
+    while (node != from && nodes_[node].Next == kNoNode) {
+      node = nodes_[node].Parent;
+      out += ')';
+    }
+    if (node == from) break;
+    node = nodes_[node].Next;
+    out += ' ';
+  }
+  return out;
+}
+
+}  // namespace lumora::html
