@@ -725,9 +725,11 @@ TSearchResults TSearchIndex::search(std::string_view text, size_t offset, size_t
         Xapian::Enquire enquire(*db);
         enquire.set_query(plan.Query);
         enquire.set_weighting_scheme(Xapian::BM25Weight());
-        const Xapian::MSet mset =
-            enquire.get_mset(static_cast<Xapian::doccount>(std::min<size_t>(offset, UINT32_MAX)),
-                             static_cast<Xapian::doccount>(std::min(limit, kMaxLimit)), 0, nullptr, plan.Decider.get());
+        // Every match looked at, not only the best: the count a list says is the number of pages it would
+        // hold, where Xapian would otherwise guess it from the words' frequencies.
+        const Xapian::MSet mset = enquire.get_mset(static_cast<Xapian::doccount>(std::min<size_t>(offset, UINT32_MAX)),
+                                                   static_cast<Xapian::doccount>(std::min(limit, kMaxLimit)),
+                                                   db->get_doccount(), nullptr, plan.Decider.get());
         if (plan.Decider && plan.Decider->damaged > 0)
           throw Xapian::DatabaseCorruptError("page data does not fit its terms");
         results.Matches = mset.get_matches_estimated();

@@ -91,7 +91,7 @@ struct TSearchHit {
 
 struct TSearchResults {
   std::vector<TSearchHit> Hits;
-  size_t Matches = 0;  // pages found in all (Xapian's estimate when there are many)
+  size_t Matches = 0;  // pages found in all, counted (not estimated): what a list of all of them would hold
   size_t PagesIndexed = 0;
   size_t PagesTotal = 0;
   bool Complete = false;  // false: the index is not complete, "n of m pages searched"
@@ -116,7 +116,8 @@ class TSearchIndex {
   TIndexState state() const;
 
   // The results [offset, offset + limit) of `query`, best first, each with its snippet (made from the page
-  // read again: ask for the results a list shows, not for all of them; marks.Make false leaves them out).
+  // read again: ask for the results a list shows, not for all of them; marks.Make false leaves them out),
+  // and the number of pages that match in all. What the search panel and lumora-search both call.
   // Throws ESearchError when the index turns out damaged (the next update() makes it anew).
   TSearchResults search(std::string_view query, size_t offset, size_t limit, const TSnippetMarks& marks = {}) const;
 
