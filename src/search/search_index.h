@@ -10,7 +10,9 @@
 // long as the object lives (state().InMemory, and update()'s summary, say so).
 //
 // No page text is stored: a result's snippet is made from the page, read again, when the result is asked
-// for. The index takes about half the size of the pages' text (bench/search/search_bench measures it).
+// for. Navigation and the blocks the publication repeats on its pages find a page but weigh nothing in its
+// ranking and make no snippet (search_boilerplate.h). The index takes about half the size of the pages'
+// text (bench/search/search_bench measures it).
 // A changed or removed page's old document is retired rather than taken out (search_document.h), and the
 // index is made anew once retired documents would be a quarter of it.
 //
@@ -64,6 +66,7 @@ struct TIndexSummary {
   size_t Removed = 0;    // gone from the publication, dropped from the index
   size_t Unchanged = 0;  // already indexed as they are
   size_t Skipped = 0;    // could not be read (missing, too large, damaged) and are left out
+  size_t Reindexed = 0;  // unchanged, indexed again: blocks they hold became common or stopped being so
   bool Rebuilt = false;  // made anew: there was none, or it was damaged, foreign or of another format
   bool Cancelled = false;
   bool InMemory = false;

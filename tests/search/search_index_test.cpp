@@ -312,7 +312,8 @@ TEST_F(SearchIndexTest, PagesChangedManyTimesAreFoundOnce) {
   std::string before;
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE(round);
-    const std::string word = std::string("mark") + static_cast<char>('a' + round % 26) + static_cast<char>('a' + round / 26) + "x";
+    const std::string word =
+        std::string("mark") + static_cast<char>('a' + round % 26) + static_cast<char>('a' + round / 26) + "x";
     writeFile(notes, "<title>Notes</title><p>Round " + word + " of a striped zebra.</p>");
     fs::last_write_time(notes, start + std::chrono::seconds(10 + round));
     const TIndexSummary summary = index->update();
@@ -346,7 +347,8 @@ TEST_F(SearchIndexTest, DamagedKeysMakeTheIndexAnew) {
   const std::pair<std::string, std::string> kDamage[] = {
       {"lumora:retired", std::string("\0", 1)},  // a document retired twice
       {"lumora:words", ""},                      // the words' numbers without their count
-      {"t:installing", "\xC0\x84\x3D"},       // a number (1,000,000) past the last one
+      {"t:installing", "\xC0\x84\x3D"},          // a number (1,000,000) past the last one
+      {"lumora:common", "\x05"},                 // five prints of the repeated blocks, and none there
   };
   for (const auto& [key, value] : kDamage) {
     SCOPED_TRACE(key);
