@@ -1,8 +1,10 @@
 // What an index stores about a page, from any bytes: read as a stored positions block, a list of retired
-// documents, a page record and a stem's words, none may crash or read past its bytes; taken as a page's text, the block
-// written for it must give back every word's positions exactly.
+// documents, a page record, a stem's words and a page's prints, none may crash or read past its bytes; taken as a
+// page's text, the block written for it must give back every word's positions exactly, and taken as a page, its
+// blocks' prints and its own text must fit its blocks.
 #include <xapian.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -10,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "html/parse/html_page_text.h"
+#include "search/search_boilerplate.h"
 #include "search/search_document.h"
 #include "search/search_terms.h"
 
@@ -58,6 +62,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     addStemForm(forms, word, 100);
   }
   check(stemForms(forms).size() <= 100);
+  TPagePrints prints;
+  if (decodePagePrints(input, prints)) {
+    TPagePrints again;
+    check(decodePagePrints(encodePagePrints(prints), again) && again.Edges == prints.Edges &&
+          again.Common == prints.Common);
+  }
+  if (const auto common = decodePrints(input)) check(decodePrints(encodePrints(*common)) == common);
+
+  const lumora::html::THtmlPageText page = lumora::html::readPageText(std::string(input));
+  const TBlockPrints blocks = blockPrints(page);
+  check(blocks.Blocks.size() == page.Blocks.size());
+  for (const auto& [block, word] : blocks.BarWords) check(block < page.Blocks.size() && !page.Blocks[block].Navigation);
+  std::vector<bool> boilerplate;
+  const std::vector<uint32_t> everyBlock = [&] {
+    std::vector<uint32_t> all(blocks.Blocks.begin(), blocks.Blocks.end());
+    std::sort(all.begin(), all.end());
+    return all;
+  }();
+  pagePrints(page, blocks, everyBlock, boilerplate);
+  check(boilerplate.size() == page.Blocks.size());
+  for (size_t i = 0; i < page.Blocks.size(); ++i)
+    check(boilerplate[i] == (page.Blocks[i].Navigation || blocks.Blocks[i] != 0));
+  check(ownText(page, {}).Text.size() <= page.Text.size());
 
   // The round trip, numbers starting past the first so that differences are tried too.
   TStemmer stemmer("en");

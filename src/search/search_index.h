@@ -10,7 +10,9 @@
 // long as the object lives (state().InMemory, and update()'s summary, say so).
 //
 // No page text is stored: a result's snippet is made from the page, read again, when the result is asked
-// for. The index takes about half the size of the pages' text (bench/search/search_bench measures it).
+// for. Navigation and the blocks the publication repeats on its pages find a page but weigh nothing in its
+// ranking and make no snippet (search_boilerplate.h). The index takes about half the size of the pages'
+// text (bench/search/search_bench measures it).
 // A changed or removed page's old document is retired rather than taken out (search_document.h), and the
 // index is made anew once retired documents would be a quarter of it.
 //
@@ -64,6 +66,7 @@ struct TIndexSummary {
   size_t Removed = 0;    // gone from the publication, dropped from the index
   size_t Unchanged = 0;  // already indexed as they are
   size_t Skipped = 0;    // could not be read (missing, too large, damaged) and are left out
+  size_t Reindexed = 0;  // unchanged, indexed again: blocks they hold became common or stopped being so
   bool Rebuilt = false;  // made anew: there was none, or it was damaged, foreign or of another format
   bool Cancelled = false;
   bool InMemory = false;
@@ -91,7 +94,7 @@ struct TSearchHit {
 
 struct TSearchResults {
   std::vector<TSearchHit> Hits;
-  size_t Matches = 0;  // pages found in all (Xapian's estimate when there are many)
+  size_t Matches = 0;  // pages found in all, counted (not estimated): what a list of all of them would hold
   size_t PagesIndexed = 0;
   size_t PagesTotal = 0;
   bool Complete = false;  // false: the index is not complete, "n of m pages searched"
@@ -116,7 +119,8 @@ class TSearchIndex {
   TIndexState state() const;
 
   // The results [offset, offset + limit) of `query`, best first, each with its snippet (made from the page
-  // read again: ask for the results a list shows, not for all of them; marks.Make false leaves them out).
+  // read again: ask for the results a list shows, not for all of them; marks.Make false leaves them out),
+  // and the number of pages that match in all. What the search panel and lumora-search both call.
   // Throws ESearchError when the index turns out damaged (the next update() makes it anew).
   TSearchResults search(std::string_view query, size_t offset, size_t limit, const TSnippetMarks& marks = {}) const;
 

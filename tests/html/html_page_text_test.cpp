@@ -81,6 +81,45 @@ TEST(HtmlPageText, CodePagesAndLanguage) {
   EXPECT_EQ(page.Language, "fr-ca");
 }
 
+// What the index tells a page's own text by: navigation blocks, the text of links, a page that only sends
+// the reader on.
+TEST(HtmlPageText, NavigationLinksAndRedirects) {
+  const auto navigation = [](const THtmlPageText& page) {
+    std::vector<std::string> out;
+    for (const TPageTextBlock& b : page.Blocks)
+      if (b.Navigation) out.push_back(page.Text.substr(b.Start, b.Length));
+    return out;
+  };
+  const auto links = [](const THtmlPageText& page) {
+    std::vector<std::string> out;
+    for (const TPageTextLink& link : page.Links) out.push_back(page.Text.substr(link.Start, link.End - link.Start));
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::string page;
+    std::vector<std::string> navigation;
+  } cases[] = {
+      {"NAV, apart from the text around it", "<p>before<nav><a href=a>Home</a> up</nav>after", {"Home up"}},
+      {"ROLE among others, nested elements of its name counted",
+       "<div role=\"menubar Navigation\"><div>one</div><ul><li>two</ul></div><p>own",
+       {"one", "two"}},
+      {"a role that only holds the word", "<div role=navigational>own</div><ul role=navigation><li>bar</ul>", {"bar"}},
+      {"end tags of other elements do not end it", "<nav><div>in</div></p>still</nav>out", {"in", "still"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(navigation(readPageText(c.page)), c.navigation) << c.name;
+
+  THtmlPageText page = readPageText("<p>Next: <a href=n>The <b>next</b> one</a>, <a href=u>Up </a></p><a name=x></a>");
+  EXPECT_EQ(blocks(page), std::vector<std::string>{"0:Next: The next one, Up"});
+  EXPECT_EQ(links(page), (std::vector<std::string>{"The next one", "Up"}));
+  EXPECT_FALSE(page.Redirect);
+
+  for (const auto& [head, redirect] : {std::pair{"<meta http-equiv=Refresh content=\"0; url=b.html\">", true},
+                                       std::pair{"<meta http-equiv=refresh content=\"5; url=b.html\">", false},
+                                       std::pair{"<meta http-equiv=refresh content=0>", false}})
+    EXPECT_EQ(readPageText(std::string(head) + "<p>Moved</p>").Redirect, redirect) << head;
+}
+
 TEST(HtmlPageText, PageCutShortKeepsWhatCameBefore) {
   const THtmlPageText page = readPageText("<title>T</title><p>kept</p><!-- never closed <p>lost");
   EXPECT_EQ(page.Title, "T");

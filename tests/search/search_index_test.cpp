@@ -184,6 +184,59 @@ TEST_F(SearchIndexTest, TitleRanksAboveBodyAndSnippetsMarkHits) {
   EXPECT_EQ(index->hitFinder("installs").find(std::string_view("Installing it")), (std::vector<TTextRange>{{0, 10}}));
 }
 
+// The number of pages found is every page that holds the words, however few results are asked for. Xapian
+// stops looking once the best pages are found (here the short pages that hold nothing else, first in the
+// index) and guesses the rest from the words' frequencies, which count the retired documents of changed
+// pages too, unless it is made to look at every match.
+TEST_F(SearchIndexTest, TheCountIsEveryPageThatHoldsTheWords) {
+  constexpr int kStrong = 20, kWeak = 280;
+  const auto page = [&](int i) {
+    const std::string name = i < kStrong ? "a" + std::to_string(100 + i) : "b" + std::to_string(1000 + i);
+    return dir_ / ("many/" + name + ".html");
+  };
+  // Every weak page holds "alpha" or "beta" or both or neither; changed, the fifth ones swap which hold "beta".
+  const auto hasAlpha = [](int i) { return i < kStrong || i % 2 == 0; };
+  const auto hasBeta = [](int i, bool changed) { return i < kStrong || i % 3 == (changed && i % 5 == 0 ? 1 : 0); };
+  const auto pageText = [&](int i, bool changed) {
+    std::string text = "<p>";
+    if (hasAlpha(i)) text += "alpha ";
+    if (hasBeta(i, changed)) text += "beta ";
+    for (int k = 0; i >= kStrong && k < 5 + i % 17; ++k) text += "filler" + std::to_string(k) + " ";
+    return text + "</p>";
+  };
+  for (int i = 0; i < kStrong + kWeak; ++i) writeFile(page(i), pageText(i, false));
+  const auto index = TSearchIndex::open(TPublication::open((dir_ / "many").string()), options_);
+  index->update();
+  for (int i = kStrong; i < kStrong + kWeak; i += 5) {
+    writeFile(page(i), pageText(i, true));
+    fs::last_write_time(page(i), fs::last_write_time(page(i)) + std::chrono::seconds(5));
+  }
+  ASSERT_EQ(index->update().Changed, static_cast<size_t>(kWeak / 5));
+
+  const auto holding = [&](auto holds) {
+    size_t pages = 0;
+    for (int i = 0; i < kStrong + kWeak; ++i) pages += holds(i) ? 1 : 0;
+    return pages;
+  };
+  const struct {
+    const char* query;
+    size_t pages;
+  } cases[] = {
+      {"alpha beta", holding([&](int i) { return hasAlpha(i) && hasBeta(i, true); })},
+      {"beta", holding([&](int i) { return hasBeta(i, true); })},
+      {"beta -alpha", holding([&](int i) { return hasBeta(i, true) && !hasAlpha(i); })},
+      {"\"alpha beta\"", holding([&](int i) { return hasAlpha(i) && hasBeta(i, true); })},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    const TSearchResults all = index->search(c.query, 0, 1000, TSnippetMarks{.Make = false});
+    EXPECT_EQ(all.Hits.size(), c.pages);
+    EXPECT_EQ(all.Matches, c.pages);
+    EXPECT_EQ(index->search(c.query, 0, 10, TSnippetMarks{.Make = false}).Matches, c.pages);
+    EXPECT_EQ(index->search(c.query, 20, 5, TSnippetMarks{.Make = false}).Matches, c.pages);
+  }
+}
+
 TEST_F(SearchIndexTest, UpdateReadsOnlyWhatChanged) {
   {
     const auto index = openIndex();
@@ -259,7 +312,8 @@ TEST_F(SearchIndexTest, PagesChangedManyTimesAreFoundOnce) {
   std::string before;
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE(round);
-    const std::string word = std::string("mark") + static_cast<char>('a' + round % 26) + static_cast<char>('a' + round / 26) + "x";
+    const std::string word =
+        std::string("mark") + static_cast<char>('a' + round % 26) + static_cast<char>('a' + round / 26) + "x";
     writeFile(notes, "<title>Notes</title><p>Round " + word + " of a striped zebra.</p>");
     fs::last_write_time(notes, start + std::chrono::seconds(10 + round));
     const TIndexSummary summary = index->update();
@@ -293,7 +347,8 @@ TEST_F(SearchIndexTest, DamagedKeysMakeTheIndexAnew) {
   const std::pair<std::string, std::string> kDamage[] = {
       {"lumora:retired", std::string("\0", 1)},  // a document retired twice
       {"lumora:words", ""},                      // the words' numbers without their count
-      {"t:installing", "\xC0\x84\x3D"},       // a number (1,000,000) past the last one
+      {"t:installing", "\xC0\x84\x3D"},          // a number (1,000,000) past the last one
+      {"lumora:common", "\x05"},                 // five prints of the repeated blocks, and none there
   };
   for (const auto& [key, value] : kDamage) {
     SCOPED_TRACE(key);

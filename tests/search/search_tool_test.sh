@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # lumora-search: "index" prints its progress and one summary line, "query" one JSON object a line (page,
-# title, score, snippet) best first; a publication that cannot be opened exits with 1 and a message, a wrong
+# title, score, snippet) best first and the number of pages found on standard error, every page that holds
+# the words however few are printed; a publication that cannot be opened exits with 1 and a message, a wrong
 # command line with 2.
 set -euo pipefail
 tool=$1
@@ -37,9 +38,14 @@ assert results[0]["snippet"] == "<b>Installing</b> the reader: run setup --help 
 assert results[0]["score"] > results[1]["score"] > 0, results
 assert results[1]["snippet"].endswith("a tab and a backslash \\ in \u00e9t\u00e9."), results
 ' "$dir/book" "$dir/out" || fail "unexpected results"
+holding=$(grep -il installing "$dir"/book/*.html | wc -l)
+grep -qx "$holding pages found" "$dir/err" || fail "the count is not the $holding pages that hold the word"
+"$tool" query "$dir/book" 'installing' --limit 1 >"$dir/out" 2>"$dir/err" || fail "query of one result failed"
+[[ $(wc -l <"$dir/out") -eq 1 ]] && grep -qx "$holding pages found" "$dir/err" || fail "the count follows the limit"
 "$tool" query "$dir/book" '--help' --limit 1 >"$dir/out" || fail "symbol query failed"
 [[ $(wc -l <"$dir/out") -eq 1 ]] && grep -q '"snippet":".*<b>--help</b>' "$dir/out" || fail "symbol not found"
-"$tool" query "$dir/book" 'nowhere' >"$dir/out" && [[ ! -s $dir/out ]] || fail "results for a missing word"
+"$tool" query "$dir/book" 'nowhere' >"$dir/out" 2>"$dir/err" && [[ ! -s $dir/out ]] || fail "results for a missing word"
+grep -qx "0 pages found" "$dir/err" || fail "no count for a missing word"
 
 status=0
 "$tool" query "$dir/missing" 'x' >"$dir/out" 2>"$dir/err" || status=$?

@@ -6,6 +6,7 @@
 #include "core/codepage.h"
 #include "html/parse/html_codepage.h"
 #include "html/parse/html_lexer.h"
+#include "html/parse/html_meta_refresh.h"
 #include "html/parse/html_parser.h"
 #include "html/style/html_style_convert.h"
 
@@ -27,10 +28,12 @@ constexpr Symb kInlineTags[] = {
 constexpr Symb kSpacingTags[] = {UnknownSy, ImgSy, InputSy, ButtonSy, BrSy, PanelSy, ParamSy, AreaSy};
 // clang-format on
 
-// The tags whose attributes the reader looks at: LANG, META content types and languages, FONT CHARSET.
+// The tags whose attributes the reader looks at: LANG, META content types, languages and refreshes, FONT
+// CHARSET, and the ROLE of the elements a site's navigation is put in: DIV, lists, tables and the tags the
+// lexer does not know (NAV, HEADER, ASIDE, ...).
 const std::bitset<SymbCount> kAttributesRead = [] {
   std::bitset<SymbCount> tags;
-  for (const Symb sy : {HtmlSy, MetaSy, FontSy}) tags.set(sy);
+  for (const Symb sy : {HtmlSy, MetaSy, FontSy, DivSy, UnknownSy, ULSy, OLSy, MenuSy, TableSy}) tags.set(sy);
   return tags;
 }();
 
@@ -60,6 +63,7 @@ class TPageTextReader {
     } catch (const EParseError&) {
       // A comment left open ends the page; what came before stays, as the builder keeps it.
     }
+    endLink();
     endBlock();
     trimTrailingSpace(out_.Title);
     return std::move(out_);
@@ -77,6 +81,7 @@ class TPageTextReader {
       return;
     }
     inTitle_ = false;
+    navigation();
     switch (sy) {
       case TitleSy:
         // As the builder reads it: the text right after the tag, and the first title of a page counts.
@@ -95,6 +100,11 @@ class TPageTextReader {
       case HtmlSy: language(L.Attributes, "LANG"); break;
       case MetaSy: meta(); return;
       case FontSy: font(); return;
+      case ASy:
+        endLink();
+        linkStart_ = out_.Text.size();
+        return;
+      case AEndSy: endLink(); return;
       case FontEndSy:
         if (unpushedFonts_ > 0) {
           --unpushedFonts_;
@@ -120,7 +130,46 @@ class TPageTextReader {
       if (const auto applied = L.applyContentType(content->Name)) L.TextCodePage = applied->CodePage;
     } else if (name == "content-language" && out_.Language.empty()) {
       setLanguage(content->Name);
+    } else if (const auto refresh = parseMetaRefresh(name, content->Name)) {
+      out_.Redirect = out_.Redirect || (refresh->Seconds == 0 && !refresh->Target.empty());
     }
+  }
+
+  // Navigation starts at NAV or at a container whose ROLE lists "navigation", and ends with the end tag of
+  // that element: the tags of its name are counted from there on.
+  void navigation() {
+    const std::string& name = L.tagName();
+    if (navigationDepth_ > 0) {
+      if (name != navigationTag_) return;
+      navigationDepth_ += L.endTag() ? -1 : 1;
+      if (navigationDepth_ == 0) newBlock();
+      return;
+    }
+    if (L.endTag() || !((name.size() == 3 && name == "NAV") || hasNavigationRole())) return;
+    navigationTag_ = name;
+    navigationDepth_ = 1;
+    newBlock();
+  }
+
+  bool hasNavigationRole() const {
+    for (size_t i = 0; i < L.Attributes.count(); ++i) {
+      const std::string& attribute = L.Attributes[i].WhichName;
+      if (attribute.size() != 4 || attribute != "ROLE") continue;
+      const std::string roles = lowerAscii(L.Attributes[i].Name);
+      for (size_t at = roles.find("navigation"); at != std::string::npos; at = roles.find("navigation", at + 1)) {
+        const size_t end = at + 10;
+        if ((at == 0 || roles[at - 1] == ' ') && (end == roles.size() || roles[end] == ' ')) return true;
+      }
+    }
+    return false;
+  }
+
+  void endLink() {
+    if (linkStart_ == std::string::npos) return;
+    size_t end = out_.Text.size();
+    while (end > linkStart_ && (out_.Text[end - 1] == ' ' || out_.Text[end - 1] == '\n')) --end;
+    if (end > linkStart_) out_.Links.push_back({static_cast<uint32_t>(linkStart_), static_cast<uint32_t>(end)});
+    linkStart_ = std::string::npos;
   }
 
   void font() {
@@ -211,14 +260,15 @@ class TPageTextReader {
   void newBlock() {
     endBlock();
     blockHeading_ = heading_;
+    blockNavigation_ = navigationDepth_ > 0;
   }
 
   void endBlock() {
     std::string& text = out_.Text;
     trimTrailingSpace(text);
     if (text.size() > blockStart_ && text.back() != '\n') {
-      out_.Blocks.push_back(
-          {static_cast<uint32_t>(blockStart_), static_cast<uint32_t>(text.size() - blockStart_), blockHeading_});
+      out_.Blocks.push_back({static_cast<uint32_t>(blockStart_), static_cast<uint32_t>(text.size() - blockStart_),
+                             blockHeading_, blockNavigation_});
       text += '\n';
     }
     blockStart_ = text.size();
@@ -230,6 +280,10 @@ class TPageTextReader {
   uint8_t heading_ = 0;       // the heading the lexer is in
   uint8_t blockHeading_ = 0;  // the heading the block being read started in
   size_t blockStart_ = 0;
+  bool blockNavigation_ = false;          // the block being read started inside navigation
+  std::string navigationTag_;             // the name of the element navigation started at
+  int navigationDepth_ = 0;               // elements of that name open from it on; 0 outside navigation
+  size_t linkStart_ = std::string::npos;  // where the text of the open link started
   std::vector<int> fontCodePages_;
   size_t unpushedFonts_ = 0;
 };

@@ -7,7 +7,8 @@
 //       brings the index up to date quietly, then prints the best N results (10 unless given, at most
 //       1000), one JSON object a line: {"page": absolute path, "title": ..., "score": BM25 weight,
 //       "snippet": HTML text with the hits in <b></b>} and "contents" (the page's place in a help file's
-//       table of contents) when there is one.
+//       table of contents) when there is one. Then, on standard error, the number of pages found, as the
+//       reader's search panel says it: "N pages found" (every page that matches, however many are printed).
 // PUBLICATION is what the reader opens: a folder, a page, a ZIP or a CHM file. Exit status 0; 1 with a
 // message on standard error when the publication or its index cannot be read; 2 for a wrong command line.
 #include <charconv>
@@ -69,6 +70,7 @@ int query(TSearchIndex& index, const std::string& text, size_t limit) {
     std::cout << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
   }
   std::cout.flush();
+  std::fprintf(stderr, "%zu pages found\n", results.Matches);
   return std::cout ? 0 : 1;
 }
 
