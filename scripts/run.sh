@@ -3,6 +3,9 @@
 # in lumora.
 # Without a display it runs under xvfb-run, saves a screenshot of the main window and prints its path.
 set -euo pipefail
+# An empty environment (env -i, a minimal container) has PATH only as bash's own default, which programs
+# started from here do not see: cmake then cannot find its own files. Hand it on.
+export PATH
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/install-deps.sh

@@ -2,6 +2,9 @@
 # The test command: installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
 # and runs every test with CTest (unit tests, fuzz corpus replays, short libFuzzer runs).
 set -euo pipefail
+# An empty environment (env -i, a minimal container) has PATH only as bash's own default, which programs
+# started from here do not see: cmake then cannot find its own files. Hand it on.
+export PATH
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/install-deps.sh

@@ -8,20 +8,12 @@
 #include <memory>
 #include <mutex>
 
+#include "core/ascii.h"
+#include "url/data_url.h"
+
 namespace lumora::image {
 
 namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (lower(text[i]) != prefix[i]) return false;
-  return true;
-}
-
-bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 // A letter, digit or joining mark before "data:" makes it part of a longer word ("metadata:").
 bool isWordChar(char c) {
@@ -33,11 +25,12 @@ bool isWordChar(char c) {
 // else it runs to the end of the value (too long an address only fails to decode, and is refused).
 bool scanValue(std::string_view value, const std::function<bool(std::string_view)>& visit) {
   for (size_t at = 0; at + 5 <= value.size(); ++at) {
-    if (!startsWithNoCase(value.substr(at), "data:") || (at > 0 && isWordChar(value[at - 1]))) continue;
+    if (!url::isDataUrl(value.substr(at)) || (at > 0 && isWordChar(value[at - 1]))) continue;
     size_t before = at;
-    while (before > 0 && (isAsciiSpace(value[before - 1]) || value[before - 1] == '"' || value[before - 1] == '\''))
+    while (before > 0 &&
+           (core::isAsciiBlank(value[before - 1]) || value[before - 1] == '"' || value[before - 1] == '\''))
       --before;
-    const bool inUrl = before >= 4 && startsWithNoCase(value.substr(before - 4, 4), "url(");
+    const bool inUrl = before >= 4 && core::startsWithNoCase(value.substr(before - 4, 4), "url(");
     size_t end = inUrl ? value.find_first_of(")\"'", at) : value.size();
     if (end == std::string_view::npos) end = value.size();
     if (!visit(value.substr(at, end - at))) return false;
@@ -57,12 +50,6 @@ void refuseOutsideEntities() {
 
 std::string_view text(const xmlChar* value) {
   return value ? std::string_view(reinterpret_cast<const char*>(value)) : std::string_view();
-}
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && isAsciiSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isAsciiSpace(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 }  // namespace
@@ -87,7 +74,8 @@ bool forEachDataUrl(const uint8_t* data, size_t size, const std::function<bool(s
       reader.get(),
       [](void* target, xmlErrorPtr e) {
         auto& message = *static_cast<std::string*>(target);
-        if (message.empty() && e && e->level >= XML_ERR_ERROR && e->message) message = trimmed(e->message);
+        if (message.empty() && e && e->level >= XML_ERR_ERROR && e->message)
+          message = core::trimAsciiBlanks(e->message);
       },
       &firstError);
   int styleDepth = -1;

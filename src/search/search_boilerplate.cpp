@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "search/search_varint.h"
+
 namespace lumora::search {
 
 namespace {
@@ -58,24 +60,6 @@ bool holds(const std::vector<uint32_t>& sorted, uint32_t print) {
 void sortUnique(std::vector<uint32_t>& prints) {
   std::sort(prints.begin(), prints.end());
   prints.erase(std::unique(prints.begin(), prints.end()), prints.end());
-}
-
-void putVarint(std::string& out, uint64_t value) {
-  while (value >= 0x80) {
-    out += static_cast<char>((value & 0x7F) | 0x80);
-    value >>= 7;
-  }
-  out += static_cast<char>(value);
-}
-
-bool getVarint(std::string_view in, size_t& at, uint64_t& value) {
-  value = 0;
-  for (int shift = 0; shift < 64 && at < in.size(); shift += 7) {
-    const auto b = static_cast<unsigned char>(in[at++]);
-    value |= static_cast<uint64_t>(b & 0x7F) << shift;
-    if (b < 0x80) return true;
-  }
-  return false;
 }
 
 // A count, then the numbers in sizeof(T) bytes each, lowest byte first.

@@ -3,27 +3,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "search/search_varint.h"
+
 namespace lumora::search {
 
 namespace {
-
-void putVarint(std::string& out, uint64_t value) {
-  while (value >= 0x80) {
-    out += static_cast<char>((value & 0x7F) | 0x80);
-    value >>= 7;
-  }
-  out += static_cast<char>(value);
-}
-
-bool getVarint(std::string_view in, size_t& at, uint64_t& value) {
-  value = 0;
-  for (int shift = 0; shift < 64 && at < in.size(); shift += 7) {
-    const auto b = static_cast<unsigned char>(in[at++]);
-    value |= static_cast<uint64_t>(b & 0x7F) << shift;
-    if (b < 0x80) return true;
-  }
-  return false;
-}
 
 void putString(std::string& out, std::string_view s) {
   putVarint(out, s.size());
@@ -209,7 +193,8 @@ TPageTerms::TWord& TPageTerms::known(std::string_view term, uint64_t hash, bool 
     }
   }
   size_t at = hash & (known_.size() - 1);
-  while (known_[at].Word && (known_[at].Hash != hash || known_[at].Word->Term != term)) at = (at + 1) & (known_.size() - 1);
+  while (known_[at].Word && (known_[at].Hash != hash || known_[at].Word->Term != term))
+    at = (at + 1) & (known_.size() - 1);
   if (!known_[at].Word) known_[at] = {hash, &words_.emplace_back(TWord{std::string(term), hash})};
   TWord& word = *known_[at].Word;
   if (positional && word.Number == kNoNumber) {

@@ -2,30 +2,15 @@
 
 #include <cstdint>
 
+#include "core/ascii.h"
+
 namespace lumora::url {
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (lower(text[i]) != prefix[i]) return false;
-  return true;
-}
-
-bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && isAsciiSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isAsciiSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = lower(c);
+  c = core::asciiLower(c);
   return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
@@ -51,7 +36,7 @@ std::optional<std::string> base64Decoded(std::string_view s) {
   uint32_t bits = 0;
   int count = 0;
   size_t end = s.size();
-  while (end > 0 && (isAsciiSpace(s[end - 1]) || s[end - 1] == '=')) --end;
+  while (end > 0 && (core::isAsciiBlank(s[end - 1]) || s[end - 1] == '=')) --end;
   for (size_t i = 0; i < end; ++i) {
     const char c = s[i];
     int v;
@@ -60,7 +45,7 @@ std::optional<std::string> base64Decoded(std::string_view s) {
     else if (c >= '0' && c <= '9') v = c - '0' + 52;
     else if (c == '+') v = 62;
     else if (c == '/') v = 63;
-    else if (isAsciiSpace(c)) continue;
+    else if (core::isAsciiBlank(c)) continue;
     else return std::nullopt;
     bits = bits << 6 | uint32_t(v);
     if (++count == 4) {
@@ -82,22 +67,23 @@ std::optional<std::string> base64Decoded(std::string_view s) {
 
 }  // namespace
 
-bool isDataUrl(std::string_view url) { return startsWithNoCase(url, "data:"); }
+bool isDataUrl(std::string_view url) { return core::startsWithNoCase(url, "data:"); }
 
 std::optional<TDataUrl> decodeDataUrl(std::string_view url) {
-  if (!startsWithNoCase(url, "data:")) return std::nullopt;
+  if (!core::startsWithNoCase(url, "data:")) return std::nullopt;
   url.remove_prefix(5);
   url = url.substr(0, url.find('#'));
   const size_t comma = url.find(',');
   if (comma == std::string_view::npos) return std::nullopt;
   const std::string_view header = url.substr(0, comma);
   TDataUrl result;
-  for (char c : trimmed(header.substr(0, header.find(';')))) result.MediaType += lower(c);
+  for (char c : core::trimAsciiBlanks(header.substr(0, header.find(';')))) result.MediaType += core::asciiLower(c);
   // Only a last parameter ";base64" makes the data base64.
   const size_t lastSemicolon = header.rfind(';');
-  const std::string_view last =
-      lastSemicolon == std::string_view::npos ? std::string_view() : trimmed(header.substr(lastSemicolon + 1));
-  const bool base64 = last.size() == 6 && startsWithNoCase(last, "base64");
+  const std::string_view last = lastSemicolon == std::string_view::npos
+                                    ? std::string_view()
+                                    : core::trimAsciiBlanks(header.substr(lastSemicolon + 1));
+  const bool base64 = last.size() == 6 && core::startsWithNoCase(last, "base64");
   std::string bytes = percentDecoded(url.substr(comma + 1));
   if (!base64) {
     result.Bytes = std::move(bytes);
