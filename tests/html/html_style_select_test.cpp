@@ -332,6 +332,44 @@ TEST(StyleMedia, SheetsAndBlocksApplyOnlyForTheScreen) {
   }
 }
 
+// @media and @supports blocks nest, and the rules after a nested block still apply; @supports holds for
+// what the reader does, so a sheet's fallbacks apply where it does not.
+TEST(StyleMedia, ConditionalRulesNestAndSupportsTellsWhatTheReaderDoes) {
+  struct Case {
+    const char* sheet;
+    bool applies;
+  } cases[] = {
+      {"@media screen { @media all { h1 { color: #00ff00 } } }", true},
+      {"@media screen { @media print { h1 { color: #00ff00 } } }", false},
+      {"@media print { @media screen { h1 { color: #00ff00 } } }", false},
+      {"@supports (display: flex) { h1 { color: #00ff00 } }", true},
+      {"@supports (display: grid) { h1 { color: #00ff00 } }", false},
+      {"@supports not (display: grid) { h1 { color: #00ff00 } }", true},
+      {"@supports (color: red) and ((display: block) or (display: grid)) { h1 { color: #00ff00 } }", true},
+      {"@supports (color: red) and (display: grid) or (color: blue) { h1 { color: #00ff00 } }", false},
+      {"@supports (no-such-property: 1) { h1 { color: #00ff00 } }", false},
+      {"@supports (width: calc(1px + 2px)) { h1 { color: #00ff00 } }", false},
+      {"@supports selector(h1 + p) { h1 { color: #00ff00 } }", true},
+      {"@supports selector(h1:::x) { h1 { color: #00ff00 } }", false},
+      {"@supports (display: flex) { @media screen { h1 { color: #00ff00 } } }", true},
+  };
+  for (const Case& c : cases) {
+    TPage page;
+    page.Build(std::string("<style>") + c.sheet + " h2 { color: #00ff00 }</style><h1>inner</h1><h2>after</h2>");
+    EXPECT_EQ(page.colour("inner") == kGreen, c.applies) << c.sheet;
+    EXPECT_EQ(page.colour("after"), kGreen) << c.sheet;
+  }
+  // Deeper than the reader follows: the innermost rules are passed over, the sheet goes on after them.
+  std::string deep;
+  for (int i = 0; i < 40; ++i) deep += "@media all { ";
+  deep += "h1 { color: #00ff00 } ";
+  for (int i = 0; i < 40; ++i) deep += "} ";
+  TPage page;
+  page.Build("<style>" + deep + "h2 { color: #00ff00 }</style><h1>inner</h1><h2>after</h2>");
+  EXPECT_NE(page.colour("inner"), kGreen);
+  EXPECT_EQ(page.colour("after"), kGreen);
+}
+
 // A page read as XML has its sheet's text inside a CDATA section; in HTML the section's start is markup the
 // CSS reader does not know, which loses the rule it stands before, as in browsers.
 TEST(StyleSheetText, CdataSectionsOfPagesReadAsXml) {

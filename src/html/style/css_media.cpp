@@ -6,6 +6,8 @@
 #include <string>
 
 #include "html/style/html_style_convert.h"
+#include "html/style/html_style_props.h"
+#include "html/style/html_style_select.h"
 
 namespace lumora::html {
 namespace {
@@ -81,6 +83,128 @@ bool mediaQueryHolds(std::string_view query, int viewportWidth, TMedium medium) 
   return negate ? !holds : holds;
 }
 
+// The displays the layout does.
+bool displayDone(std::string_view value) {
+  static constexpr std::string_view kDone[] = {"none",
+                                               "block",
+                                               "inline",
+                                               "inline-block",
+                                               "list-item",
+                                               "table",
+                                               "inline-table",
+                                               "table-row",
+                                               "table-cell",
+                                               "table-row-group",
+                                               "table-header-group",
+                                               "table-footer-group",
+                                               "table-caption",
+                                               "table-column",
+                                               "table-column-group",
+                                               "flex",
+                                               "inline-flex"};
+  return std::find(std::begin(kDone), std::end(kDone), value) != std::end(kDone);
+}
+
+bool declarationSupported(std::string_view declaration) {
+  const size_t colon = declaration.find(':');
+  if (colon == std::string_view::npos) return false;
+  const std::string name = lowerAscii(trimAscii(declaration.substr(0, colon)));
+  const std::string value = lowerAscii(trimAscii(declaration.substr(colon + 1)));
+  if (value.empty() || !propertyIndex(name)) return false;
+  if (value.find("var(") != std::string::npos || value.find("calc(") != std::string::npos) return false;
+  return name != "display" || displayDone(value);
+}
+
+// Feature queries nest at most this deep; deeper ones are false.
+constexpr int kMaxConditionDepth = 16;
+
+// A reader of one @supports condition over its text.
+class TSupportsReader {
+ public:
+  explicit TSupportsReader(std::string_view text) : text_(text) {}
+
+  // condition := "not" in-parens | in-parens (("and" | "or") in-parens)*
+  bool condition(int depth) {
+    skipBlanks();
+    if (word("not")) return !inParens(depth);
+    bool holds = inParens(depth);
+    std::string_view joiner;
+    for (;;) {
+      skipBlanks();
+      const std::string_view next = word("and") ? "and" : word("or") ? "or" : "";
+      if (next.empty()) return holds;
+      // "and" and "or" may not be mixed without brackets: such a condition is not understood.
+      if (!joiner.empty() && joiner != next) valid_ = false;
+      joiner = next;
+      const bool right = inParens(depth);
+      holds = next == "and" ? holds && right : holds || right;
+    }
+  }
+
+  bool understood() {
+    skipBlanks();
+    return valid_ && pos_ == text_.size();
+  }
+
+ private:
+  bool inParens(int depth) {
+    skipBlanks();
+    if (depth >= kMaxConditionDepth) return valid_ = false;
+    if (word("selector(")) {
+      const std::string_view inside = bracketed();
+      return !inside.empty() && parseSelector(trimAscii(inside)).Valid;
+    }
+    if (pos_ >= text_.size() || text_[pos_] != '(') return valid_ = false;
+    const size_t start = pos_;
+    const std::string_view inside = bracketed();
+    TSupportsReader nested(inside);
+    nested.skipBlanks();
+    const bool startsNested = nested.pos_ < inside.size() &&
+                              (inside[nested.pos_] == '(' || nested.peekWord("not") || nested.peekWord("selector("));
+    if (startsNested) {
+      const bool holds = nested.condition(depth + 1);
+      if (nested.understood()) return holds;
+    }
+    pos_ = start;
+    return declarationSupported(bracketed());
+  }
+
+  // The text inside the bracket at pos_ (whose opening is just before or at pos_), pos_ moved past its end.
+  std::string_view bracketed() {
+    if (pos_ < text_.size() && text_[pos_] == '(') ++pos_;
+    const size_t start = pos_;
+    int open = 1;
+    for (; pos_ < text_.size(); ++pos_) {
+      if (text_[pos_] == '(') ++open;
+      else if (text_[pos_] == ')' && --open == 0) break;
+    }
+    if (pos_ >= text_.size()) {
+      valid_ = false;
+      return text_.substr(start);
+    }
+    return text_.substr(start, pos_++ - start);
+  }
+
+  bool peekWord(std::string_view w) const {
+    if (text_.size() - pos_ < w.size() || lowerAscii(text_.substr(pos_, w.size())) != w) return false;
+    // A word ends at a blank or a bracket ("not(" is a function, as CSS reads it, unless it is "selector(").
+    return w.back() == '(' || pos_ + w.size() == text_.size() || text_[pos_ + w.size()] == ' ' ||
+           text_[pos_ + w.size()] == '(';
+  }
+  bool word(std::string_view w) {
+    if (!peekWord(w)) return false;
+    pos_ += w.back() == '(' ? w.size() - 1 : w.size();
+    return true;
+  }
+  void skipBlanks() {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n')) ++pos_;
+  }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  bool valid_ = true;
+};
+
 }  // namespace
 
 bool mediaApplies(std::string_view mediaList, int viewportWidth, TMedium medium) {
@@ -92,6 +216,12 @@ bool mediaApplies(std::string_view mediaList, int viewportWidth, TMedium medium)
     start = comma + 1;
   }
   return false;
+}
+
+bool supportsConditionHolds(std::string_view condition) {
+  TSupportsReader reader(condition);
+  const bool holds = reader.condition(0);
+  return reader.understood() && holds;
 }
 
 }  // namespace lumora::html

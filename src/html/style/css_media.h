@@ -1,5 +1,6 @@
 #pragma once
-// Media queries, as STYLE elements, @media and @import rules and LINK elements write them.
+// The conditions of conditional rules: media queries, as STYLE elements, @media and @import rules and LINK
+// elements write them, and the feature queries of @supports.
 #include <string_view>
 
 #include "html/style/html_style_list.h"
@@ -11,5 +12,11 @@ namespace lumora::html {
 // type, and every feature test of that query holds ("not" turns a query round). Unknown features fail.
 // For paper the type is "print" instead of "screen", and paper has no hover or pointer and stands upright.
 bool mediaApplies(std::string_view mediaList, int viewportWidth = 0, TMedium medium = TMedium::Screen);
+
+// Whether the condition of an @supports rule holds: "(property: value)" when the reader knows the property
+// and does that value of it (`display: grid` and values with `var()` or `calc()` it does not), "selector(...)"
+// when it matches such selectors, and "not", "and", "or" and brackets around them. Anything else is false,
+// so a sheet's fallback rules apply.
+bool supportsConditionHolds(std::string_view condition);
 
 }  // namespace lumora::html

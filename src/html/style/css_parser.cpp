@@ -84,6 +84,9 @@ std::string DescendantKey(std::string_view selector, bool sort, TStyleList& list
 constexpr uint64_t kFreeRuleEdits = 1u << 18;
 constexpr uint64_t kRuleEditsPerChar = 2;
 
+// Conditional rules (@media, @supports) nest at most this deep; a deeper one's rules are passed over.
+constexpr int kMaxNestedRules = 16;
+
 // What a sheet and the sheets it imports share: the reader of imported sheets, the addresses of the sheets
 // being read (an import of one of them would loop) and how many more sheets may be imported.
 struct TImportState {
@@ -227,7 +230,7 @@ class TSheetReader : public TDeclarationTarget {
     ReadDeclarations();
   }
 
-  void ReadAtRule() {
+  void ReadAtRule(int nesting = 0) {
     std::string text;
     for (;;) {
       Next();
@@ -248,12 +251,16 @@ class TSheetReader : public TDeclarationTarget {
     }
     importsAllowed_ = false;
     const std::string name = lowerAscii(text.substr(0, text.find_first_of(" \"'(")));
-    if (name == "media" &&
-        mediaApplies(std::string_view(text).substr(name.size()), list_.ViewportWidth, list_.Medium)) {
+    const std::string_view condition = std::string_view(text).substr(name.size());
+    const bool applies =
+        nesting < kMaxNestedRules && ((name == "media" && mediaApplies(condition, list_.ViewportWidth, list_.Medium)) ||
+                                      (name == "supports" && supportsConditionHolds(condition)));
+    if (applies) {
       Next();
       SkipBlanks();
       while (cur_ != '}' && cur_ != '<' && cur_ != 0) {
-        readRule();
+        if (cur_ == '@') ReadAtRule(nesting + 1);
+        else readRule();
         SkipBlanks();
       }
     } else {
