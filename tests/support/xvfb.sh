@@ -8,13 +8,16 @@ freshDisplay() { echo $((100 + RANDOM % 900)); }
 # xvfbTries SECONDS LOG SCREEN COMMAND...: COMMAND under a virtual WIDTHxHEIGHTxDEPTH screen of its own, for
 # at most SECONDS, what it prints kept in LOG (Xvfb's own messages in LOG.xvfb). A run that found no working
 # display (Xvfb did not start, or the program could not connect to it: two runs may pick one number at once)
-# is tried once more on another number. The answer is COMMAND's.
+# is tried once more on another number. The answer is COMMAND's. The server does not reset when its last
+# client leaves (-noreset): while it resets it refuses connections, and a script that closes the program and
+# starts it again would find no display.
 xvfbTries() {
   local seconds=$1 log=$2 screen=$3 attempt rc
   shift 3
   for attempt in 1 2; do
     rc=0
-    timeout "$seconds" xvfb-run -a -n "$(freshDisplay)" -e "$log.xvfb" -s "-screen 0 $screen" "$@" >"$log" 2>&1 || rc=$?
+    timeout "$seconds" xvfb-run -a -n "$(freshDisplay)" -e "$log.xvfb" -s "-screen 0 $screen -noreset" "$@" >"$log" 2>&1 ||
+      rc=$?
     grep -q -e 'Xvfb failed to start' -e 'could not connect to display' "$log" || return "$rc"
   done
   return "$rc"

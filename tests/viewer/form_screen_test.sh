@@ -57,7 +57,7 @@ xdotool key Up
 sleep 1
 import -window root "$dir/after.png"
 EOF
-SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -n "$(freshDisplay)" -s "-screen 0 1024x768x24" bash "$dir/drive.sh"
+SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -n "$(freshDisplay)" -s "-screen 0 1024x768x24 -noreset" bash "$dir/drive.sh"
 read -r px py < "$dir/origin"
 # same PICTURE SHOT NAME X Y W H: that part of the page in PICTURE is on the screen in SHOT, pixel for pixel.
 same() {
