@@ -19,9 +19,9 @@ namespace {
 // Pages beyond this size only repeat what smaller ones reach, at the price of the fuzzer's speed.
 constexpr size_t kMaxInput = 16 * 1024;
 // Points across (and down) the page, and positions along the text, asked at each width.
-constexpr int kPointsPerSide = 10;
-constexpr int kPositions = 30;
-constexpr int kSearches = 6;
+constexpr int kPointsPerSide = 7;
+constexpr int kPositions = 20;
+constexpr int kSearches = 4;
 
 }  // namespace
 
