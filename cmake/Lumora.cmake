@@ -14,7 +14,8 @@ if(LUMORA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(LUMORA_LIBFUZZER)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Undefined behaviour stops the fuzzer like a crash does: a report that only scrolls past fails no run.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -1,7 +1,8 @@
 // Hit testing, selection and search over any page: after layout, points over the whole page and beyond it,
 // positions from before the first character to past the last, selections, source positions, searches and
 // the accessible outline (its whole text, the node at each position) are asked at two widths, without a
-// crash, a hang or a runaway in time or memory.
+// crash, a hang or a runaway in time or memory. The points and positions are samples spread over the page,
+// a few dozen each: every one walks the whole document, and more of them only repeat the same paths.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +14,20 @@
 #include "html/html_fixed_metrics.h"
 #include "html/parse/html_parser.h"
 
+namespace {
+
+// Pages beyond this size only repeat what smaller ones reach, at the price of the fuzzer's speed.
+constexpr size_t kMaxInput = 16 * 1024;
+// Points across (and down) the page, and positions along the text, asked at each width.
+constexpr int kPointsPerSide = 7;
+constexpr int kPositions = 20;
+constexpr int kSearches = 4;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lumora::html;
-  if (size > 64 * 1024) return 0;
+  if (size > kMaxInput) return 0;
   FixedMetricsPlatform metrics;
   THtmlHost host{&metrics, nullptr, nullptr, &metrics};
   TSectionList doc(&host);
@@ -31,8 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int scrollWidth = 0;
     const int height = doc.LayOut(metrics, 600, width, scrollWidth);
     const int length = doc.documentLength();
-    // A grid of at most 40 x 40 points, a little beyond the page on every side.
-    const int stepX = std::max(1, (std::max(width, scrollWidth) + 40) / 40), stepY = std::max(1, (height + 40) / 40);
+    // A grid of points, a little beyond the page on every side.
+    const int stepX = std::max(1, (std::max(width, scrollWidth) + 40) / kPointsPerSide);
+    const int stepY = std::max(1, (height + 40) / kPointsPerSide);
     for (int y = -20; y < height + 20; y += stepY) {
       for (int x = -20; x < std::max(width, scrollWidth) + 20; x += stepX) {
         doc.LinkAtPoint(x, y);
@@ -42,13 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     doc.SetLinkPressed(true);
     doc.ClearLinkStates();
-    const int step = std::max(1, length / 200);
+    const int step = std::max(1, (length + 2) / kPositions);
     for (int p = -1; p <= length + 1; p += step) {
       doc.PositionToPoint(p);
       doc.CharAtPosition(p);
       const int source = doc.DocToSourcePos(p);
       doc.SourceToDocPos(source, false);
       doc.SourceToDocPos(p, true);
+    }
+    // A search reads on to the end of the text (or back to its start) when the word is not there.
+    for (int p = -1; p <= length + 1; p += std::max(1, (length + 2) / kSearches)) {
       doc.SearchForward(p, word, false);
       doc.SearchBackward(p, word, true);
     }

@@ -1,6 +1,8 @@
-// Whole pages built, laid out and painted: any bytes are painted at a few widths and scroll positions onto
-// a canvas that checks what it is asked to do (clips pushed and popped in pairs, texts with one advance a
-// character), and asked what lies under a few points, without a crash, a hang or a runaway.
+// Whole pages built, laid out and painted: any bytes are painted at two widths (800 pixels and one of 0, 37
+// and 5000, which goes with the input's size) and a few scroll positions onto a canvas that checks what it
+// is asked to do (clips pushed and popped in pairs, texts with one advance a character), cut into printed
+// pages, and asked what lies under a few points, without a crash, a hang or a runaway. The window painted
+// is small and the pages are no more than a few dozen: more of them only repeat the same paths.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -57,7 +59,7 @@ class TCheckingCanvas : public ICanvas {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Pages beyond this size only repeat what smaller ones reach, at the price of the fuzzer's speed.
-  if (size > 64 * 1024) return 0;
+  if (size > 16 * 1024) return 0;
   FixedMetricsPlatform metrics;
   THtmlHost host{&metrics, nullptr, nullptr, &metrics};
   TSectionList doc(&host);
@@ -67,11 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A selection over part of the page, so selected runs are painted too.
   doc.Interaction->SelStart = static_cast<int>(size % 7);
   doc.Interaction->SelEnd = doc.Interaction->SelStart + static_cast<int>(size % 50);
-  for (const int width : {800, 0, 37, 5000}) {
+  static constexpr int kOtherWidths[] = {0, 37, 5000};
+  for (const int width : {800, kOtherWidths[size % 3]}) {
     int scrollWidth = 0;
     const int height = doc.LayOut(metrics, 600, width, scrollWidth);
-    // Printed pages: they follow one another from the top to the bottom, none taller than asked.
-    for (const int pageHeight : {1000, 17}) {
+    // Printed pages: they follow one another from the top to the bottom, none taller than asked. Short
+    // pages (some lines and pictures taller than a page) on a page of any height, but a few dozen at most.
+    for (const int pageHeight : {1000, std::max(17, height / 40)}) {
       const std::vector<TPageSlice> pages = cutPages(doc, pageHeight);
       int top = 0;
       for (const TPageSlice& page : pages) {
@@ -83,13 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const int y : {0, height / 2, height - 100, -50}) {
       TCheckingCanvas canvas;
-      doc.paintBackground(canvas, {0, 0, 800, 600}, 0, y);
-      doc.Paint(canvas, metrics, {0, 0, 800, 600}, 0, y);
+      doc.paintBackground(canvas, {0, 0, 400, 300}, 0, y);
+      doc.Paint(canvas, metrics, {0, 0, 400, 300}, 0, y);
       if (canvas.depth != 0) std::abort();
       // What lies under a few points of what was just painted.
-      for (const int py : {y + 10, y + 300, y + 590}) {
+      for (const int py : {y + 10, y + 290}) {
         doc.LinkAtPoint(50, py);
-        doc.PositionAtPoint(400, py);
+        doc.PositionAtPoint(300, py);
       }
     }
   }

@@ -130,11 +130,16 @@ def embedded(media_type, data):
     return (SVG + '<image href="%s" width="20" height="10"/></svg>' % href).encode()
 
 
-def use_fanout(levels, copies):
-    """Each level uses the one below it `copies` times: copies ** levels shapes from a few hundred bytes."""
+def use_fanout(levels, copies, back=None):
+    """Each level uses the one below it `copies` times: copies ** levels shapes from a few hundred bytes. With
+    `back` = (level, above), the first use of that level names a level above it instead: the levels are drawn
+    again inside themselves."""
     defs = '<rect id="l0" width="1" height="1"/>'
     for level in range(1, levels + 1):
-        defs += '<g id="l%d">' % level + '<use href="#l%d"/>' % (level - 1) * copies + '</g>'
+        uses = ['<use href="#l%d"/>' % (level - 1)] * copies
+        if back and back[0] == level:
+            uses[0] = '<use href="#l%d"/>' % back[1]
+        defs += '<g id="l%d">' % level + ''.join(uses) + '</g>'
     return (SVG + '<defs>' + defs + '</defs><use href="#l%d"/></svg>' % levels).encode()
 
 
@@ -158,8 +163,10 @@ def main():
     nested = b'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20000 20000"><rect width="20000" height="20000"/></svg>'
     write('image_svg', 'hostile_embedded_svg_20000.svg', embedded('image/svg+xml', nested))
     write('image_svg', 'hostile_deep_groups.svg', (SVG + '<g>' * 20000 + '</g>' * 20000 + '</svg>').encode())
-    # 100,000 shapes; past librsvg's own limit of half a million references a draw takes seconds to fail.
+    # 100,000 shapes, and ten thousand whose levels are drawn again inside themselves (a million): refused
+    # before librsvg spends seconds on them.
     write('image_svg', 'hostile_use_fanout.svg', use_fanout(5, 10))
+    write('image_svg', 'hostile_use_circle.svg', use_fanout(4, 10, (2, 4)))
     write('image_svg', 'hostile_huge_size.svg',
           b'<svg xmlns="http://www.w3.org/2000/svg" width="1e9" height="1e9"><rect width="1e9" height="1e9"/></svg>')
 

@@ -4,7 +4,9 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlreader.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -54,8 +56,58 @@ std::string_view text(const xmlChar* value) {
 
 }  // namespace
 
+void TSvgUses::addElement(int depth, std::string_view id, std::string_view useHref) {
+  const size_t index = depths_.size();
+  depths_.push_back(depth);
+  if (!id.empty()) ids_.try_emplace(std::string(id), index);
+  if (useHref.starts_with('#') && useHref.size() > 1) uses_.emplace_back(index, useHref.substr(1));
+}
+
+uint64_t TSvgUses::drawnThroughUses(uint64_t limit) const {
+  // The <use> elements in document order with their targets, and where each element's subtree ends.
+  std::vector<size_t> target(uses_.size(), SIZE_MAX);
+  for (size_t u = 0; u < uses_.size(); ++u)
+    if (const auto found = ids_.find(uses_[u].second); found != ids_.end()) target[u] = found->second;
+  std::vector<size_t> end(depths_.size(), depths_.size());
+  std::vector<size_t> open;
+  for (size_t i = 0; i < depths_.size(); ++i) {
+    while (!open.empty() && depths_[open.back()] >= depths_[i]) {
+      end[open.back()] = i;
+      open.pop_back();
+    }
+    open.push_back(i);
+  }
+  // Drawing a subtree draws the targets of the uses inside it: a walk with a stack of its own (the chain of
+  // references can be as long as the document has uses). librsvg stops at a <use> it is already drawing
+  // (not at its target: another use of the same target draws it again), and so does the walk.
+  struct TFrame {
+    size_t nextUse, end, use;  // the uses still to follow inside [.., end), and the use that drew them
+  };
+  std::vector<bool> drawing(uses_.size(), false);
+  std::vector<TFrame> frames{{0, depths_.size(), SIZE_MAX}};
+  uint64_t drawn = 0;
+  while (!frames.empty() && drawn <= limit) {
+    TFrame& frame = frames.back();
+    if (frame.nextUse >= uses_.size() || uses_[frame.nextUse].first >= frame.end) {
+      if (frame.use != SIZE_MAX) drawing[frame.use] = false;
+      frames.pop_back();
+      continue;
+    }
+    const size_t use = frame.nextUse++;
+    const size_t t = target[use];
+    if (t == SIZE_MAX || drawing[use]) continue;
+    drawn += end[t] - t;
+    drawing[use] = true;
+    // The uses inside the target start at the first one after it.
+    const auto first = std::lower_bound(uses_.begin(), uses_.end(), t,
+                                        [](const auto& u, size_t element) { return u.first < element; });
+    frames.push_back({size_t(first - uses_.begin()), end[t], use});
+  }
+  return drawn;
+}
+
 bool forEachDataUrl(const uint8_t* data, size_t size, const std::function<bool(std::string_view url)>& visit,
-                    std::string& error) {
+                    std::string& error, TSvgUses* uses) {
   refuseOutsideEntities();
   if (size > size_t(INT_MAX)) {
     error = "document too large";
@@ -84,12 +136,20 @@ bool forEachDataUrl(const uint8_t* data, size_t size, const std::function<bool(s
   while ((status = xmlTextReaderRead(reader.get())) == 1) {
     switch (xmlTextReaderNodeType(reader.get())) {
       case XML_READER_TYPE_ELEMENT: {
-        if (styleDepth < 0 && text(xmlTextReaderConstLocalName(reader.get())) == "style" &&
-            !xmlTextReaderIsEmptyElement(reader.get()))
+        const std::string_view name = text(xmlTextReaderConstLocalName(reader.get()));
+        if (styleDepth < 0 && name == "style" && !xmlTextReaderIsEmptyElement(reader.get()))
           styleDepth = xmlTextReaderDepth(reader.get());
-        while (xmlTextReaderMoveToNextAttribute(reader.get()) == 1)
-          if (!scanValue(text(xmlTextReaderConstValue(reader.get())), visit)) return false;
+        std::string id, href;
+        while (xmlTextReaderMoveToNextAttribute(reader.get()) == 1) {
+          const std::string_view value = text(xmlTextReaderConstValue(reader.get()));
+          if (!scanValue(value, visit)) return false;
+          if (!uses) continue;
+          const std::string_view attribute = text(xmlTextReaderConstLocalName(reader.get()));
+          if (attribute == "id") id = value;
+          else if (attribute == "href" && name == "use") href = core::trimAsciiBlanks(value);
+        }
         xmlTextReaderMoveToElement(reader.get());
+        if (uses) uses->addElement(xmlTextReaderDepth(reader.get()), id, href);
         break;
       }
       case XML_READER_TYPE_END_ELEMENT:

@@ -118,19 +118,24 @@ std::optional<std::string> embeddedRefusal(std::string_view url, const DecodeLim
   return std::nullopt;
 }
 
-void checkEmbeddedPictures(const uint8_t* data, size_t size, const DecodeLimits& limits) {
+// What librsvg would be asked to draw, looked at first: the pictures the document embeds, and what its <use>
+// elements draw.
+void checkBeforeDrawing(const uint8_t* data, size_t size, const DecodeLimits& limits) {
   uint64_t pixels = limits.MaxPixels;
   std::optional<std::string> refusal;
   std::string error;
+  TSvgUses uses;
   const bool read = forEachDataUrl(
       data, size,
       [&](std::string_view url) {
         refusal = embeddedRefusal(url, limits, pixels);
         return !refusal;
       },
-      error);
+      error, &uses);
   if (refusal) throw ESvgError(*refusal);
   if (!read) throw ESvgError("SVG document is damaged: " + error);
+  if (uses.drawnThroughUses(kMaxSvgUseElements) > kMaxSvgUseElements)
+    throw ESvgError("SVG document draws more than " + std::to_string(kMaxSvgUseElements) + " elements through <use>");
 }
 
 // Cairo's premultiplied pixels become the plain ones a TBitmap holds; HasAlpha only when some pixel needs it.
@@ -262,7 +267,7 @@ std::shared_ptr<TSvgImage> readSvg(const uint8_t* data, size_t size, const Decod
   // librsvg would also unpack a gzip stream: only a document that reads as SVG from its first bytes is
   // handed to it.
   if (!looksLikeSvg(data, size)) throw ESvgError("not an SVG document");
-  checkEmbeddedPictures(data, size, limits);
+  checkBeforeDrawing(data, size, limits);
   // From memory and without a base file: no reference inside the document can name another file.
   GInputStream* stream = g_memory_input_stream_new_from_data(data, gssize(size), nullptr);
   GError* error = nullptr;

@@ -22,9 +22,13 @@ namespace lumora::image {
 
 // SVG documents are read up to this size. What librsvg spends grows with the document, not with the pixels,
 // and cannot be interrupted: 10 MB of plain shapes (180,000 rectangles) take 0.8 s to read, 0.7 s to draw
-// at 1200 x 600 and 420 MB while kept; illustrations, embedded photographs included, stay below 8 MB. (Its
-// own limits bound references: half a million instances of <use> at most, about 2 s.)
+// at 1200 x 600 and 420 MB while kept; illustrations, embedded photographs included, stay below 8 MB.
 inline constexpr size_t kMaxSvgBytes = size_t(8) << 20;
+// Elements drawn through <use> besides the document's own, at most. A few levels of references drawing
+// ten each reach millions from a kilobyte, and a reference back to an element that holds it draws the
+// levels again (librsvg stops only at an element it is already drawing): 100,000 take about a second, a
+// sprite sheet's icons a few thousand. librsvg's own bound, half a million, is reached only after seconds.
+inline constexpr uint64_t kMaxSvgUseElements = 100000;
 // The size of a document that names none (nor a proportion): the default size of a replaced element.
 inline constexpr int kDefaultSvgWidth = 300;
 inline constexpr int kDefaultSvgHeight = 150;
@@ -70,7 +74,7 @@ class TSvgImage {
 };
 
 // Reads an SVG document of at most kMaxSvgBytes. Throws ESvgError for a damaged document, one that embeds
-// a picture it may not (see above), or one larger than the limit.
+// a picture it may not (see above), one that draws too much through <use>, or one larger than the limit.
 std::shared_ptr<TSvgImage> readSvg(const uint8_t* data, size_t size, const DecodeLimits& limits = {});
 
 }  // namespace lumora::image

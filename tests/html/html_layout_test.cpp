@@ -586,6 +586,25 @@ TEST(HtmlLayout, HugeLengthsAndLayers) {
   EXPECT_GT(top.ZIndex, low.ZIndex);
 }
 
+// Numbers of attributes far beyond any page are taken at the largest length too: a page built of them is
+// laid out with its sums within an int (the sanitizer build stops at an overflow).
+TEST(HtmlLayout, HugeAttributeNumbers) {
+  const std::string huge = "99999999999";
+  const Expect cases[] = {
+      {"a table's WIDTH", "<table width=" + huge + "><tr><td>x</table>", 300,
+       [](const TLaidOut& l) { return width(l.block("table")); }, kMaxLengthPixels},
+      {"a picture's WIDTH and HEIGHT", "<p>a<img width=" + huge + " height=" + huge + " hspace=" + huge + ">b", 300,
+       [](const TLaidOut& l) { return l.images().at(0)->ImageWidth; }, kMaxLengthPixels},
+      {"a list box's SIZE in rows (16 pixels each, 4 of frame; 16 below the form)",
+       "<form><select size=" + huge + "><option>a</select></form><p>after", 300,
+       [](const TLaidOut& l) { return l.line("after").Y; }, 5 + 16 * kMaxLengthPixels + 4 + 16},
+  };
+  for (const Expect& c : cases) {
+    const TLaidOut laid(c.html, c.width);
+    EXPECT_EQ(c.value(laid), c.expected) << c.label;
+  }
+}
+
 TEST(HtmlLayout, ListMarkers) {
   const TLaidOut roman("<ol start=5 type=I><li>a<li>b</ol><ol type=a start=25><li>y<li>z<li>beyond</ol>", 300);
   const auto items = roman.blocks("li");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "html/parse/html_lexer.h"
+#include "html/style/html_style_convert.h"
 
 namespace lumora::html {
 namespace {
@@ -204,7 +205,11 @@ TEST(HtmlLexer, AttributeValueForms) {
       {"<td width='-7.5'>", WidthSy, "WIDTH", "-7.5", -8},
       {"<td width=+3>", WidthSy, "WIDTH", "+3", 3},
       {"<td width=\".5\">", WidthSy, "WIDTH", ".5", 0},
-      {"<td width=99999999999>", WidthSy, "WIDTH", "99999999999", 2147483647},
+      // Numbers are taken within the largest length; a list's ordinals keep the whole int.
+      {"<td width=99999999999>", WidthSy, "WIDTH", "99999999999", kMaxLengthPixels},
+      {"<img hspace='-99999999999'>", HSpaceSy, "HSPACE", "-99999999999", -kMaxLengthPixels},
+      {"<ol start=99999999999>", StartSy, "START", "99999999999", 2147483647},
+      {"<li value=\"-99999999999\">", ValueSy, "VALUE", "-99999999999", -2147483647 - 1},
       {"<table border>", BorderSy, "BORDER", "", 1},
       {"<table border=abc>", BorderSy, "BORDER", "abc", 1},
       {"<table border=\"abc\">", BorderSy, "BORDER", "abc", 0},

@@ -205,6 +205,52 @@ TEST(Svg, DamagedDocumentsGiveNoPicture) {
   EXPECT_THROW(svgOf(large), ESvgError);
 }
 
+// Groups l1 to l<levels> that each use the level below ten times, over a rectangle l0. With `back`, the first
+// use of l2 names that group instead.
+std::string useLevels(int levels, const std::string& back = "") {
+  std::string defs = "<rect id=\"l0\" width=\"1\" height=\"1\"/>";
+  for (int level = 1; level <= levels; ++level) {
+    defs += "<g id=\"l" + std::to_string(level) + "\">";
+    for (int k = 0; k < 10; ++k) {
+      const std::string below = level == 2 && k == 0 && !back.empty() ? back : "l" + std::to_string(level - 1);
+      defs += "<use href=\"#" + below + "\"/>";
+    }
+    defs += "</g>";
+  }
+  return defs;
+}
+
+TEST(Svg, WhatUseDrawsWithinALimit) {
+  const auto document = [](const std::string& defs, const std::string& top, const std::string& prologue = "") {
+    return prologue + svgDocument("width=\"20\" height=\"10\"", "<defs>" + defs + "</defs>" + top);
+  };
+  std::string fifth = "<g id='l5'>";
+  for (int k = 0; k < 10; ++k) fifth += "<use href='#l4'/>";
+  fifth += "</g>";
+  struct Case {
+    const char* label;
+    std::string text;
+    bool read;
+  } cases[] = {
+      {"ten thousand rectangles through four levels", document(useLevels(4), "<use href=\"#l4\"/>"), true},
+      {"a hundred thousand through five", document(useLevels(5), "<use href=\"#l5\"/>"), false},
+      {"the fifth level written in an entity",
+       document(useLevels(4) + "&five;", "<use href=\"#l5\"/>", "<!DOCTYPE svg [<!ENTITY five \"" + fifth + "\">]>"),
+       false},
+      // l4 drawn inside l2 draws the levels again: a million rectangles.
+      {"four levels, one of them using the top again", document(useLevels(4, "l4"), "<use href=\"#l4\"/>"), false},
+      {"a group that uses itself", document("", "<g id=\"a\"><use href=\"#a\"/><rect width=\"5\"/></g>"), true},
+      {"uses of nothing", document("", "<use href=\"#none\"/><use href=\"#\"/><use href=\"\"/>"), true},
+  };
+  for (const Case& c : cases) {
+    if (c.read) {
+      EXPECT_NO_THROW(svgOf(c.text)) << c.label;
+    } else {
+      EXPECT_THROW(svgOf(c.text), ESvgError) << c.label;
+    }
+  }
+}
+
 TEST(Svg, OtherFilesAreNeverRead) {
   TempDir dir;
   testing::writeBytes(dir / "beside.png", greenPng(4, 4));

@@ -266,7 +266,10 @@ TEditFormControlObj::TEditFormControlObj(TSectionList* Document, ThtmlForm& Form
         const std::string head = size->Name.substr(0, std::min(space, comma));
         int n = 0;
         const auto r = std::from_chars(head.data(), head.data() + head.size(), n);
-        EditSize = (r.ec == std::errc() && r.ptr == head.data() + head.size()) ? n : 20;
+        // Within the bounds of every attribute number: the control's width is this many characters.
+        EditSize = (r.ec == std::errc() && r.ptr == head.data() + head.size())
+                       ? std::clamp(n, -kMaxLengthPixels, kMaxLengthPixels)
+                       : 20;
       }
     }
   }

@@ -67,7 +67,7 @@ struct TAttribute {
   Symb Which = OtherAttribute;
   std::string WhichName;  // the name as written, upper-cased
   std::string Name;       // the value as text, in the code page below
-  int Value = 0;          // the value as a number
+  int Value = 0;          // the value as a number, within what the layout adds up (see the lexer)
   int CodePage = 0;       // the document's code page when the attribute was read
 };
 

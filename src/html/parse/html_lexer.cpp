@@ -8,6 +8,7 @@
 
 #include "core/codepage.h"
 #include "html/parse/html_entities.h"
+#include "html/style/html_style_convert.h"  // kMaxLengthPixels
 
 namespace lumora::html {
 
@@ -41,6 +42,15 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
   return s;
+}
+
+// The number of an attribute as its readers take it. Most are lengths or counts that the layout adds up
+// (WIDTH, HEIGHT, BORDER, CELLPADDING, HSPACE, SIZE, ...): like CSS lengths they stay within
+// kMaxLengthPixels, so that no sum of them leaves an int. A list's START and an item's VALUE are ordinals,
+// which the list counts on with a saturating step: they keep the whole int.
+int attributeNumber(Symb which, int value) {
+  if (which == StartSy || which == ValueSy) return value;
+  return std::clamp(value, -kMaxLengthPixels, kMaxLengthPixels);
 }
 
 // Windows-1252 meaning of a byte 127..159 where the document's own code page has none (UTF-8).
@@ -648,7 +658,7 @@ void THtmlLexer::readQuotedValue(TAttribute& a) {
   const size_t percent = text.find('%');
   if (percent != std::string_view::npos && percent + 1 == text.size()) text.remove_suffix(1);
   if (!text.empty() && (text[0] == '+' || text[0] == '-' || text[0] == '.' || isDigit(text[0]))) {
-    if (const std::optional<int> n = leadingNumber(text)) a.Value = *n;
+    if (const std::optional<int> n = leadingNumber(text)) a.Value = attributeNumber(a.Which, *n);
   } else {
     a.Value = 0;
   }
@@ -665,7 +675,7 @@ void THtmlLexer::readUnquotedValue(TAttribute& a, bool numeric) {
   }
   if (!numeric) return;
   SkipBlanks();
-  if (const std::optional<int> n = leadingNumber(a.Name)) a.Value = *n;
+  if (const std::optional<int> n = leadingNumber(a.Name)) a.Value = attributeNumber(a.Which, *n);
   if (LCh == '%') {
     a.Name += '%';
     NextChar();
