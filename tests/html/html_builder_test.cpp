@@ -640,7 +640,8 @@ TEST(HtmlBuilder, SectioningElementsAreDivisionsOfTheirOwnName) {
   EXPECT_EQ(count(*doc, "TBlock tag=\"nav."), 1u);
   EXPECT_EQ(count(*doc, "TBlock tag=\"section."), 1u);
   const std::vector<std::string> lines = dumpLines(*doc);
-  const auto nav = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("TSection text=\"links"); });
+  const auto nav = std::find_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.starts_with("TSection text=\"links"); });
   ASSERT_NE(nav, lines.end());
   EXPECT_NE(std::next(nav)->find("#ff0000"), std::string::npos) << *std::next(nav);
 }
@@ -648,7 +649,8 @@ TEST(HtmlBuilder, SectioningElementsAreDivisionsOfTheirOwnName) {
 // A control's height in percent is of a box whose height is not known yet: it takes none (it was taken of 100
 // pixels, which made a search bar's button 100 pixels high).
 TEST(HtmlBuilder, AControlTakesNoHeightInPercent) {
-  const auto doc = build("<form><input type=submit style=\"height:100%\"><input type=submit style=\"height:30px\"></form>");
+  const auto doc =
+      build("<form><input type=submit style=\"height:100%\"><input type=submit style=\"height:30px\"></form>");
   const auto& controls = doc->htmlFormList.at(0)->ControlList;
   ASSERT_EQ(controls.size(), 2u);
   EXPECT_EQ(controls[0]->StyleHeight, 0);

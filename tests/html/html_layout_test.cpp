@@ -128,10 +128,9 @@ TEST(HtmlLayout, PagesOfACurrentStandardGetTheSpacingBrowsersGive) {
       {"and the space after the outer list is the list's", "<ul><li>a<ul><li>b</li></ul></li></ul><p>c</p>",
        gap("b", "c"), 14, 16},
       {"DL and PRE are set off from their neighbours", "<p>a</p><dl><dt>t</dt></dl><pre>p</pre><p>b</p>",
-       [](const TLaidOut& l) { return l.line("t").Y - l.line("a").Y + l.line("p").Y - l.line("t").Y; },
-       16 + 14 + 16, 16 + 16 + 16 + 16},
-      {"an author's P margin is the margin", "<style>p { margin: 4px 0 }</style><p>a</p><p>b</p>", gap("a", "b"), 4,
-       4},
+       [](const TLaidOut& l) { return l.line("t").Y - l.line("a").Y + l.line("p").Y - l.line("t").Y; }, 16 + 14 + 16,
+       16 + 16 + 16 + 16},
+      {"an author's P margin is the margin", "<style>p { margin: 4px 0 }</style><p>a</p><p>b</p>", gap("a", "b"), 4, 4},
   };
   for (const char* declaration : {"<!DOCTYPE html>", "<!doctype HTML PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\">"}) {
     for (const Case& c : cases) {
@@ -210,10 +209,12 @@ TEST(HtmlLayout, DisplayOfBlocks) {
        [](const TLaidOut& l) { return static_cast<const TBlockLI&>(l.block("li")).Marker == TBlockLI::TMarker::None; },
        1},
       {"an item shown inline that floats is a box of its own at its side",
-       "<ul style=\"margin:0;padding:0\"><li style=\"display:inline;float:right\">R</li><li style=\"display:inline\">A</ul>",
+       "<ul style=\"margin:0;padding:0\"><li style=\"display:inline;float:right\">R</li><li "
+       "style=\"display:inline\">A</ul>",
        300, [](const TLaidOut& l) { return l.line("R").X; }, 10 + 280 - 8},
       {"beside the line of the others",
-       "<ul style=\"margin:0;padding:0\"><li style=\"display:inline;float:right\">R</li><li style=\"display:inline\">A</ul>",
+       "<ul style=\"margin:0;padding:0\"><li style=\"display:inline;float:right\">R</li><li "
+       "style=\"display:inline\">A</ul>",
        300, [](const TLaidOut& l) { return l.line("R").Y - l.line("A").Y; }, 0},
       {"without a marker", "<ul><li style=\"display:inline;float:left\">x</ul>", 300,
        [](const TLaidOut& l) { return static_cast<const TBlockLI&>(l.block("li")).Marker == TBlockLI::TMarker::None; },
@@ -535,13 +536,14 @@ TEST(HtmlLayout, FlexRows) {
       {"the items of a flex row stand side by side", row + "<div>aa</div><div>bb</div></div>", "bb", 10 + 2 * 8, 5},
       {"a column keeps them one below the other",
        "<div style=\"display:flex; flex-direction:column\"><div>aa</div><div>bb</div></div>", "bb", 10, 5 + 16},
-      {"an item of auto width is as wide as its content",
-       row + "<div>aaaa bbbb cccc dddd</div><div>x</div></div>", "x", 10 + 19 * 8, 5},
+      {"an item of auto width is as wide as its content", row + "<div>aaaa bbbb cccc dddd</div><div>x</div></div>", "x",
+       10 + 19 * 8, 5},
       {"a sidebar with a negative margin goes over the start of a full-width column",
        row + "<div style=\"width:100%\"><div style=\"margin-left:100px\">body</div></div>"
              "<div style=\"width:100px; margin-left:-100%\">side</div></div>",
        "side", 10, 5},
-      {"and the column keeps its place", row + "<div style=\"width:100%\"><div style=\"margin-left:100px\">body</div></div>"
+      {"and the column keeps its place",
+       row + "<div style=\"width:100%\"><div style=\"margin-left:100px\">body</div></div>"
              "<div style=\"width:100px; margin-left:-100%\">side</div></div>",
        "body", 10 + 100, 5},
       {"an item does not float", row + "<div style=\"float:right\">aa</div><div>bb</div></div>", "aa", 10, 5},
@@ -573,13 +575,17 @@ TEST(HtmlLayout, HugeLengthsAndLayers) {
   EXPECT_EQ(ToPixels("99999999999px", false, 0, 0, 16, 8, 96), kMaxLengthPixels);
   EXPECT_EQ(ToPixels("-99999999999px", false, 0, 0, 16, 8, 96), -kMaxLengthPixels);
   const std::string huge = "99999999999px";
-  const TLaidOut laid(
-      "<div style=\"display:flex\"><div style=\"width:" + huge + ";margin:0 " + huge + "\">a</div>"
-      "<div style=\"margin-left:-" + huge + ";padding-left:" + huge + "\">b</div></div>"
-      "<table><tr><td><div style=\"display:flex\"><div style=\"width:" + huge + "\">c</div><div style=\"width:" +
-          huge + "\">d</div></div></table>"
-      "<div style=\"position:absolute;z-index:2147483647\">top</div><div style=\"position:absolute;z-index:5\">low</div>",
-      300);
+  const TLaidOut laid("<div style=\"display:flex\"><div style=\"width:" + huge + ";margin:0 " + huge +
+                          "\">a</div>"
+                          "<div style=\"margin-left:-" +
+                          huge + ";padding-left:" + huge +
+                          "\">b</div></div>"
+                          "<table><tr><td><div style=\"display:flex\"><div style=\"width:" +
+                          huge + "\">c</div><div style=\"width:" + huge +
+                          "\">d</div></div></table>"
+                          "<div style=\"position:absolute;z-index:2147483647\">top</div><div "
+                          "style=\"position:absolute;z-index:5\">low</div>",
+                      300);
   EXPECT_EQ(laid.line("a").X, 10 + kMaxLengthPixels);
   const TBlock& top = laid.block("div", 6);
   const TBlock& low = laid.block("div", 7);

@@ -19,9 +19,7 @@ struct CommandResult {
 };
 
 // The command as the shell runs it, in the UTF-8 locale.
-inline std::string inUtf8Locale(const std::string& command) {
-  return "export LC_ALL=C.UTF-8 LANG=C.UTF-8; " + command;
-}
+inline std::string inUtf8Locale(const std::string& command) { return "export LC_ALL=C.UTF-8 LANG=C.UTF-8; " + command; }
 
 // Runs `command` through the shell; `output` is what it printed on standard output, and on standard error too
 // unless `withErrors` is false (then standard error goes nowhere).

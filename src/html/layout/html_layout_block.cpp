@@ -386,7 +386,7 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
   MyCell->CellTop = ContentTop;
   const TLayoutRoom inner{contentX + relativeLeft, NewWidth, childHeight, Room.BlockHeight, *im};
   const int contentMax = (FlexRow && flexItemsOnly(*MyCell) ? layOutFlexRow(*MyCell, Pass, inner, ContentTop + relative)
-                                                             : MyCell->DoLayout(Pass, inner, ContentTop + relative))
+                                                            : MyCell->DoLayout(Pass, inner, ContentTop + relative))
                              .MaxWidth;
   ContentBot = std::max(ContentTop, MyCell->tcContentBot - relative);
   if (!isAuto(height) && height > 0 && ((HideOverflow && height > 3) || ContentBot - ContentTop < height)) {

@@ -59,7 +59,7 @@ class TBlock : public TSectionBase {
   // left on it, which an item of auto width takes at most.
   bool InFlexRow = false;
   int FlexRoom = 0;
-  std::string TagClass;       // tag + "." + class
+  std::string TagClass;  // tag + "." + class
   std::string HintTitle;
   std::string BgImageUrl;
   TBackgroundPosition BgPosH, BgPosV;

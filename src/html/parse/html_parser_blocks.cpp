@@ -13,8 +13,9 @@ namespace lumora::html {
 // --- Sectioning elements ---
 
 void THtmlParser::takeSectioningTag() {
-  static constexpr std::string_view kSectioning[] = {"ARTICLE", "ASIDE",  "DETAILS", "FIGCAPTION", "FIGURE", "FOOTER",
-                                                     "HEADER",  "HGROUP", "MAIN",    "NAV",        "SECTION", "SUMMARY"};
+  static constexpr std::string_view kSectioning[] = {"ARTICLE", "ASIDE",  "DETAILS", "FIGCAPTION",
+                                                     "FIGURE",  "FOOTER", "HEADER",  "HGROUP",
+                                                     "MAIN",    "NAV",    "SECTION", "SUMMARY"};
   if (std::find(std::begin(kSectioning), std::end(kSectioning), L.tagName()) != std::end(kSectioning))
     L.Sy = L.endTag() ? DivEndSy : DivSy;
 }

@@ -255,7 +255,7 @@ void TStyleList::BuildDefaults(const std::string& DefFontName, const std::string
                                int MarginHeight, uint8_t CharSet, bool LinkUnderline, TColor OverLinkColor,
                                TColor VisitedLinkColor, TColor HotSpotColor, TColor DefFontColor, double DefFontSize) {
   Clear();
-  defaults_ = {DefFontName, PreFontName,      MarginWidth,  MarginHeight, CharSet,    LinkUnderline,
+  defaults_ = {DefFontName,   PreFontName,      MarginWidth,  MarginHeight, CharSet,    LinkUnderline,
                OverLinkColor, VisitedLinkColor, HotSpotColor, DefFontColor, DefFontSize};
   standardsSpacing_ = false;
   defFontSize_ = DefFontSize;

@@ -164,10 +164,10 @@ class TProperties {
   TSide ClearSide() const;
   TPositionKind PositionKind() const;
   int ZIndexValue() const;
-  bool NotDisplayed() const;     // display: none
-  bool DisplaysAsTable() const;  // display: table or flow-root: a box of its own that floats stay out of
+  bool NotDisplayed() const;       // display: none
+  bool DisplaysAsTable() const;    // display: table or flow-root: a box of its own that floats stay out of
   bool DisplaysAsFlexRow() const;  // display: (inline-)flex, its items in a row (any flex-direction but a column)
-  bool isVisible() const;        // visibility other than hidden
+  bool isVisible() const;          // visibility other than hidden
   TWhiteSpace whiteSpace() const;
   bool ClipsOverflow() const;  // overflow: hidden
   bool CollapsesBorders() const;
