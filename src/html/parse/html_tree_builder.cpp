@@ -111,6 +111,14 @@ class TTreeBuilder {
     Symb Sy = UnknownSy;
   };
 
+  static TTag tagNamed(std::string_view name, Symb sy = UnknownSy, bool end = false) {
+    TTag t;
+    t.Name = std::string(name);
+    t.Sy = sy;
+    t.End = end;
+    return t;
+  }
+
   TTag currentTag() const {
     TTag t;
     if (L.Sy == HSy || L.Sy == HEndSy) {
@@ -164,12 +172,7 @@ class TTreeBuilder {
     return e;
   }
 
-  TNodeId insertImplied(std::string_view name, Symb sy) {
-    TTag t;
-    t.Name = std::string(name);
-    t.Sy = sy;
-    return insertElement(t, true);
-  }
+  TNodeId insertImplied(std::string_view name, Symb sy) { return insertElement(tagNamed(name, sy), true); }
 
   void insertText(const TokenObj& text) {
     if (text.count() == 0) return;
@@ -252,13 +255,8 @@ class TTreeBuilder {
     if (formatting_[i] == kNoNode || onStack(formatting_[i])) return;
     while (i > 0 && formatting_[i - 1] != kNoNode && !onStack(formatting_[i - 1])) --i;
     for (; i < formatting_.size(); ++i) {
-      TNode copy;
-      copy.Sy = node(formatting_[i]).Sy;
-      copy.Name = node(formatting_[i]).Name;
-      copy.Attributes = node(formatting_[i]).Attributes;
-      copy.SourcePos = L.TagPos;
-      copy.Implied = true;
-      const TNodeId e = tree_.make(std::move(copy));
+      const TNodeId e = cloneElement(formatting_[i]);
+      tree_[e].SourcePos = L.TagPos;
       const auto [parent, before] = insertionPlace();
       tree_.insert(parent, e, before);
       if (open_.size() < kMaxTreeDepth) open_.push_back(e);
@@ -376,10 +374,7 @@ class TTreeBuilder {
 
   TNodeId head() {
     if (head_ == kNoNode) {
-      TTag t;
-      t.Name = "head";
-      t.Sy = HeadSy;
-      head_ = makeElement(t, true);
+      head_ = makeElement(tagNamed("head", HeadSy), true);
       tree_.insert(tree_.root(), head_, body_);
     }
     return head_;
@@ -387,10 +382,7 @@ class TTreeBuilder {
   void ensureBody() {
     if (body_ != kNoNode || frameset_) return;
     head();
-    TTag t;
-    t.Name = "body";
-    t.Sy = BodySy;
-    body_ = makeElement(t, true);
+    body_ = makeElement(tagNamed("body", BodySy), true);
     tree_.insert(tree_.root(), body_);
     open_.resize(1);
     open_.push_back(body_);
@@ -630,21 +622,15 @@ class TTreeBuilder {
     }
     if (n == "a") {
       if (const TNodeId open = formattingNamed("a"); open != kNoNode) {
-        TTag end;
-        end.Name = "a";
-        end.End = true;
-        adoptionAgency(end);
+        adoptionAgency(tagNamed("a", UnknownSy, true));
         if (const auto it = std::find(formatting_.begin(), formatting_.end(), open); it != formatting_.end())
           formatting_.erase(it);
         removeFromStack(open);
       }
     }
     if (n == "nobr" && inScope("nobr")) {
-      TTag end;
-      end.Name = "nobr";
-      end.End = true;
       reconstructFormatting();
-      adoptionAgency(end);
+      adoptionAgency(tagNamed("nobr", UnknownSy, true));
     }
     if ((n == "option" || n == "optgroup") && node(current()).is("option")) open_.pop_back();
     if (n == "optgroup" && node(current()).is("optgroup")) open_.pop_back();
@@ -699,12 +685,7 @@ class TTreeBuilder {
       return;
     }
     if (n == "p") {
-      if (!inScope("p", TScope::Button)) {
-        TTag p;
-        p.Name = "p";
-        p.Sy = PSy;
-        insertElement(p, true);
-      }
+      if (!inScope("p", TScope::Button)) insertImplied("p", PSy);
       closeParagraph();
       return;
     }
@@ -729,11 +710,8 @@ class TTreeBuilder {
       return;
     }
     if (n == "br") {
-      TTag br;
-      br.Name = "br";
-      br.Sy = BrSy;
       reconstructFormatting();
-      insertElement(br, true);
+      insertImplied("br", BrSy);
       return;
     }
     if (isFormatting(n)) return adoptionAgency(tag);
@@ -751,6 +729,20 @@ class TTreeBuilder {
       return;
     }
     anyOtherEndTag(tag);
+  }
+
+  // Text at the end of Element: joined to a text that ends it already.
+  void appendText(TNodeId element, const TokenObj& text) {
+    const TNodeId last = node(element).LastChild;
+    if (last != kNoNode && !node(last).isElement()) {
+      for (size_t i = 0; i < text.count(); ++i) tree_[last].Text.addUnicodeChar(text.S()[i], text.positions()[i]);
+      return;
+    }
+    TNode t;
+    t.Kind = TNodeKind::Text;
+    t.Text = text;
+    t.SourcePos = text.positions().empty() ? L.TagPos : text.positions().front();
+    tree_.insert(element, tree_.make(std::move(t)));
   }
 
   // The content of SCRIPT, STYLE and the like: their text up to their own end tag, markup and all.
@@ -776,28 +768,17 @@ class TTreeBuilder {
     }
     L.PlainText = false;
     if (bytes.empty()) return;
-    TNode t;
-    t.Kind = TNodeKind::Text;
-    t.SourcePos = start;
     const std::u16string wide = toWide(bytes, L.TextCodePage);
-    for (size_t i = 0; i < wide.size(); ++i) t.Text.addUnicodeChar(wide[i], start + static_cast<int>(i));
-    tree_.insert(element, tree_.make(std::move(t)));
+    TokenObj text;
+    for (size_t i = 0; i < wide.size(); ++i) text.addUnicodeChar(wide[i], start + static_cast<int>(i));
+    appendText(element, text);
   }
 
   // The content of TITLE and TEXTAREA: their text up to their end tag; tags inside are passed over.
   void readTextOnly(TNodeId element, std::string_view name) {
     for (L.NextToken(); L.Sy != EofSy; L.NextToken()) {
       if (L.Sy == TextSy) {
-        TNode t;
-        t.Kind = TNodeKind::Text;
-        t.Text = L.Token;
-        t.SourcePos = L.Token.positions().empty() ? L.TagPos : L.Token.positions().front();
-        if (node(element).LastChild != kNoNode) {
-          for (size_t i = 0; i < L.Token.count(); ++i)
-            tree_[node(element).LastChild].Text.addUnicodeChar(L.Token.S()[i], L.Token.positions()[i]);
-        } else {
-          tree_.insert(element, tree_.make(std::move(t)));
-        }
+        appendText(element, L.Token);
         continue;
       }
       const TTag tag = currentTag();
