@@ -132,12 +132,15 @@ TEST(StyleSelectors, EachKindStylesWhatItSelectsAndNothingElse) {
       {".box > .note", {"two"}},
       {".BOX.main > P.Note", {"two"}},
       {".box.other > p", {}},
-      // Selectors the engine cannot match style nothing, and their group's other selectors still apply.
-      {"p ~ p", {}},
+      // Without the page's tree (a page of no current standard) the general sibling looks back as far as a
+      // selector reaches, and what needs later siblings holds for nothing.
+      {"p ~ p", {"two", "six"}},
+      {"p[data-k^=v]", {"two"}},
       {"p:nth-child(2)", {}},
+      {"li:last-child", {}},
+      // Selectors the engine cannot match style nothing, and their group's other selectors still apply.
       {"p::before", {}},
       {"p:first-line", {}},
-      {"p[data-k^=v]", {}},
       {"p[data-k=v\\ w]", {}},
       {"div > ", {}},
       {"p:nth-child(2), h2, li + li", {"five", "eight"}},
@@ -146,6 +149,105 @@ TEST(StyleSelectors, EachKindStylesWhatItSelectsAndNothingElse) {
     const auto doc = build(std::string("<style>") + c.selector + " { color: #00ff00 }</style>" + kPage);
     EXPECT_EQ(greenWords(*doc), c.green) << c.selector;
   }
+}
+
+TEST(StyleSelectors, PagesOfTodayMatchAgainstTheirWholeTree) {
+  struct Case {
+    const char* selector;
+    Words green;
+  };
+  const Case cases[] = {
+      {"p:last-child", {"four", "nine"}},
+      {"li:last-child", {"eight"}},
+      {"p:only-child", {"four"}},
+      {"p:nth-child(2)", {"two", "nine"}},
+      {"#top > :nth-child(odd)", {"one", "three", "four", "six"}},
+      {"#top > :nth-child(2n + 1 )", {"one", "three", "four", "six"}},
+      {"li:nth-child(-n+1)", {"seven"}},
+      {"li:nth-child(n+2)", {"eight"}},
+      {"#top > :nth-last-child(2)", {"six"}},
+      {"p:nth-of-type(2)", {"two"}},
+      {"p:nth-last-of-type(2)", {"two"}},
+      {"p:first-of-type", {"one", "four", "nine"}},
+      {"p:last-of-type", {"four", "six", "nine"}},
+      {"h2:only-of-type", {"five"}},
+      {"li:only-of-type", {}},
+      {"h2 ~ p", {"six"}},
+      {"p ~ ul li", {"seven", "eight"}},
+      {"p#a ~ *", {"two", "three", "four", "five", "six", "seven", "eight"}},
+      {"p:not(.note)", {"one", "four", "six", "nine"}},
+      {"li:not(:first-child)", {"eight"}},
+      {"p:not(#a, .note, span p)", {}},  // a combinator is not taken inside :not(): the rule is dropped
+      {":root", {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"}},
+      {"p:lang(en)", {"one"}},
+      {"p:lang(en-us)", {"one"}},
+      {"p:lang(e)", {}},
+      {"[data-k^=v]", {"two"}},
+      {"[data-k$=w]", {"two"}},
+      {"[data-k*=' ']", {"two"}},
+      {"[data-k^='']", {}},
+      {"p:hover, p:focus, li:active", {}},
+      {"li:focus, li:last-child", {"eight"}},
+  };
+  for (const Case& c : cases) {
+    const auto doc = build(std::string("<!DOCTYPE html><style>") + c.selector + " { color: #00ff00 }</style>" + kPage);
+    EXPECT_EQ(greenWords(*doc), c.green) << c.selector;
+  }
+}
+
+TEST(StyleSelectors, EmptyCheckedAndDisabledAndSpecificityOfNot) {
+  const auto doc = build(
+      "<!DOCTYPE html><style>"
+      "span:empty + b, input:checked + b, option:checked, input:disabled + b, input:enabled + i { color: #00ff00 }"
+      "p:not(#x) { color: #00ff00 } #x { color: red }"  // :not(#x) weighs as an ID and comes first
+      "</style>"
+      "<span></span><b>one</b> <span> </span><b>two</b> <span><!-- c --></span><b>three</b>"
+      "<input type=checkbox checked><b>four</b> <input type=text checked><b>five</b>"
+      "<input disabled><b>six</b> <input><i>seven</i> <p id=y>eight</p><p id=x>nine</p>");
+  EXPECT_EQ(greenWords(*doc), (Words{"one", "three", "four", "six", "seven", "eight"}));
+}
+
+// A page of today is built from its element tree: an element ends where HTML ends it, whatever the
+// markup left open, and one that display: none hides is not built.
+TEST(TreeBuiltPages, ElementsEndWhereHtmlEndsThem) {
+  constexpr TColor kRed = 0x0000FF, kBlack = 0;  // colours are stored blue first
+  struct Case {
+    const char* html;
+    std::map<std::string, TColor> colours;  // words and the colour each must have; absent: not built
+  };
+  const Case cases[] = {
+      {"<p><span style='color:red'>x</p><p>y", {{"x", kRed}, {"y", kBlack}}},
+      {"<style>p{color:red}</style><p>x<div>y</div>z", {{"x", kRed}, {"y", kBlack}, {"z", kBlack}}},
+      {"<em style='color:red'><p>x </em>y</p>z", {{"x", kRed}, {"y", kBlack}, {"z", kBlack}}},
+      {"<b style='color:red'>x<p>y </b>z</p>", {{"x", kRed}, {"y", kRed}, {"z", kBlack}}},
+      {"<style>h1{color:red}</style><h1>x<h2>y</h2>", {{"x", kRed}, {"y", kBlack}}},
+      {"<table><tr><td>x</td></tr><span style='color:red'>y</span></table>", {{"x", kBlack}, {"y", kRed}}},
+      {"before <body style='color:#00ff00'>x", {{"before", kGreen}, {"x", kGreen}}},
+      {"<ul><li style='color:red'>x<li>y</ul>", {{"x", kRed}, {"y", kBlack}}},
+      {"<p>x <span style='display:none'>gone <b>too</b></span> y", {{"x", kBlack}, {"y", kBlack}}},
+      {"<style>.h{display:none}</style><p>x</p><div class=h><p>gone</p></div><img class=h alt=no>y",
+       {{"x", kBlack}, {"y", kBlack}}},
+  };
+  for (const Case& c : cases) {
+    const auto doc = build(std::string("<!DOCTYPE html>") + c.html);
+    EXPECT_EQ(wordColours(*doc), c.colours) << c.html;
+  }
+}
+
+TEST(TreeBuiltPages, TheRootElementIsStyledAndItsBackgroundIsTheCanvas) {
+  const auto doc = build(
+      "<!DOCTYPE html><style>html { font-size: 62.5%; color: #00ff00; background: #eeeeee } p { font-size: 2em }"
+      "</style><p>twenty");
+  EXPECT_EQ(wordColours(*doc), (std::map<std::string, TColor>{{"twenty", kGreen}}));
+  EXPECT_EQ(doc->Background & 0xFFFFFF, 0xEEEEEEu);
+  bool found = false;
+  forEachSection(*doc, [&](const TSection& section) {
+    for (const auto& f : section.Fonts) {
+      EXPECT_NEAR(f->SizePoints, 15.0, 0.01);  // 20 px
+      found = true;
+    }
+  });
+  EXPECT_TRUE(found);
 }
 
 TEST(StyleSelectors, TablesAndLinks) {

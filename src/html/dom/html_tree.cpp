@@ -1,6 +1,6 @@
 #include "html/dom/html_tree.h"
 
-#include "html/parse/html_codepage.h"
+#include <unordered_map>
 
 namespace lumora::html {
 
@@ -57,6 +57,29 @@ void TElementTree::moveChildren(TNodeId from, TNodeId to) {
   }
 }
 
+void TElementTree::numberSiblings() {
+  std::unordered_map<std::string_view, uint32_t> perName;
+  for (TNode& parent : nodes_) {
+    if (parent.FirstChild == kNoNode) continue;
+    perName.clear();
+    uint32_t count = 0;
+    for (TNodeId c = parent.FirstChild; c != kNoNode; c = nodes_[c].Next) {
+      TNode& child = nodes_[c];
+      if (!child.isElement()) continue;
+      child.Index = ++count;
+      child.TypeIndex = ++perName[child.Name];
+    }
+    for (TNodeId c = parent.FirstChild; c != kNoNode; c = nodes_[c].Next) {
+      TNode& child = nodes_[c];
+      if (!child.isElement()) continue;
+      child.Siblings = count;
+      child.TypeCount = perName[child.Name];
+    }
+  }
+  // The root has no siblings: it is the first and last of its kind.
+  nodes_[0].Index = nodes_[0].Siblings = nodes_[0].TypeIndex = nodes_[0].TypeCount = 1;
+}
+
 TNodeId TElementTree::childNamed(TNodeId parent, std::string_view name) const {
   for (TNodeId c = nodes_[parent].FirstChild; c != kNoNode; c = nodes_[c].Next)
     if (nodes_[c].is(name)) return c;
@@ -77,7 +100,7 @@ std::string TElementTree::outline(TNodeId from) const {
         continue;
       }
     } else {
-      out += '"' + wideToUtf8(n.Text.S()) + '"';
+      out += '"' + n.Text + '"';
     }
     // Up to the next sibling, closing the brackets of the elements left.
     while (node != from && nodes_[node].Next == kNoNode) {

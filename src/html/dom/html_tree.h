@@ -34,7 +34,10 @@ struct TNode {
   int SourcePos = 0;     // the "<" of an element's start tag (of the tag that implied it), a text's first character
   bool Implied = false;  // made without a start tag of its own (html, head, body, tbody, a reopened element)
   TAttributeList Attributes;  // values as UTF-8
-  TokenObj Text;              // a text node's characters with their source positions
+  std::string Text;           // a text node's characters as UTF-8
+  // Places among the parent's element children, counted from 1, filled by numberSiblings: among all of
+  // them (Index of Siblings) and among those of the same name (TypeIndex of TypeCount).
+  uint32_t Index = 0, Siblings = 0, TypeIndex = 0, TypeCount = 0;
 
   bool isElement() const { return Kind == TNodeKind::Element; }
   bool is(std::string_view name) const { return Kind == TNodeKind::Element && Name == name; }
@@ -58,6 +61,9 @@ class TElementTree {
   void detach(TNodeId child);
   // Moves every child of From to the end of To.
   void moveChildren(TNodeId from, TNodeId to);
+
+  // Fills every element's Index, Siblings, TypeIndex and TypeCount (selectors such as :nth-child read them).
+  void numberSiblings();
 
   // The first child element named Name, or kNoNode.
   TNodeId childNamed(TNodeId parent, std::string_view name) const;

@@ -70,6 +70,7 @@ TAttributeList& TAttributeList::operator=(const TAttributeList& other) {
   Clear();
   items_.reserve(other.count_);
   for (size_t i = 0; i < other.count_; ++i) addNew() = other[i];
+  TagPos = other.TagPos;
   return *this;
 }
 
@@ -87,6 +88,7 @@ TAttribute& TAttributeList::addNew() {
 
 void TAttributeList::Clear() {
   count_ = 0;
+  TagPos = -1;
   idKnown_ = false;
   id_.clear();
 }
@@ -143,6 +145,7 @@ std::string TAttributeList::theTitle() const {
 
 TAttributeList utf8Attributes(const TAttributeList& attributes) {
   TAttributeList out;
+  out.TagPos = attributes.TagPos;
   out.reserve(attributes.count());
   for (size_t i = 0; i < attributes.count(); ++i) {
     const TAttribute& a = attributes[i];

@@ -98,6 +98,9 @@ class TAttributeList {
   const std::string& theID() const;
   std::string theTitle() const;
 
+  // The source position of the tag these attributes came with ("<"); -1 when not known.
+  int TagPos = -1;
+
  private:
   // Kept in one block (a copy of a tag's attributes is one allocation); entries past count_ are spare
   // storage for the next tag. A reference from addNew or find lasts until the next addNew.

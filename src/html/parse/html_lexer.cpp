@@ -572,6 +572,7 @@ void THtmlLexer::readTag() {
     NextChar();
   }
   Attributes.Clear();
+  Attributes.TagPos = TagPos;
   if (!AttributesOf || AttributesOf->test(Sy)) {
     while (readAttribute()) {}
   } else {

@@ -13,6 +13,7 @@
 #include "html/parse/html_doctype.h"
 #include "html/model/html_forms.h"
 #include "html/parse/html_parser_internal.h"
+#include "html/parse/html_tree_builder.h"
 #include "html/model/html_section.h"
 #include "html/model/html_table.h"
 #include "html/model/image_map.h"
@@ -148,6 +149,10 @@ bool THtmlParser::push(std::string_view tag, const TAttributeList* A, std::strin
     element->Class = a.theClass();
     element->ID = a.theID();
     element->Pseudo = std::string(pseudo);
+    if (Tree && A) {
+      element->Node = Written.nodeAt(A->TagPos);
+      if (element->Node != kNoNode) element->Tree = Tree;
+    }
     element->Attributes.reserve(a.count());
     for (size_t i = 0; i < a.count(); ++i) element->Attributes.emplace_back(lowerAscii(a[i].WhichName), a[i].Name);
     placeAmongSiblings(*element, Stack);
@@ -264,6 +269,46 @@ TWhiteSpace THtmlParser::whiteSpaceAhead(std::string_view tag, const TAttributeL
   return ahead.whiteSpace();
 }
 
+void THtmlParser::skipHidden() {
+  static const std::string kNeverHidden[] = {"html", "head", "body",  "style", "script",
+                                             "link", "meta", "title", "base"};
+  while (L.Sy != EofSy && L.Sy != TextSy) {
+    const TNodeId node = Written.nodeAt(L.TagPos);
+    if (node == kNoNode) return;  // an end tag
+    const TNode& n = (*Tree)[node];
+    if (std::find(std::begin(kNeverHidden), std::end(kNeverHidden), n.Name) != std::end(kNeverHidden)) return;
+    const TAttribute* style = L.Attributes.find(StyleSy);
+    if (!Doc.Styles.HasDisplayNoneRules && !(style && lowerAscii(style->Name).find("display") != std::string::npos))
+      return;
+    const TAttributeList a = attrs();
+    TProperties ahead;
+    ahead.InheritFrom(n.Name, Top());
+    ahead.ApplyRules(Doc.Styles, Stack, Stack.count() - 1, n.Name, a.theClass(), a.theID(), "", a.theTitle(),
+                     parseStyleAttribute(a));
+    if (!ahead.NotDisplayed()) return;
+    // Form fields are kept whatever their style: a hidden one still sends its value.
+    for (TNodeId d = n.FirstChild; d != kNoNode;) {
+      const TNode& dn = (*Tree)[d];
+      if (dn.is("input") || dn.is("select") || dn.is("textarea")) return;
+      if (dn.FirstChild != kNoNode) {
+        d = dn.FirstChild;
+        continue;
+      }
+      while (d != node && (*Tree)[d].Next == kNoNode) d = (*Tree)[d].Parent;
+      d = d == node ? kNoNode : (*Tree)[d].Next;
+    }
+    if (n.is("input") || n.is("select") || n.is("textarea")) return;
+    const int end = Written.Ends[node];
+    if (isVoidElement(n.Name)) {
+      L.NextToken();
+      continue;
+    }
+    do L.NextToken();
+    while (L.Sy != EofSy && (L.Sy == TextSy || L.TagPos < end));
+    if (L.Sy != EofSy) L.NextToken();
+  }
+}
+
 void THtmlParser::keptLineEnd(int sourcePosition) {
   if (keepLineInSection(sourcePosition)) return;
   ensureSection();
@@ -289,6 +334,7 @@ void THtmlParser::doBody(const TSymbSet& term) {
     const Symb sy = L.Sy;
     switch (sy) {
       case TitleSy: doTitle(); break;
+      case HtmlSy: doHtmlTag(); break;
       case BodySy: doBodyTag(); break;
       case PSy: doP(term); break;
       case BaseSy: {
@@ -334,6 +380,22 @@ void THtmlParser::doTitle() {
   Doc.Title = title;
 }
 
+void THtmlParser::doHtmlTag() {
+  if (Tree && !HtmlAttributes) HtmlAttributes = std::make_unique<TAttributeList>(attrs());
+  Next();
+}
+
+void THtmlParser::pushHtmlElement() {
+  // The root element of a page built from its tree is styled like any other, once the head's sheets are
+  // read (at the body), and the body inherits from it: the font size rem and em start from, a colour. Its
+  // background is the canvas's unless the body gives one.
+  if (!HtmlAttributes || HtmlSeen || Stack.count() != 1) return;
+  HtmlSeen = true;
+  push("html", HtmlAttributes.get());
+  if (const int* bg = std::get_if<int>(&Top().prop(BackgroundColor)); bg && *bg != kColorNone)
+    Doc.SetBackgroundColor(*bg);
+}
+
 void THtmlParser::doBodyTag() {
   const bool empty = Body->MyCell->Items.empty() && !(Section && !Section->isBlank());
   // Only at the body's own level: inside a box that is not in the body yet (an inline block's content) the
@@ -345,6 +407,7 @@ void THtmlParser::doBodyTag() {
   BodySeen = true;
   dropSection();
   const TAttributeList a = attrs();
+  pushHtmlElement();
   push("body", &a);
   TProperties& p = Top();
   int marginWidth = Doc.MarginWidth, marginHeight = Doc.MarginHeight;
@@ -736,6 +799,25 @@ void THtmlParser::startDocument(std::string text) {
 void THtmlParser::parseHtml(std::string text) {
   const bool standards = isStandardsDoctype(text);
   Xml = isXhtmlDocument(Doc.DocumentPath, text);
+  // A page of today is built from its element tree, written back with every element closed where HTML
+  // closes it. Pages that include text from the host (a comment directive the tree would drop) and frame
+  // sets keep the program's own reading.
+  if (standards && !(Doc.Events.OnInclude && text.find("<!--#") != std::string::npos)) {
+    auto tree = std::make_shared<TElementTree>(buildElementTree(text));
+    if (tree->childNamed(tree->root(), "frameset") == kNoNode) {
+      Written = writeTree(*tree);
+      text = std::move(Written.Text);
+      Written.Text.clear();
+      // Later only whether a text is empty is asked of it.
+      for (size_t i = 0; i < tree->size(); ++i) {
+        TNode& n = (*tree)[static_cast<TNodeId>(i)];
+        if (n.isElement()) continue;
+        n.Text.resize(std::min<size_t>(n.Text.size(), 1));
+        n.Text.shrink_to_fit();
+      }
+      Tree = std::move(tree);
+    }
+  }
   startDocument(std::move(text));
   Doc.Styles.setStandardsSpacing(standards);
   newSection();

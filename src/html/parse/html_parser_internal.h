@@ -16,6 +16,7 @@
 #include "html/parse/html_lexer.h"
 #include "html/parse/html_parser.h"
 #include "html/model/html_section.h"
+#include "html/dom/html_tree_writer.h"
 #include "html/style/css_parser.h"
 
 namespace lumora::html {
@@ -56,8 +57,12 @@ class THtmlParser {
     L.KeepLineEnds = keepsLineEnds(whiteSpace);
     L.NextToken();
     ++tokens_;
+    if (Tree && L.Sy != TextSy && L.Sy != EofSy) skipHidden();
     if (L.Sy == UnknownSy) takeSectioningTag();
   }
+  // At a start tag of a page built from its tree: passes over the elements from here that display: none
+  // hides (they are not built at all, inline ones too).
+  void skipHidden();
   // HTML5's sectioning elements (NAV, SECTION, HEADER, ...), which the lexer does not know, are divisions
   // under their own names: their text stands apart from its neighbours' and their style rules apply.
   void takeSectioningTag();
@@ -181,6 +186,8 @@ class THtmlParser {
   bool doObjectAsImage();
   void doMeta();
   void doLinkTag();
+  void doHtmlTag();
+  void pushHtmlElement();
   void doBodyTag();
   void doTitle();
   void doBgSound();
@@ -196,12 +203,18 @@ class THtmlParser {
   TPropStack Stack;
   uint64_t tokens_ = 0;  // tokens read, so a loop can tell it made progress
   bool Xml = false;      // the page is XHTML read as XML (isXhtmlDocument)
+  // A page of today is read as its element tree written back (see html_tree_writer.h): the tree, for
+  // selectors that look at siblings and content, and where its elements start and end in the text read.
+  std::shared_ptr<const TElementTree> Tree;
+  TWrittenTree Written;
 
   // Where content goes: the cell receiving items, the section receiving text, the body block.
   TCellBasic* SectionList = nullptr;
   std::unique_ptr<TSection> Section;
   TBodyBlock* Body = nullptr;
   bool BodySeen = false;
+  bool HtmlSeen = false;
+  std::unique_ptr<TAttributeList> HtmlAttributes;  // the root's, kept from its tag to the body
 
   // What is open: the link (its target shared by its runs), the form, the BASEFONT size.
   std::shared_ptr<TUrlTarget> CurrentUrlTarget;

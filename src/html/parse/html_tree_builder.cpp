@@ -101,6 +101,7 @@ class TTreeBuilder {
       // What was read stays in the tree.
     }
     ensureBody();
+    tree_.numberSiblings();
     return std::move(tree_);
   }
 
@@ -179,14 +180,13 @@ class TTreeBuilder {
     const auto [parent, before] = insertionPlace();
     const TNodeId last = before == kNoNode ? node(parent).LastChild : node(before).Previous;
     if (last != kNoNode && !node(last).isElement()) {
-      TokenObj& joined = tree_[last].Text;
-      for (size_t i = 0; i < text.count(); ++i) joined.addUnicodeChar(text.S()[i], text.positions()[i]);
+      tree_[last].Text += wideToUtf8(text.S());
       return;
     }
     TNode t;
     t.Kind = TNodeKind::Text;
     t.SourcePos = text.positions().empty() ? L.TagPos : text.positions().front();
-    t.Text = text;
+    t.Text = wideToUtf8(text.S());
     tree_.insert(parent, tree_.make(std::move(t)), before);
   }
 
@@ -731,17 +731,18 @@ class TTreeBuilder {
     anyOtherEndTag(tag);
   }
 
-  // Text at the end of Element: joined to a text that ends it already.
-  void appendText(TNodeId element, const TokenObj& text) {
+  // Text (UTF-8) at the end of Element, from source position Pos: joined to a text that ends it already.
+  void appendText(TNodeId element, std::string_view text, int pos) {
+    if (text.empty()) return;
     const TNodeId last = node(element).LastChild;
     if (last != kNoNode && !node(last).isElement()) {
-      for (size_t i = 0; i < text.count(); ++i) tree_[last].Text.addUnicodeChar(text.S()[i], text.positions()[i]);
+      tree_[last].Text += text;
       return;
     }
     TNode t;
     t.Kind = TNodeKind::Text;
-    t.Text = text;
-    t.SourcePos = text.positions().empty() ? L.TagPos : text.positions().front();
+    t.Text = std::string(text);
+    t.SourcePos = pos;
     tree_.insert(element, tree_.make(std::move(t)));
   }
 
@@ -767,18 +768,14 @@ class TTreeBuilder {
       }
     }
     L.PlainText = false;
-    if (bytes.empty()) return;
-    const std::u16string wide = toWide(bytes, L.TextCodePage);
-    TokenObj text;
-    for (size_t i = 0; i < wide.size(); ++i) text.addUnicodeChar(wide[i], start + static_cast<int>(i));
-    appendText(element, text);
+    if (!bytes.empty()) appendText(element, wideToUtf8(toWide(bytes, L.TextCodePage)), start);
   }
 
   // The content of TITLE and TEXTAREA: their text up to their end tag; tags inside are passed over.
   void readTextOnly(TNodeId element, std::string_view name) {
     for (L.NextToken(); L.Sy != EofSy; L.NextToken()) {
       if (L.Sy == TextSy) {
-        appendText(element, L.Token);
+        appendText(element, wideToUtf8(L.Token.S()), L.Token.positions().empty() ? L.TagPos : L.Token.positions()[0]);
         continue;
       }
       const TTag tag = currentTag();

@@ -73,6 +73,7 @@ void TStyleList::Clear() {
   complexOrder_ = 0;
   sequence_ = 10;
   HasWhiteSpaceRules = false;
+  HasDisplayNoneRules = false;
   standardsSpacing_ = false;
 }
 
@@ -146,6 +147,8 @@ bool TStyleList::isMonospaceFamily(std::string_view family) const {
                            core::equalsIgnoreAsciiCase(face, preFontName_));
 }
 
+bool hidesElement(std::string_view displayValue) { return lowerAscii(trimAscii(displayValue)).starts_with("none"); }
+
 void TStyleList::SetRuleProperty(std::string_view Selector, std::string_view Name, std::string_view Value,
                                  bool Important) {
   const auto index = propertyIndex(lowerAscii(trimAscii(Name)));
@@ -153,6 +156,7 @@ void TStyleList::SetRuleProperty(std::string_view Selector, std::string_view Nam
   const std::string key = lowerAscii(trimAscii(Selector));
   if (key.find(":hover") != std::string::npos && OnHoverRule) OnHoverRule();
   if (*index == WhiteSpace) HasWhiteSpaceRules = true;
+  if (*index == Display && hidesElement(Value)) HasDisplayNoneRules = true;
   auto target = [&](std::string_view k) -> TProperties& { return Important ? importantSet(k) : findOrCreate(k); };
   target(key).setPropertyFromText(*index, Value, false, key, this);
   if (key == "a") target("::link").setPropertyFromText(*index, Value, false, "::link", this);
@@ -206,6 +210,7 @@ void TStyleList::setComplexProperty(TRuleDeclarations& rule, std::string_view na
   const auto index = propertyIndex(lowerAscii(trimAscii(name)));
   if (!index) return;
   if (*index == WhiteSpace) HasWhiteSpaceRules = true;
+  if (*index == Display && hidesElement(value)) HasDisplayNoneRules = true;
   if (important && !rule.Important) {
     rule.Important = std::make_unique<TProperties>();
     importantComplex_ = true;

@@ -58,6 +58,9 @@ struct TComplexRule {
   std::shared_ptr<TRuleDeclarations> Declarations;
 };
 
+// Whether a display value hides the element ("none", "none !important").
+bool hidesElement(std::string_view displayValue);
+
 class TStyleList {
  public:
   using Map = std::multimap<std::string, TStyleRule, std::less<>>;
@@ -125,6 +128,8 @@ class TStyleList {
   TMedium Medium = TMedium::Screen;
   // A sheet's rule set white-space (the builder then works out some sets ahead of their text).
   bool HasWhiteSpaceRules = false;
+  // A sheet's rule hides elements (the builder then works out whether an element shows before building it).
+  bool HasDisplayNoneRules = false;
   // Called when a rule mentions ":hover" so the document starts tracking the pointer.
   std::function<void()> OnHoverRule;
 

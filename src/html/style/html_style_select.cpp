@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "html/style/html_style_convert.h"
 #include "html/style/html_style_props.h"
@@ -37,18 +38,20 @@ class TSelectorReader {
     for (;;) {
       TCompoundSelector compound;
       if (!readCompound(compound)) return result;
-      if (compound.FirstChild || !compound.Attributes.empty() || explicitAny_) simple = false;
+      if (compound.FirstChild || !compound.Attributes.empty() || !compound.Tests.empty() || !compound.Not.empty() ||
+          explicitAny_)
+        simple = false;
       if (++count <= kMaxSelectorParts + 1) parts.push_back(std::move(compound));
       const bool blank = skipBlanks();
       if (atEnd()) break;
       char combinator = ' ';
-      if (s_[i_] == '>' || s_[i_] == '+') {
+      if (s_[i_] == '>' || s_[i_] == '+' || s_[i_] == '~') {
         combinator = s_[i_++];
         simple = false;
         skipBlanks();
         if (atEnd()) return result;
       } else if (!blank) {
-        return result;  // "~", "," or anything else the engine does not take
+        return result;  // "," or anything else the engine does not take
       }
       if (count <= kMaxSelectorParts + 1) combinators.push_back(combinator);
     }
@@ -58,22 +61,46 @@ class TSelectorReader {
       result.Valid = simple;  // the keys take any length; a complex selector this long is dropped
       return result;
     }
-    uint32_t ids = 0, classes = 0, tags = 0;
+    TSpecificity total;
     for (size_t k = parts.size(); k-- > 0;) {
       TCompoundSelector& c = parts[k];
       c.Combinator = k > 0 ? combinators[k - 1] : 0;
-      ids += c.ID.empty() ? 0 : 1;
-      classes += static_cast<uint32_t>(c.Classes.size() + c.Attributes.size()) + (c.Pseudo.empty() ? 0 : 1) +
-                 (c.FirstChild ? 1 : 0);
-      tags += c.Tag.empty() ? 0 : 1;
+      total.add(specificityOf(c));
       result.Selector.Parts.push_back(std::move(c));
     }
-    const auto field = [](uint32_t n) { return std::min<uint32_t>(n, 1023); };
-    result.Selector.Specificity = field(ids) << 20 | field(classes) << 10 | field(tags);
+    result.Selector.Specificity = total.packed();
     return result;
   }
 
  private:
+  struct TSpecificity {
+    uint32_t Ids = 0, Classes = 0, Tags = 0;
+    void add(const TSpecificity& o) {
+      Ids += o.Ids;
+      Classes += o.Classes;
+      Tags += o.Tags;
+    }
+    uint32_t packed() const {
+      const auto field = [](uint32_t n) { return std::min<uint32_t>(n, 1023); };
+      return field(Ids) << 20 | field(Classes) << 10 | field(Tags);
+    }
+  };
+  // A compound's own specificity; a :not() counts as its most specific argument.
+  static TSpecificity specificityOf(const TCompoundSelector& c) {
+    TSpecificity s;
+    s.Ids = c.ID.empty() ? 0 : 1;
+    s.Classes = static_cast<uint32_t>(c.Classes.size() + c.Attributes.size() + c.Tests.size()) +
+                (c.Pseudo.empty() ? 0 : 1) + (c.FirstChild ? 1 : 0);
+    s.Tags = c.Tag.empty() ? 0 : 1;
+    TSpecificity most;
+    for (const TCompoundSelector& n : c.Not) {
+      const TSpecificity t = specificityOf(n);
+      if (t.packed() > most.packed()) most = t;
+    }
+    s.add(most);
+    return s;
+  }
+
   bool atEnd() const { return i_ >= s_.size(); }
   bool skipBlanks() {
     const size_t start = i_;
@@ -114,22 +141,159 @@ class TSelectorReader {
         if (!readAttribute(c)) return false;
       } else if (ch == ':') {
         ++i_;
-        const std::string name = readName();
-        if (!atEnd() && s_[i_] == '(') return false;  // functional pseudo-classes are not matched
-        if (name == "first-child") {
-          c.FirstChild = true;
-        } else if ((name == "link" || name == "visited" || name == "hover") && c.Pseudo.empty()) {
-          // An element is in one of these states per cascade pass, so two of them never hold together.
-          c.Pseudo = name;
-        } else {
-          return false;  // pseudo-elements ("::before", ":first-line") and other pseudo-classes
-        }
+        if (!readPseudoClass(c)) return false;
       } else {
         break;
       }
       any = true;
     }
     return any;
+  }
+
+  bool readPseudoClass(TCompoundSelector& c) {
+    using K = TPseudoTest::TKind;
+    const std::string name = readName();
+    if (name.empty()) return false;  // "::" starts a pseudo-element
+    if (!atEnd() && s_[i_] == '(') {
+      ++i_;
+      const size_t close = closingParenthesis();
+      if (close == std::string_view::npos) return false;
+      const std::string_view argument = s_.substr(i_, close - i_);
+      i_ = close + 1;
+      return readFunction(c, name, argument);
+    }
+    TPseudoTest test;
+    if (name == "first-child") {
+      c.FirstChild = true;
+      return true;
+    }
+    if ((name == "link" || name == "visited" || name == "hover") && c.Pseudo.empty()) {
+      // An element is in one of these states per cascade pass, so two of them never hold together.
+      c.Pseudo = name;
+      return true;
+    }
+    static constexpr std::pair<std::string_view, K> kNames[] = {
+        {"last-child", K::LastChild}, {"only-child", K::OnlyChild},
+        {"empty", K::Empty},          {"root", K::Root},
+        {"checked", K::Checked},      {"disabled", K::Disabled},
+        {"enabled", K::Enabled},      {"focus", K::Never},
+        {"active", K::Never},         {"target", K::Never},
+        {"focus-within", K::Never},   {"focus-visible", K::Never},
+        {"indeterminate", K::Never}};
+    for (const auto& [n, kind] : kNames) {
+      if (name != n) continue;
+      test.Kind = kind;
+      c.Tests.push_back(test);
+      return true;
+    }
+    if (name == "first-of-type" || name == "last-of-type" || name == "only-of-type") {
+      test.A = 0;
+      test.B = 1;
+      if (name != "last-of-type") {
+        test.Kind = K::NthOfType;
+        c.Tests.push_back(test);
+      }
+      if (name != "first-of-type") {
+        test.Kind = K::NthLastOfType;
+        c.Tests.push_back(test);
+      }
+      return true;
+    }
+    return false;
+  }
+
+  // The ")" that closes the bracket opened before i_, or npos.
+  size_t closingParenthesis() const {
+    int depth = 1;
+    for (size_t j = i_; j < s_.size(); ++j) {
+      if (s_[j] == '(') ++depth;
+      else if (s_[j] == ')' && --depth == 0) return j;
+    }
+    return std::string_view::npos;
+  }
+
+  bool readFunction(TCompoundSelector& c, const std::string& name, std::string_view argument) {
+    using K = TPseudoTest::TKind;
+    TPseudoTest test;
+    if (name == "not") {
+      // A list of compound selectors (no combinators), none of which may hold; not nested.
+      for (const std::string_view one : splitSelectorGroup(argument)) {
+        TSelectorReader inner(one);
+        inner.skipBlanks();
+        TCompoundSelector n;
+        if (!inner.readCompound(n) || (inner.skipBlanks(), !inner.atEnd()) || !n.Not.empty()) return false;
+        if (inner.explicitAny_) explicitAny_ = true;
+        c.Not.push_back(std::move(n));
+      }
+      return !c.Not.empty();
+    }
+    if (name == "lang") {
+      std::string_view v = trimmed(argument);
+      if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+      if (v.empty()) return false;
+      test.Kind = K::Lang;
+      test.Lang = lowerAscii(v);
+      c.Tests.push_back(std::move(test));
+      return true;
+    }
+    static constexpr std::pair<std::string_view, K> kNth[] = {{"nth-child", K::NthChild},
+                                                              {"nth-last-child", K::NthLastChild},
+                                                              {"nth-of-type", K::NthOfType},
+                                                              {"nth-last-of-type", K::NthLastOfType}};
+    for (const auto& [n, kind] : kNth) {
+      if (name != n) continue;
+      if (!readNth(argument, test.A, test.B)) return false;
+      test.Kind = kind;
+      c.Tests.push_back(std::move(test));
+      return true;
+    }
+    return false;
+  }
+
+  static std::string_view trimmed(std::string_view v) {
+    while (!v.empty() && isBlank(v.front())) v.remove_prefix(1);
+    while (!v.empty() && isBlank(v.back())) v.remove_suffix(1);
+    return v;
+  }
+
+  // "an+b" as CSS writes it: "odd", "even", "3", "-n+2", "2n", "+ 2n - 1" and the like.
+  static bool readNth(std::string_view text, int& a, int& b) {
+    const std::string v = lowerAscii(trimmed(text));
+    if (v == "odd") return a = 2, b = 1, true;
+    if (v == "even") return a = 2, b = 0, true;
+    size_t i = 0;
+    const auto number = [&](int& out) {
+      const size_t start = i;
+      long long n = 0;
+      while (i < v.size() && v[i] >= '0' && v[i] <= '9') {
+        n = std::min<long long>(n * 10 + (v[i] - '0'), 1'000'000'000);
+        ++i;
+      }
+      out = static_cast<int>(n);
+      return i > start;
+    };
+    int sign = 1;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-')) sign = v[i++] == '-' ? -1 : 1;
+    int n = 0;
+    const bool digits = number(n);
+    if (i < v.size() && v[i] == 'n') {
+      ++i;
+      a = sign * (digits ? n : 1);
+      while (i < v.size() && isBlank(v[i])) ++i;
+      if (i == v.size()) return b = 0, true;
+      if (v[i] != '+' && v[i] != '-') return false;
+      const int bSign = v[i++] == '-' ? -1 : 1;
+      while (i < v.size() && isBlank(v[i])) ++i;
+      int m = 0;
+      if (!number(m) || i != v.size()) return false;
+      b = bSign * m;
+      return true;
+    }
+    if (!digits || i != v.size()) return false;
+    a = 0;
+    b = sign * n;
+    return true;
   }
 
   bool readAttribute(TCompoundSelector& c) {
@@ -149,8 +313,17 @@ class TSelectorReader {
       } else if (s_.substr(i_, 2) == "|=") {
         test.Op = TAttributeTest::TOp::DashMatch;
         i_ += 2;
+      } else if (s_.substr(i_, 2) == "^=") {
+        test.Op = TAttributeTest::TOp::Prefix;
+        i_ += 2;
+      } else if (s_.substr(i_, 2) == "$=") {
+        test.Op = TAttributeTest::TOp::Suffix;
+        i_ += 2;
+      } else if (s_.substr(i_, 2) == "*=") {
+        test.Op = TAttributeTest::TOp::Substring;
+        i_ += 2;
       } else {
-        return false;  // "^=", "$=", "*=" and the like
+        return false;
       }
       skipBlanks();
       if (atEnd()) return false;
@@ -192,12 +365,57 @@ bool sameText(std::string_view a, std::string_view b, bool ignoreCase) {
   return true;
 }
 
-bool attributeHolds(const TAttributeTest& test, const TStyleElement* element) {
-  if (!element) return false;
-  const auto it = std::find_if(element->Attributes.begin(), element->Attributes.end(),
-                               [&](const auto& a) { return a.first == test.Name; });
-  if (it == element->Attributes.end()) return false;
-  const std::string_view value = it->second;
+// An element in a match: the subject, an ancestor on the stack, or a sibling of one of them in the tree.
+struct TCandidate {
+  std::string_view Tag, Class, ID, Pseudo;
+  const TStyleElement* Element = nullptr;  // its record, when it is on the stack
+  const TElementTree* Tree = nullptr;      // the page's tree and the element in it, when there is one
+  TNodeId Node = kNoNode;
+  size_t ParentPos = 0;         // stack entry of its parent; 0 when it has none
+  std::string OwnClass, OwnID;  // what Class and ID view, for a sibling known only from the tree
+
+  TCandidate() = default;
+  TCandidate(const TCandidate&) = delete;
+  TCandidate& operator=(const TCandidate&) = delete;
+
+  const TNode* node() const { return Tree && Node != kNoNode ? &(*Tree)[Node] : nullptr; }
+
+  // The value of attribute Name (lower case), if the element has it.
+  std::optional<std::string_view> attribute(std::string_view name) const {
+    if (Element) {
+      for (const auto& [n, v] : Element->Attributes)
+        if (n == name) return std::string_view(v);
+      return std::nullopt;
+    }
+    if (const TNode* n = node()) {
+      for (size_t i = 0; i < n->Attributes.count(); ++i) {
+        const TAttribute& a = n->Attributes[i];
+        if (sameText(a.WhichName, name, true)) return std::string_view(a.Name);
+      }
+    }
+    return std::nullopt;
+  }
+};
+
+// Fills C as the element Node of Tree, a sibling of an element whose parent is stack entry ParentPos.
+void fromTree(TCandidate& c, const TElementTree& tree, TNodeId node, size_t parentPos) {
+  const TNode& n = tree[node];
+  c.Tree = &tree;
+  c.Node = node;
+  c.ParentPos = parentPos;
+  c.Tag = n.Name;
+  c.OwnClass = n.Attributes.theClass();
+  c.OwnID = n.Attributes.theID();
+  c.Class = c.OwnClass;
+  c.ID = c.OwnID;
+  c.Pseudo = n.Name == "a" && n.Attributes.find(HrefSy) ? "link" : "";
+}
+
+bool attributeHolds(const TAttributeTest& test, const TCandidate& e) {
+  const std::optional<std::string_view> found = e.attribute(test.Name);
+  if (!found) return false;
+  const std::string_view value = *found;
+  const auto lower = [](std::string_view v) { return lowerAscii(v); };
   switch (test.Op) {
     case TAttributeTest::TOp::Exists: return true;
     case TAttributeTest::TOp::Equals: return sameText(value, test.Value, test.IgnoreCase);
@@ -217,16 +435,84 @@ bool attributeHolds(const TAttributeTest& test, const TStyleElement* element) {
       // The value itself, or the value followed by "-" ("en" matches "en" and "en-US").
       return sameText(value.substr(0, test.Value.size()), test.Value, test.IgnoreCase) &&
              (value.size() == test.Value.size() || value[test.Value.size()] == '-');
+    case TAttributeTest::TOp::Prefix:
+    case TAttributeTest::TOp::Suffix:
+    case TAttributeTest::TOp::Substring: {
+      // An empty value never matches.
+      if (test.Value.empty() || value.size() < test.Value.size()) return false;
+      const std::string v = test.IgnoreCase ? lower(value) : std::string(value);
+      const std::string t = test.IgnoreCase ? lower(test.Value) : test.Value;
+      if (test.Op == TAttributeTest::TOp::Prefix) return v.compare(0, t.size(), t) == 0;
+      if (test.Op == TAttributeTest::TOp::Suffix) return v.compare(v.size() - t.size(), t.size(), t) == 0;
+      return v.find(t) != std::string::npos;
+    }
   }
   return false;
 }
 
-// An element in a match: the subject, an ancestor on the stack or a previous sibling of one of them.
-struct TCandidate {
-  std::string_view Tag, Class, ID, Pseudo;
-  const TStyleElement* Element;
-  size_t ParentPos;  // stack entry of its parent; 0 when it has none
-};
+// Whether position P (from 1) is A n + B for some n >= 0.
+bool nthHolds(int a, int b, uint32_t p) {
+  const long long d = static_cast<long long>(p) - b;
+  if (a == 0) return d == 0;
+  return d % a == 0 && d / a >= 0;
+}
+
+bool isFormControl(std::string_view tag) {
+  return tag == "button" || tag == "input" || tag == "select" || tag == "textarea" || tag == "optgroup" ||
+         tag == "option" || tag == "fieldset";
+}
+
+bool pseudoHolds(const TPseudoTest& test, const TCandidate& e) {
+  using K = TPseudoTest::TKind;
+  const TNode* n = e.node();
+  switch (test.Kind) {
+    case K::Root: return n ? n->Parent == kNoNode : e.Tag == "html";
+    case K::Checked:
+      if (e.Tag == "option") return e.attribute("selected").has_value();
+      if (e.Tag != "input" || !e.attribute("checked")) return false;
+      if (const auto type = e.attribute("type"))
+        return sameText(*type, "checkbox", true) || sameText(*type, "radio", true);
+      return false;
+    case K::Disabled: return isFormControl(e.Tag) && e.attribute("disabled").has_value();
+    case K::Enabled: return isFormControl(e.Tag) && e.Tag != "fieldset" && !e.attribute("disabled").has_value();
+    case K::Never: return false;
+    default: break;
+  }
+  // The rest looks at the tree.
+  if (!n) return false;
+  switch (test.Kind) {
+    case K::LastChild: return n->Index == n->Siblings;
+    case K::OnlyChild: return n->Siblings == 1;
+    case K::NthChild: return nthHolds(test.A, test.B, n->Index);
+    case K::NthLastChild: return nthHolds(test.A, test.B, n->Siblings - n->Index + 1);
+    case K::NthOfType: return nthHolds(test.A, test.B, n->TypeIndex);
+    case K::NthLastOfType: return nthHolds(test.A, test.B, n->TypeCount - n->TypeIndex + 1);
+    case K::Empty:
+      for (TNodeId c = n->FirstChild; c != kNoNode; c = (*e.Tree)[c].Next)
+        if ((*e.Tree)[c].isElement() || !(*e.Tree)[c].Text.empty()) return false;
+      return true;
+    case K::Lang:
+      // The nearest LANG (or xml:lang) of the element and its ancestors, as "en" matches "en-GB".
+      for (TNodeId id = e.Node; id != kNoNode; id = (*e.Tree)[id].Parent) {
+        const TAttributeList& list = (*e.Tree)[id].Attributes;
+        for (size_t i = 0; i < list.count(); ++i) {
+          if (!sameText(list[i].WhichName, "lang", true) && !sameText(list[i].WhichName, "xml:lang", true)) continue;
+          const std::string value = lowerAscii(list[i].Name);
+          return value.compare(0, test.Lang.size(), test.Lang) == 0 &&
+                 (value.size() == test.Lang.size() || value[test.Lang.size()] == '-');
+        }
+      }
+      return false;
+    default: return false;
+  }
+}
+
+// The element sibling before Node in the tree, or kNoNode.
+TNodeId previousElement(const TElementTree& tree, TNodeId node) {
+  for (TNodeId p = tree[node].Previous; p != kNoNode; p = tree[p].Previous)
+    if (tree[p].isElement()) return p;
+  return kNoNode;
+}
 
 enum class TOutcome {
   Matched,
@@ -243,29 +529,64 @@ class TMatcher {
     if (!compoundHolds(parts_[k], e, k == 0)) return TOutcome::Local;
     if (k + 1 == parts_.size()) return TOutcome::Matched;
     switch (parts_[k].Combinator) {
-      case '>':
+      case '>': {
         if (e.ParentPos < 1) return TOutcome::Never;
-        return match(k + 1, onStack(e.ParentPos));
-      case '+': {
-        const TStyleElement* previous = e.Element ? e.Element->Previous.get() : nullptr;
-        if (!previous) return TOutcome::Local;
-        return match(k + 1,
-                     TCandidate{previous->Tag, previous->Class, previous->ID, previous->Pseudo, previous, e.ParentPos});
+        TCandidate parent;
+        onStack(parent, e.ParentPos);
+        return match(k + 1, parent);
+      }
+      case '+':
+      case '~': {
+        const bool adjacent = parts_[k].Combinator == '+';
+        if (e.Tree && e.Node != kNoNode) {
+          // Siblings come from the tree: every earlier one for "~".
+          for (TNodeId p = previousElement(*e.Tree, e.Node); p != kNoNode; p = previousElement(*e.Tree, p)) {
+            TCandidate sibling;
+            fromTree(sibling, *e.Tree, p, e.ParentPos);
+            const TOutcome r = match(k + 1, sibling);
+            if (r != TOutcome::Local || adjacent) return r;
+          }
+          return TOutcome::Local;
+        }
+        // Without a tree: the siblings the builder kept, as far back as a selector can reach.
+        for (const TStyleElement* p = e.Element ? e.Element->Previous.get() : nullptr; p; p = p->Previous.get()) {
+          TCandidate sibling;
+          sibling.Tag = p->Tag;
+          sibling.Class = p->Class;
+          sibling.ID = p->ID;
+          sibling.Pseudo = p->Pseudo;
+          sibling.Element = p;
+          sibling.ParentPos = e.ParentPos;
+          const TOutcome r = match(k + 1, sibling);
+          if (r != TOutcome::Local || adjacent) return r;
+        }
+        return TOutcome::Local;
       }
       default:
         // The nearest ancestor first; a failure past the child and sibling steps that follow it tries the
         // next one up, and running out of ancestors ends the whole match.
         for (size_t a = e.ParentPos; a >= 1; --a) {
-          const TOutcome r = match(k + 1, onStack(a));
+          TCandidate ancestor;
+          onStack(ancestor, a);
+          const TOutcome r = match(k + 1, ancestor);
           if (r != TOutcome::Local) return r;
         }
         return TOutcome::Never;
     }
   }
 
-  TCandidate onStack(size_t i) const {
+  void onStack(TCandidate& c, size_t i) const {
     const TProperties& p = stack_[i];
-    return TCandidate{p.PropTag, p.PropClass, p.PropID, p.PropPseudo, p.Element.get(), i - 1};
+    c.Tag = p.PropTag;
+    c.Class = p.PropClass;
+    c.ID = p.PropID;
+    c.Pseudo = p.PropPseudo;
+    c.Element = p.Element.get();
+    if (c.Element && c.Element->Tree) {
+      c.Tree = c.Element->Tree.get();
+      c.Node = c.Element->Node;
+    }
+    c.ParentPos = i - 1;
   }
 
  private:
@@ -280,9 +601,16 @@ class TMatcher {
     }
     for (const std::string& cls : c.Classes)
       if (!hasClass(e.Class, cls)) return false;
-    if (c.FirstChild && !(e.Element && e.Element->FirstChild)) return false;
+    if (c.FirstChild) {
+      const TNode* n = e.node();
+      if (n ? n->Index != 1 : !(e.Element && e.Element->FirstChild)) return false;
+    }
     for (const TAttributeTest& test : c.Attributes)
-      if (!attributeHolds(test, e.Element)) return false;
+      if (!attributeHolds(test, e)) return false;
+    for (const TPseudoTest& test : c.Tests)
+      if (!pseudoHolds(test, e)) return false;
+    for (const TCompoundSelector& n : c.Not)
+      if (compoundHolds(n, e, false)) return false;
     return true;
   }
 
@@ -316,9 +644,9 @@ std::vector<std::string_view> splitSelectorGroup(std::string_view text) {
       if (c == quote) quote = 0;
     } else if (c == '"' || c == '\'') {
       quote = c;
-    } else if (c == '[') {
+    } else if (c == '[' || c == '(') {
       ++brackets;
-    } else if (c == ']') {
+    } else if (c == ']' || c == ')') {
       if (brackets > 0) --brackets;
     } else if (c == ',' && brackets == 0) {
       out.push_back(text.substr(start, i - start));
@@ -334,8 +662,18 @@ bool selectorMatches(const TComplexSelector& selector, const TSelectorSubject& s
   if (selector.Parts.empty()) return false;
   const size_t parent = stack.count() == 0 ? 0 : std::min(parentIndex, stack.count() - 1);
   const TMatcher matcher(selector, subject.Pseudo, stack);
-  return matcher.match(0, TCandidate{subject.Tag, subject.Class, subject.ID, subject.Pseudo, subject.Element,
-                                     parent}) == TOutcome::Matched;
+  TCandidate e;
+  e.Tag = subject.Tag;
+  e.Class = subject.Class;
+  e.ID = subject.ID;
+  e.Pseudo = subject.Pseudo;
+  e.Element = subject.Element;
+  if (e.Element && e.Element->Tree) {
+    e.Tree = e.Element->Tree.get();
+    e.Node = e.Element->Node;
+  }
+  e.ParentPos = parent;
+  return matcher.match(0, e) == TOutcome::Matched;
 }
 
 void placeAmongSiblings(TStyleElement& element, const TPropStack& stack) {

@@ -1,8 +1,9 @@
 #pragma once
-// Selectors that the style list's keys cannot express: child (">") and adjacent-sibling ("+") combinators,
-// attribute tests ("[a]", "[a=v]", "[a~=v]", "[a|=v]"), ":first-child" and the universal "*". They are read
-// once into a small structure and matched against the element being built, its ancestors on the property
-// stack and its previous siblings.
+// Selectors that the style list's keys cannot express: child (">"), adjacent ("+") and general ("~") sibling
+// combinators, attribute tests ("[a]", "[a=v]", "[a~=v]", "[a|=v]", "[a^=v]", "[a$=v]", "[a*=v]"),
+// structural and state pseudo-classes (":first-child", ":nth-child()", ":not()", ":empty", ":lang()", ...)
+// and the universal "*". They are read once into a small structure and matched against the element being
+// built, its ancestors on the property stack and its siblings in the page's element tree.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "html/dom/html_tree.h"
 
 namespace lumora::html {
 
@@ -26,14 +29,40 @@ struct TStyleElement {
   std::vector<std::pair<std::string, std::string>> Attributes;
   bool FirstChild = false;                  // no element sibling before it
   std::shared_ptr<TStyleElement> Previous;  // the previous element sibling, or null
+  // The element in the page's tree, when the page was built from one: its siblings, children and place.
+  std::shared_ptr<const TElementTree> Tree;
+  TNodeId Node = kNoNode;
 };
 
 struct TAttributeTest {
-  enum class TOp : uint8_t { Exists, Equals, Includes, DashMatch };
+  enum class TOp : uint8_t { Exists, Equals, Includes, DashMatch, Prefix, Suffix, Substring };
   std::string Name;  // lower case
   std::string Value;
   TOp Op = TOp::Exists;
   bool IgnoreCase = false;  // a value HTML compares without regard to case (TYPE, ALIGN, LANG, ...)
+};
+
+// A pseudo-class beyond :first-child and the link states. Those that look at later siblings or at content
+// hold only for elements of a page built from its element tree.
+struct TPseudoTest {
+  enum class TKind : uint8_t {
+    LastChild,
+    OnlyChild,
+    NthChild,  // A n + B, counted from the first
+    NthLastChild,
+    NthOfType,
+    NthLastOfType,
+    Empty,
+    Root,
+    Lang,
+    Checked,
+    Disabled,
+    Enabled,
+    Never  // states a page is never in while it is laid out (:focus, :active, :target, ...)
+  };
+  TKind Kind = TKind::Never;
+  int A = 0, B = 0;
+  std::string Lang;  // lower case
 };
 
 // One compound selector: all of its tests hold for one element.
@@ -44,8 +73,10 @@ struct TCompoundSelector {
   std::string Pseudo;  // "link", "visited", "hover" or empty
   bool FirstChild = false;
   std::vector<TAttributeTest> Attributes;
+  std::vector<TPseudoTest> Tests;
+  std::vector<TCompoundSelector> Not;  // :not(): none of these may hold
   // How the next compound (to its left in the sheet) relates to this one: ' ' an ancestor, '>' the parent,
-  // '+' the previous sibling; 0 for the leftmost.
+  // '+' the previous sibling, '~' an earlier sibling; 0 for the leftmost.
   char Combinator = 0;
 };
 
@@ -67,10 +98,10 @@ struct TParsedSelector {
 };
 
 // One selector of a group (the text between commas). A selector the engine cannot match (an unknown
-// pseudo-class or pseudo-element, "~", an attribute operator other than =, ~= and |=, escapes) is not Valid.
+// pseudo-class, a pseudo-element, escapes) is not Valid.
 TParsedSelector parseSelector(std::string_view text);
 
-// The selectors of a group: the text split at commas outside brackets and quotes.
+// The selectors of a group: the text split at commas outside brackets, parentheses and quotes.
 std::vector<std::string_view> splitSelectorGroup(std::string_view text);
 
 // The element being styled: what ApplyRules got, with its own record (null when the caller has none: then
