@@ -5,9 +5,12 @@
 //   dense  the same elements with a line of text each: an element every hundred bytes or so, the worst
 //          case for the per-element costs.
 //
-//   html_build_bench [MEGABYTES] [book|dense] [tree]   (both pages when no kind is given)
+//   html_build_bench [MEGABYTES] [book|dense|book-today|dense-today] [tree]   (book and dense when no kind
+//   is given)
 //
-// With "tree" the element tree alone is built (lexer and tree builder), to set beside the document build.
+// The "-today" pages are the same with "<!DOCTYPE html>" before them: pages of today, built from their
+// element tree. With "tree" the element tree alone is built (lexer and tree builder), to set beside the
+// document build.
 
 #include <algorithm>
 #include <ctime>
@@ -31,7 +34,10 @@ using lumora::bench::peakRssKb;
 using lumora::bench::threadSeconds;
 
 void measure(const char* kind, double megabytes, bool tree) {
-  const std::string page = makePage(static_cast<size_t>(megabytes * 1024 * 1024), std::string(kind) == "dense");
+  const std::string k = kind;
+  const bool today = k.ends_with("-today");
+  const std::string page = (today ? "<!DOCTYPE html>\n" : "") +
+                           makePage(static_cast<size_t>(megabytes * 1024 * 1024), k.starts_with("dense"));
   const double pageMb = static_cast<double>(page.size()) / (1024.0 * 1024.0);
 
   std::vector<double> seconds;

@@ -250,6 +250,47 @@ TEST(TreeBuiltPages, TheRootElementIsStyledAndItsBackgroundIsTheCanvas) {
   EXPECT_TRUE(found);
 }
 
+// The runs of the page's text, each as its text (ASCII, others as '?', blanks at its ends left out) and
+// colour; blank runs are left out.
+std::vector<std::pair<std::string, TColor>> colourRuns(const TSectionList& doc) {
+  std::vector<std::pair<std::string, TColor>> out;
+  forEachSection(doc, [&](const TSection& section) {
+    for (size_t r = 0; r < section.Fonts.size(); ++r) {
+      const size_t from = static_cast<size_t>(section.Fonts[r]->Pos);
+      const size_t to =
+          r + 1 < section.Fonts.size() ? static_cast<size_t>(section.Fonts[r + 1]->Pos) : section.Buff.size();
+      std::string text;
+      for (size_t i = from; i < to && i < section.Buff.size(); ++i)
+        text += section.Buff[i] < 0x80 ? static_cast<char>(section.Buff[i]) : '?';
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+      if (!text.empty()) out.emplace_back(text, section.Fonts[r]->TheFont.Color & 0xFFFFFF);
+    }
+  });
+  return out;
+}
+
+TEST(PseudoElements, FirstLetterTakesThePunctuationAroundItsLetter) {
+  using Runs = std::vector<std::pair<std::string, TColor>>;
+  struct Case {
+    const char* html;
+    Runs runs;
+  };
+  const Case cases[] = {
+      {"<style>p::first-letter { color: #00ff00 }</style><p>  (x) yz", {{"(x)", kGreen}, {"yz", 0}}},
+      {"<style>p:first-letter { color: #00ff00 }</style><p>\u201cHi\u201d", {{"?H", kGreen}, {"i?", 0}}},
+      {"<style>div::first-letter { color: #00ff00 }</style><div><p><b>Bold</b> x</p><p>Next</p></div>",
+       {{"B", kGreen}, {"old", 0}, {"x", 0}, {"Next", 0}}},
+      {"<style>span::first-letter, p.none::first-letter { color: #00ff00 }</style><span>ab</span><p>cd",
+       {{"ab", 0}, {"cd", 0}}},
+      {"<style>p::first-letter { color: #00ff00 }</style><p>... <p>ok", {{"...", 0}, {"o", kGreen}, {"k", 0}}},
+  };
+  for (const Case& c : cases) {
+    const auto doc = build(std::string("<!DOCTYPE html><meta charset=utf-8>") + c.html);
+    EXPECT_EQ(colourRuns(*doc), c.runs) << c.html;
+  }
+}
+
 TEST(StyleSelectors, TablesAndLinks) {
   struct Case {
     const char* selector;

@@ -11,6 +11,7 @@
 #include "html/model/html_blocks.h"
 #include "html/parse/html_codepage.h"
 #include "html/parse/html_doctype.h"
+#include "html/parse/html_first_letter.h"
 #include "html/model/html_forms.h"
 #include "html/parse/html_parser_internal.h"
 #include "html/parse/html_tree_builder.h"
@@ -164,6 +165,56 @@ bool THtmlParser::push(std::string_view tag, const TAttributeList* A, std::strin
   }
   TProperties& pushed = Stack.push(std::move(p));
   if (inlineStyle) noteInlineBox(pushed);
+  if (Doc.Styles.hasPseudoElementRules("first-letter") && holdsFirstLetter(tag, pushed))
+    FirstLetters.push_back(pushed.serialNumber());
+  return true;
+}
+
+bool THtmlParser::holdsFirstLetter(std::string_view tag, const TProperties& p) {
+  // Blocks, list items, cells and inline blocks have a first letter; inline elements do not.
+  if (const std::string* display = std::get_if<std::string>(&p.prop(Display))) {
+    const std::string d = lowerAscii(trimAscii(*display));
+    if (d == "block" || d == "list-item" || d == "table-cell" || d == "inline-block" || d == "flow-root") return true;
+    if (!d.empty()) return false;
+  }
+  static constexpr std::string_view kBlocks[] = {
+      "p",    "div",   "li",     "dd",     "dt",   "h1",     "h2",         "h3",         "h4",      "h5",
+      "h6",   "td",    "th",     "pre",    "body", "center", "address",    "blockquote", "section", "article",
+      "main", "aside", "header", "footer", "nav",  "figure", "figcaption", "caption",    "legend",  "fieldset"};
+  return std::find(std::begin(kBlocks), std::end(kBlocks), tag) != std::end(kBlocks);
+}
+
+bool THtmlParser::addWithFirstLetter(const TokenObj& token) {
+  // The blocks still open that wait for their first letter, outermost first.
+  std::vector<size_t> blocks;
+  for (const uint64_t serial : FirstLetters)
+    for (size_t i = 1; i < Stack.count(); ++i)
+      if (Stack[i].serialNumber() == serial) blocks.push_back(i);
+  const std::u16string& text = token.S();
+  const auto [begin, end] = firstLetterSpan(text);
+  if (blocks.empty() || begin == end) {
+    // Blanks keep the blocks waiting; anything else without a letter ends the wait.
+    if (blocks.empty() || !isBlankText(text)) FirstLetters.clear();
+    return false;
+  }
+  FirstLetters.clear();
+  std::sort(blocks.begin(), blocks.end());
+  TProperties letter;
+  letter.InheritFrom("first-letter", Top());
+  bool styled = false;
+  for (const size_t i : blocks) styled = letter.applyPseudoElementRules(Doc.Styles, Stack, i, "first-letter") || styled;
+  if (!styled) return false;
+  const auto piece = [&](size_t from, size_t to) {
+    TokenObj part;
+    for (size_t i = from; i < to; ++i) part.addUnicodeChar(text[i], token.positions()[i]);
+    return part;
+  };
+  if (begin > 0) addText(piece(0, begin));
+  ensureSection();
+  Section->StartLinkRun(letter, LinkOpen ? CurrentUrlTarget : nullptr);
+  Section->AppendToken(piece(begin, end), letter);
+  changeFont();
+  if (end < text.size()) addText(piece(end, text.size()));
   return true;
 }
 
@@ -241,6 +292,7 @@ void THtmlParser::addText(const TokenObj& token) {
     }
     return;
   }
+  if (!FirstLetters.empty() && addWithFirstLetter(token)) return;
   Section->NoBreak = Mode.NoBreak || !wrapsLines(whiteSpace);
   Section->KeepSpaces = keepsSpaces(whiteSpace);
   const std::string* variant = std::get_if<std::string>(&top.prop(FontVariant));
@@ -273,13 +325,13 @@ void THtmlParser::skipHidden() {
   static const std::string kNeverHidden[] = {"html", "head", "body",  "style", "script",
                                              "link", "meta", "title", "base"};
   while (L.Sy != EofSy && L.Sy != TextSy) {
+    const TAttribute* style = L.Attributes.find(StyleSy);
+    if (!Doc.Styles.HasDisplayNoneRules && !(style && lowerAscii(style->Name).find("display") != std::string::npos))
+      return;
     const TNodeId node = Written.nodeAt(L.TagPos);
     if (node == kNoNode) return;  // an end tag
     const TNode& n = (*Tree)[node];
     if (std::find(std::begin(kNeverHidden), std::end(kNeverHidden), n.Name) != std::end(kNeverHidden)) return;
-    const TAttribute* style = L.Attributes.find(StyleSy);
-    if (!Doc.Styles.HasDisplayNoneRules && !(style && lowerAscii(style->Name).find("display") != std::string::npos))
-      return;
     const TAttributeList a = attrs();
     TProperties ahead;
     ahead.InheritFrom(n.Name, Top());
@@ -381,14 +433,14 @@ void THtmlParser::doTitle() {
 }
 
 void THtmlParser::doHtmlTag() {
-  if (Tree && !HtmlAttributes) HtmlAttributes = std::make_unique<TAttributeList>(attrs());
+  if (!HtmlAttributes) HtmlAttributes = std::make_unique<TAttributeList>(attrs());
   Next();
 }
 
 void THtmlParser::pushHtmlElement() {
-  // The root element of a page built from its tree is styled like any other, once the head's sheets are
-  // read (at the body), and the body inherits from it: the font size rem and em start from, a colour. Its
-  // background is the canvas's unless the body gives one.
+  // The root element is styled like any other, once the head's sheets are read (at the body), and the body
+  // inherits from it: the font size rem and em start from, a colour. Its background is the canvas's unless
+  // the body gives one.
   if (!HtmlAttributes || HtmlSeen || Stack.count() != 1) return;
   HtmlSeen = true;
   push("html", HtmlAttributes.get());
@@ -845,6 +897,15 @@ void THtmlParser::parseHtml(std::string text) {
     doBody({});
   } catch (const std::exception&) {
     // What was built stays.
+  }
+  // A page without a BODY tag still gets the root's background for its canvas.
+  if (HtmlAttributes && !HtmlSeen && !BodySeen) {
+    TProperties root;
+    root.InheritFrom("html", Stack[0]);
+    root.ApplyRules(Doc.Styles, Stack, 0, "html", HtmlAttributes->theClass(), HtmlAttributes->theID(), "",
+                    HtmlAttributes->theTitle(), parseStyleAttribute(*HtmlAttributes));
+    if (const int* bg = std::get_if<int>(&root.prop(BackgroundColor)); bg && *bg != kColorNone)
+      Doc.SetBackgroundColor(*bg);
   }
   sectionClose();
   collapseNestedMargins(Doc);

@@ -187,6 +187,11 @@ class THtmlParser {
   void doMeta();
   void doLinkTag();
   void doHtmlTag();
+  // Whether an element of this tag and set has a first letter for ::first-letter to style.
+  static bool holdsFirstLetter(std::string_view tag, const TProperties& p);
+  // Text that holds the first letter of open blocks with ::first-letter rules, added with the letter in
+  // their style; false when it is added the plain way.
+  bool addWithFirstLetter(const TokenObj& token);
   void pushHtmlElement();
   void doBodyTag();
   void doTitle();
@@ -215,6 +220,7 @@ class THtmlParser {
   bool BodySeen = false;
   bool HtmlSeen = false;
   std::unique_ptr<TAttributeList> HtmlAttributes;  // the root's, kept from its tag to the body
+  std::vector<uint64_t> FirstLetters;              // serials of the open blocks that wait for their first letter
 
   // What is open: the link (its target shared by its runs), the form, the BASEFONT size.
   std::shared_ptr<TUrlTarget> CurrentUrlTarget;

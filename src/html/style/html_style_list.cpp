@@ -70,6 +70,7 @@ void TStyleList::Clear() {
   complexAny_.clear();
   complex_.clear();
   importantComplex_ = false;
+  pseudoElements_.clear();
   complexOrder_ = 0;
   sequence_ = 10;
   HasWhiteSpaceRules = false;
@@ -170,6 +171,7 @@ std::shared_ptr<TRuleDeclarations> TStyleList::addComplexRules(std::vector<TComp
     rule->Selector = std::move(selector);
     rule->Order = complexOrder_++;
     rule->Declarations = declarations;
+    if (!rule->Selector.PseudoElement.empty()) pseudoElements_.insert(rule->Selector.PseudoElement);
     const TCompoundSelector& subject = rule->Selector.Parts.front();
     // Indexed by the subject's most selective part, so an element looks only at rules that may fit it: its
     // ID, a class, an attribute with its value ("name=value", when compared as written), an attribute's
@@ -224,7 +226,9 @@ void TStyleList::matchComplexRules(const TSelectorSubject& subject, const TPropS
   out.clear();
   auto test = [&](const std::vector<const TComplexRule*>& rules) {
     for (const TComplexRule* rule : rules)
-      if (selectorMatches(rule->Selector, subject, stack, parentIndex)) out.push_back(rule);
+      if (rule->Selector.PseudoElement == subject.PseudoElement &&
+          selectorMatches(rule->Selector, subject, stack, parentIndex))
+        out.push_back(rule);
   };
   auto lookUp = [&](const auto& index, std::string_view key) {
     if (key.empty()) return;
@@ -417,6 +421,30 @@ void TProperties::ApplyRules(const TStyleList& Styles, const TPropStack& Stack, 
                              const std::shared_ptr<TStyleElement>& ElementRecord) {
   Element = ElementRecord;
   applyRulesTo(Styles, Ancestors{Stack, ParentIndex}, Tag, Class, ID, Pseudo, Title, Inline, ElementRecord.get());
+}
+
+bool TProperties::applyPseudoElementRules(const TStyleList& styles, const TPropStack& stack, size_t index,
+                                          std::string_view pseudoElement) {
+  if (index < 1 || index >= stack.count()) return false;
+  const TProperties& element = stack[index];
+  std::vector<const TComplexRule*> rules;
+  styles.matchComplexRules(TSelectorSubject{element.PropTag, element.PropClass, element.PropID, element.PropPseudo,
+                                            element.Element.get(), pseudoElement},
+                           stack, index - 1, rules);
+  if (rules.empty()) return false;
+  if (styles.Fonts) Fonts = styles.Fonts;
+  PixelsPerInch = styles.PixelsPerInch;
+  DefFontSize = styles.DefFontSize();
+  const double base = element.fontSizePoints().value_or(styles.DefFontSize());
+  for (const TRuleLayer layer : {TRuleLayer::Normal, TRuleLayer::Important}) {
+    for (const TComplexRule* rule : rules) {
+      const TRuleDeclarations& d = *rule->Declarations;
+      if (const TProperties* set = layer == TRuleLayer::Normal ? &d.Props : d.Important.get()) MergeFrom(*set);
+    }
+    if (const std::string* fs = std::get_if<std::string>(&prop(FontSize)))
+      setProp(FontSize, ToPoints(*fs, base, styles.DefFontSize(), styles.PixelsPerInch));
+  }
+  return true;
 }
 
 void TProperties::applyRulesTo(const TStyleList& styles, const Ancestors& chain, std::string_view tag,

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <memory>
 #include <string>
@@ -103,6 +104,8 @@ class TStyleList {
   // Whether any rule has an "!important" declaration.
   bool hasImportant() const { return !importantByKey_.empty() || importantComplex_; }
   bool hasComplexRules() const { return !complex_.empty(); }
+  // Whether a rule styles the pseudo-element Name ("first-letter", "before", ...) of some element.
+  bool hasPseudoElementRules(std::string_view name) const { return pseudoElements_.count(name) > 0; }
   // The complex rules whose selectors match Subject, in the order they apply.
   void matchComplexRules(const TSelectorSubject& subject, const TPropStack& stack, size_t parentIndex,
                          std::vector<const TComplexRule*>& out) const;
@@ -152,6 +155,7 @@ class TStyleList {
       complexByAttribute_;
   std::vector<const TComplexRule*> complexAny_;
   bool importantComplex_ = false;
+  std::set<std::string, std::less<>> pseudoElements_;
   uint32_t complexOrder_ = 0;
   int sequence_ = 10;
   double defFontSize_ = 12;

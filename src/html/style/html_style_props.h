@@ -113,6 +113,11 @@ class TProperties {
                   std::string_view Class, std::string_view ID, std::string_view Pseudo, std::string_view Title,
                   const std::shared_ptr<TProperties>& InlineStyle,
                   const std::shared_ptr<TStyleElement>& Element = nullptr);
+  // The set of a pseudo-element ("first-letter", ...) of the element at entry Index of Stack, made with
+  // InheritFrom that element's set: takes the rules written for that pseudo-element. False when none
+  // applies (the set is then left as it was).
+  bool applyPseudoElementRules(const TStyleList& styles, const TPropStack& stack, size_t index,
+                               std::string_view pseudoElement);
   // Copies every non-empty property of Source (box values only when given) and marks it set here.
   void MergeFrom(const TProperties& Source);
   // A value from an HTML attribute: ignored when the style sheet or inline style set the property.

@@ -44,6 +44,7 @@ class TSelectorReader {
       if (++count <= kMaxSelectorParts + 1) parts.push_back(std::move(compound));
       const bool blank = skipBlanks();
       if (atEnd()) break;
+      if (!pseudoElement_.empty()) return result;  // a pseudo-element ends the selector
       char combinator = ' ';
       if (s_[i_] == '>' || s_[i_] == '+' || s_[i_] == '~') {
         combinator = s_[i_++];
@@ -56,7 +57,7 @@ class TSelectorReader {
       if (count <= kMaxSelectorParts + 1) combinators.push_back(combinator);
     }
     result.Valid = true;
-    result.Simple = simple;
+    result.Simple = simple && pseudoElement_.empty();
     if (count > kMaxSelectorParts) {
       result.Valid = simple;  // the keys take any length; a complex selector this long is dropped
       return result;
@@ -68,7 +69,9 @@ class TSelectorReader {
       total.add(specificityOf(c));
       result.Selector.Parts.push_back(std::move(c));
     }
+    if (!pseudoElement_.empty()) ++total.Tags;
     result.Selector.Specificity = total.packed();
+    result.Selector.PseudoElement = pseudoElement_;
     return result;
   }
 
@@ -141,6 +144,18 @@ class TSelectorReader {
         if (!readAttribute(c)) return false;
       } else if (ch == ':') {
         ++i_;
+        const bool doubled = !atEnd() && s_[i_] == ':';
+        if (doubled) ++i_;
+        const size_t at = i_;
+        const std::string name = readName();
+        if (doubled || isPseudoElement(name)) {
+          // Ends the selector: nothing may follow it.
+          if (!isPseudoElement(name) || !pseudoElement_.empty()) return false;
+          pseudoElement_ = name;
+          any = true;
+          break;
+        }
+        i_ = at;
         if (!readPseudoClass(c)) return false;
       } else {
         break;
@@ -148,6 +163,10 @@ class TSelectorReader {
       any = true;
     }
     return any;
+  }
+
+  static bool isPseudoElement(std::string_view name) {
+    return name == "before" || name == "after" || name == "first-letter" || name == "first-line";
   }
 
   bool readPseudoClass(TCompoundSelector& c) {
@@ -353,6 +372,7 @@ class TSelectorReader {
   std::string_view s_;
   size_t i_ = 0;
   bool explicitAny_ = false;
+  std::string pseudoElement_;
 };
 
 bool sameText(std::string_view a, std::string_view b, bool ignoreCase) {

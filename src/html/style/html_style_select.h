@@ -87,6 +87,9 @@ inline constexpr size_t kMaxSelectorParts = 16;
 struct TComplexSelector {
   std::vector<TCompoundSelector> Parts;  // the subject first, then leftwards
   uint32_t Specificity = 0;              // IDs, then classes, attributes and pseudo-classes, then tags
+  // "before", "after", "first-letter" or "first-line": the rule styles that part of its subject, not the
+  // subject itself; empty for a rule of the element.
+  std::string PseudoElement;
 };
 
 struct TParsedSelector {
@@ -109,6 +112,7 @@ std::vector<std::string_view> splitSelectorGroup(std::string_view text);
 struct TSelectorSubject {
   std::string_view Tag, Class, ID, Pseudo;
   const TStyleElement* Element = nullptr;
+  std::string_view PseudoElement;  // the part of the element styled; empty for the element itself
 };
 
 // Whether Classes (an element's classes joined by ".", as TAttributeList::theClass gives them) has Name.
