@@ -167,54 +167,7 @@ bool THtmlParser::push(std::string_view tag, const TAttributeList* A, std::strin
   if (inlineStyle) noteInlineBox(pushed);
   if (Doc.Styles.hasPseudoElementRules("first-letter") && holdsFirstLetter(tag, pushed))
     FirstLetters.push_back(pushed.serialNumber());
-  return true;
-}
-
-bool THtmlParser::holdsFirstLetter(std::string_view tag, const TProperties& p) {
-  // Blocks, list items, cells and inline blocks have a first letter; inline elements do not.
-  if (const std::string* display = std::get_if<std::string>(&p.prop(Display))) {
-    const std::string d = lowerAscii(trimAscii(*display));
-    if (d == "block" || d == "list-item" || d == "table-cell" || d == "inline-block" || d == "flow-root") return true;
-    if (!d.empty()) return false;
-  }
-  static constexpr std::string_view kBlocks[] = {
-      "p",    "div",   "li",     "dd",     "dt",   "h1",     "h2",         "h3",         "h4",      "h5",
-      "h6",   "td",    "th",     "pre",    "body", "center", "address",    "blockquote", "section", "article",
-      "main", "aside", "header", "footer", "nav",  "figure", "figcaption", "caption",    "legend",  "fieldset"};
-  return std::find(std::begin(kBlocks), std::end(kBlocks), tag) != std::end(kBlocks);
-}
-
-bool THtmlParser::addWithFirstLetter(const TokenObj& token) {
-  // The blocks still open that wait for their first letter, outermost first.
-  std::vector<size_t> blocks;
-  for (const uint64_t serial : FirstLetters)
-    for (size_t i = 1; i < Stack.count(); ++i)
-      if (Stack[i].serialNumber() == serial) blocks.push_back(i);
-  const std::u16string& text = token.S();
-  const auto [begin, end] = firstLetterSpan(text);
-  if (blocks.empty() || begin == end) {
-    // Blanks keep the blocks waiting; anything else without a letter ends the wait.
-    if (blocks.empty() || !isBlankText(text)) FirstLetters.clear();
-    return false;
-  }
-  FirstLetters.clear();
-  std::sort(blocks.begin(), blocks.end());
-  TProperties letter;
-  letter.InheritFrom("first-letter", Top());
-  bool styled = false;
-  for (const size_t i : blocks) styled = letter.applyPseudoElementRules(Doc.Styles, Stack, i, "first-letter") || styled;
-  if (!styled) return false;
-  const auto piece = [&](size_t from, size_t to) {
-    TokenObj part;
-    for (size_t i = from; i < to; ++i) part.addUnicodeChar(text[i], token.positions()[i]);
-    return part;
-  };
-  if (begin > 0) addText(piece(0, begin));
-  ensureSection();
-  Section->StartLinkRun(letter, LinkOpen ? CurrentUrlTarget : nullptr);
-  Section->AppendToken(piece(begin, end), letter);
-  changeFont();
-  if (end < text.size()) addText(piece(end, text.size()));
+  if (Tree && A && A->TagPos >= 0) generateContent(*A);
   return true;
 }
 
@@ -292,6 +245,7 @@ void THtmlParser::addText(const TokenObj& token) {
     }
     return;
   }
+  if (!PendingBefore.empty()) flushBefore();
   if (!FirstLetters.empty() && addWithFirstLetter(token)) return;
   Section->NoBreak = Mode.NoBreak || !wrapsLines(whiteSpace);
   Section->KeepSpaces = keepsSpaces(whiteSpace);
@@ -319,46 +273,6 @@ TWhiteSpace THtmlParser::whiteSpaceAhead(std::string_view tag, const TAttributeL
   ahead.ApplyRules(Doc.Styles, Stack, Stack.count() - 1, tag, a.theClass(), a.theID(), "", a.theTitle(),
                    parseStyleAttribute(a));
   return ahead.whiteSpace();
-}
-
-void THtmlParser::skipHidden() {
-  static const std::string kNeverHidden[] = {"html", "head", "body",  "style", "script",
-                                             "link", "meta", "title", "base"};
-  while (L.Sy != EofSy && L.Sy != TextSy) {
-    const TAttribute* style = L.Attributes.find(StyleSy);
-    if (!Doc.Styles.HasDisplayNoneRules && !(style && lowerAscii(style->Name).find("display") != std::string::npos))
-      return;
-    const TNodeId node = Written.nodeAt(L.TagPos);
-    if (node == kNoNode) return;  // an end tag
-    const TNode& n = (*Tree)[node];
-    if (std::find(std::begin(kNeverHidden), std::end(kNeverHidden), n.Name) != std::end(kNeverHidden)) return;
-    const TAttributeList a = attrs();
-    TProperties ahead;
-    ahead.InheritFrom(n.Name, Top());
-    ahead.ApplyRules(Doc.Styles, Stack, Stack.count() - 1, n.Name, a.theClass(), a.theID(), "", a.theTitle(),
-                     parseStyleAttribute(a));
-    if (!ahead.NotDisplayed()) return;
-    // Form fields are kept whatever their style: a hidden one still sends its value.
-    for (TNodeId d = n.FirstChild; d != kNoNode;) {
-      const TNode& dn = (*Tree)[d];
-      if (dn.is("input") || dn.is("select") || dn.is("textarea")) return;
-      if (dn.FirstChild != kNoNode) {
-        d = dn.FirstChild;
-        continue;
-      }
-      while (d != node && (*Tree)[d].Next == kNoNode) d = (*Tree)[d].Parent;
-      d = d == node ? kNoNode : (*Tree)[d].Next;
-    }
-    if (n.is("input") || n.is("select") || n.is("textarea")) return;
-    const int end = Written.Ends[node];
-    if (isVoidElement(n.Name)) {
-      L.NextToken();
-      continue;
-    }
-    do L.NextToken();
-    while (L.Sy != EofSy && (L.Sy == TextSy || L.TagPos < end));
-    if (L.Sy != EofSy) L.NextToken();
-  }
 }
 
 void THtmlParser::keptLineEnd(int sourcePosition) {
@@ -430,22 +344,6 @@ void THtmlParser::doTitle() {
     Next();
   }
   Doc.Title = title;
-}
-
-void THtmlParser::doHtmlTag() {
-  if (!HtmlAttributes) HtmlAttributes = std::make_unique<TAttributeList>(attrs());
-  Next();
-}
-
-void THtmlParser::pushHtmlElement() {
-  // The root element is styled like any other, once the head's sheets are read (at the body), and the body
-  // inherits from it: the font size rem and em start from, a colour. Its background is the canvas's unless
-  // the body gives one.
-  if (!HtmlAttributes || HtmlSeen || Stack.count() != 1) return;
-  HtmlSeen = true;
-  push("html", HtmlAttributes.get());
-  if (const int* bg = std::get_if<int>(&Top().prop(BackgroundColor)); bg && *bg != kColorNone)
-    Doc.SetBackgroundColor(*bg);
 }
 
 void THtmlParser::doBodyTag() {
@@ -530,7 +428,7 @@ bool THtmlParser::doSimpleInline(Symb sy, const TSymbSet& term) {
   if (isSimpleInline(sy)) {
     if (sy == SubSy || sy == SupSy || sy == BigSy || sy == SmallSy) ensureSection();
     const TAttributeList a = attrs();
-    const std::string tag = tagLower(sy);
+    const std::string tag = InlineName.empty() ? tagLower(sy) : InlineName;
     if (push(tag, &a)) {
       const Symb end = endOf(sy);
       if (topDisplay() == "inline-block" && doInlineBlock(tag, term, sy)) {
@@ -544,7 +442,7 @@ bool THtmlParser::doSimpleInline(Symb sy, const TSymbSet& term) {
     return true;
   }
   if (isEndTag(sy) && isSimpleInline(startOf(sy))) {
-    popAProp(tagLower(sy));
+    popAProp(InlineName.empty() ? tagLower(sy) : InlineName);
     changeFont();
     advance();
     return true;

@@ -16,8 +16,17 @@ void THtmlParser::takeSectioningTag() {
   static constexpr std::string_view kSectioning[] = {"ARTICLE", "ASIDE",  "DETAILS", "FIGCAPTION",
                                                      "FIGURE",  "FOOTER", "HEADER",  "HGROUP",
                                                      "MAIN",    "NAV",    "SECTION", "SUMMARY"};
-  if (std::find(std::begin(kSectioning), std::end(kSectioning), L.tagName()) != std::end(kSectioning))
+  if (std::find(std::begin(kSectioning), std::end(kSectioning), L.tagName()) != std::end(kSectioning)) {
     L.Sy = L.endTag() ? DivEndSy : DivSy;
+    return;
+  }
+  // In a page built from its tree every other element with content is an inline element under its own name
+  // (Q, MARK, ABBR, TIME, custom elements), so its style rules apply; the tree closes it where it ends.
+  if (!Tree || L.tagName().empty()) return;
+  std::string name = lowerAscii(L.tagName());
+  if (isVoidElement(name)) return;
+  L.Sy = L.endTag() ? SpanEndSy : SpanSy;
+  InlineName = std::move(name);
 }
 
 // --- Display ---

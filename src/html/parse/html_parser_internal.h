@@ -4,6 +4,7 @@
 
 #include <bitset>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "html/parse/html_parser.h"
 #include "html/model/html_section.h"
 #include "html/dom/html_tree_writer.h"
+#include "html/style/css_generated_content.h"
 #include "html/style/css_parser.h"
 
 namespace lumora::html {
@@ -57,7 +59,11 @@ class THtmlParser {
     L.KeepLineEnds = keepsLineEnds(whiteSpace);
     L.NextToken();
     ++tokens_;
-    if (Tree && L.Sy != TextSy && L.Sy != EofSy) skipHidden();
+    InlineName.clear();
+    if (Tree && L.Sy != TextSy && L.Sy != EofSy) {
+      skipHidden();
+      if (!AfterAt.empty() || !PendingBefore.empty()) atEndTag();
+    }
     if (L.Sy == UnknownSy) takeSectioningTag();
   }
   // At a start tag of a page built from its tree: passes over the elements from here that display: none
@@ -189,6 +195,24 @@ class THtmlParser {
   void doHtmlTag();
   // Whether an element of this tag and set has a first letter for ::first-letter to style.
   static bool holdsFirstLetter(std::string_view tag, const TProperties& p);
+  // --- ::before and ::after ---
+  struct TGenerated {
+    uint64_t Owner = 0;   // the serial of the element's set
+    int End = -1;         // the position of the element's end tag
+    std::string Content;  // the content value; for ::before, its text once worked out
+    std::shared_ptr<TProperties> Props;
+    TAttributeList Attributes;  // the element's, for attr()
+  };
+  // For the element just pushed (with attributes A) of a page built from its tree: its counters, and the
+  // text of its ::before (added with its first text or at its end) and ::after (added at its end tag).
+  void generateContent(const TAttributeList& a);
+  std::string generatedTextOf(const TGenerated& g);
+  void emitGenerated(const std::string& utf8, TProperties& props);
+  // Adds the ::before texts still waiting.
+  void flushBefore();
+  // At a tag: the ::before and ::after of the element it ends, when it ends one that has them.
+  void atEndTag();
+  bool isOpen(uint64_t serial) const;
   // Text that holds the first letter of open blocks with ::first-letter rules, added with the letter in
   // their style; false when it is added the plain way.
   bool addWithFirstLetter(const TokenObj& token);
@@ -221,6 +245,11 @@ class THtmlParser {
   bool HtmlSeen = false;
   std::unique_ptr<TAttributeList> HtmlAttributes;  // the root's, kept from its tag to the body
   std::vector<uint64_t> FirstLetters;              // serials of the open blocks that wait for their first letter
+  std::vector<TGenerated> PendingBefore;           // ::before texts waiting for their element's first text
+  std::map<int, TGenerated> AfterAt;               // ::after by the position of its element's end tag
+  TCounters Counters;
+  int QuoteDepth = 0;
+  std::string InlineName;  // the name of the current tag when an element unknown to the lexer reads as a SPAN
 
   // What is open: the link (its target shared by its runs), the form, the BASEFONT size.
   std::shared_ptr<TUrlTarget> CurrentUrlTarget;

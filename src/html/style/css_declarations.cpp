@@ -298,7 +298,8 @@ void ExpandListStyleShorthand(TDeclarationTarget& t, std::string_view value) {
 
 // One declaration: a shorthand expanded, anything else set as it is. V0 is the trimmed lower-case value.
 void declareValue(TDeclarationTarget& t, const std::string& name, std::string_view v0) {
-  const std::string_view v = unquoteCss(v0);
+  // Generated text and quotes are lists of strings: their quotes are part of the value.
+  const std::string_view v = keepsCase(name) ? v0 : unquoteCss(v0);
   switch (shorthandCode(name)) {
     case shMargin: return ExpandBoxShorthand(t, "margin-", "", v);
     case shPadding: return ExpandBoxShorthand(t, "padding-", "", v);
@@ -323,6 +324,8 @@ void declareValue(TDeclarationTarget& t, const std::string& name, std::string_vi
 }
 
 }  // namespace
+
+bool keepsCase(std::string_view name) { return name == "content" || name == "quotes"; }
 
 std::string_view unquoteCss(std::string_view v) {
   if (v.size() > 1 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())

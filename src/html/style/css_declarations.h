@@ -37,5 +37,7 @@ inline bool isPropertyNameChar(char c) {
 
 // One pair of enclosing quotes removed.
 std::string_view unquoteCss(std::string_view v);
+// Whether a property's value is kept as written (its case and its quotes): content and quotes.
+bool keepsCase(std::string_view name);
 
 }  // namespace lumora::html

@@ -357,11 +357,16 @@ class TSheetReader : public TDeclarationTarget {
       if (cur_ == ':' || cur_ == '=') {
         Next();
         std::string value;
-        while (cur_ != ';' && cur_ != '}' && cur_ != '<' && cur_ != 0) {
+        // A quoted string may hold ";" and "}"; a line end ends it, as CSS ends an unclosed string.
+        char quote = 0;
+        while (cur_ != 0 && (quote || (cur_ != ';' && cur_ != '}' && cur_ != '<'))) {
+          if (quote && (cur_ == quote || cur_ == '\r')) quote = 0;
+          else if (!quote && (cur_ == '"' || cur_ == '\'')) quote = cur_;
           value += cur_;
           Next();
         }
-        declare(*this, name, lowerAscii(trimAscii(value)));
+        // Generated text keeps its case; every other value is compared in lower case.
+        declare(*this, name, keepsCase(name) ? std::string(trimAscii(value)) : lowerAscii(trimAscii(value)));
       }
       SkipBlanks();
       if (cur_ == ';') Next();

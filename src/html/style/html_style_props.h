@@ -1,5 +1,5 @@
 #pragma once
-// Property sets: the 65 style properties of one element (or of one style-sheet rule), how a child's set
+// Property sets: the style properties of one element (or of one style-sheet rule), how a child's set
 // starts from its parent's, and the stack of sets that mirrors the open elements while a page is built.
 
 #include <array>
@@ -36,11 +36,12 @@ enum PropIndices : int {
   BackgroundImage, BackgroundPosition, BackgroundRepeat, BackgroundAttachment, VerticalAlign, Position,
   ZIndex, ListStyleType, ListStyleImage, Float, Clear, TextIndent, PageBreakBefore, PageBreakAfter,
   PageBreakInside, TextTransform, WordWrap, FontVariant, BorderCollapse, Overflow, Display, WhiteSpace,
-  MinWidth, MaxWidth, MinHeight, MaxHeight, BorderSpacing, FlexDirection,
+  MinWidth, MaxWidth, MinHeight, MaxHeight, BorderSpacing, FlexDirection, Content, Quotes, CounterReset,
+  CounterIncrement,
   PropCount
 };
 // clang-format on
-static_assert(PropCount == 67);
+static_assert(PropCount == 71);
 
 // One bit per property: more properties than one 64-bit word holds.
 class TPropBits {

@@ -1,0 +1,214 @@
+// The builder: what style sheets add to the page being built or take from it (elements display: none
+// hides, the root element's style, ::first-letter, and the text of ::before and ::after with the counters
+// and quotes it shows).
+#include <algorithm>
+#include <iterator>
+
+#include "html/parse/html_codepage.h"
+#include "html/parse/html_first_letter.h"
+#include "html/parse/html_parser_internal.h"
+
+namespace lumora::html {
+
+bool THtmlParser::holdsFirstLetter(std::string_view tag, const TProperties& p) {
+  // Blocks, list items, cells and inline blocks have a first letter; inline elements do not.
+  if (const std::string* display = std::get_if<std::string>(&p.prop(Display))) {
+    const std::string d = lowerAscii(trimAscii(*display));
+    if (d == "block" || d == "list-item" || d == "table-cell" || d == "inline-block" || d == "flow-root") return true;
+    if (!d.empty()) return false;
+  }
+  static constexpr std::string_view kBlocks[] = {
+      "p",    "div",   "li",     "dd",     "dt",   "h1",     "h2",         "h3",         "h4",      "h5",
+      "h6",   "td",    "th",     "pre",    "body", "center", "address",    "blockquote", "section", "article",
+      "main", "aside", "header", "footer", "nav",  "figure", "figcaption", "caption",    "legend",  "fieldset"};
+  return std::find(std::begin(kBlocks), std::end(kBlocks), tag) != std::end(kBlocks);
+}
+
+bool THtmlParser::addWithFirstLetter(const TokenObj& token) {
+  // The blocks still open that wait for their first letter, outermost first.
+  std::vector<size_t> blocks;
+  for (const uint64_t serial : FirstLetters)
+    for (size_t i = 1; i < Stack.count(); ++i)
+      if (Stack[i].serialNumber() == serial) blocks.push_back(i);
+  const std::u16string& text = token.S();
+  const auto [begin, end] = firstLetterSpan(text);
+  if (blocks.empty() || begin == end) {
+    // Blanks keep the blocks waiting; anything else without a letter ends the wait.
+    if (blocks.empty() || !isBlankText(text)) FirstLetters.clear();
+    return false;
+  }
+  FirstLetters.clear();
+  std::sort(blocks.begin(), blocks.end());
+  TProperties letter;
+  letter.InheritFrom("first-letter", Top());
+  bool styled = false;
+  for (const size_t i : blocks) styled = letter.applyPseudoElementRules(Doc.Styles, Stack, i, "first-letter") || styled;
+  if (!styled) return false;
+  const auto piece = [&](size_t from, size_t to) {
+    TokenObj part;
+    for (size_t i = from; i < to; ++i) part.addUnicodeChar(text[i], token.positions()[i]);
+    return part;
+  };
+  if (begin > 0) addText(piece(0, begin));
+  ensureSection();
+  Section->StartLinkRun(letter, LinkOpen ? CurrentUrlTarget : nullptr);
+  Section->AppendToken(piece(begin, end), letter);
+  changeFont();
+  if (end < text.size()) addText(piece(end, text.size()));
+  return true;
+}
+
+void THtmlParser::skipHidden() {
+  static const std::string kNeverHidden[] = {"html", "head", "body",  "style", "script",
+                                             "link", "meta", "title", "base"};
+  while (L.Sy != EofSy && L.Sy != TextSy) {
+    const TAttribute* style = L.Attributes.find(StyleSy);
+    if (!Doc.Styles.HasDisplayNoneRules && !(style && lowerAscii(style->Name).find("display") != std::string::npos))
+      return;
+    const TNodeId node = Written.nodeAt(L.TagPos);
+    if (node == kNoNode) return;  // an end tag
+    const TNode& n = (*Tree)[node];
+    if (std::find(std::begin(kNeverHidden), std::end(kNeverHidden), n.Name) != std::end(kNeverHidden)) return;
+    const TAttributeList a = attrs();
+    TProperties ahead;
+    ahead.InheritFrom(n.Name, Top());
+    ahead.ApplyRules(Doc.Styles, Stack, Stack.count() - 1, n.Name, a.theClass(), a.theID(), "", a.theTitle(),
+                     parseStyleAttribute(a));
+    if (!ahead.NotDisplayed()) return;
+    // Form fields are kept whatever their style: a hidden one still sends its value.
+    for (TNodeId d = n.FirstChild; d != kNoNode;) {
+      const TNode& dn = (*Tree)[d];
+      if (dn.is("input") || dn.is("select") || dn.is("textarea")) return;
+      if (dn.FirstChild != kNoNode) {
+        d = dn.FirstChild;
+        continue;
+      }
+      while (d != node && (*Tree)[d].Next == kNoNode) d = (*Tree)[d].Parent;
+      d = d == node ? kNoNode : (*Tree)[d].Next;
+    }
+    if (n.is("input") || n.is("select") || n.is("textarea")) return;
+    const int end = Written.Ends[node];
+    if (isVoidElement(n.Name)) {
+      L.NextToken();
+      continue;
+    }
+    do L.NextToken();
+    while (L.Sy != EofSy && (L.Sy == TextSy || L.TagPos < end));
+    if (L.Sy != EofSy) L.NextToken();
+  }
+}
+
+void THtmlParser::doHtmlTag() {
+  if (!HtmlAttributes) HtmlAttributes = std::make_unique<TAttributeList>(attrs());
+  Next();
+}
+
+void THtmlParser::pushHtmlElement() {
+  // The root element is styled like any other, once the head's sheets are read (at the body), and the body
+  // inherits from it: the font size rem and em start from, a colour. Its background is the canvas's unless
+  // the body gives one.
+  if (!HtmlAttributes || HtmlSeen || Stack.count() != 1) return;
+  HtmlSeen = true;
+  push("html", HtmlAttributes.get());
+  if (const int* bg = std::get_if<int>(&Top().prop(BackgroundColor)); bg && *bg != kColorNone)
+    Doc.SetBackgroundColor(*bg);
+}
+
+bool THtmlParser::isOpen(uint64_t serial) const {
+  for (size_t i = Stack.count(); i-- > 1;)
+    if (Stack[i].serialNumber() == serial) return true;
+  return false;
+}
+
+void THtmlParser::generateContent(const TAttributeList& a) {
+  const size_t index = Stack.count() - 1;
+  TProperties& element = Stack[index];
+  const auto open = [this](uint64_t serial) { return isOpen(serial); };
+  const uint64_t scope = index > 1 ? Stack[index - 1].serialNumber() : 0;
+  const auto counters = [&](TProperties& p, uint64_t resetScope) {
+    if (const std::string* reset = std::get_if<std::string>(&p.prop(CounterReset)))
+      Counters.reset(*reset, resetScope, open);
+    if (const std::string* increment = std::get_if<std::string>(&p.prop(CounterIncrement)))
+      Counters.increment(*increment, open);
+  };
+  counters(element, scope);
+  if (!Doc.Styles.hasPseudoElementRules("before") && !Doc.Styles.hasPseudoElementRules("after")) return;
+  const TNodeId node = Written.nodeAt(a.TagPos);
+  if (node == kNoNode || isVoidElement((*Tree)[node].Name)) return;
+  // Table parts take no text of their own between their cells.
+  static constexpr std::string_view kNoText[] = {"table", "tbody", "thead", "tfoot", "tr", "colgroup", "select"};
+  if (std::find(std::begin(kNoText), std::end(kNoText), (*Tree)[node].Name) != std::end(kNoText)) return;
+  for (const std::string_view which : {std::string_view("before"), std::string_view("after")}) {
+    if (!Doc.Styles.hasPseudoElementRules(which)) continue;
+    auto part = std::make_shared<TProperties>();
+    part->InheritFrom(which, element);
+    if (!part->applyPseudoElementRules(Doc.Styles, Stack, index, which) || part->NotDisplayed()) continue;
+    const std::string* content = std::get_if<std::string>(&part->prop(Content));
+    if (!content) continue;
+    TGenerated g{element.serialNumber(), Written.Ends[node], *content, part, utf8Attributes(a)};
+    if (which == "before") {
+      counters(*part, element.serialNumber());
+      g.Content = generatedTextOf(g);
+      if (!g.Content.empty()) PendingBefore.push_back(std::move(g));
+    } else {
+      AfterAt.emplace(Written.Ends[node], std::move(g));
+    }
+  }
+}
+
+std::string THtmlParser::generatedTextOf(const TGenerated& g) {
+  TGeneratedContext context;
+  context.Attribute = [&g](std::string_view name) -> std::optional<std::string> {
+    for (size_t i = 0; i < g.Attributes.count(); ++i)
+      if (lowerAscii(g.Attributes[i].WhichName) == name) return g.Attributes[i].Name;
+    return std::nullopt;
+  };
+  context.Counters = &Counters;
+  const std::string* quotes = std::get_if<std::string>(&g.Props->prop(Quotes));
+  context.Quotes = quotes ? std::string_view(*quotes) : std::string_view();
+  context.QuoteDepth = &QuoteDepth;
+  return generatedText(g.Content, context).value_or(std::string());
+}
+
+void THtmlParser::emitGenerated(const std::string& utf8, TProperties& props) {
+  if (utf8.empty()) return;
+  // Blanks collapse as in any text the element does not keep as it is.
+  const bool keep = keepsSpaces(props.whiteSpace());
+  TokenObj text;
+  for (const char16_t c : toWide(utf8, kUtf8CodePage)) {
+    const bool blank = c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+    if (blank && !keep && text.count() > 0 && text.S().back() == u' ') continue;
+    text.addUnicodeChar(blank && !keep ? u' ' : c, L.TagPos);
+  }
+  ensureSection();
+  Section->StartLinkRun(props, LinkOpen ? CurrentUrlTarget : nullptr);
+  Section->AppendToken(text, props);
+  changeFont();
+}
+
+void THtmlParser::flushBefore() {
+  std::vector<TGenerated> pending;
+  pending.swap(PendingBefore);
+  for (TGenerated& g : pending)
+    if (isOpen(g.Owner)) emitGenerated(g.Content, *g.Props);
+}
+
+void THtmlParser::atEndTag() {
+  // An element that ends before any text of its own still shows its ::before.
+  if (std::any_of(PendingBefore.begin(), PendingBefore.end(), [&](const TGenerated& g) { return g.End == L.TagPos; }))
+    flushBefore();
+  const auto it = AfterAt.find(L.TagPos);
+  if (it == AfterAt.end()) return;
+  TGenerated g = std::move(it->second);
+  AfterAt.erase(it);
+  if (!isOpen(g.Owner)) return;
+  flushBefore();
+  const auto open = [this](uint64_t serial) { return isOpen(serial); };
+  if (const std::string* reset = std::get_if<std::string>(&g.Props->prop(CounterReset)))
+    Counters.reset(*reset, g.Owner, open);
+  if (const std::string* increment = std::get_if<std::string>(&g.Props->prop(CounterIncrement)))
+    Counters.increment(*increment, open);
+  emitGenerated(generatedTextOf(g), *g.Props);
+}
+
+}  // namespace lumora::html

@@ -1,0 +1,305 @@
+#include "html/style/css_generated_content.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace lumora::html {
+namespace {
+
+constexpr size_t kMaxGeneratedBytes = 4096;  // one pseudo-element's text
+constexpr size_t kMaxCounterNesting = 256;   // instances of one counter
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+bool isIdentChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Reads the tokens of a value: strings (escapes resolved), identifiers, numbers and functions.
+class TReader {
+ public:
+  explicit TReader(std::string_view s) : s_(s) {}
+  bool atEnd() {
+    skipBlanks();
+    return i_ >= s_.size();
+  }
+  void skipBlanks() {
+    while (i_ < s_.size() && isBlank(s_[i_])) ++i_;
+  }
+  bool peek(char c) {
+    skipBlanks();
+    return i_ < s_.size() && s_[i_] == c;
+  }
+  bool take(char c) {
+    if (!peek(c)) return false;
+    ++i_;
+    return true;
+  }
+  std::optional<std::string> string() {
+    skipBlanks();
+    if (i_ >= s_.size() || (s_[i_] != '"' && s_[i_] != '\'')) return std::nullopt;
+    const char quote = s_[i_++];
+    std::string out;
+    while (i_ < s_.size() && s_[i_] != quote) {
+      if (s_[i_] != '\\') {
+        out += s_[i_++];
+        continue;
+      }
+      ++i_;
+      if (i_ >= s_.size()) break;
+      if (s_[i_] == '\n') {  // an escaped line end continues the string
+        ++i_;
+        continue;
+      }
+      const size_t start = i_;
+      char32_t code = 0;
+      while (i_ < s_.size() && i_ - start < 6 && std::isxdigit(static_cast<unsigned char>(s_[i_]))) {
+        code = code * 16 + static_cast<char32_t>(std::strtol(std::string(1, s_[i_]).c_str(), nullptr, 16));
+        ++i_;
+      }
+      if (i_ > start) {
+        if (i_ < s_.size() && isBlank(s_[i_])) ++i_;  // one blank ends the escape
+        appendUtf8(out, code);
+      } else {
+        out += s_[i_++];
+      }
+    }
+    if (i_ >= s_.size()) return std::nullopt;  // not closed
+    ++i_;
+    return out;
+  }
+  std::string identifier() {
+    skipBlanks();
+    const size_t start = i_;
+    while (i_ < s_.size() && isIdentChar(s_[i_])) ++i_;
+    return std::string(s_.substr(start, i_ - start));
+  }
+  std::optional<long long> number() {
+    skipBlanks();
+    const size_t start = i_;
+    if (i_ < s_.size() && (s_[i_] == '-' || s_[i_] == '+')) ++i_;
+    while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') ++i_;
+    if (i_ == start || (i_ == start + 1 && (s_[start] == '-' || s_[start] == '+'))) {
+      i_ = start;
+      return std::nullopt;
+    }
+    return std::clamp(std::atoll(std::string(s_.substr(start, i_ - start)).c_str()), -1'000'000'000LL, 1'000'000'000LL);
+  }
+
+ private:
+  std::string_view s_;
+  size_t i_ = 0;
+};
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string roman(long long n, bool upper) {
+  if (n <= 0 || n >= 4000) return std::to_string(n);
+  static constexpr std::array<std::pair<int, const char*>, 13> kParts = {{{1000, "m"},
+                                                                          {900, "cm"},
+                                                                          {500, "d"},
+                                                                          {400, "cd"},
+                                                                          {100, "c"},
+                                                                          {90, "xc"},
+                                                                          {50, "l"},
+                                                                          {40, "xl"},
+                                                                          {10, "x"},
+                                                                          {9, "ix"},
+                                                                          {5, "v"},
+                                                                          {4, "iv"},
+                                                                          {1, "i"}}};
+  std::string out;
+  for (const auto& [value, text] : kParts)
+    for (; n >= value; n -= value) out += text;
+  if (upper)
+    for (char& c : out) c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string alphabetic(long long n, char first) {
+  if (n <= 0) return std::to_string(n);
+  std::string out;
+  for (; n > 0; n = (n - 1) / 26) out.insert(out.begin(), static_cast<char>(first + (n - 1) % 26));
+  return out;
+}
+
+// The quote pairs of a quotes value; the default pairs when it is empty or not understood.
+std::vector<std::pair<std::string, std::string>> quotePairs(std::string_view quotes) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  TReader r(quotes);
+  if (lower(r.identifier()) == "none") return pairs;
+  TReader s(quotes);
+  while (!s.atEnd() && pairs.size() < 16) {
+    auto open = s.string();
+    auto close = open ? s.string() : std::nullopt;
+    if (!open || !close) {
+      pairs.clear();
+      break;
+    }
+    pairs.emplace_back(*open, *close);
+  }
+  if (pairs.empty()) pairs = {{"\xE2\x80\x9C", "\xE2\x80\x9D"}, {"\xE2\x80\x98", "\xE2\x80\x99"}};
+  return pairs;
+}
+
+}  // namespace
+
+std::string counterText(long long value, std::string_view style) {
+  const std::string s = lower(style);
+  if (s == "none") return {};
+  if (s == "disc") return "\xE2\x80\xA2";
+  if (s == "circle") return "\xE2\x97\xA6";
+  if (s == "square") return "\xE2\x96\xAA";
+  if (s == "lower-roman") return roman(value, false);
+  if (s == "upper-roman") return roman(value, true);
+  if (s == "lower-alpha" || s == "lower-latin") return alphabetic(value, 'a');
+  if (s == "upper-alpha" || s == "upper-latin") return alphabetic(value, 'A');
+  if (s == "decimal-leading-zero") return (value >= 0 && value < 10 ? "0" : "") + std::to_string(value);
+  if (s == "lower-greek" && value >= 1 && value <= 24) {
+    std::string out;
+    appendUtf8(out, static_cast<char32_t>(0x3B1 + value - 1 + (value >= 18 ? 1 : 0)));  // no final sigma
+    return out;
+  }
+  return std::to_string(value);
+}
+
+void TCounters::dropClosed(const std::function<bool(uint64_t)>& isOpen) {
+  for (auto& [name, instances] : counters_)
+    while (!instances.empty() && instances.back().Scope != 0 && !isOpen(instances.back().Scope)) instances.pop_back();
+}
+
+void TCounters::reset(std::string_view value, uint64_t scope, const std::function<bool(uint64_t)>& isOpen) {
+  dropClosed(isOpen);
+  TReader r(value);
+  for (int guard = 0; !r.atEnd() && guard < 64; ++guard) {
+    const std::string name = r.identifier();
+    if (name.empty() || lower(name) == "none") return;
+    const long long start = r.number().value_or(0);
+    auto& instances = counters_[name];
+    // A second reset by the same element's siblings replaces the instance, as the scope is the same.
+    if (!instances.empty() && instances.back().Scope == scope) instances.back().Value = start;
+    else if (instances.size() < kMaxCounterNesting) instances.push_back({start, scope});
+  }
+}
+
+void TCounters::increment(std::string_view value, const std::function<bool(uint64_t)>& isOpen) {
+  dropClosed(isOpen);
+  TReader r(value);
+  for (int guard = 0; !r.atEnd() && guard < 64; ++guard) {
+    const std::string name = r.identifier();
+    if (name.empty() || lower(name) == "none") return;
+    const long long by = r.number().value_or(1);
+    auto& instances = counters_[name];
+    if (instances.empty()) instances.push_back({0, 0});
+    instances.back().Value = std::clamp(instances.back().Value + by, -1'000'000'000LL, 1'000'000'000LL);
+  }
+}
+
+long long TCounters::value(std::string_view name) const {
+  const auto it = counters_.find(name);
+  return it == counters_.end() || it->second.empty() ? 0 : it->second.back().Value;
+}
+
+std::vector<long long> TCounters::values(std::string_view name) const {
+  std::vector<long long> out;
+  if (const auto it = counters_.find(name); it != counters_.end())
+    for (const TInstance& i : it->second) out.push_back(i.Value);
+  if (out.empty()) out.push_back(0);
+  return out;
+}
+
+std::optional<std::string> generatedText(std::string_view content, const TGeneratedContext& context) {
+  TReader r(content);
+  std::string out;
+  bool any = false;
+  while (!r.atEnd()) {
+    if (out.size() > kMaxGeneratedBytes) break;
+    if (auto s = r.string()) {
+      out += *s;
+      any = true;
+      continue;
+    }
+    const std::string word = lower(r.identifier());
+    if (word.empty()) return std::nullopt;
+    if (r.take('(')) {
+      if (word == "attr") {
+        const std::string name = lower(r.identifier());
+        if (!r.take(')')) return std::nullopt;
+        if (context.Attribute)
+          if (auto v = context.Attribute(name)) out += *v;
+      } else if (word == "counter" || word == "counters") {
+        const std::string name = r.identifier();
+        std::string separator;
+        if (word == "counters") {
+          if (!r.take(',')) return std::nullopt;
+          auto s = r.string();
+          if (!s) return std::nullopt;
+          separator = *s;
+        }
+        std::string style = "decimal";
+        if (r.take(',')) style = r.identifier();
+        if (!r.take(')') || name.empty()) return std::nullopt;
+        if (context.Counters) {
+          if (word == "counter") {
+            out += counterText(context.Counters->value(name), style);
+          } else {
+            const std::vector<long long> values = context.Counters->values(name);
+            for (size_t i = 0; i < values.size(); ++i) out += (i ? separator : "") + counterText(values[i], style);
+          }
+        }
+      } else {
+        return std::nullopt;  // url() and the rest draw no text here
+      }
+      any = true;
+      continue;
+    }
+    if (word == "normal" || word == "none") return any ? std::optional(out) : std::nullopt;
+    if (word == "open-quote" || word == "close-quote" || word == "no-open-quote" || word == "no-close-quote") {
+      const auto pairs = quotePairs(context.Quotes);
+      int unused = 0;
+      int& depth = context.QuoteDepth ? *context.QuoteDepth : unused;
+      const auto pairAt = [&](int d) { return pairs[std::min<size_t>(static_cast<size_t>(d), pairs.size() - 1)]; };
+      if (word == "open-quote" || word == "no-open-quote") {
+        if (word == "open-quote" && !pairs.empty()) out += pairAt(depth).first;
+        depth = std::min(depth + 1, 1000);
+      } else if (depth > 0) {
+        // A close-quote with no open quote before it draws nothing.
+        --depth;
+        if (word == "close-quote" && !pairs.empty()) out += pairAt(depth).second;
+      }
+      any = true;
+      continue;
+    }
+    return std::nullopt;
+  }
+  if (!any) return std::nullopt;
+  return out;
+}
+
+}  // namespace lumora::html

@@ -1,0 +1,52 @@
+#pragma once
+// The text ::before and ::after put into a page: the `content` property's strings, attr(), counter(),
+// counters() and quotes, with the counters that `counter-reset` and `counter-increment` keep as the page is
+// built in document order.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumora::html {
+
+// A counter number in a list style ("decimal", "lower-roman", "upper-alpha", "disc", "none", ...).
+std::string counterText(long long value, std::string_view style);
+
+// The counters of a page being built. An instance made by counter-reset belongs to the element that reset
+// it and lasts while that element's parent is open (its scope: the element, what follows it and its
+// descendants). Owners are named by numbers the caller gives (the builder's property-set serials), and
+// IsOpen tells whether an owner is still open.
+class TCounters {
+ public:
+  // "name [n] name [n] ..." of counter-reset (default 0) on an element whose parent is Scope.
+  void reset(std::string_view value, uint64_t scope, const std::function<bool(uint64_t)>& isOpen);
+  // "name [n] ..." of counter-increment (default 1); a counter not yet made is made at the top.
+  void increment(std::string_view value, const std::function<bool(uint64_t)>& isOpen);
+  // The innermost value of Name (0 when there is none), and all of them outermost first.
+  long long value(std::string_view name) const;
+  std::vector<long long> values(std::string_view name) const;
+
+ private:
+  struct TInstance {
+    long long Value = 0;
+    uint64_t Scope = 0;
+  };
+  void dropClosed(const std::function<bool(uint64_t)>& isOpen);
+  std::map<std::string, std::vector<TInstance>, std::less<>> counters_;
+};
+
+struct TGeneratedContext {
+  std::function<std::optional<std::string>(std::string_view)> Attribute;  // attr(NAME): the element's value
+  const TCounters* Counters = nullptr;
+  std::string_view Quotes;    // the quotes property: pairs of strings, or "none"; empty for the default
+  int* QuoteDepth = nullptr;  // open-quote and close-quote nesting, kept across the page
+};
+
+// The text (UTF-8) of a `content` value; nothing for "normal", "none" and values not understood.
+std::optional<std::string> generatedText(std::string_view content, const TGeneratedContext& context);
+
+}  // namespace lumora::html
