@@ -184,3 +184,81 @@ TEST(CustomProperties, ExpansionIsBounded) {
 
 }  // namespace
 }  // namespace lumora::html
+
+namespace lumora::html {
+namespace {
+
+TEST(MathFunctions, LengthsInPixels) {
+  // Text, base (the percentage's), expected pixels; em is 10, ex 5, 96 pixels per inch.
+  struct Case {
+    const char* text;
+    double base;
+    int pixels;
+  };
+  const Case cases[] = {
+      {"calc(50% - 10px)", 200, 90},
+      {"calc(50% - 10px)", 400, 190},  // the percentage waits for its base
+      {"CALC( 2em + 1in / 4 )", 0, 44},
+      {"calc((1px + 2px) * (3 - 1))", 0, 6},
+      {"calc(2 * (10% + 1ch))", 100, 30},
+      {"-webkit-calc(1pt * 72)", 0, 96},
+      {"calc(1px + calc(2px * 3))", 0, 7},
+      {"min(10px, 2em, 50%)", 100, 10},
+      {"max(10px, 2em)", 0, 20},
+      {"clamp(5px, 50%, 30px)", 100, 30},
+      {"calc(1e1px + 1.5em)", 0, 25},
+      {"calc(10px * 2px)", 0, -1},  // a length times a length
+      {"calc(10px / 0)", 0, -1},
+      {"calc(10px / 2px)", 0, -1},
+      {"calc(10px + 2)", 0, -1},  // a length and a number
+      {"calc(1px + 1furlong)", 0, -1},
+      {"calc(1px 2px)", 0, -1},
+      {"min(1px, 2)", 0, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToPixels(c.text, false, c.base, -1, 10, 5, 96), c.pixels) << c.text;
+  // A bare number is a multiple of the base where numbers are (line-height).
+  EXPECT_EQ(ToPixels("calc(1 + 0.5)", true, 20, -1, 10, 5, 96), 30);
+}
+
+TEST(MathFunctions, NestingIsBounded) {
+  std::string deep = "1px";
+  for (int i = 0; i < 40; ++i) deep = "calc(" + deep + " + 1px)";
+  EXPECT_EQ(ToPixels(deep, false, 0, -1, 10, 5, 96), -1);
+  std::string ok = "1px";
+  for (int i = 0; i < 10; ++i) ok = "calc((" + ok + ") + 1px)";
+  EXPECT_EQ(ToPixels(ok, false, 0, -1, 10, 5, 96), 11);
+  // A million parentheses cost no stack.
+  EXPECT_EQ(ToPixels("calc(" + std::string(1000000, '(') + "1px", false, 0, -1, 10, 5, 96), -1);
+}
+
+TEST(MathFunctions, FontSizesAgainstTheParent) {
+  EXPECT_DOUBLE_EQ(ToPoints("calc(1em + 3pt)", 10, 12, 96), 13);
+  EXPECT_DOUBLE_EQ(ToPoints("calc(50% + 12px)", 20, 12, 96), 19);
+  EXPECT_DOUBLE_EQ(ToPoints("max(6pt, 2em)", 10, 12, 96), 20);
+  EXPECT_DOUBLE_EQ(ToPoints("calc(3)", 10, 12, 96), 12);  // no length: the default
+}
+
+TEST(ContextUnits, RootAndViewport) {
+  Page page(
+      "html { font-size: 20pt } p { margin-left: 2rem; width: calc(50vw - 1rem); height: 10vh;"
+      " padding-left: 10vmin; padding-right: 1vmax; font-size: 1.5rem } p.mention { font-family: vwrem 2vw }");
+  page.Styles.ViewportWidth = 800;
+  page.Styles.ViewportHeight = 600;
+  const TProperties& top = page.Open("p");  // no HTML element styled: the default size
+  EXPECT_EQ(text(top, MarginLeft), "32px");
+  EXPECT_EQ(top.fontSizePoints(), 18.0);
+  page.Stack.pop();
+  page.Open("html");
+  const TProperties& p = page.Open("p");
+  EXPECT_EQ(text(p, MarginLeft), "53.3333px");
+  EXPECT_EQ(text(p, Width), "calc(400px - 26.6667px)");
+  EXPECT_EQ(text(p, Height), "60px");
+  EXPECT_EQ(text(p, PaddingLeft), "60px");
+  EXPECT_EQ(text(p, PaddingRight), "8px");
+  EXPECT_EQ(p.fontSizePoints(), 30.0);
+  page.Stack.pop();
+  EXPECT_EQ(text(page.Open("p", "mention"), FontFamily), "vwrem 16px");  // numbers only
+}
+
+}  // namespace
+}  // namespace lumora::html

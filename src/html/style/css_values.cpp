@@ -1,5 +1,8 @@
 #include "html/style/css_values.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "html/style/html_style_convert.h"
@@ -199,6 +202,224 @@ std::shared_ptr<const TCustomScope> computeCustomScope(const std::shared_ptr<con
       for (const auto& entry : s->Own) scope->Own.insert(entry);
   }
   return scope;
+}
+
+namespace {
+
+bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
+bool isLetterChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A number as CSS writes it at S[I]: sign, digits with one point, an exponent only when digits follow the
+// "e" (so "2em" is 2 and "em"). Returns the characters used, 0 when none.
+size_t readNumber(std::string_view s, size_t i, double& value) {
+  const size_t start = i;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < s.size() && isDigitChar(s[i])) ++i, ++digits;
+  if (i + 1 < s.size() && s[i] == '.' && isDigitChar(s[i + 1])) {
+    ++i;
+    while (i < s.size() && isDigitChar(s[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (i + 1 < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    if (j < s.size() && isDigitChar(s[j])) {
+      while (j < s.size() && isDigitChar(s[j])) ++j;
+      i = j;
+    }
+  }
+  value = std::strtod(std::string(s.substr(start, i - start)).c_str(), nullptr);
+  return i - start;
+}
+
+// Recursive descent over a math expression; any error leaves ok_ false.
+class TMathParser {
+ public:
+  TMathParser(std::string_view s, const TMathUnits& units) : s_(s), units_(units) {}
+
+  std::optional<TMathResult> whole() {
+    const TMathResult r = function(0);
+    skipBlanks();
+    if (!ok_ || i_ != s_.size() || !std::isfinite(r.Value)) return std::nullopt;
+    return r;
+  }
+
+ private:
+  void skipBlanks() {
+    while (i_ < s_.size() && static_cast<unsigned char>(s_[i_]) <= ' ') ++i_;
+  }
+  bool take(char c) {
+    skipBlanks();
+    if (i_ < s_.size() && s_[i_] == c) {
+      ++i_;
+      return true;
+    }
+    return false;
+  }
+  TMathResult fail() {
+    ok_ = false;
+    return {};
+  }
+
+  // At a function's name: calc, min, max or clamp and its arguments.
+  TMathResult function(int depth) {
+    skipBlanks();
+    if (depth > kMaxMathDepth) return fail();
+    size_t e = i_;
+    while (e < s_.size() && (isLetterChar(s_[e]) || s_[e] == '-')) ++e;
+    if (e >= s_.size() || s_[e] != '(') return fail();
+    const std::string name = lowerAscii(s_.substr(i_, e - i_));
+    i_ = e + 1;
+    std::vector<TMathResult> args;
+    do {
+      args.push_back(sum(depth + 1));
+      if (!ok_) return {};
+    } while (take(','));
+    if (!take(')') && i_ != s_.size()) return fail();  // an unclosed function ends with its value
+    const auto sameKind = [&] {
+      for (const TMathResult& a : args)
+        if (a.Number != args[0].Number) return false;
+      return true;
+    };
+    if ((name == "calc" || name == "-webkit-calc") && args.size() == 1) return args[0];
+    if ((name == "min" || name == "max") && sameKind()) {
+      TMathResult r = args[0];
+      for (const TMathResult& a : args)
+        r.Value = name == "min" ? std::min(r.Value, a.Value) : std::max(r.Value, a.Value);
+      return r;
+    }
+    if (name == "clamp" && args.size() == 3 && sameKind())
+      return {std::max(args[0].Value, std::min(args[1].Value, args[2].Value)), args[0].Number};
+    return fail();
+  }
+
+  TMathResult sum(int depth) {
+    TMathResult r = product(depth);
+    for (;;) {
+      skipBlanks();
+      if (!ok_ || i_ >= s_.size() || (s_[i_] != '+' && s_[i_] != '-')) return r;
+      const bool minus = s_[i_++] == '-';
+      const TMathResult b = product(depth);
+      if (b.Number != r.Number) return fail();
+      r.Value += minus ? -b.Value : b.Value;
+    }
+  }
+
+  TMathResult product(int depth) {
+    TMathResult r = operand(depth);
+    for (;;) {
+      skipBlanks();
+      if (!ok_ || i_ >= s_.size() || (s_[i_] != '*' && s_[i_] != '/')) return r;
+      const bool divide = s_[i_++] == '/';
+      const TMathResult b = operand(depth);
+      if (divide) {
+        if (!b.Number || b.Value == 0) return fail();
+        r.Value /= b.Value;
+      } else {
+        if (!r.Number && !b.Number) return fail();
+        r = {r.Value * b.Value, r.Number && b.Number};
+      }
+    }
+  }
+
+  TMathResult operand(int depth) {
+    skipBlanks();
+    if (!ok_ || depth > kMaxMathDepth || i_ >= s_.size()) return fail();
+    if (s_[i_] == '(') {
+      ++i_;
+      const TMathResult r = sum(depth + 1);
+      if (!take(')')) return fail();
+      return r;
+    }
+    if (isLetterChar(s_[i_]) || (s_[i_] == '-' && i_ + 1 < s_.size() && isLetterChar(s_[i_ + 1])))
+      return function(depth + 1);
+    double v = 0;
+    const size_t used = readNumber(s_, i_, v);
+    if (used == 0) return fail();
+    i_ += used;
+    size_t e = i_;
+    if (e < s_.size() && s_[e] == '%') ++e;
+    else
+      while (e < s_.size() && isLetterChar(s_[e])) ++e;
+    const std::string unit = lowerAscii(s_.substr(i_, e - i_));
+    i_ = e;
+    if (unit.empty()) return {v, true};
+    const std::optional<double> converted = units_(v, unit);
+    if (!converted) return fail();
+    return {*converted, false};
+  }
+
+  std::string_view s_;
+  const TMathUnits& units_;
+  size_t i_ = 0;
+  bool ok_ = true;
+};
+
+// The units hasContextUnits looks for, and the length of the unit at S[I] (0 for none of them).
+size_t contextUnitAt(std::string_view s, size_t i) {
+  for (std::string_view unit : {"rem", "vmin", "vmax", "vw", "vh"}) {
+    if (s.size() - i < unit.size()) continue;
+    if (lowerAscii(s.substr(i, unit.size())) != unit) continue;
+    const size_t end = i + unit.size();
+    if (end < s.size() && (isLetterChar(s[end]) || isDigitChar(s[end]))) continue;
+    return unit.size();
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool isMathFunction(std::string_view text) {
+  text = trimAscii(text);
+  if (text.size() < 5 || text.back() != ')') return false;
+  const std::string head = lowerAscii(text.substr(0, std::min<size_t>(text.size(), 13)));
+  return head.starts_with("calc(") || head.starts_with("-webkit-calc(") || head.starts_with("min(") ||
+         head.starts_with("max(") || head.starts_with("clamp(");
+}
+
+std::optional<TMathResult> evaluateMath(std::string_view text, const TMathUnits& units) {
+  text = trimAscii(text);
+  if (!isMathFunction(text)) return std::nullopt;
+  return TMathParser(text, units).whole();
+}
+
+bool hasContextUnits(std::string_view text) {
+  for (size_t i = 1; i < text.size(); ++i)
+    if ((isDigitChar(text[i - 1]) || text[i - 1] == '.') && contextUnitAt(text, i) > 0) return true;
+  return false;
+}
+
+std::string resolveContextUnits(std::string_view text, const TContextUnits& units) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    double v = 0;
+    const bool startsToken = i == 0 || !(isLetterChar(text[i - 1]) || isDigitChar(text[i - 1]) || text[i - 1] == '.');
+    const size_t used = startsToken ? readNumber(text, i, v) : 0;
+    if (used == 0) {
+      out += text[i++];
+      continue;
+    }
+    const size_t unitLength = contextUnitAt(text, i + used);
+    const std::string unit = lowerAscii(text.substr(i + used, unitLength));
+    double perUnit = 0;
+    if (unit == "rem") perUnit = units.RemPixels;
+    else if (unit == "vw") perUnit = units.ViewportWidth / 100;
+    else if (unit == "vh") perUnit = units.ViewportHeight / 100;
+    else if (unit == "vmin") perUnit = std::min(units.ViewportWidth, units.ViewportHeight) / 100;
+    else if (unit == "vmax") perUnit = std::max(units.ViewportWidth, units.ViewportHeight) / 100;
+    if (unitLength == 0 || perUnit <= 0) {
+      out.append(text.substr(i, used + unitLength));
+    } else {
+      char buffer[40];
+      std::snprintf(buffer, sizeof buffer, "%.6gpx", v * perUnit);
+      out += buffer;
+    }
+    i += used + unitLength;
+  }
+  return out;
 }
 
 }  // namespace lumora::html

@@ -57,4 +57,34 @@ std::shared_ptr<const TCustomScope> computeCustomScope(const std::shared_ptr<con
                                                        const std::vector<const TCustomDeclarations*>& declared,
                                                        size_t& budget);
 
+// --- Math functions: calc(), min(), max(), clamp() ---
+
+// Their nesting (functions and parentheses) is bounded: deeper expressions are invalid.
+inline constexpr int kMaxMathDepth = 32;
+
+// A number with its unit ("" for a bare number, "%" for a percentage) in the caller's unit, or nothing
+// for a unit it does not take.
+using TMathUnits = std::function<std::optional<double>(double value, std::string_view unit)>;
+struct TMathResult {
+  double Value = 0;
+  bool Number = false;  // a bare number, not a length
+};
+// Whether Text (trimmed) is one math function: calc( (also -webkit-calc), min(, max( or clamp(.
+bool isMathFunction(std::string_view text);
+// The value of the math function Text, or nothing when it is not one or is invalid (a unit Units refuses,
+// a length times a length, a division by a length or by zero, too deep).
+std::optional<TMathResult> evaluateMath(std::string_view text, const TMathUnits& units);
+
+// --- Units known when the cascade runs ---
+
+// What rem, vw, vh, vmin and vmax stand for, in pixels.
+struct TContextUnits {
+  double RemPixels = 16;
+  double ViewportWidth = 0, ViewportHeight = 0;  // 0: not known, the unit is left as written
+};
+// Whether Text has a number in one of those units.
+bool hasContextUnits(std::string_view text);
+// Text with every such number written in pixels.
+std::string resolveContextUnits(std::string_view text, const TContextUnits& units);
+
 }  // namespace lumora::html

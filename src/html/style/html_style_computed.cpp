@@ -1,5 +1,6 @@
 // The end of an element's cascade: its custom properties, then the values that needed them or the parent
 // (var() references, inherit, initial, unset).
+#include <algorithm>
 #include <cmath>
 
 #include "html/style/css_declarations.h"
@@ -47,7 +48,7 @@ TPropValue inheritedValue(const TProperties& parent, int index) {
 
 bool TProperties::storePending(int index, const std::string& text) {
   const bool keyword = cssWideKeyword(text) != TCssWideKeyword::None;
-  if (!keyword && !mentionsVar(text)) return false;
+  if (!keyword && !mentionsVar(text) && !hasContextUnits(text)) return false;
   const auto store = [&](int i) {
     setProp(i, keyword ? lowerAscii(text) : text);
     pending_.set(i);
@@ -70,7 +71,6 @@ void TProperties::setCustomProperty(std::string_view name, std::string_view valu
 }
 
 void TProperties::computeValues(const TStyleList& styles, const TProperties* parent, const Ancestors& chain) {
-  (void)chain;
   if (!mergedCustom_.empty()) {
     std::vector<const TCustomDeclarations*> declared;
     declared.reserve(mergedCustom_.size());
@@ -80,9 +80,20 @@ void TProperties::computeValues(const TStyleList& styles, const TProperties* par
     mergedCustom_.clear();
   }
   if (!pending_.any()) return;
+  // rem is the root's font size: the HTML element's when the builder styled one, else the document's default.
+  double rootPoints = styles.DefFontSize();
+  for (size_t e = 1; e < std::min<size_t>(chain.Stack.count(), 3); ++e) {
+    if (chain.Stack[e].PropTag != "html") continue;
+    if (const std::optional<double> points = chain.Stack[e].fontSizePoints()) rootPoints = *points;
+    break;
+  }
+  TContextUnits units;
+  units.RemPixels = rootPoints * styles.PixelsPerInch / 72;
+  units.ViewportWidth = styles.ViewportWidth;
+  units.ViewportHeight = styles.ViewportHeight;
   const TPropBits todo = pending_;
   todo.forEach([&](int i) {
-    if (pending_.test(i)) computeValue(styles, parent, i, 0);
+    if (pending_.test(i)) computeValue(styles, parent, i, units);
   });
   pending_ = {};
   if (const std::string* fs = std::get_if<std::string>(&prop(FontSize)); fs && todo.test(FontSize)) {
@@ -98,8 +109,8 @@ void TProperties::computeValues(const TStyleList& styles, const TProperties* par
   });
 }
 
-void TProperties::computeValue(const TStyleList& styles, const TProperties* parent, int index, double rootPoints) {
-  (void)rootPoints;
+void TProperties::computeValue(const TStyleList& styles, const TProperties* parent, int index,
+                               const TContextUnits& units) {
   const std::string* stored = std::get_if<std::string>(&prop(index));
   if (!stored) return;
   std::string text = *stored;
@@ -117,6 +128,7 @@ void TProperties::computeValue(const TStyleList& styles, const TProperties* pare
   }
   if (const TCssWideKeyword keyword = cssWideKeyword(text); keyword != TCssWideKeyword::None)
     return setFromKeyword(styles, parent, index, keyword);
+  if (hasContextUnits(text)) text = resolveContextUnits(text, units);
   // A value the property cannot take leaves it unset, not at an earlier rule's value.
   setFromKeyword(styles, parent, index, TCssWideKeyword::Unset);
   TColor c = 0;

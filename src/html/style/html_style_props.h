@@ -242,7 +242,7 @@ class TProperties {
   bool storePending(int index, const std::string& text);
   // The end of the cascade (html_style_computed.cpp): custom properties, then the pending values.
   void computeValues(const TStyleList& styles, const TProperties* parent, const Ancestors& chain);
-  void computeValue(const TStyleList& styles, const TProperties* parent, int index, double rootPoints);
+  void computeValue(const TStyleList& styles, const TProperties* parent, int index, const TContextUnits& units);
   void setFromKeyword(const TStyleList& styles, const TProperties* parent, int index, TCssWideKeyword keyword);
 
   // Whether property i holds a value a merge would copy (not empty, not an unset box value). A property not
