@@ -26,7 +26,7 @@ constexpr std::string_view kNames[PropCount] = {
     "list-style-image", "float", "clear", "text-indent", "page-break-before", "page-break-after",
     "page-break-inside", "text-transform", "word-wrap", "font-variant", "border-collapse", "overflow",
     "display", "white-space", "min-width", "max-width", "min-height", "max-height", "border-spacing",
-    "flex-direction"};
+    "flex-direction", "box-sizing"};
 
 bool isBox(int i) { return i >= kFirstBoxProp && i <= kLastBoxProp; }
 
@@ -61,7 +61,7 @@ bool propertyInherits(int i) {
     case BorderStyle: case BackgroundColor: case BorderColor: case BackgroundImage: case BackgroundPosition:
     case BackgroundRepeat: case BackgroundAttachment: case Position: case Float: case Clear:
     case PageBreakBefore: case PageBreakAfter: case PageBreakInside: case BorderCollapse: case Overflow:
-    case Display: case MinWidth: case MaxWidth: case MinHeight: case MaxHeight: case FlexDirection:
+    case Display: case MinWidth: case MaxWidth: case MinHeight: case MaxHeight: case FlexDirection: case BoxSizing:
       return false;
     default:
       return !isBox(i);

@@ -1,5 +1,5 @@
 #pragma once
-// Property sets: the 65 style properties of one element (or of one style-sheet rule), how a child's set
+// Property sets: the 68 style properties of one element (or of one style-sheet rule), how a child's set
 // starts from its parent's, and the stack of sets that mirrors the open elements while a page is built.
 
 #include <array>
@@ -37,11 +37,11 @@ enum PropIndices : int {
   BackgroundImage, BackgroundPosition, BackgroundRepeat, BackgroundAttachment, VerticalAlign, Position,
   ZIndex, ListStyleType, ListStyleImage, Float, Clear, TextIndent, PageBreakBefore, PageBreakAfter,
   PageBreakInside, TextTransform, WordWrap, FontVariant, BorderCollapse, Overflow, Display, WhiteSpace,
-  MinWidth, MaxWidth, MinHeight, MaxHeight, BorderSpacing, FlexDirection,
+  MinWidth, MaxWidth, MinHeight, MaxHeight, BorderSpacing, FlexDirection, BoxSizing,
   PropCount
 };
 // clang-format on
-static_assert(PropCount == 67);
+static_assert(PropCount == 68);
 
 // One bit per property: more properties than one 64-bit word holds.
 class TPropBits {
