@@ -12,6 +12,7 @@
 
 #include "html/style/css_parser.h"
 #include "html/parse/html_lexer.h"
+#include "html/style/html_style_box.h"
 #include "html/style/html_style_list.h"
 #include "html/style/html_style_props.h"
 #include "url/url_utils.h"
@@ -78,6 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     element->ApplyRules(styles, stack, stack.count() - 1, e.tag, e.cls, e.id, e.pseudo, "",
                         ++index == 8 ? inlineStyle : nullptr, record);
     (void)element->lineHeightPixels(16);
+    // Box values as layout converts them: calc() and what var() substituted are evaluated here.
+    TVMarginArray box;
+    getVMarginArray(*element, box);
+    TMarginArray values;
+    int autos = 0;
+    ConvertBoxArray(box, 500, 300, 16, 8, values, autos);
     (void)element->BackgroundImageUrl();
     stack.push(std::move(element));
     for (int i = 0; i < e.closeAfter; ++i) stack.pop();

@@ -214,6 +214,8 @@ struct THtmlHost {
   int PixelsPerInch = kDefaultPixelsPerInch;
   // The width the page is shown at, in pixels (0: not known): what @media (max-width: ...) tests.
   int ViewportWidth = 0;
+  // Its height likewise (0: not known): what vh units are a hundredth of.
+  int ViewportHeight = 0;
   // Which of the page's media lists apply.
   TMedium Medium = TMedium::Screen;
 };

@@ -207,6 +207,7 @@ void TPageViewer::prepareLoad() {
   images_.Cache.AgeAndPurge();
   // Style sheets that ask for the screen's width (@media (max-width: ...)) get the viewer's.
   host_.ViewportWidth = std::max(0, width() - frameThickness());
+  host_.ViewportHeight = std::max(0, height() - frameThickness());
   document_->SetDefaults(utf8(defFontName_), utf8(defPreFontName_), marginWidth_, marginHeight_, html::kDefaultCharSet,
                          (options_ & htNoLinkUnderline) == 0, (options_ & htOverLinksActive) != 0,
                          toEngineColor(defBackground_), toEngineColor(defOverLinkColor_),

@@ -396,6 +396,36 @@ TEST(HtmlLayout, WhiteSpace) {
 
 int height(const TBlock& b) { return b.BorderBox.Bottom - b.BorderBox.Top; }
 
+TEST(HtmlLayout, BoxSizingAndCalc) {
+  const Expect cases[] = {
+      {"a border box is as wide as its width",
+       "<div style=\"box-sizing: border-box; width: 200px; "
+       "padding: 0 20px; border: 5px solid\">x</div>",
+       620, [](const TLaidOut& l) { return width(l.block("div")); }, 200},
+      {"its text inside the padding and border",
+       "<div style=\"box-sizing: border-box; width: 200px; padding: 0 20px; border: 5px solid\">x</div>", 620,
+       [](const TLaidOut& l) { return l.line("x").X; }, 10 + 25},
+      {"a content box adds them",
+       "<div style=\"box-sizing: content-box; width: 200px; padding: 0 20px; "
+       "border: 5px solid\">x</div>",
+       620, [](const TLaidOut& l) { return width(l.block("div")); }, 250},
+      {"so a border box's height", "<div style=\"box-sizing: border-box; height: 100px; padding: 10px\"></div>", 620,
+       [](const TLaidOut& l) { return height(l.block("div")); }, 100},
+      {"a cell's border box",
+       "<table cellspacing=0 cellpadding=0><tr><td style=\"box-sizing: border-box; "
+       "width: 100px; padding: 0 10px\">a<td>b</table>",
+       620, [](const TLaidOut& l) { return l.line("b").X; }, 10 + 100},
+      {"calc() mixes the containing width and pixels", "<div style=\"width: calc(50% - 10px)\">x</div>", 420,
+       [](const TLaidOut& l) { return width(l.block("div")); }, 190},
+      {"and ems in margins", "<div style=\"margin-left: calc(1em + 5%)\">x</div>", 420,
+       [](const TLaidOut& l) { return left(l.block("div")); }, 10 + 16 + 20},
+  };
+  for (const Expect& c : cases) {
+    const TLaidOut laid(c.html, c.width);
+    EXPECT_EQ(c.value(laid), c.expected) << c.label;
+  }
+}
+
 TEST(HtmlLayout, MinAndMaxSizes) {
   const std::map<std::string, TImageAnswer> pictures{{"/PUB/WIDE.PNG", testing::solidPicture(400, 200)}};
   const auto image = [](const TLaidOut& l) -> const TFloatingObj& { return *l.images().at(0); };

@@ -193,6 +193,7 @@ void TSectionList::SetDefaults(const std::string& DefFontName_, const std::strin
   Styles.Fonts = Host ? Host->Metrics : nullptr;
   Styles.PixelsPerInch = Host && Host->PixelsPerInch > 0 ? Host->PixelsPerInch : kDefaultPixelsPerInch;
   Styles.ViewportWidth = Host ? Host->ViewportWidth : 0;
+  Styles.ViewportHeight = Host ? Host->ViewportHeight : 0;
   Styles.Medium = Host ? Host->Medium : TMedium::Screen;
   Styles.BuildDefaults(DefFontName_, PreFontName_, MarginWidth_, MarginHeight_, CharSet, LinkUnderline_, OverLinkColor,
                        VisitedLinkColor, HotSpotColor_, DefFontColor, DefFontSize_);

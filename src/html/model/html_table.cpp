@@ -177,6 +177,15 @@ TCellObj::TCellObj(TSectionList* Document, TProperties& Props, const TAttributeL
     if (!MargArrayO.holds(index, kUnsetLength)) Padding[static_cast<size_t>(i)] = values[index];
     if (BorderStyle != 0) BorderWidths[static_cast<size_t>(i)] = values[BorderTopWidth + i];
   }
+  if (MargArrayO.borderBox()) {
+    // The cell's width and height hold its padding and border: the column and row take the content's.
+    const auto extra = [&](int first, int second) {
+      return std::max(0, Padding[static_cast<size_t>(first)]) + std::max(0, Padding[static_cast<size_t>(second)]) +
+             BorderWidths[static_cast<size_t>(first)] + BorderWidths[static_cast<size_t>(second)];
+    };
+    if (WidthAttr > 0 && !AsPercent) WidthAttr = std::max(1, WidthAttr - extra(1, 3));
+    if (SpecHt > 0) SpecHt = std::max(1, SpecHt - extra(0, 2));
+  }
   Props.PageBreaks(BreakBefore, BreakAfter, KeepIntact);
   Cell->Title = Props.PropTitle;
   if (const std::string* ta = std::get_if<std::string>(&Props.prop(html::TextAlign))) TextAlign = *ta;

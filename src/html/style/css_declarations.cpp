@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "html/style/css_values.h"
 #include "html/style/html_style_convert.h"
 #include "url/url_utils.h"
 
@@ -43,6 +44,28 @@ int shorthandCode(std::string_view name) {
     if (kShorthands[i] == name) return static_cast<int>(i);
   return -1;
 }
+
+// The longhands each shorthand sets, in the order of kShorthands.
+// clang-format off
+#define LUMORA_SIDES(prefix, suffix) prefix "top" suffix, prefix "right" suffix, prefix "bottom" suffix, prefix "left" suffix
+const std::array<std::vector<std::string_view>, 13> kLonghands = {{
+    {LUMORA_SIDES("margin-", "")},
+    {LUMORA_SIDES("padding-", "")},
+    {LUMORA_SIDES("border-", "-width")},
+    {"border-style", "border-color", LUMORA_SIDES("border-", "-width"), LUMORA_SIDES("border-", "-style"),
+     LUMORA_SIDES("border-", "-color")},
+    {"border-top-width", "border-top-style", "border-top-color"},
+    {"border-right-width", "border-right-style", "border-right-color"},
+    {"border-bottom-width", "border-bottom-style", "border-bottom-color"},
+    {"border-left-width", "border-left-style", "border-left-color"},
+    {"font-style", "font-variant", "font-weight", "font-size", "line-height", "font-family"},
+    {"background-color", "background-image", "background-repeat", "background-attachment", "background-position"},
+    {"list-style-type", "list-style-image"},
+    {"border-color", LUMORA_SIDES("border-", "-color")},
+    {"border-style", LUMORA_SIDES("border-", "-style")},
+}};
+#undef LUMORA_SIDES
+// clang-format on
 
 constexpr std::array<std::string_view, 16> kFontKeywords = {
     "italic",  "oblique",  "normal",  "bolder", "lighter", "bold",  "small-caps", "larger",
@@ -338,13 +361,51 @@ std::string_view unquoteCss(std::string_view v) {
 void declare(TDeclarationTarget& t, const std::string& name, std::string_view v0) {
   bool important = false;
   if (const size_t bang = v0.rfind('!'); bang != std::string_view::npos) {
-    if (trimAscii(v0.substr(bang + 1)) == "important") {
+    if (lowerAscii(trimAscii(v0.substr(bang + 1))) == "important") {
       important = true;
       v0 = trimAscii(v0.substr(0, bang));
     }
   }
   t.setImportant(important);
+  if (isCustomPropertyName(name)) return t.Set(name, v0);
+  if (const int code = shorthandCode(name); code >= 0) {
+    // A keyword every property takes goes to each longhand. A var() reference is only read once the
+    // element's custom properties are known: each longhand keeps the whole declaration until then.
+    const std::vector<std::string_view>& longhands = kLonghands[static_cast<size_t>(code)];
+    if (cssWideKeyword(v0) != TCssWideKeyword::None) {
+      for (std::string_view l : longhands) t.Set(l, v0);
+      return;
+    }
+    if (mentionsVar(v0)) {
+      const std::string pending = std::string(1, kPendingShorthand) + name + kPendingShorthand + std::string(v0);
+      for (std::string_view l : longhands) t.Set(l, pending);
+      return;
+    }
+  }
   declareValue(t, name, v0);
+}
+
+std::optional<std::string> longhandOfPending(std::string_view pending, std::string_view substituted,
+                                             std::string_view longhand) {
+  if (pending.size() < 2 || pending[0] != kPendingShorthand) return std::nullopt;
+  const std::string shorthand(pending.substr(1, pending.find(kPendingShorthand, 1) - 1));
+  class TCapture : public TDeclarationTarget {
+   public:
+    explicit TCapture(std::string_view wanted) : TDeclarationTarget(std::string()), wanted_(wanted) {}
+    void Set(std::string_view name, std::string_view value) override {
+      // "border" gives its style and colour to all four sides at once.
+      const bool allSides = wanted_.starts_with("border-") && (name == "border-style" || name == "border-color") &&
+                            wanted_.ends_with(name.substr(6));
+      if (name == wanted_ || allSides) found = std::string(value);
+    }
+    std::optional<std::string> found;
+
+   private:
+    std::string_view wanted_;
+  } capture(longhand);
+  if (shorthandCode(shorthand) < 0 || mentionsVar(substituted)) return std::nullopt;
+  declare(capture, shorthand, substituted);
+  return capture.found;
 }
 
 }  // namespace lumora::html

@@ -2,6 +2,7 @@
 // Declarations of the CSS reader: a property and its value, shorthands expanded into their longhands and
 // relative url()s made absolute, set on whatever the declaration belongs to (a sheet's rule or a STYLE
 // attribute).
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,9 +31,22 @@ class TDeclarationTarget {
 // after the "!") is taken off the value and marks the declaration; a shorthand is expanded.
 void declare(TDeclarationTarget& t, const std::string& name, std::string_view v0);
 
+// A shorthand whose value names a var() sets each of its longhands to this character, the shorthand's
+// name, this character again and the value as written; the cascade expands it once the references are known.
+inline constexpr char kPendingShorthand = '\x7f';
+// The value Longhand takes from a pending shorthand (see above) whose value became Substituted; nothing when
+// the shorthand does not give it.
+std::optional<std::string> longhandOfPending(std::string_view pending, std::string_view substituted,
+                                             std::string_view longhand);
+
 // Property names are letters, digits and hyphens (ASCII only).
 inline bool isPropertyNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// Custom property names ("--" first) take underscores and any byte above ASCII besides.
+inline bool isCustomNameChar(char c) {
+  return isPropertyNameChar(c) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
 }
 
 // One pair of enclosing quotes removed.

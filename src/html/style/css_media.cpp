@@ -108,10 +108,11 @@ bool displayDone(std::string_view value) {
 bool declarationSupported(std::string_view declaration) {
   const size_t colon = declaration.find(':');
   if (colon == std::string_view::npos) return false;
-  const std::string name = lowerAscii(trimAscii(declaration.substr(0, colon)));
+  const std::string_view given = trimAscii(declaration.substr(0, colon));
+  const std::string name = lowerAscii(given);
   const std::string value = lowerAscii(trimAscii(declaration.substr(colon + 1)));
+  if (isCustomPropertyName(given)) return true;  // any value, an empty one included
   if (value.empty() || !propertyIndex(name)) return false;
-  if (value.find("var(") != std::string::npos || value.find("calc(") != std::string::npos) return false;
   return name != "display" || displayDone(value);
 }
 

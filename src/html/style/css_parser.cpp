@@ -14,6 +14,7 @@
 #include "url/url_utils.h"
 
 #include "html/style/css_declarations.h"
+#include "html/style/css_values.h"
 
 namespace lumora::html {
 namespace {
@@ -145,7 +146,7 @@ class TSheetReader : public TDeclarationTarget {
   }
 
   void Set(std::string_view name, std::string_view value) override {
-    if (!propertyIndex(name)) return;  // the style list would drop it for every key
+    if (!propertyIndex(name) && !isCustomPropertyName(name)) return;  // the style list would drop it
     for (const std::string& key : keys_) {
       if (edits_ >= kFreeRuleEdits + kRuleEditsPerChar * charsRead_) return;
       ++edits_;
@@ -324,6 +325,8 @@ class TSheetReader : public TDeclarationTarget {
   // A selector the style list's keys express becomes a key as it always did; any other one the engine can
   // match becomes a complex rule; the rest are dropped.
   void addSelector(std::string_view selector) {
+    // In an HTML page the root is the HTML element: where sheets declare their custom properties.
+    if (selector.size() == 5 && lowerAscii(selector) == ":root") selector = "html";
     TParsedSelector parsed = parseSelector(selector);
     if (!parsed.Valid) return;
     if (parsed.Simple && std::all_of(selector.begin(), selector.end(), isSelectorChar)) {
@@ -348,11 +351,13 @@ class TSheetReader : public TDeclarationTarget {
     for (;;) {
       SkipBlanks();
       std::string name;
-      while (isPropertyNameChar(cur_)) {
+      while (isPropertyNameChar(cur_) || (name.starts_with("--") && isCustomNameChar(cur_))) {
         name += cur_;
         Next();
       }
-      name = lowerAscii(trimAscii(name));
+      // Custom property names and values, and values naming them, keep their letter case.
+      const bool custom = isCustomPropertyName(name);
+      if (!custom) name = lowerAscii(name);
       SkipBlanks();
       if (cur_ == ':' || cur_ == '=') {
         Next();
@@ -365,8 +370,10 @@ class TSheetReader : public TDeclarationTarget {
           value += cur_;
           Next();
         }
-        // Generated text keeps its case; every other value is compared in lower case.
-        declare(*this, name, keepsCase(name) ? std::string(trimAscii(value)) : lowerAscii(trimAscii(value)));
+        // Generated text and custom properties keep their case; every other value is compared in lower case.
+        const std::string_view trimmed = trimAscii(value);
+        declare(*this, name,
+                custom || keepsCase(name) || mentionsVar(trimmed) ? std::string(trimmed) : lowerAscii(trimmed));
       }
       SkipBlanks();
       if (cur_ == ';') Next();
@@ -421,7 +428,7 @@ class TInlineTarget : public TDeclarationTarget {
   explicit TInlineTarget(TProperties& props) : TDeclarationTarget(std::string()), props_(props) {}
   void Set(std::string_view name, std::string_view value) override {
     if (!important()) return props_.SetInlineProperty(name, value);
-    if (!propertyIndex(name)) return;
+    if (!propertyIndex(name) && !isCustomPropertyName(name)) return;
     if (!props_.ImportantPart) props_.ImportantPart = std::make_shared<TProperties>();
     props_.ImportantPart->SetInlineProperty(name, value);
   }
@@ -465,7 +472,7 @@ void readStyleElement(TStyleList& styleList, THtmlLexer& lexer, const TStyleImpo
 }
 
 void ReadInlineStyle(std::string_view Text, TProperties& PropertySet) {
-  const std::string text = lowerAscii(Text);
+  const std::string text = lowerAscii(Text);  // Text as written is kept for custom properties and var()
   TInlineTarget target(PropertySet);
   size_t i = 0;
   const size_t n = text.size();
@@ -475,14 +482,18 @@ void ReadInlineStyle(std::string_view Text, TProperties& PropertySet) {
   while (i < n) {
     skipBlanks();
     const size_t nameStart = i;
-    while (i < n && isPropertyNameChar(text[i])) ++i;
-    const std::string name(trimAscii(std::string_view(text).substr(nameStart, i - nameStart)));
+    while (i < n && (isPropertyNameChar(text[i]) ||
+                     (i >= nameStart + 2 && text.compare(nameStart, 2, "--") == 0 && isCustomNameChar(text[i]))))
+      ++i;
+    const bool custom = isCustomPropertyName(std::string_view(text).substr(nameStart, i - nameStart));
+    const std::string name((custom ? Text : std::string_view(text)).substr(nameStart, i - nameStart));
     skipBlanks();
     if (i < n && (text[i] == ':' || text[i] == '=')) {
       ++i;
       const size_t valueStart = i;
       while (i < n && text[i] != ';') ++i;
       std::string value(trimAscii(std::string_view(text).substr(valueStart, i - valueStart)));
+      if (custom || mentionsVar(value)) value = trimAscii(Text.substr(valueStart, i - valueStart));
       for (char& c : value)
         if (isInlineBlank(c)) c = ' ';
       declare(target, name, value);

@@ -96,7 +96,7 @@ void TVMarginArray::setIn(Rep& r, int propIndex, const TPropValue& value) {
 
 size_t TVMarginArray::Rep::hash() const {
   // Eight bytes at a time: most entries are 0 or empty, and this runs for every block and cell.
-  uint64_t h = static_cast<uint64_t>(pixelsPerInch);
+  uint64_t h = static_cast<uint64_t>(pixelsPerInch) * 2 + (borderBox ? 1 : 0);
   const auto mix = [&h](const void* data, size_t bytes) {
     const auto* p = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i + 8 <= bytes; i += 8) {
@@ -133,6 +133,8 @@ TPropValue TVMarginArray::operator[](int propIndex) const {
 void getVMarginArray(const TProperties& props, TVMarginArray& box) {
   TVMarginArray::Rep& r = box.mut();
   r.pixelsPerInch = props.PixelsPerInch;
+  const std::string* sizing = str(props.prop(BoxSizing));
+  r.borderBox = sizing && lowerAscii(trimAscii(*sizing)) == "border-box";
   for (int i = kFirstBoxValue; i <= kLastBoxValue; ++i) {
     if (i >= BorderTopStyle && i <= BorderLeftStyle) {
       const std::string* s = str(props.prop(i));
@@ -199,10 +201,16 @@ void ConvertBoxArray(const TVMarginArray& Box, int BaseWidth, int BaseHeight, do
         break;
     }
   }
-  // A percentage height is of the content: the vertical paddings and borders come off.
+  // A percentage height is of the content: the vertical paddings and borders come off. So they do from any
+  // given size of a border box.
+  const int across = Values[PaddingLeft] + Values[PaddingRight] + Values[BorderLeftWidth] + Values[BorderRightWidth];
+  const int down = Values[PaddingTop] + Values[PaddingBottom] + Values[BorderTopWidth] + Values[BorderBottomWidth];
   if (const std::string* h = Box.Text(Height); h && h->find('%') != std::string::npos) {
-    Values[Height] -= Values[PaddingTop] + Values[PaddingBottom] + Values[BorderTopWidth] + Values[BorderBottomWidth];
+    Values[Height] -= down;
+  } else if (Box.borderBox() && Values[Height] > 0) {
+    Values[Height] = std::max(1, Values[Height] - down);
   }
+  if (Box.borderBox() && Values[Width] != kAutoLength) Values[Width] = std::max(0, Values[Width] - across);
 }
 
 void VerticalMargins(const TVMarginArray& Box, int BaseWidth, double EmSize, double ExSize, int& Top,
@@ -224,6 +232,13 @@ void InlineBoxValues(const TVMarginArray& Box, int BaseWidth, double EmSize, dou
   for (int i = MarginTop; i <= PaddingLeft; ++i) Values[i] = lengthOr(Box, i, BaseWidth, 0, 0, EmSize, ExSize);
   for (int i = BorderTopWidth; i <= BorderLeftWidth; ++i) Values[i] = BorderWidth(Box, i, BaseWidth, EmSize, ExSize);
   for (int i : {Width, Height}) Values[i] = lengthOr(Box, i, BaseWidth, kAutoLength, kAutoLength, EmSize, ExSize);
+  if (!Box.borderBox()) return;
+  if (Values[Width] != kAutoLength)
+    Values[Width] = std::max(0, Values[Width] - Values[PaddingLeft] - Values[PaddingRight] - Values[BorderLeftWidth] -
+                                    Values[BorderRightWidth]);
+  if (Values[Height] != kAutoLength)
+    Values[Height] = std::max(0, Values[Height] - Values[PaddingTop] - Values[PaddingBottom] - Values[BorderTopWidth] -
+                                     Values[BorderBottomWidth]);
 }
 
 std::optional<int> TSizeLimits::pixels(int propIndex, int base) const {

@@ -55,6 +55,8 @@ class TVMarginArray {
   }
   // The display the lengths given in physical units (in, cm, pt, ...) are converted for.
   int pixelsPerInch() const { return rep_->pixelsPerInch; }
+  // Whether width and height include the padding and border (box-sizing: border-box).
+  bool borderBox() const { return rep_->borderBox; }
   void setPixelsPerInch(int ppi);
 
   bool operator==(const TVMarginArray& other) const { return rep_ == other.rep_ || *rep_ == *other.rep_; }
@@ -70,6 +72,7 @@ class TVMarginArray {
     std::array<uint8_t, kCount> kinds{};
     std::vector<std::string> texts;
     int pixelsPerInch = kDefaultPixelsPerInch;
+    bool borderBox = false;  // box-sizing: border-box
     bool operator==(const Rep&) const = default;
     size_t hash() const;
   };

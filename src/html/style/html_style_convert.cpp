@@ -1,5 +1,7 @@
 #include "html/style/html_style_convert.h"
 
+#include "html/style/css_values.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -455,33 +457,62 @@ std::string_view trimAscii(std::string_view s) {
   return s;
 }
 
+namespace {
+
+// A length of Value in Unit as pixels; nothing for a unit that is not a length.
+std::optional<double> lengthPixels(double v, std::string_view u, double base, double emSize, double exSize,
+                                   double ppi) {
+  if (u == "in") return v * ppi;
+  if (u == "cm") return v * ppi / 2.54;
+  if (u == "mm") return v * ppi / 25.4;
+  if (u == "q") return v * ppi / 101.6;
+  if (u == "pt") return v * ppi / 72;
+  if (u == "px") return v;
+  if (u == "pc") return v * ppi / 6;
+  if (u == "em") return v * emSize;
+  if (u == "ex") return v * exSize;
+  if (u == "ch") return v * emSize / 2;  // the width of "0": half an em, as browsers take it without the font
+  if (u == "rem") return v * ppi / 6;    // the root's em: the 12-point default font (the cascade knows better)
+  if (u == "%") return v * base / 100;
+  return std::nullopt;
+}
+
+}  // namespace
+
 int ToPixels(std::string_view Text, bool Relative, double Base, int Default, double EmSize, double ExSize,
              int PixelsPerInch) {
-  const SplitLength l = splitNumberUnit(Text);
   const double ppi = PixelsPerInch > 0 ? PixelsPerInch : kDefaultPixelsPerInch;
-  const double v = l.Value;
   double r;
-  const std::string& u = l.Unit;
-  if (u.empty()) r = Relative ? v * Base : v;
-  else if (u == "in") r = v * ppi;
-  else if (u == "cm") r = v * ppi / 2.54;
-  else if (u == "mm") r = v * ppi / 25.4;
-  else if (u == "pt") r = v * ppi / 72;
-  else if (u == "px") r = v;
-  else if (u == "pc") r = v * ppi / 6;
-  else if (u == "em") r = v * EmSize;
-  else if (u == "ex") r = v * ExSize;
-  else if (u == "rem") r = v * ppi / 6;  // the root's em: the 12-point default font
-  else if (u == "%") r = v * Base / 100;
-  else return Default;
+  if (Text.find('(') != std::string_view::npos && isMathFunction(Text)) {
+    const std::optional<TMathResult> m = evaluateMath(
+        Text, [&](double v, std::string_view unit) { return lengthPixels(v, unit, Base, EmSize, ExSize, ppi); });
+    if (!m) return Default;
+    r = m->Number && Relative ? m->Value * Base : m->Value;
+  } else {
+    const SplitLength l = splitNumberUnit(Text);
+    if (l.Unit.empty()) {
+      r = Relative ? l.Value * Base : l.Value;
+    } else if (const std::optional<double> px = lengthPixels(l.Value, l.Unit, Base, EmSize, ExSize, ppi)) {
+      r = *px;
+    } else {
+      return Default;
+    }
+  }
   return roundEven(std::clamp(r, -double{kMaxLengthPixels}, double{kMaxLengthPixels}));
 }
 
 namespace {
 
 double pointsOf(std::string_view text, double base, double defaultSize, int pixelsPerInch) {
-  const SplitLength l = splitNumberUnit(text);
   const double ppi = pixelsPerInch > 0 ? pixelsPerInch : kDefaultPixelsPerInch;
+  if (text.find('(') != std::string_view::npos && isMathFunction(text)) {
+    // Pixels with the parent's size as the em and as the percentage's base, then points.
+    const double em = base * ppi / 72;
+    const std::optional<TMathResult> m =
+        evaluateMath(text, [&](double v, std::string_view unit) { return lengthPixels(v, unit, em, em, em / 2, ppi); });
+    return m && !m->Number ? std::max(0.0, m->Value) * 72 / ppi : defaultSize;
+  }
+  const SplitLength l = splitNumberUnit(text);
   const double v = l.Value, D = defaultSize;
   const std::string& u = l.Unit;
   if (u.empty()) return v * 72 / ppi;
@@ -493,7 +524,7 @@ double pointsOf(std::string_view text, double base, double defaultSize, int pixe
   if (u == "pc") return v * 12;
   if (u == "em") return v * base;
   if (u == "rem") return v * D;  // the root's em: the document's default size
-  if (u == "ex") return v * base / 2;
+  if (u == "ex" || u == "ch") return v * base / 2;
   if (u == "%") return v * base / 100;
   if (u == "smaller") return base * 0.75;
   if (u == "larger") return base * 1.25;

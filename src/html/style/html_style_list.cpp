@@ -76,6 +76,21 @@ void TStyleList::Clear() {
   HasWhiteSpaceRules = false;
   HasDisplayNoneRules = false;
   standardsSpacing_ = false;
+  varBudget_ = kVarDocumentBudget;
+  customEdits_ = rootScopeEdits_ = 0;
+  rootScope_.reset();
+}
+
+std::shared_ptr<const TCustomScope> TStyleList::rootCustomScope() const {
+  if (rootScopeEdits_ == customEdits_) return rootScope_;
+  rootScopeEdits_ = customEdits_;
+  std::vector<const TCustomDeclarations*> declared;
+  for (TRuleLayer layer : {TRuleLayer::Normal, TRuleLayer::Important})
+    if (const auto* sets = setsFor("html", layer))
+      for (const TProperties* set : *sets)
+        if (const TCustomDeclarations* d = set->customDeclarations()) declared.push_back(d);
+  rootScope_ = computeCustomScope(nullptr, declared, varBudget_);
+  return rootScope_;
 }
 
 TStyleList::Map::iterator TStyleList::insert(std::string_view key, std::unique_ptr<TProperties> props) {
@@ -152,13 +167,18 @@ bool hidesElement(std::string_view displayValue) { return lowerAscii(trimAscii(d
 
 void TStyleList::SetRuleProperty(std::string_view Selector, std::string_view Name, std::string_view Value,
                                  bool Important) {
+  const bool custom = isCustomPropertyName(trimAscii(Name));
   const auto index = propertyIndex(lowerAscii(trimAscii(Name)));
-  if (!index) return;
+  if (!index && !custom) return;
   const std::string key = lowerAscii(trimAscii(Selector));
   if (key.find(":hover") != std::string::npos && OnHoverRule) OnHoverRule();
-  if (*index == WhiteSpace) HasWhiteSpaceRules = true;
-  if (*index == Display && hidesElement(Value)) HasDisplayNoneRules = true;
+  if (index && *index == Display && hidesElement(Value)) HasDisplayNoneRules = true;
   auto target = [&](std::string_view k) -> TProperties& { return Important ? importantSet(k) : findOrCreate(k); };
+  if (custom) {
+    ++customEdits_;
+    return target(key).setCustomProperty(trimAscii(Name), Value);
+  }
+  if (*index == WhiteSpace) HasWhiteSpaceRules = true;
   target(key).setPropertyFromText(*index, Value, false, key, this);
   if (key == "a") target("::link").setPropertyFromText(*index, Value, false, "::link", this);
 }
@@ -209,14 +229,16 @@ std::shared_ptr<TRuleDeclarations> TStyleList::addComplexRules(std::vector<TComp
 
 void TStyleList::setComplexProperty(TRuleDeclarations& rule, std::string_view name, std::string_view value,
                                     bool important) {
+  const bool custom = isCustomPropertyName(trimAscii(name));
   const auto index = propertyIndex(lowerAscii(trimAscii(name)));
-  if (!index) return;
-  if (*index == WhiteSpace) HasWhiteSpaceRules = true;
-  if (*index == Display && hidesElement(value)) HasDisplayNoneRules = true;
+  if (!index && !custom) return;
+  if (index && *index == Display && hidesElement(value)) HasDisplayNoneRules = true;
   if (important && !rule.Important) {
     rule.Important = std::make_unique<TProperties>();
     importantComplex_ = true;
   }
+  if (custom) return (important ? *rule.Important : rule.Props).setCustomProperty(trimAscii(name), value);
+  if (*index == WhiteSpace) HasWhiteSpaceRules = true;
   // No link-colour side effects: those belong to the ":link" and ":visited" keys.
   (important ? *rule.Important : rule.Props).setPropertyFromText(*index, value, false, std::string(), nullptr);
 }
@@ -489,7 +511,7 @@ void TProperties::applyRulesTo(const TStyleList& styles, const Ancestors& chain,
       if (inl && layer == TRuleLayer::Important) inl = inl->ImportantPart.get();
       if (inl) MergeFrom(*inl);
     }
-    if (const std::string* fs = std::get_if<std::string>(&prop(FontSize))) {
+    if (const std::string* fs = std::get_if<std::string>(&prop(FontSize)); fs && !pending_.test(FontSize)) {
       if (*fs == kMonospaceFontSize && insideMonospace()) setProp(FontSize, base);
       else setProp(FontSize, ToPoints(*fs, base, styles.DefFontSize(), styles.PixelsPerInch));
     }
@@ -513,6 +535,9 @@ void TProperties::applyRulesTo(const TStyleList& styles, const Ancestors& chain,
   };
   layerPasses(TRuleLayer::Normal);
   if (styles.hasImportant() || (inlineStyle && inlineStyle->ImportantPart)) layerPasses(TRuleLayer::Important);
+  // The builder does not style the HTML element: an element at the top takes what the root's rules declare.
+  if (parent && parent == &chain.Stack[0] && !customScope_ && tag != "html") customScope_ = styles.rootCustomScope();
+  if (!mergedCustom_.empty() || pending_.any()) computeValues(styles, parent, chain);
   if (pseudo == "link") buildLinkFonts(styles, chain, tag, className, idName, title, inlineStyle);
 }
 

@@ -133,6 +133,13 @@ class TStyleList {
   bool HasWhiteSpaceRules = false;
   // A sheet's rule hides elements (the builder then works out whether an element shows before building it).
   bool HasDisplayNoneRules = false;
+  // The height of that screen, for vh units; 0 when not known.
+  int ViewportHeight = 0;
+  // The custom properties the rules for "html" (":root" included) declare, for the elements at the top of a page
+  // whose HTML element the builder does not style; null when they declare none.
+  std::shared_ptr<const TCustomScope> rootCustomScope() const;
+  // What var() substitutions may still spend in this document (see kVarDocumentBudget).
+  size_t& varBudget() const { return varBudget_; }
   // Called when a rule mentions ":hover" so the document starts tracking the pointer.
   std::function<void()> OnHoverRule;
 
@@ -170,6 +177,11 @@ class TStyleList {
     double DefFontSize = 12;
   } defaults_;
   bool standardsSpacing_ = false;
+  mutable size_t varBudget_ = kVarDocumentBudget;
+  // Custom declarations made so far, and rootCustomScope() as computed at that count.
+  uint64_t customEdits_ = 0;
+  mutable uint64_t rootScopeEdits_ = 0;
+  mutable std::shared_ptr<const TCustomScope> rootScope_;
 };
 
 }  // namespace lumora::html

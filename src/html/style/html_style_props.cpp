@@ -26,7 +26,7 @@ constexpr std::string_view kNames[PropCount] = {
     "list-style-image", "float", "clear", "text-indent", "page-break-before", "page-break-after",
     "page-break-inside", "text-transform", "word-wrap", "font-variant", "border-collapse", "overflow",
     "display", "white-space", "min-width", "max-width", "min-height", "max-height", "border-spacing",
-    "flex-direction", "content", "quotes", "counter-reset", "counter-increment"};
+    "flex-direction", "box-sizing", "content", "quotes", "counter-reset", "counter-increment"};
 
 bool isBox(int i) { return i >= kFirstBoxProp && i <= kLastBoxProp; }
 
@@ -61,7 +61,7 @@ bool propertyInherits(int i) {
     case BorderStyle: case BackgroundColor: case BorderColor: case BackgroundImage: case BackgroundPosition:
     case BackgroundRepeat: case BackgroundAttachment: case Position: case Float: case Clear:
     case PageBreakBefore: case PageBreakAfter: case PageBreakInside: case BorderCollapse: case Overflow:
-    case Display: case MinWidth: case MaxWidth: case MinHeight: case MaxHeight: case FlexDirection:
+    case Display: case MinWidth: case MaxWidth: case MinHeight: case MaxHeight: case FlexDirection: case BoxSizing:
     case Content: case CounterReset: case CounterIncrement:
       return false;
     default:
@@ -96,6 +96,10 @@ void TProperties::renew() {
   ImportantPart.reset();
   Element.reset();
   font_.reset();
+  pending_ = {};
+  customDeclarations_.reset();
+  mergedCustom_.clear();
+  customScope_.reset();
 }
 
 std::unique_ptr<TProperties> TPropStack::newEntry() {
@@ -129,6 +133,10 @@ TProperties& TProperties::operator=(const TProperties& other) {
   font_ = other.font_;
   props_ = other.props_;
   given_ = other.given_;
+  pending_ = other.pending_;
+  customDeclarations_ = other.customDeclarations_;
+  mergedCustom_ = other.mergedCustom_;
+  customScope_ = other.customScope_;
   setHere_ = other.setHere_;
   serial_ = ++serialCounter;  // a copy is a set of its own
   return *this;
@@ -136,6 +144,10 @@ TProperties& TProperties::operator=(const TProperties& other) {
 
 void TProperties::InheritFrom(std::string_view Tag, const TProperties& Parent) {
   PropTag = std::string(Tag);
+  pending_ = {};
+  customDeclarations_.reset();
+  mergedCustom_.clear();
+  customScope_ = Parent.customScope_;
   const std::string& ptag = Parent.PropTag;
   const bool fromSpan = ptag == "span";
   const bool fromRowGroup = ptag == "thead" || ptag == "tbody" || ptag == "tfoot";
@@ -199,12 +211,15 @@ void TProperties::Reinherit(const TProperties& Parent) {
 
 void TProperties::MergeFrom(const TProperties& Source) {
   // Only the properties the source gives; a rule usually sets a handful of the sixty-five.
+  if (pending_.any() || Source.pending_.any()) pending_ = pending_.andNot(Source.given_) | Source.pending_;
+  if (Source.customDeclarations_) mergedCustom_.push_back(Source.customDeclarations_);
   Source.given_.forEach([&](int i) {
     const TPropValue& v = Source.prop(i);
     props_[static_cast<size_t>(i)] = v;
     setHere_[static_cast<size_t>(i)] = true;
     given_.set(i);
-    if (hasFontInfo_) mergeIntoLinkFonts(i, v);
+    // A value still to be worked out reaches the link fonts once it is.
+    if (hasFontInfo_ && !Source.pending_.test(i)) mergeIntoLinkFonts(i, v);
     if (i == BackgroundColor) {
       if (const int* c = std::get_if<int>(&v)) FontBackground_ = *c;
     }
@@ -305,6 +320,7 @@ void TProperties::AssignHint(TPropValue Value, int Index) {
 void TProperties::setPropertyFromText(int index, std::string_view value, bool inlineStyle, const std::string& selector,
                                       TStyleList* list) {
   const std::string text(trimAscii(value));
+  if (storePending(index, text)) return;
   const std::string word = lowerAscii(text);
   TColor c = 0;
   switch (index) {
@@ -365,6 +381,7 @@ void TProperties::setPropertyFromText(int index, std::string_view value, bool in
 }
 
 void TProperties::SetInlineProperty(std::string_view Name, std::string_view Value) {
+  if (isCustomPropertyName(trimAscii(Name))) return setCustomProperty(trimAscii(Name), Value);
   const auto index = propertyIndex(lowerAscii(trimAscii(Name)));
   if (index) setPropertyFromText(*index, Value, true, std::string(), nullptr);
 }

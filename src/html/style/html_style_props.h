@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "html/style/css_values.h"
 #include "html/style/html_style_convert.h"
 #include "html/style/html_style_font.h"
 #include "html/style/html_style_select.h"
@@ -36,12 +37,12 @@ enum PropIndices : int {
   BackgroundImage, BackgroundPosition, BackgroundRepeat, BackgroundAttachment, VerticalAlign, Position,
   ZIndex, ListStyleType, ListStyleImage, Float, Clear, TextIndent, PageBreakBefore, PageBreakAfter,
   PageBreakInside, TextTransform, WordWrap, FontVariant, BorderCollapse, Overflow, Display, WhiteSpace,
-  MinWidth, MaxWidth, MinHeight, MaxHeight, BorderSpacing, FlexDirection, Content, Quotes, CounterReset,
-  CounterIncrement,
+  MinWidth, MaxWidth, MinHeight, MaxHeight, BorderSpacing, FlexDirection, BoxSizing, Content, Quotes,
+  CounterReset, CounterIncrement,
   PropCount
 };
 // clang-format on
-static_assert(PropCount == 71);
+static_assert(PropCount == 72);
 
 // One bit per property: more properties than one 64-bit word holds.
 class TPropBits {
@@ -49,6 +50,16 @@ class TPropBits {
   bool test(int i) const { return (w_[word(i)] >> (i & 63) & 1) != 0; }
   void set(int i) { w_[word(i)] |= bit(i); }
   void reset(int i) { w_[word(i)] &= ~bit(i); }
+  bool any() const {
+    for (uint64_t w : w_)
+      if (w != 0) return true;
+    return false;
+  }
+  TPropBits operator|(const TPropBits& other) const {
+    TPropBits r;
+    for (size_t k = 0; k < kWords; ++k) r.w_[k] = w_[k] | other.w_[k];
+    return r;
+  }
   TPropBits operator&(const TPropBits& other) const {
     TPropBits r;
     for (size_t k = 0; k < kWords; ++k) r.w_[k] = w_[k] & other.w_[k];
@@ -137,12 +148,23 @@ class TProperties {
     // A box value is never empty: unset, it holds the unset-length marker (InheritFrom relies on it).
     if (isEmpty(v) && i >= kFirstBoxProp && i <= kLastBoxProp) v = kUnsetLength;
     props_[static_cast<size_t>(i)] = std::move(v);
+    pending_.reset(i);
     updateGiven(i);
     font_.reset();
   }
   bool setHere(int i) const { return setHere_[static_cast<size_t>(i)]; }
+  // Whether property i holds a value the cascade still has to work out (a keyword every property takes, a
+  // var() reference, a unit of the root's font or the viewport); only rule sets and STYLE attributes do.
+  bool pending(int i) const { return pending_.test(i); }
   void setSetHere(int i, bool v) { setHere_[static_cast<size_t>(i)] = v; }
   int CodePage() const { return CodePage_; }
+
+  // --- Custom properties ---
+  // A "--name" declaration of a rule or STYLE attribute (the name as written, letter case kept).
+  void setCustomProperty(std::string_view name, std::string_view value);
+  // The element's custom properties, computed (null when neither it nor an ancestor declares any).
+  const TCustomScope* customProperties() const { return customScope_.get(); }
+  const TCustomDeclarations* customDeclarations() const { return customDeclarations_.get(); }
 
   // --- Fonts ---
   // The font this set describes, realised through Fonts on first use (which also sets EmSize and ExSize);
@@ -222,6 +244,12 @@ class TProperties {
                       std::string_view className, std::string_view idName, std::string_view title,
                       const std::shared_ptr<TProperties>& inlineStyle);
   void mergeIntoLinkFonts(int index, const TPropValue& v);
+  // Stores Text as a value to work out in the cascade when it is one; false when it is an ordinary value.
+  bool storePending(int index, const std::string& text);
+  // The end of the cascade (html_style_computed.cpp): custom properties, then the pending values.
+  void computeValues(const TStyleList& styles, const TProperties* parent, const Ancestors& chain);
+  void computeValue(const TStyleList& styles, const TProperties* parent, int index, const TContextUnits& units);
+  void setFromKeyword(const TStyleList& styles, const TProperties* parent, int index, TCssWideKeyword keyword);
 
   // Whether property i holds a value a merge would copy (not empty, not an unset box value). A property not
   // given holds nothing, or the unset-length marker when it is a box value.
@@ -236,6 +264,12 @@ class TProperties {
 
   uint64_t serial_;
   TPropBits given_;
+  TPropBits pending_;
+  // A rule's or STYLE attribute's own custom declarations (shared by copies until one changes).
+  std::shared_ptr<TCustomDeclarations> customDeclarations_;
+  // While the cascade runs: the declarations merged so far, in order.
+  std::vector<std::shared_ptr<const TCustomDeclarations>> mergedCustom_;
+  std::shared_ptr<const TCustomScope> customScope_;
   int CodePage_ = 0;
   std::array<TPropValue, PropCount> props_;
   std::array<bool, PropCount> setHere_{};

@@ -232,6 +232,7 @@ int writeLayout(const std::string& path, const std::string& document, THtmlHost&
   TSectionList doc(&host);
   doc.DocumentPath = std::filesystem::absolute(path).generic_string();
   host.ViewportWidth = width;
+  host.ViewportHeight = 600;  // the height the page is laid out for below
   doc.SetDefaults();
   ParseHtmlText(document, doc);
   int scrollWidth = 0;

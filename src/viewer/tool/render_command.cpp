@@ -39,6 +39,7 @@ int renderPage(const std::string& path, const std::string& document, const TRend
   host.Controls = options.Fixed ? static_cast<html::IFormControlHost*>(&controls) : &offscreen.widgets();
   doc.DocumentPath = std::filesystem::absolute(path).generic_string();
   host.ViewportWidth = options.Width;
+  host.ViewportHeight = options.Height;
   doc.SetDefaults();
   doc.Theme = html::TReadingTheme(options.Theme);
   html::ParseHtmlText(document, doc);
