@@ -24,6 +24,12 @@ TFontHandle FixedMetricsPlatform::realizeFont(const TFontRequest& request) {
   return handle;
 }
 
+std::optional<TAddedFont> FixedMetricsPlatform::addFont(std::string_view sfnt) {
+  AddedFonts.emplace_back(sfnt);
+  const int id = static_cast<int>(AddedFonts.size());
+  return TAddedFont{"Shipped " + std::to_string(id), id};
+}
+
 const TFontRequest& FixedMetricsPlatform::request(TFontHandle font) const {
   if (font < 1 || static_cast<size_t>(font) > fonts_.size()) throw std::out_of_range("unknown font handle");
   return fonts_[static_cast<size_t>(font - 1)].first;

@@ -2,7 +2,8 @@
 // A host whose every answer is fixed, so that layout and drawing come out the same on every machine: the
 // tests use it, and `lumora-html layout --metrics fixed` lays pages out with it. Its rules:
 //
-// - Every family counts as installed, and every font has the character set it was asked for.
+// - Every family counts as installed, and every font has the character set it was asked for. A font a page
+//   ships is taken as the family "Shipped N", N counting the fonts taken from 1 (its id).
 // - A font of character height H pixels has cell height H, internal and external leading 0, descent H / 4
 //   (integer division), average width H / 2 and maximum width H / 2.
 // - Every character, the space included, advances H / 2 pixels (the engine adds letter spacing); the second
@@ -29,6 +30,8 @@ class FixedMetricsPlatform : public ITextMetrics, public IFormControlHost {
   TFontHandle realizeFont(const TFontRequest& request) override;
   const TRealizedFont& fontMetrics(TFontHandle font) const override;
   int textAdvances(TFontHandle font, std::u16string_view text, int* advances) override;
+  std::optional<TAddedFont> addFont(std::string_view sfnt) override;
+  void removeFont(int id) override { RemovedFonts.push_back(id); }
 
   // --- IFormControlHost ---
   TControlSize controlSize(const TFormControlObj& control) override;
@@ -39,6 +42,8 @@ class FixedMetricsPlatform : public ITextMetrics, public IFormControlHost {
   const TFontRequest& request(TFontHandle font) const;
   int RealizeCalls = 0;  // every realizeFont call, for tests of the engine's caching
   TFontRequest LastRequest;
+  std::vector<std::string> AddedFonts;  // the SFNT bytes of every font taken, by id - 1
+  std::vector<int> RemovedFonts;
 
  private:
   std::vector<std::pair<TFontRequest, TRealizedFont>> fonts_;

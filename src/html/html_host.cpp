@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "core/file_read.h"
+#include "html/font/font_file.h"
 #include "url/link_resolver.h"
 #include "url/url_utils.h"
 
@@ -19,8 +20,19 @@ std::filesystem::path localPath(const std::string& name) {
 
 std::optional<std::string> TFileResourceReader::readResource(const std::string& Url, TResourceKind kind,
                                                              std::string& error) {
-  const uint64_t limit = kind == TResourceKind::StyleSheet ? core::kMaxStyleSheetBytes : core::kMaxPageBytes;
+  const uint64_t limit = kind == TResourceKind::StyleSheet ? core::kMaxStyleSheetBytes
+                         : kind == TResourceKind::Font     ? font::kMaxFontFileBytes
+                                                           : core::kMaxPageBytes;
   return core::readRegularFile(localPath(Url), limit, &error);
+}
+
+std::optional<std::string> ITextMetrics::familyFace(std::string_view entry) const {
+  // A quoted name is a family of that name, never the generic one ("serif" in quotes is a font called serif).
+  std::string_view name = mapGenericFamily(entry);
+  if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front())
+    name = trimAscii(name.substr(1, name.size() - 2));
+  if (name.empty() || !isFontInstalled(name)) return std::nullopt;
+  return std::string(name);
 }
 
 TImageAnswer TFileImageHost::requestImage(const std::string& source, int transparency) {

@@ -63,11 +63,32 @@ struct TRealizedFont {
 using TFontHandle = int;
 inline constexpr TFontHandle kNoFont = 0;
 
+// A font file the host took for the pages that ship it: the family to ask realizeFont for, and the number
+// that gives it back.
+struct TAddedFont {
+  std::string Family;
+  int Id = 0;
+};
+
 class ITextMetrics {
  public:
   virtual ~ITextMetrics() = default;
   // Whether a family is installed, directly or through the host's substitutions for the classic faces.
   virtual bool isFontInstalled(std::string_view family) const = 0;
+  // Whether the system has a family of exactly this name: the host's substitutes and look-alikes do not
+  // count (standards pages go on to the next family instead).
+  virtual bool hasFamily(std::string_view family) const { return isFontInstalled(family); }
+  // The face one entry of a font-family list stands for (as written, quotes included), or nothing when the
+  // list goes on to its next entry: a generic family is the program's face for it, any other family itself
+  // when installed. The document's own fonts (html/font/html_page_fonts.h) choose as the page's kind asks.
+  virtual std::optional<std::string> familyFace(std::string_view entry) const;
+  // A font file a page ships (TrueType or OpenType tables, already checked), or nothing when the host takes
+  // none; removeFont gives it back when the page goes.
+  virtual std::optional<TAddedFont> addFont(std::string_view sfnt) {
+    (void)sfnt;
+    return std::nullopt;
+  }
+  virtual void removeFont(int id) { (void)id; }
   // The font for Request. The same request always gives the same handle, so callers need not cache.
   virtual TFontHandle realizeFont(const TFontRequest& request) = 0;
   virtual const TRealizedFont& fontMetrics(TFontHandle font) const = 0;
@@ -153,7 +174,7 @@ class TFileImageHost : public IImageHost {
 // ---------------------------------------------------------------------------------------------------------
 // Style sheets and frame documents
 
-enum class TResourceKind { StyleSheet, Frame };
+enum class TResourceKind { StyleSheet, Frame, Font };
 
 class IResourceReader {
  public:

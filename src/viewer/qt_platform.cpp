@@ -165,6 +165,46 @@ bool QtTextMetrics::isFontInstalled(std::string_view family) const {
   return known->second;
 }
 
+bool QtTextMetrics::hasFamily(std::string_view family) const {
+  if (!families_) {
+    // QFontDatabase::hasFamily would follow fontconfig's aliases ("Verdana" to a look-alike): the list of
+    // families is what is really there.
+    families_.emplace();
+    for (const QString& name : QFontDatabase::families()) families_->insert(name.toLower().toStdString());
+  }
+  const QString name = QString::fromUtf8(family.data(), static_cast<qsizetype>(family.size())).trimmed().toLower();
+  return !name.isEmpty() && families_->contains(name.toStdString());
+}
+
+std::optional<html::TAddedFont> QtTextMetrics::addFont(std::string_view sfnt) {
+  const int id =
+      QFontDatabase::addApplicationFontFromData(QByteArray(sfnt.data(), static_cast<qsizetype>(sfnt.size())));
+  if (id < 0) return std::nullopt;
+  const QStringList families = QFontDatabase::applicationFontFamilies(id);
+  if (families.isEmpty()) {
+    QFontDatabase::removeApplicationFont(id);
+    return std::nullopt;
+  }
+  forgetFamilies(families);
+  return html::TAddedFont{families.front().toStdString(), id};
+}
+
+void QtTextMetrics::removeFont(int id) {
+  const QStringList families = QFontDatabase::applicationFontFamilies(id);
+  QFontDatabase::removeApplicationFont(id);
+  forgetFamilies(families);
+}
+
+void QtTextMetrics::forgetFamilies(const QStringList& families) {
+  // Requests of these families are realised anew (their handles stay valid), and the answers about which
+  // families are there asked again.
+  families_.reset();
+  installed_.clear();
+  std::erase_if(handles_, [&](const auto& entry) {
+    return families.contains(QString::fromStdString(entry.first.Name), Qt::CaseInsensitive);
+  });
+}
+
 html::TFontHandle QtTextMetrics::realizeFont(const html::TFontRequest& request) {
   if (const auto it = handles_.find(request); it != handles_.end()) return it->second;
   const QFont font = toQFont(request);

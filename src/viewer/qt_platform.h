@@ -11,7 +11,9 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "html/html_host.h"
@@ -38,6 +40,12 @@ class QtTextMetrics : public html::ITextMetrics {
   // A family is installed when Qt knows it, directly or through the program's substitutions (so pages that
   // ask for "Arial" or "Times New Roman" find the metric twins installed here).
   bool isFontInstalled(std::string_view family) const override;
+  // Only the families the system has by that name: neither the program's substitutions nor fontconfig's
+  // look-alikes count.
+  bool hasFamily(std::string_view family) const override;
+  // A page's font goes into Qt's database for the application until removeFont.
+  std::optional<html::TAddedFont> addFont(std::string_view sfnt) override;
+  void removeFont(int id) override;
   html::TFontHandle realizeFont(const html::TFontRequest& request) override;
   const html::TRealizedFont& fontMetrics(html::TFontHandle font) const override;
   int textAdvances(html::TFontHandle font, std::u16string_view text, int* advances) override;
@@ -65,10 +73,13 @@ class QtTextMetrics : public html::ITextMetrics {
   // of any other character, or of a surrogate pair (I then moves to its second half). Apart from
   // textAdvances, whose loop over cached Latin text stays small.
   static int measureAdvance(Entry& e, std::u16string_view text, size_t& i);
+  void forgetFamilies(const QStringList& families);
 
   std::deque<Entry> fonts_;  // handle - 1; a deque keeps entries in place as it grows
   // Asking Qt's font database is slow and pages ask for the same few families for every element.
   mutable std::unordered_map<std::string, bool> installed_;
+  // The system's family names in lower case, read on first use and again after a page's font came or went.
+  mutable std::optional<std::unordered_set<std::string>> families_;
   std::unordered_map<html::TFontRequest, html::TFontHandle, RequestHash> handles_;
 };
 

@@ -343,6 +343,54 @@ TEST(HtmlStyleCascade, MonospaceShrinksOnceHowEverItNests) {
   }
 }
 
+// Standards pages size monospace text as browsers do: the generic family alone has a default of 13/16 of the
+// normal one (9.75 points where the default is 12), which em, % and keyword sizes inside it scale from; any
+// other family list keeps the normal default, and an absolute size is kept as it is.
+TEST(HtmlStyleCascade, StandardsMonospaceDefaultSize) {
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> open;  // tag and class, outermost first
+    double points;
+  };
+  const Case cases[] = {
+      {{{"p", ""}, {"code", ""}}, 9.75},
+      {{{"pre", ""}}, 9.75},
+      {{{"pre", ""}, {"code", ""}}, 9.75},
+      {{{"p", ""}, {"kbd", ""}, {"b", ""}, {"samp", ""}}, 9.75},
+      {{{"div", "mono"}}, 9.75},                     // a sheet's monospace alone is small too
+      {{{"div", "mono"}, {"span", "half"}}, 4.875},  // em inside it scales from the monospace default
+      {{{"div", "mono"}, {"span", "pct"}}, 19.5},
+      {{{"div", "mono"}, {"span", "big"}}, 9.75 * 1.5},  // a keyword too
+      {{{"div", "monos"}}, 12},                          // "monospace, monospace" is another list: the normal size
+      {{{"pre", "arial"}}, 12},                          // PRE in another family: the normal size
+      {{{"code", "arial"}}, 12},
+      {{{"h1", ""}, {"code", ""}}, 19.5},   // 2em of the monospace default
+      {{{"div", "px"}, {"code", ""}}, 15},  // an absolute size is inherited as it is
+      {{{"div", "px"}, {"code", "half"}}, 7.5},
+      {{{"div", "half"}, {"code", ""}}, 4.875},
+      {{{"dl", "x.y"}, {"code", ""}}, 4.875},  // several classes: a tag rule merged in each pass counts once
+  };
+  for (const Case& c : cases) {
+    Cascade cascade;
+    cascade.Styles.setStandardsSpacing(true);
+    cascade.Reset();
+    cascade.Styles.SetRuleProperty(".mono", "font-family", "monospace");
+    cascade.Styles.SetRuleProperty(".monos", "font-family", "monospace, monospace");
+    cascade.Styles.SetRuleProperty(".arial", "font-family", "Arial");
+    cascade.Styles.SetRuleProperty(".half", "font-size", "0.5em");
+    cascade.Styles.SetRuleProperty(".pct", "font-size", "200%");
+    cascade.Styles.SetRuleProperty(".big", "font-size", "large");
+    cascade.Styles.SetRuleProperty(".px", "font-size", "20px");
+    cascade.Styles.SetRuleProperty("dl", "font-size", "0.5em");
+    const TProperties* last = nullptr;
+    std::string path;
+    for (const auto& [tag, cls] : c.open) {
+      last = &cascade.Open(tag, cls);
+      path += std::string(" ") + tag + (*cls ? "." : "") + cls;
+    }
+    EXPECT_NEAR(*last->fontSizePoints(), c.points, 1e-9) << path;
+  }
+}
+
 TEST(HtmlStyleCascade, FontShorthandResetsWhatItLeavesOut) {
   Cascade c;
   readLinkedStyleSheet(c.Styles,

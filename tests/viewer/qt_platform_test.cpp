@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <cstdlib>
 
+#include "html/font/font_file.h"
 #include "support/qt_app.h"
+#include "support/tiny_fonts.h"
 #include "viewer/qt_platform.h"
 
 namespace lumora::viewer {
@@ -69,6 +71,39 @@ TEST_F(QtPlatformTest, FontsAreFoundAndMeasured) {
   EXPECT_GE(small.MaxCharWidth, small.AveCharWidth);
   EXPECT_GT(large.CellHeight, small.CellHeight);
   EXPECT_GT(large.AveCharWidth, small.AveCharWidth);
+}
+
+TEST_F(QtPlatformTest, ExactFamiliesLeaveLookAlikesOut) {
+  QtTextMetrics fonts;
+  EXPECT_TRUE(fonts.hasFamily("DejaVu Sans"));
+  EXPECT_TRUE(fonts.hasFamily("dejavu sans"));
+  // The program's substitute makes Verdana look installed; the system has no family of that name.
+  EXPECT_TRUE(fonts.isFontInstalled("Verdana"));
+  EXPECT_FALSE(fonts.hasFamily("Verdana"));
+  EXPECT_FALSE(fonts.hasFamily("Times New Roman"));
+  EXPECT_FALSE(fonts.hasFamily(""));
+}
+
+TEST_F(QtPlatformTest, AShippedFontIsUsedUntilRemoved) {
+  QtTextMetrics fonts;
+  std::string error;
+  for (const std::string* file : {&testing::kSeedTtf, &testing::kSeedWoff, &testing::kSeedWoff2}) {
+    const std::optional<std::string> sfnt = html::font::toSfnt(*file, error);
+    ASSERT_TRUE(sfnt) << error;
+    ASSERT_FALSE(fonts.hasFamily("Lumora Seed"));
+    const std::optional<html::TAddedFont> added = fonts.addFont(*sfnt);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->Family, "Lumora Seed");
+    EXPECT_TRUE(fonts.hasFamily("Lumora Seed"));
+    // Its "A" is a box one em wide: 20 pixels at 20 pixels, where a fallback face would give about 13.
+    const html::TFontHandle font = fonts.realizeFont({"Lumora Seed", 20, 0, html::kDefaultCharSet});
+    int advance = 0;
+    fonts.textAdvances(font, u"A", &advance);
+    EXPECT_EQ(advance, 20);
+    fonts.removeFont(added->Id);
+    EXPECT_FALSE(fonts.hasFamily("Lumora Seed"));
+  }
+  EXPECT_FALSE(fonts.addFont("not a font"));
 }
 
 TEST_F(QtPlatformTest, TextExtentsAddLetterSpacingPerCharacter) {

@@ -12,6 +12,7 @@
 #include "html/style/css_parser.h"
 #include "image/image_cache.h"
 #include "url/link_resolver.h"
+#include "url/data_url.h"
 #include "url/url_utils.h"
 
 namespace lumora::html {
@@ -120,6 +121,19 @@ void TCellBasic::append(std::unique_ptr<TSectionBase> item) {
 TSectionList::TSectionList(THtmlHost* Host) : TCell(this, nullptr), Host(Host) {
   OwnersTag = "default";
   Styles.OnHoverRule = [this] { HoverTracking = true; };
+  // The fonts of @font-face rules come as the page's style sheets do, or from the address itself.
+  Styles.shippedFonts().Read = [this](const TFontFaceSource& source) -> std::optional<std::string> {
+    if (url::isDataUrl(source.Url)) {
+      std::optional<url::TDataUrl> data = url::decodeDataUrl(source.Url);
+      if (!data) return std::nullopt;
+      return std::move(data->Bytes);
+    }
+    try {
+      return readResource(source.FromPage ? ExpandName(source.Url) : source.Url, TResourceKind::Font);
+    } catch (const std::exception&) {
+      return std::nullopt;  // a font that cannot be read is one the page does without
+    }
+  };
 }
 
 TSectionList::~TSectionList() { Clear(); }

@@ -85,6 +85,9 @@ std::string DescendantKey(std::string_view selector, bool sort, TStyleList& list
 constexpr uint64_t kFreeRuleEdits = 1u << 18;
 constexpr uint64_t kRuleEditsPerChar = 2;
 
+// An @font-face block longer than this is cut there: its descriptors take a few hundred characters, a font
+// written into the sheet as a data: address a few hundred kilobytes.
+constexpr size_t kMaxFontFaceChars = size_t{4} << 20;
 // Conditional rules (@media, @supports) nest at most this deep; a deeper one's rules are passed over.
 constexpr int kMaxNestedRules = 16;
 
@@ -252,6 +255,7 @@ class TSheetReader : public TDeclarationTarget {
     }
     importsAllowed_ = false;
     const std::string name = lowerAscii(text.substr(0, text.find_first_of(" \"'(")));
+    if (name == "font-face") return readFontFace();
     const std::string_view condition = std::string_view(text).substr(name.size());
     const bool applies =
         nesting < kMaxNestedRules && ((name == "media" && mediaApplies(condition, list_.ViewportWidth, list_.Medium)) ||
@@ -278,6 +282,18 @@ class TSheetReader : public TDeclarationTarget {
       }
     }
     if (cur_ == '}') Next();
+  }
+
+  // The block of "@font-face {...}", its case kept (family names, addresses), to the style list.
+  void readFontFace() {
+    std::string block;
+    Next();
+    while (cur_ != '}' && cur_ != '<' && cur_ != 0) {
+      if (block.size() < kMaxFontFaceChars) block += cur_;
+      Next();
+    }
+    if (cur_ == '}') Next();
+    list_.addFontFace(block, Base());
   }
 
   // "@import" followed by its address (url(...) or a string) and an optional media list.

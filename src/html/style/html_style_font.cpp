@@ -12,10 +12,15 @@ std::string resolveFontFamily(std::string_view list, const ITextMetrics* fonts, 
   std::string_view rest = list;
   while (true) {
     const size_t comma = rest.find(',');
-    std::string_view name = mapGenericFamily(trimAscii(rest.substr(0, comma)));
-    if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front())
-      name = trimAscii(name.substr(1, name.size() - 2));
-    if (!name.empty() && (!fonts || fonts->isFontInstalled(name))) return std::string(name);
+    const std::string_view entry = trimAscii(rest.substr(0, comma));
+    if (fonts) {
+      if (std::optional<std::string> face = fonts->familyFace(entry)) return *face;
+    } else {
+      std::string_view name = mapGenericFamily(entry);
+      if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front())
+        name = trimAscii(name.substr(1, name.size() - 2));
+      if (!name.empty()) return std::string(name);
+    }
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }

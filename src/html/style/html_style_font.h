@@ -14,8 +14,9 @@
 
 namespace lumora::html {
 
-// The first installed family of a comma-separated list (generic names mapped, quotes removed); Fallback
-// when none is installed. Without a platform the first entry is taken as it is.
+// The face of the first entry of a comma-separated list that Fonts has (ITextMetrics::familyFace: generic
+// names mapped, quotes removed); Fallback when none is there. Without a platform the first entry is taken as
+// it is.
 std::string resolveFontFamily(std::string_view list, const ITextMetrics* fonts, const std::string& fallback);
 
 // Style bits changed by one font property value (font-style, font-weight or text-decoration).

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/paths.h"
+#include "html/style/css_font_face.h"
 
 namespace lumora::html {
 namespace {
@@ -79,6 +80,8 @@ void TStyleList::Clear() {
   varBudget_ = kVarDocumentBudget;
   customEdits_ = rootScopeEdits_ = 0;
   rootScope_.reset();
+  pageFonts_.clear();
+  pageFonts_.setStandards(false);
 }
 
 std::shared_ptr<const TCustomScope> TStyleList::rootCustomScope() const {
@@ -164,6 +167,16 @@ bool TStyleList::isMonospaceFamily(std::string_view family) const {
 }
 
 bool hidesElement(std::string_view displayValue) { return lowerAscii(trimAscii(displayValue)).starts_with("none"); }
+
+ITextMetrics* TStyleList::pageFonts() const {
+  if (!Fonts) return nullptr;
+  pageFonts_.setHost(Fonts);
+  return &pageFonts_;
+}
+
+void TStyleList::addFontFace(std::string_view block, const std::string& base) {
+  if (std::optional<TFontFace> face = parseFontFace(block, base)) pageFonts_.addFace(std::move(*face));
+}
 
 void TStyleList::SetRuleProperty(std::string_view Selector, std::string_view Name, std::string_view Value,
                                  bool Important) {
@@ -312,6 +325,9 @@ void TStyleList::BuildDefaults(const std::string& DefFontName, const std::string
   d.setProp(LetterSpacing, 0);
   d.CharSet = CharSet;
   d.DefFontname = DefFontName;
+  d.SizeFactor = 1;  // the default size itself, for standards pages
+  d.SizeFactorPoints = DefFontSize;
+  pageFonts_.setDefaultFaces(DefFontName, PreFontName);
 
   findOrCreate("::link").setProp(Color, HotSpotColor | kPaletteRelative);
   findOrCreate("::link").setProp(TextDecoration, S(LinkUnderline ? "underline" : "none"));
@@ -405,10 +421,20 @@ void TStyleList::setStandardsSpacing(bool standards) {
     return;
   }
   standardsSpacing_ = true;
+  pageFonts_.setStandards(true);
+  using S = std::string;
+  // Monospace text as browsers' own sheets give it: the generic family alone, whose smaller default size
+  // (13 pixels where the default is 16) em and percentage sizes inside it scale from (applyRulesTo). The
+  // headings' sizes become the same multiples of their parent's as the program's points are of the default.
+  for (const char* t : {"pre", "code", "tt", "kbd", "samp"}) {
+    findOrCreate(t).setProp(FontFamily, S("monospace"));
+    findOrCreate(t).setProp(FontSize, std::monostate{});
+  }
+  static constexpr const char* kHeadingSizes[6] = {"2em", "1.5em", "1.16667em", "1em", "0.83333em", "0.66667em"};
+  for (int i = 0; i < 6; ++i) findOrCreate("h" + std::to_string(i + 1)).setProp(FontSize, S(kHeadingSizes[i]));
   // The program's own spacing (above) is a 14-pixel paragraph space that a cell's end takes away, list and DD
   // indents as padding, and DL and PRE flush with their neighbours. A page written to a current standard gets
   // the spacing every browser gives it instead, in margins an author rule replaces rather than adds to.
-  using S = std::string;
   const auto verticalMargins = [](TProperties& p, const char* both) {
     p.setProp(MarginTop, S(both));
     p.setProp(MarginBottom, S(both));
@@ -436,6 +462,25 @@ void TStyleList::setStandardsSpacing(bool standards) {
   static constexpr const char* kHeadingMargins[6] = {"0.67em", "0.83em", "1em", "1.33em", "1.67em", "2.33em"};
   for (int i = 0; i < 6; ++i) verticalMargins(findOrCreate("h" + std::to_string(i + 1)), kHeadingMargins[i]);
 }
+
+namespace {
+
+// Standards pages: the multiple of the default size a font-size text gives, from the parent's (Factor, 0 when
+// the parent's size is absolute): em, % and smaller or larger scale it, a size keyword sets it, any other
+// length ends it (0).
+double sizeFactorOf(std::string_view text, double factor, double parentPoints, const TStyleList& styles) {
+  const std::string v = lowerAscii(trimAscii(text));
+  static constexpr std::string_view kKeywords[] = {"xx-small", "x-small", "small",   "medium",
+                                                   "large",    "x-large", "xx-large"};
+  if (std::find(std::begin(kKeywords), std::end(kKeywords), v) != std::end(kKeywords))
+    return ToPoints(v, parentPoints, styles.DefFontSize(), styles.PixelsPerInch) / styles.DefFontSize();
+  const bool relative =
+      v == "smaller" || v == "larger" || v.ends_with('%') || (v.ends_with("em") && !v.ends_with("rem"));
+  if (!relative || factor <= 0) return 0;
+  return factor * ToPoints(v, 1, styles.DefFontSize(), styles.PixelsPerInch);
+}
+
+}  // namespace
 
 void TProperties::ApplyRules(const TStyleList& Styles, const TPropStack& Stack, size_t ParentIndex,
                              std::string_view Tag, std::string_view Class, std::string_view ID, std::string_view Pseudo,
@@ -479,7 +524,7 @@ void TProperties::applyRulesTo(const TStyleList& styles, const Ancestors& chain,
   PropPseudo = std::string(pseudo);
   if (!title.empty()) PropTitle = std::string(title);
   InlineStyle = inlineStyle;
-  if (styles.Fonts) Fonts = styles.Fonts;
+  if (styles.Fonts) Fonts = styles.pageFonts();
   PixelsPerInch = styles.PixelsPerInch;
   DefFontSize = styles.DefFontSize();
 
@@ -494,6 +539,13 @@ void TProperties::applyRulesTo(const TStyleList& styles, const Ancestors& chain,
     const std::string* family = parent ? std::get_if<std::string>(&parent->prop(FontFamily)) : nullptr;
     return family && styles.isMonospaceFamily(*family);
   };
+  // Standards pages: the size as a multiple of the default while it derives from it (see SizeFactor).
+  const bool standards = styles.standardsSpacing();
+  double parentFactor = 0;
+  if (standards && parent && parent->SizeFactor > 0 && parent->fontSizePoints() == parent->SizeFactorPoints)
+    parentFactor = parent->SizeFactor;
+  double factor = parentFactor;
+  std::optional<double> convertedSize;  // the points a text size of this set's rules became
   std::vector<const TComplexRule*> complex;
   if (styles.hasComplexRules())
     styles.matchComplexRules(TSelectorSubject{tag, className, idName, pseudo, element}, chain.Stack, chain.ParentIndex,
@@ -512,8 +564,13 @@ void TProperties::applyRulesTo(const TStyleList& styles, const Ancestors& chain,
       if (inl) MergeFrom(*inl);
     }
     if (const std::string* fs = std::get_if<std::string>(&prop(FontSize)); fs && !pending_.test(FontSize)) {
+      // From the parent's, as the points are: every pass of several classes merges the rules again.
+      if (standards) factor = sizeFactorOf(*fs, parentFactor, base, styles);
       if (*fs == kMonospaceFontSize && insideMonospace()) setProp(FontSize, base);
       else setProp(FontSize, ToPoints(*fs, base, styles.DefFontSize(), styles.PixelsPerInch));
+      convertedSize = fontSizePoints();
+    } else if (standards && setHere(FontSize) && fontSizePoints() != convertedSize) {
+      factor = 0;  // points of a rule of the program's own: an absolute size
     }
   };
   auto layerPasses = [&](TRuleLayer layer) {
@@ -538,7 +595,28 @@ void TProperties::applyRulesTo(const TStyleList& styles, const Ancestors& chain,
   // The builder does not style the HTML element: an element at the top takes what the root's rules declare.
   if (parent && parent == &chain.Stack[0] && !customScope_ && tag != "html") customScope_ = styles.rootCustomScope();
   if (!mergedCustom_.empty() || pending_.any()) computeValues(styles, parent, chain);
+  if (standards) applySizeFactor(styles, factor);
   if (pseudo == "link") buildLinkFonts(styles, chain, tag, className, idName, title, inlineStyle);
+}
+
+void TProperties::applySizeFactor(const TStyleList& styles, double factor) {
+  SizeFactor = factor;
+  const std::optional<double> points = fontSizePoints();
+  if (factor > 0) {
+    // Browsers' monospace rule: text whose family is the generic monospace alone takes 13/16 of the default
+    // size as its own default, any other family the default itself.
+    const std::string* family = std::get_if<std::string>(&prop(FontFamily));
+    const bool monospace = family && core::equalsIgnoreAsciiCase(trimAscii(*family), "monospace");
+    const double size = std::min(factor * styles.DefFontSize() * (monospace ? 13.0 / 16 : 1), kMaxFontPoints);
+    if (points != size) {
+      setProp(FontSize, size);
+      // The link fonts that had the old size follow.
+      if (hasFontInfo_)
+        for (ThtFontInfo& f : fiArray_)
+          if (points && f.iSize == *points) f.iSize = size;
+    }
+  }
+  SizeFactorPoints = fontSizePoints().value_or(0);
 }
 
 void TProperties::buildLinkFonts(const TStyleList& styles, const Ancestors& chain, std::string_view tag,

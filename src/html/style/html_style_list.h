@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "html/font/html_page_fonts.h"
 #include "html/style/html_style_props.h"
 
 namespace lumora::html {
@@ -117,6 +118,13 @@ class TStyleList {
   bool standardsSpacing() const { return standardsSpacing_; }
   // Whether a font-family value names the monospace face first (the generic name or the PRE font).
   bool isMonospaceFamily(std::string_view family) const;
+  // The fonts the document's style sets see: the host's (Fonts) chosen as the page's kind asks, with the
+  // fonts its @font-face rules ship (html_page_fonts.h); null without a host.
+  ITextMetrics* pageFonts() const;
+  TPageFonts& shippedFonts() { return pageFonts_; }
+  // An @font-face rule: the text between its braces, and the directory of its sheet (empty for a STYLE
+  // element).
+  void addFontFace(std::string_view block, const std::string& base);
   // The next sequence number for a descendant key (10 first after Clear), as the digits the key holds.
   // The digits have a fixed width so that keys sort in the order the rules were read: with plain numbers
   // rule 100 ("...100...") would sort before rule 11 and an earlier rule would win over a later one.
@@ -182,6 +190,8 @@ class TStyleList {
   uint64_t customEdits_ = 0;
   mutable uint64_t rootScopeEdits_ = 0;
   mutable std::shared_ptr<const TCustomScope> rootScope_;
+  // Realising fonts through the style sets changes what the page's fonts hold (loaded families).
+  mutable TPageFonts pageFonts_;
 };
 
 }  // namespace lumora::html

@@ -127,6 +127,8 @@ TProperties& TProperties::operator=(const TProperties& other) {
   Fonts = other.Fonts;
   PixelsPerInch = other.PixelsPerInch;
   DefFontSize = other.DefFontSize;
+  SizeFactor = other.SizeFactor;
+  SizeFactorPoints = other.SizeFactorPoints;
   CodePage_ = other.CodePage_;
   hasFontInfo_ = other.hasFontInfo_;
   if (hasFontInfo_) fiArray_ = other.fiArray_;  // the link fonts mean nothing without the flag
@@ -193,6 +195,8 @@ void TProperties::InheritFrom(std::string_view Tag, const TProperties& Parent) {
   Fonts = Parent.Fonts;
   PixelsPerInch = Parent.PixelsPerInch;
   DefFontSize = Parent.DefFontSize;
+  SizeFactor = Parent.SizeFactor;
+  SizeFactorPoints = Parent.SizeFactorPoints;
   hasFontInfo_ = Parent.hasFontInfo_;
   if (hasFontInfo_) fiArray_ = Parent.fiArray_;  // the link fonts mean nothing without the flag
   font_.reset();

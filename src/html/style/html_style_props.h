@@ -223,6 +223,11 @@ class TProperties {
   ITextMetrics* Fonts = nullptr;              // taken from the style list; copied down to children
   int PixelsPerInch = kDefaultPixelsPerInch;  // likewise
   double DefFontSize = 12;                    // the document's default size in points (size keywords)
+  // Standards pages: the font size as a multiple of the default size when it comes from the default through
+  // inheritance, em, % or a size keyword (0 when an absolute length gave it), and the size in points it gave
+  // (a later hint that changed the size ends the relation). Text whose family is monospace alone scales the
+  // multiple from the smaller monospace default, as browsers do (html_style_list.cpp).
+  double SizeFactor = 0, SizeFactorPoints = 0;
 
  private:
   friend class TStyleList;
@@ -250,6 +255,8 @@ class TProperties {
   void computeValues(const TStyleList& styles, const TProperties* parent, const Ancestors& chain);
   void computeValue(const TStyleList& styles, const TProperties* parent, int index, const TContextUnits& units);
   void setFromKeyword(const TStyleList& styles, const TProperties* parent, int index, TCssWideKeyword keyword);
+  // Standards pages: the font size from the multiple Factor of the default (see SizeFactor).
+  void applySizeFactor(const TStyleList& styles, double factor);
 
   // Whether property i holds a value a merge would copy (not empty, not an unset box value). A property not
   // given holds nothing, or the unset-length marker when it is a box value.
