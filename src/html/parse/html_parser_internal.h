@@ -197,8 +197,7 @@ class THtmlParser {
   static bool holdsFirstLetter(std::string_view tag, const TProperties& p);
   // --- ::before and ::after ---
   struct TGenerated {
-    uint64_t Owner = 0;   // the serial of the element's set
-    int End = -1;         // the position of the element's end tag
+    uint64_t End = 0;     // the position of the element's end tag
     std::string Content;  // the content value; for ::before, its text once worked out
     std::shared_ptr<TProperties> Props;
     TAttributeList Attributes;  // the element's, for attr()
@@ -212,7 +211,8 @@ class THtmlParser {
   void flushBefore();
   // At a tag: the ::before and ::after of the element it ends, when it ends one that has them.
   void atEndTag();
-  bool isOpen(uint64_t serial) const;
+  // Whether an element that ends at End (a position in the text read) is still open.
+  bool isOpen(uint64_t end) const;
   // Text that holds the first letter of open blocks with ::first-letter rules, added with the letter in
   // their style; false when it is added the plain way.
   bool addWithFirstLetter(const TokenObj& token);
@@ -249,7 +249,8 @@ class THtmlParser {
   std::map<int, TGenerated> AfterAt;               // ::after by the position of its element's end tag
   TCounters Counters;
   int QuoteDepth = 0;
-  std::string InlineName;  // the name of the current tag when an element unknown to the lexer reads as a SPAN
+  TNodeId LastGenerated = kNoNode;  // the element generateContent last worked on
+  std::string InlineName;           // the name of the current tag when an element unknown to the lexer reads as a SPAN
 
   // What is open: the link (its target shared by its runs), the form, the BASEFONT size.
   std::shared_ptr<TUrlTarget> CurrentUrlTarget;

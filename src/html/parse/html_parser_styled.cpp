@@ -114,27 +114,30 @@ void THtmlParser::pushHtmlElement() {
     Doc.SetBackgroundColor(*bg);
 }
 
-bool THtmlParser::isOpen(uint64_t serial) const {
-  for (size_t i = Stack.count(); i-- > 1;)
-    if (Stack[i].serialNumber() == serial) return true;
-  return false;
-}
+bool THtmlParser::isOpen(uint64_t end) const { return end > static_cast<uint64_t>(std::max(L.TagPos, 0)); }
 
 void THtmlParser::generateContent(const TAttributeList& a) {
+  // Elements are named by where they end in the text read (see TWrittenTree): an element is open until the
+  // builder reaches its end tag, whatever sets the builder pushes for it on the way.
+  const TNodeId node = Written.nodeAt(a.TagPos);
+  if (node == kNoNode || node == LastGenerated) return;  // a set pushed again for the same element
+  LastGenerated = node;
   const size_t index = Stack.count() - 1;
   TProperties& element = Stack[index];
-  const auto open = [this](uint64_t serial) { return isOpen(serial); };
-  const uint64_t scope = index > 1 ? Stack[index - 1].serialNumber() : 0;
-  const auto counters = [&](TProperties& p, uint64_t resetScope) {
+  const auto open = [this](uint64_t end) { return isOpen(end); };
+  const auto endOf = [this](TNodeId n) {
+    return n == kNoNode ? UINT64_MAX : static_cast<uint64_t>(std::max(Written.Ends[n], 0));
+  };
+  // A counter-reset lasts to the end of the element's parent; that of a ::before to its element's end.
+  const auto counters = [&](TProperties& p, uint64_t scopeEnd) {
     if (const std::string* reset = std::get_if<std::string>(&p.prop(CounterReset)))
-      Counters.reset(*reset, resetScope, open);
+      Counters.reset(*reset, scopeEnd, open);
     if (const std::string* increment = std::get_if<std::string>(&p.prop(CounterIncrement)))
       Counters.increment(*increment, open);
   };
-  counters(element, scope);
+  counters(element, endOf((*Tree)[node].Parent));
   if (!Doc.Styles.hasPseudoElementRules("before") && !Doc.Styles.hasPseudoElementRules("after")) return;
-  const TNodeId node = Written.nodeAt(a.TagPos);
-  if (node == kNoNode || isVoidElement((*Tree)[node].Name)) return;
+  if (isVoidElement((*Tree)[node].Name)) return;
   // Table parts take no text of their own between their cells.
   static constexpr std::string_view kNoText[] = {"table", "tbody", "thead", "tfoot", "tr", "colgroup", "select"};
   if (std::find(std::begin(kNoText), std::end(kNoText), (*Tree)[node].Name) != std::end(kNoText)) return;
@@ -145,13 +148,13 @@ void THtmlParser::generateContent(const TAttributeList& a) {
     if (!part->applyPseudoElementRules(Doc.Styles, Stack, index, which) || part->NotDisplayed()) continue;
     const std::string* content = std::get_if<std::string>(&part->prop(Content));
     if (!content) continue;
-    TGenerated g{element.serialNumber(), Written.Ends[node], *content, part, utf8Attributes(a)};
+    TGenerated g{endOf(node), *content, part, utf8Attributes(a)};
     if (which == "before") {
-      counters(*part, element.serialNumber());
+      counters(*part, endOf(node));
       g.Content = generatedTextOf(g);
       if (!g.Content.empty()) PendingBefore.push_back(std::move(g));
     } else {
-      AfterAt.emplace(Written.Ends[node], std::move(g));
+      AfterAt.insert_or_assign(Written.Ends[node], std::move(g));
     }
   }
 }
@@ -190,22 +193,22 @@ void THtmlParser::flushBefore() {
   std::vector<TGenerated> pending;
   pending.swap(PendingBefore);
   for (TGenerated& g : pending)
-    if (isOpen(g.Owner)) emitGenerated(g.Content, *g.Props);
+    if (g.End >= static_cast<uint64_t>(std::max(L.TagPos, 0))) emitGenerated(g.Content, *g.Props);
 }
 
 void THtmlParser::atEndTag() {
   // An element that ends before any text of its own still shows its ::before.
-  if (std::any_of(PendingBefore.begin(), PendingBefore.end(), [&](const TGenerated& g) { return g.End == L.TagPos; }))
+  if (std::any_of(PendingBefore.begin(), PendingBefore.end(),
+                  [&](const TGenerated& g) { return g.End == static_cast<uint64_t>(std::max(L.TagPos, 0)); }))
     flushBefore();
   const auto it = AfterAt.find(L.TagPos);
   if (it == AfterAt.end()) return;
   TGenerated g = std::move(it->second);
   AfterAt.erase(it);
-  if (!isOpen(g.Owner)) return;
   flushBefore();
-  const auto open = [this](uint64_t serial) { return isOpen(serial); };
+  const auto open = [this](uint64_t end) { return isOpen(end); };
   if (const std::string* reset = std::get_if<std::string>(&g.Props->prop(CounterReset)))
-    Counters.reset(*reset, g.Owner, open);
+    Counters.reset(*reset, g.End, open);
   if (const std::string* increment = std::get_if<std::string>(&g.Props->prop(CounterIncrement)))
     Counters.increment(*increment, open);
   emitGenerated(generatedTextOf(g), *g.Props);

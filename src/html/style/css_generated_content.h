@@ -16,10 +16,10 @@ namespace lumora::html {
 // A counter number in a list style ("decimal", "lower-roman", "upper-alpha", "disc", "none", ...).
 std::string counterText(long long value, std::string_view style);
 
-// The counters of a page being built. An instance made by counter-reset belongs to the element that reset
-// it and lasts while that element's parent is open (its scope: the element, what follows it and its
-// descendants). Owners are named by numbers the caller gives (the builder's property-set serials), and
-// IsOpen tells whether an owner is still open.
+// The counters of a page being built. An instance made by counter-reset lasts while the element's parent is
+// open (its scope: the element, what follows it and its descendants). Scopes are named by numbers the caller
+// gives (the builder gives where the parent ends), and IsOpen tells whether a scope is still open; 0 names a
+// scope that never closes.
 class TCounters {
  public:
   // "name [n] name [n] ..." of counter-reset (default 0) on an element whose parent is Scope.

@@ -1,0 +1,90 @@
+// The text ::before and ::after add to pages of today: strings, attr(), counters and quotes, in the order
+// the page is read; the program's own pages (no current document type) get none.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "html/style/css_generated_content.h"
+#include "html_builder_support.h"
+
+namespace lumora::html {
+namespace {
+
+using testing::build;
+using testing::sectionTexts;
+using Texts = std::vector<std::string>;
+
+TEST(GeneratedContent, TextOfBeforeAndAfterInPagesOfToday) {
+  struct Case {
+    const char* html;
+    Texts texts;
+  };
+  const Case cases[] = {
+      {"<style>body { counter-reset: s } h2 { counter-increment: s } h2::before { content: counter(s) \". \" }"
+       "</style><h2>A</h2><h2>B</h2>",
+       {"1. A ", "2. B "}},
+      {"<style>ol { counter-reset: i; list-style: none } li { counter-increment: i }"
+       "li::before { content: counters(i, \".\") \" \" }</style>"
+       "<ol><li>a<ol><li>b</li><li>c</li></ol></li><li>d</li></ol>",
+       {"1 a ", "1.1 b ", "1.2 c ", "2 d "}},
+      {"<style>h3 { counter-increment: n 5 } h3::after { content: \" \" counter(n, upper-roman) }</style>"
+       "<h3>x</h3><h3>y</h3>",
+       {"x V ", "y X "}},
+      {"<style>a::after { content: \" [\" attr(href) \"]\" }</style><p><a href=\"x.html\">go</a>", {"go [x.html] "}},
+      {"<style>q::before { content: open-quote } q::after { content: close-quote }</style>"
+       "<p><q>a <q>b</q></q>",
+       {"\xE2\x80\x9C"
+        "a \xE2\x80\x98"
+        "b\xE2\x80\x99\xE2\x80\x9D "}},
+      {"<style>q { quotes: \"<<\" \">>\" } q::before { content: open-quote } q::after { content: close-quote }"
+       "</style><p><q>a</q>",
+       {"<<a>> "}},
+      {"<style>.i::before { content: \"\\2192 \" }</style><p><span class=i></span>x", {"\xE2\x86\x92x "}},
+      {"<style>p::before { content: \"A;b}\\41 \" } p::after { content: none } p.n::before { display: none }"
+       "</style><p>x<p class=n>y",
+       {"A;b}Ax ", "y "}},
+      {"<style>p::before { content: \"Tip: \" } p::first-letter { color: red }</style><p>x", {"Tip: x "}},
+  };
+  for (const Case& c : cases) {
+    const auto doc = build(std::string("<!DOCTYPE html><meta charset=utf-8>") + c.html);
+    EXPECT_EQ(sectionTexts(*doc), c.texts) << c.html;
+  }
+  // The program's own pages keep their text as it was.
+  const auto old = build("<style>p::before { content: \"no \" }</style><p>x");
+  EXPECT_EQ(sectionTexts(*old), Texts{"x "});
+}
+
+TEST(GeneratedContent, CounterStylesAndBadValues) {
+  struct Case {
+    long long value;
+    const char* style;
+    const char* text;
+  };
+  const Case cases[] = {{4, "decimal", "4"},
+                        {1994, "upper-roman", "MCMXCIV"},
+                        {9, "lower-roman", "ix"},
+                        {28, "lower-alpha", "ab"},
+                        {26, "upper-latin", "Z"},
+                        {7, "decimal-leading-zero", "07"},
+                        {2, "lower-greek", "\xCE\xB2"},
+                        {3, "none", ""},
+                        {-2, "lower-roman", "-2"},
+                        {5, "unknown-style", "5"}};
+  for (const Case& c : cases) EXPECT_EQ(counterText(c.value, c.style), c.text) << c.value << " " << c.style;
+
+  TCounters counters;
+  int depth = 0;
+  TGeneratedContext context{nullptr, &counters, {}, &depth};
+  for (const char* bad : {"url(x.png)", "\"open", "counter(", "attr(x", "normal", "none", "42", "counters(a)"})
+    EXPECT_FALSE(generatedText(bad, context).has_value()) << bad;
+  EXPECT_EQ(generatedText("close-quote \"x\"", context), "x");  // no open quote: the close draws nothing
+  EXPECT_EQ(depth, 0);
+  // A long value stops at the limit instead of growing with every repeat.
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += "\"abcdefgh\" ";
+  EXPECT_LT(generatedText(many, context)->size(), 8192u);
+}
+
+}  // namespace
+}  // namespace lumora::html
