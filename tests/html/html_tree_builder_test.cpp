@@ -47,6 +47,8 @@ TEST(HtmlTreeBuilder, EndTagRulesAsBrowsersApplyThem) {
       {"<table><tr><td><b>x</td><td>y</table>", "body(table(tbody(tr(td(b(\"x\")) td(\"y\")))))"},
       {"<table><tr><td><table><tr><td>in</table>out</table>",
        "body(table(tbody(tr(td(table(tbody(tr(td(\"in\")))) \"out\")))))"},
+      // An XML declaration or other processing instruction is no element and does not start the body.
+      {"<?xml version=\"1.0\"?><html><head><title>t</title></head><body class=b>x", "body(\"x\")"},
       // Raw text, a PRE's first line end, elements of HTML5 and of no standard.
       {"<pre>\nline</pre>", "body(pre(\"line\"))"},
       {"<p>a<script>if (a < b) x = \"</p>\";</SCRIPT >b", "body(p(\"a\" script(\"if (a < b) x = \"</p>\";\") \"b\"))"},

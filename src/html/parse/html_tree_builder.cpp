@@ -402,6 +402,9 @@ class TTreeBuilder {
   void token() {
     if (L.Sy == TextSy) return text();
     const TTag tag = currentTag();
+    // A processing instruction (an XML declaration, "<?php ... ?>") reads as a tag without a name: HTML
+    // takes it as a comment.
+    if (tag.Name.empty()) return;
     if (tag.End) endTag(tag);
     else startTag(tag);
   }
