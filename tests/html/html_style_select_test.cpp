@@ -291,6 +291,18 @@ TEST(PseudoElements, FirstLetterTakesThePunctuationAroundItsLetter) {
   }
 }
 
+TEST(TreeBuiltPages, RemSizesComeFromTheRootElement) {
+  // A size in rem is the root's times the number, whatever the parent's size or family.
+  const auto doc = build(
+      "<!DOCTYPE html><style>html { font-size: 62.5% } div { font-size: 3em; font-family: monospace }"
+      " p { font-size: 1.5rem }</style><div><p>rem</p></div>");
+  std::vector<double> sizes;
+  forEachSection(*doc, [&](const TSection& section) {
+    for (const auto& f : section.Fonts) sizes.push_back(f->SizePoints);
+  });
+  EXPECT_EQ(sizes, std::vector<double>{11.25});  // 15 px
+}
+
 TEST(StyleSelectors, TablesAndLinks) {
   struct Case {
     const char* selector;

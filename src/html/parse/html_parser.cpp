@@ -398,7 +398,10 @@ void THtmlParser::doBodyTag() {
   p.AssignHint(marginWidth, MarginRight);
   p.AssignHint(marginHeight, MarginTop);
   p.AssignHint(marginHeight, MarginBottom);
-  if (const int* bg = std::get_if<int>(&p.prop(BackgroundColor)); bg && *bg != kColorNone) Doc.SetBackgroundColor(*bg);
+  if (const int* bg = std::get_if<int>(&p.prop(BackgroundColor)); bg && *bg != kColorNone) {
+    Doc.SetBackgroundColor(*bg);
+    BodyBackground = true;
+  }
   if (const std::string url = p.BackgroundImageUrl(); !url.empty()) {
     TBackgroundPosition h, v;
     backgroundPositionOf(p, p.EmSize, p.ExSize, h, v);
@@ -796,8 +799,8 @@ void THtmlParser::parseHtml(std::string text) {
   } catch (const std::exception&) {
     // What was built stays.
   }
-  // A page without a BODY tag still gets the root's background for its canvas.
-  if (HtmlAttributes && !HtmlSeen && !BodySeen) {
+  // A root element not styled above still gives the canvas its background, unless the body gave one.
+  if (HtmlAttributes && !HtmlSeen && !BodyBackground) {
     TProperties root;
     root.InheritFrom("html", Stack[0]);
     root.ApplyRules(Doc.Styles, Stack, 0, "html", HtmlAttributes->theClass(), HtmlAttributes->theID(), "",

@@ -243,6 +243,7 @@ class THtmlParser {
   TBodyBlock* Body = nullptr;
   bool BodySeen = false;
   bool HtmlSeen = false;
+  bool BodyBackground = false;                     // the body's style gave the canvas its background
   std::unique_ptr<TAttributeList> HtmlAttributes;  // the root's, kept from its tag to the body
   std::vector<uint64_t> FirstLetters;              // serials of the open blocks that wait for their first letter
   std::vector<TGenerated> PendingBefore;           // ::before texts waiting for their element's first text

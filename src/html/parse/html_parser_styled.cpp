@@ -104,10 +104,11 @@ void THtmlParser::doHtmlTag() {
 }
 
 void THtmlParser::pushHtmlElement() {
-  // The root element is styled like any other, once the head's sheets are read (at the body), and the body
-  // inherits from it: the font size rem and em start from, a colour. Its background is the canvas's unless
-  // the body gives one.
-  if (!HtmlAttributes || HtmlSeen || Stack.count() != 1) return;
+  // The root element of a page of today is styled like any other, once the head's sheets are read (at the
+  // body), and the body inherits from it: the font size rem and em start from, a colour. Its background is
+  // the canvas's unless the body gives one. The program's own pages keep their body as the top of their
+  // styles; only the root's background reaches their canvas (at the end of the build).
+  if (!Tree || !HtmlAttributes || HtmlSeen || Stack.count() != 1) return;
   HtmlSeen = true;
   push("html", HtmlAttributes.get());
   if (const int* bg = std::get_if<int>(&Top().prop(BackgroundColor)); bg && *bg != kColorNone)

@@ -569,8 +569,10 @@ void TProperties::applyRulesTo(const TStyleList& styles, const Ancestors& chain,
       if (*fs == kMonospaceFontSize && insideMonospace()) setProp(FontSize, base);
       else setProp(FontSize, ToPoints(*fs, base, styles.DefFontSize(), styles.PixelsPerInch));
       convertedSize = fontSizePoints();
-    } else if (standards && setHere(FontSize) && fontSizePoints() != convertedSize) {
-      factor = 0;  // points of a rule of the program's own: an absolute size
+    } else if (standards && (pending_.test(FontSize) || (setHere(FontSize) && fontSizePoints() != convertedSize))) {
+      // A size worked out at the end of the cascade (rem, calc(), var()) or points of a rule of the program's
+      // own: an absolute size.
+      factor = 0;
     }
   };
   auto layerPasses = [&](TRuleLayer layer) {
