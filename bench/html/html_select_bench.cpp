@@ -1,7 +1,9 @@
-// A page of 10,000 elements under a sheet of 100,000 rules that uses every kind of selector the cascade
-// matches beyond its keys (child, adjacent sibling, attribute tests, :first-child, the universal selector)
-// beside keyed ones, with !important on some of them: the time to build (the sheet read, the lexer, the
-// builder and the cascade) and lay out the page with the fixed metrics, against a target of 2 s. Prints the
+// A page of today (built from its element tree) of 10,000 elements under a sheet of 100,000 rules that uses
+// every kind of selector the cascade matches beyond its keys (child, adjacent and general siblings, attribute
+// tests, :first-child, :last-child, :nth-child(), :nth-of-type(), :not(), :empty, :only-child, the universal
+// selector, ::before with generated text) beside keyed ones, with !important on some of them: the time to
+// build (the sheet read, the tree, the builder and the cascade) and lay out the page with the fixed metrics,
+// against a target of 2 s. Prints the
 // median of three rounds, the same page without the sheet for comparison, and how many runs the sheet
 // coloured (so a change that stops the rules matching shows).
 //
@@ -49,7 +51,7 @@ std::string makeSheet(int rules) {
   css.reserve(static_cast<size_t>(rules) * 48);
   for (int i = 0; i < rules; ++i) {
     const uint32_t a = random.next(kClasses), b = random.next(kClasses);
-    switch (i % 10) {
+    switch (i % 18) {
       case 0: css += "." + cls(a) + " > p." + cls(b); break;                           // child
       case 1: css += "h2 + p." + cls(b); break;                                        // adjacent sibling
       case 2: css += "p." + cls(a) + "[data-i=\"" + std::to_string(b) + "\"]"; break;  // attribute value
@@ -59,9 +61,18 @@ std::string makeSheet(int rules) {
       case 6: css += "p[data-i=\"" + std::to_string(b) + "\"]"; break;                 // attribute alone
       case 7: css += "ul > li[title~=w" + std::to_string(a % 100) + "]." + cls(b); break;
       case 8: css += "." + cls(a) + " ." + cls(b); break;  // descendant (a key)
-      default: css += "p." + cls(a); break;                // compound (a key)
+      case 9: css += "h2 ~ p." + cls(b); break;            // general sibling
+      case 10: css += "li." + cls(a) + ":nth-child(2n+1)"; break;
+      case 11: css += "p." + cls(a) + ":not(." + cls(b) + ", [data-i=\"1\"])"; break;
+      case 12: css += "li." + cls(a) + ":last-child"; break;
+      case 13: css += "p:nth-of-type(3)." + cls(b); break;
+      case 14: css += "p[data-i^=\"" + std::to_string(b % 100) + "\"]." + cls(a); break;
+      case 15: css += "span." + cls(a) + ":empty, span." + cls(b) + ":only-child"; break;
+      case 16: css += "p." + cls(a) + "::before"; break;  // a pseudo-element, with its content below
+      default: css += "p." + cls(a); break;               // compound (a key)
     }
     css += " { color: #" + std::to_string(100000 + static_cast<int>(b % 800000)) + ";";
+    if (i % 18 == 16) css += " content: counter(n) \". \";";
     css += i % 7 == 0 ? " margin-left: 2px !important }\n" : " margin-left: 1px }\n";
   }
   return css;
@@ -136,7 +147,8 @@ int main(int argc, char** argv) {
   const std::string sheet = makeSheet(rules);
   std::printf("%d elements, %d rules (%.1f MB of sheet)\n", sections * 20, rules,
               static_cast<double>(sheet.size()) / (1024.0 * 1024.0));
-  measure("with the sheet", "<html><head><style>\n" + sheet + "</style></head><body>\n" + body + "</body></html>");
-  measure("without a sheet", "<html><body>\n" + body + "</body></html>");
+  measure("with the sheet",
+          "<!DOCTYPE html><html><head><style>\n" + sheet + "</style></head><body>\n" + body + "</body></html>");
+  measure("without a sheet", "<!DOCTYPE html><html><body>\n" + body + "</body></html>");
   return 0;
 }
