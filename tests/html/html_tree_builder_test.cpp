@@ -59,6 +59,26 @@ TEST(HtmlTreeBuilder, EndTagRulesAsBrowsersApplyThem) {
   for (const Case& c : cases) EXPECT_EQ(bodyOf(c.html), c.body) << c.html;
 }
 
+TEST(HtmlTreeBuilder, XhtmlEndsAnElementAtItsSlash) {
+  struct Case {
+    const char* html;
+    const char* xml;    // the body read as XHTML
+    const char* html5;  // the body read as HTML
+  } cases[] = {
+      {"<div/><p>a</p>", "body(div p(\"a\"))", "body(div(p(\"a\")))"},
+      {"<b/>x<p>y", "body(b \"x\" p(\"y\"))", "body(b(\"x\" p(\"y\")))"},
+      {"<body><script/><p>a</p>", "body(script p(\"a\"))", "body(script(\"<p>a</p>\"))"},
+      {"<br/>x", "body(br \"x\")", "body(br \"x\")"},
+  };
+  for (const Case& c : cases) {
+    TTreeOptions xml;
+    xml.Xml = true;
+    const TElementTree x = buildElementTree(c.html, xml);
+    EXPECT_EQ(x.outline(x.childNamed(x.root(), "body")), c.xml) << c.html;
+    EXPECT_EQ(bodyOf(c.html), c.html5) << c.html;
+  }
+}
+
 TEST(HtmlTreeBuilder, HeadAndBodyAreFoundWhereverThePageStartsThem) {
   struct Case {
     const char* html;

@@ -578,7 +578,13 @@ void THtmlLexer::readTag() {
   } else {
     skipAttributes();
   }
-  while (LCh != '>' && LCh != '\0') NextChar();
+  // "/>" ends an empty element in XML.
+  char last = 0;
+  while (LCh != '>' && LCh != '\0') {
+    if (LCh != ' ' && LCh != '\t' && LCh != '\r' && LCh != '\n') last = LCh;
+    NextChar();
+  }
+  selfClosing_ = last == '/';
   // The content readers of SCRIPT and STYLE start at the ">".
   if (LCh == '>' && Sy != ScriptSy && Sy != StyleSy) NextChar();
 }

@@ -95,6 +95,8 @@ class THtmlLexer {
   // whether it was an end tag: what an UnknownSy stands for.
   const std::string& tagName() const { return tagName_; }
   bool endTag() const { return endTag_; }
+  // Whether the current tag ended with "/>".
+  bool selfClosing() const { return selfClosing_; }
 
   // --- Settings ---
   int DocCodePage = kSystemCodePage;     // attributes are stored in it
@@ -181,6 +183,7 @@ class THtmlLexer {
   TCharCollection refLiteral_;
   std::string tagName_;
   bool endTag_ = false;
+  bool selfClosing_ = false;
 };
 
 // The integer of an attribute value: its leading number rounded to the nearest integer (ties to even),

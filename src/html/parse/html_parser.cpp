@@ -755,8 +755,10 @@ void THtmlParser::parseHtml(std::string text) {
   // A page of today is built from its element tree, written back with every element closed where HTML
   // closes it. Pages that include text from the host (a comment directive the tree would drop) and frame
   // sets keep the program's own reading.
-  if (standards && !(Doc.Events.OnInclude && text.find("<!--#") != std::string::npos)) {
-    auto tree = std::make_shared<TElementTree>(buildElementTree(text));
+  if ((standards || Xml) && !(Doc.Events.OnInclude && text.find("<!--#") != std::string::npos)) {
+    TTreeOptions options;
+    options.Xml = Xml;
+    auto tree = std::make_shared<TElementTree>(buildElementTree(text, options));
     if (tree->childNamed(tree->root(), "frameset") == kNoNode) {
       Written = writeTree(*tree);
       text = std::move(Written.Text);

@@ -405,9 +405,18 @@ class TTreeBuilder {
     // A processing instruction (an XML declaration, "<?php ... ?>") reads as a tag without a name: HTML
     // takes it as a comment.
     if (tag.Name.empty()) return;
-    if (tag.End) endTag(tag);
-    else startTag(tag);
+    if (tag.End) return endTag(tag);
+    const size_t made = tree_.size();
+    startTag(tag);
+    // In XHTML "<div/>" is a DIV without content: the element just made ends here (and is not reopened).
+    const TNodeId last = static_cast<TNodeId>(tree_.size() - 1);
+    if (selfClosed() && tree_.size() > made && open_.size() > 1 && open_.back() == last) {
+      open_.pop_back();
+      if (!formatting_.empty() && formatting_.back() == last) formatting_.pop_back();
+    }
   }
+
+  bool selfClosed() const { return options_.Xml && L.selfClosing(); }
 
   static bool isBlank(const TokenObj& t) {
     return std::all_of(t.S().begin(), t.S().end(),
@@ -751,6 +760,10 @@ class TTreeBuilder {
 
   // The content of SCRIPT, STYLE and the like: their text up to their own end tag, markup and all.
   void readRawText(TNodeId element, std::string_view name) {
+    if (selfClosed()) {
+      if (L.LCh == '>') L.ReadChar();  // the lexer leaves a SCRIPT's or STYLE's ">" to the content reader
+      return;
+    }
     const std::string end = "</" + std::string(name);
     std::string bytes;
     const int start = L.LCPos;
@@ -776,6 +789,7 @@ class TTreeBuilder {
 
   // The content of TITLE and TEXTAREA: their text up to their end tag; tags inside are passed over.
   void readTextOnly(TNodeId element, std::string_view name) {
+    if (selfClosed()) return;
     for (L.NextToken(); L.Sy != EofSy; L.NextToken()) {
       if (L.Sy == TextSy) {
         appendText(element, wideToUtf8(L.Token.S()), L.Token.positions().empty() ? L.TagPos : L.Token.positions()[0]);

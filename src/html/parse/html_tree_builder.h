@@ -19,6 +19,8 @@ inline constexpr size_t kMaxTreeDepth = 512;
 struct TTreeOptions {
   // A META's content type sets the text's code page (the lexer decodes the text after it in that code page).
   bool MetaCharset = true;
+  // The page is XHTML: a tag that ends with "/>" is an element without content, whatever its name.
+  bool Xml = false;
 };
 
 // The tree of the document the lexer holds (setDocument done; begin() is called here).
