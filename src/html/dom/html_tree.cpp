@@ -1,6 +1,7 @@
 #include "html/dom/html_tree.h"
 
 #include <unordered_map>
+#include <vector>
 
 namespace lumora::html {
 
@@ -58,22 +59,36 @@ void TElementTree::moveChildren(TNodeId from, TNodeId to) {
 }
 
 void TElementTree::numberSiblings() {
-  std::unordered_map<std::string_view, uint32_t> perName;
-  for (TNode& parent : nodes_) {
+  // Counts of each name among one parent's children: by symbol where the name has one of its own (H1 to H6
+  // share theirs), stamped with the parent so nothing is cleared between parents; by name otherwise.
+  std::vector<uint32_t> bySymbol(SymbCount, 0);
+  std::vector<TNodeId> stamp(SymbCount, kNoNode);
+  std::unordered_map<std::string_view, uint32_t> byName;
+  for (TNodeId p = 0; p < nodes_.size(); ++p) {
+    TNode& parent = nodes_[p];
     if (parent.FirstChild == kNoNode) continue;
-    perName.clear();
+    byName.clear();
+    const auto counter = [&](const TNode& child) -> uint32_t& {
+      const auto sy = static_cast<size_t>(child.Sy);
+      if (child.Sy == UnknownSy || child.Sy == HSy || sy >= SymbCount) return byName[child.Name];
+      if (stamp[sy] != p) {
+        stamp[sy] = p;
+        bySymbol[sy] = 0;
+      }
+      return bySymbol[sy];
+    };
     uint32_t count = 0;
     for (TNodeId c = parent.FirstChild; c != kNoNode; c = nodes_[c].Next) {
       TNode& child = nodes_[c];
       if (!child.isElement()) continue;
       child.Index = ++count;
-      child.TypeIndex = ++perName[child.Name];
+      child.TypeIndex = ++counter(child);
     }
     for (TNodeId c = parent.FirstChild; c != kNoNode; c = nodes_[c].Next) {
       TNode& child = nodes_[c];
       if (!child.isElement()) continue;
       child.Siblings = count;
-      child.TypeCount = perName[child.Name];
+      child.TypeCount = counter(child);
     }
   }
   // The root has no siblings: it is the first and last of its kind.
