@@ -225,6 +225,9 @@ TEST(TreeBuiltPages, ElementsEndWhereHtmlEndsThem) {
       {"before <body style='color:#00ff00'>x", {{"before", kGreen}, {"x", kGreen}}},
       {"<ul><li style='color:red'>x<li>y</ul>", {{"x", kRed}, {"y", kBlack}}},
       {"<p>x <span style='display:none'>gone <b>too</b></span> y", {{"x", kBlack}, {"y", kBlack}}},
+      // A closed DETAILS shows its summary only; an open one all of it.
+      {"<details><summary>s</summary>x<p>gone</details><details open><summary>t</summary>y</details>",
+       {{"s", kBlack}, {"t", kBlack}, {"y", kBlack}}},
       {"<style>.h{display:none}</style><p>x</p><div class=h><p>gone</p></div><img class=h alt=no>y",
        {{"x", kBlack}, {"y", kBlack}}},
   };

@@ -55,6 +55,16 @@ void writeStartTag(std::string& out, const TNode& n) {
   out += '>';
 }
 
+// Whether Node is content of a DETAILS without OPEN other than its first SUMMARY.
+bool hiddenInDetails(const TElementTree& tree, TNodeId node) {
+  const TNodeId parent = tree[node].Parent;
+  if (parent == kNoNode || !tree[parent].is("details")) return false;
+  const TAttributeList& a = tree[parent].Attributes;
+  for (size_t i = 0; i < a.count(); ++i)
+    if (a[i].WhichName == "OPEN") return false;
+  return tree.childNamed(parent, "summary") != node;
+}
+
 int offset(const std::string& out) { return static_cast<int>(std::min<size_t>(out.size(), INT_MAX)); }
 
 }  // namespace
@@ -77,7 +87,9 @@ TWrittenTree writeTree(const TElementTree& tree) {
   for (;;) {
     const TNode& n = tree[node];
     bool descend = false;
-    if (n.isElement()) {
+    if (hiddenInDetails(tree, node)) {
+      // Not written: a closed DETAILS shows its summary only.
+    } else if (n.isElement()) {
       w.Starts.emplace_back(offset(out), node);
       writeStartTag(out, n);
       if (isVoidElement(n.Name)) {
