@@ -335,6 +335,27 @@ TEST(CssMedia, QueriesHoldForAScreenOfTheGivenWidth) {
       {"(color)", true},
   };
   for (const auto& c : paper) EXPECT_EQ(mediaApplies(c.list, 700, TMedium::Print), c.onPaper) << c.list;
+  // A screen 800 by 600: heights, aspect ratios and calc() in lengths; a query not understood holds neither way.
+  const struct {
+    const char* list;
+    bool holds;
+  } sized[] = {
+      {"(min-height: 600px)", true},
+      {"(max-height: 599px)", false},
+      {"(height: 600px)", true},
+      {"(aspect-ratio: 4/3)", true},
+      {"(aspect-ratio: 16/9)", false},
+      {"(min-aspect-ratio: 59/79)", true},
+      {"(max-aspect-ratio: 1/1)", false},
+      {"(min-aspect-ratio: 0/1)", false},
+      {"(min-width: calc(1px - 1px))", true},
+      {"(max-width: calc(50em + 100px))", true},
+      {"(max-width: calc(2 * 300px))", false},
+      {"(min-width: calc(10px * 5px))", false},
+      {"not or", false},
+      {"not and (color)", false},
+  };
+  for (const auto& c : sized) EXPECT_EQ(mediaApplies(c.list, 800, TMedium::Screen, 600), c.holds) << c.list;
 }
 
 TEST(CssMedia, AtMediaBlocksFollowTheListsWidth) {

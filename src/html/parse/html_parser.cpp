@@ -684,7 +684,7 @@ void THtmlParser::doLinkTag() {
   for (size_t i = 0; i < a.count(); ++i)
     if (a[i].WhichName == "MEDIA") media = a[i].Name;
   if (lowerAscii(trimAscii(rel)) == "stylesheet" && !href.empty() &&
-      mediaApplies(media, Doc.Styles.ViewportWidth, Doc.Styles.Medium)) {
+      mediaApplies(media, Doc.Styles.ViewportWidth, Doc.Styles.Medium, Doc.Styles.ViewportHeight)) {
     try {
       const std::string url = Doc.ExpandName(href);
       const std::optional<std::string> sheet = Doc.readResource(url, TResourceKind::StyleSheet);

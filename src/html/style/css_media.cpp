@@ -8,6 +8,7 @@
 #include "html/style/html_style_convert.h"
 #include "html/style/html_style_props.h"
 #include "html/style/html_style_select.h"
+#include "html/style/css_values.h"
 
 namespace lumora::html {
 namespace {
@@ -15,9 +16,53 @@ namespace {
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A media feature test "(name: value)" or "(name)" for a screen viewportWidth pixels wide (0: not known, so
-// width tests fail). Widths in px, em and rem (16 px, as media queries count them), pt, in, cm, mm.
-bool mediaFeatureHolds(std::string_view test, int viewportWidth, TMedium medium) {
+// A length of a media feature in pixels: px, em and rem (16 px, as media queries count them), pt, in, cm,
+// mm, a bare 0, or calc() of them; nothing for anything else.
+std::optional<double> featureLength(const std::string& value) {
+  const auto perUnit = [](std::string_view unit) -> std::optional<double> {
+    if (unit == "px") return 1.0;
+    if (unit == "em" || unit == "rem") return 16.0;
+    if (unit == "pt") return 96.0 / 72;
+    if (unit == "in") return 96.0;
+    if (unit == "cm") return 96 / 2.54;
+    if (unit == "mm") return 96 / 25.4;
+    return std::nullopt;
+  };
+  if (isMathFunction(value)) {
+    const auto result = evaluateMath(value, [&](double v, std::string_view unit) -> std::optional<double> {
+      if (unit.empty()) return v;
+      const auto k = perUnit(unit);
+      return k ? std::optional<double>(v * *k) : std::nullopt;
+    });
+    if (!result || (result->Number && result->Value != 0)) return std::nullopt;
+    return result->Value;
+  }
+  char* end = nullptr;
+  const double number = std::strtod(value.c_str(), &end);
+  if (end == value.c_str()) return std::nullopt;
+  const std::string_view unit = trimAscii(std::string_view(end));
+  if (unit.empty()) return number == 0 ? std::optional<double>(0) : std::nullopt;
+  const auto k = perUnit(unit);
+  return k ? std::optional<double>(number * *k) : std::nullopt;
+}
+
+// A ratio "a/b" (or a bare number) as a number; nothing for a bad one.
+std::optional<double> featureRatio(const std::string& value) {
+  char* end = nullptr;
+  const double a = std::strtod(value.c_str(), &end);
+  if (end == value.c_str() || a <= 0) return std::nullopt;
+  std::string_view rest = trimAscii(std::string_view(end));
+  if (rest.empty()) return a;
+  if (rest.front() != '/') return std::nullopt;
+  const std::string divisor(trimAscii(rest.substr(1)));
+  const double b = std::strtod(divisor.c_str(), &end);
+  if (end == divisor.c_str() || *end != '\0' || b <= 0) return std::nullopt;
+  return a / b;
+}
+
+// A media feature test "(name: value)" or "(name)" for a screen viewport.Width by viewport.Height pixels
+// (0: not known, so tests of it fail).
+bool mediaFeatureHolds(std::string_view test, int viewportWidth, int viewportHeight, TMedium medium) {
   test = trimAscii(test);
   const size_t colon = test.find(':');
   const std::string name = lowerAscii(trimAscii(test.substr(0, colon)));
@@ -29,24 +74,35 @@ bool mediaFeatureHolds(std::string_view test, int viewportWidth, TMedium medium)
   if (name == "color") return value.empty() || (value != "0" && value != "none");
   if (name == "prefers-color-scheme") return value == "light";
   if (name == "orientation") return value == (paper ? "portrait" : "landscape");
-  const bool min = name == "min-width", max = name == "max-width";
-  if (!min && !max && name != "width") return false;  // an unknown feature: the query does not hold
-  if (viewportWidth <= 0 || value.empty()) return false;
-  char* end = nullptr;
-  const double number = std::strtod(value.c_str(), &end);
-  const std::string_view unit = trimAscii(std::string_view(end));
-  double px = number;
-  if (unit == "em" || unit == "rem") px = number * 16;
-  else if (unit == "pt") px = number * 96 / 72;
-  else if (unit == "in") px = number * 96;
-  else if (unit == "cm") px = number * 96 / 2.54;
-  else if (unit == "mm") px = number * 96 / 25.4;
-  else if (unit != "px" && !(unit.empty() && number == 0)) return false;
-  return min ? viewportWidth >= px : max ? viewportWidth <= px : std::abs(viewportWidth - px) < 0.5;
+  // min- and max- prefixes, and the feature itself for an exact match.
+  std::string_view feature = name;
+  int compare = 0;
+  if (feature.starts_with("min-")) compare = 1, feature.remove_prefix(4);
+  else if (feature.starts_with("max-")) compare = -1, feature.remove_prefix(4);
+  const auto holds = [&](double actual, double wanted) {
+    return compare > 0   ? actual >= wanted - 1e-9
+           : compare < 0 ? actual <= wanted + 1e-9
+                         : std::abs(actual - wanted) < 0.5;
+  };
+  if (feature == "width" || feature == "height") {
+    const int size = feature == "width" ? viewportWidth : viewportHeight;
+    if (size <= 0) return false;
+    if (value.empty()) return compare == 0;
+    const auto px = featureLength(value);
+    return px && holds(size, *px);
+  }
+  if (feature == "aspect-ratio") {
+    if (viewportWidth <= 0 || viewportHeight <= 0) return false;
+    if (value.empty()) return compare == 0;
+    const auto ratio = featureRatio(value);
+    const double actual = static_cast<double>(viewportWidth) / viewportHeight;
+    return ratio && (compare == 0 ? std::abs(actual - *ratio) < 1e-9 : holds(actual, *ratio));
+  }
+  return false;  // an unknown feature: the query does not hold
 }
 
 // One query of a media list: [only | not] type [and (feature)]..., or (feature) [and (feature)]...
-bool mediaQueryHolds(std::string_view query, int viewportWidth, TMedium medium) {
+bool mediaQueryHolds(std::string_view query, int viewportWidth, int viewportHeight, TMedium medium) {
   query = trimAscii(query);
   bool negate = false;
   bool holds = true;
@@ -55,9 +111,17 @@ bool mediaQueryHolds(std::string_view query, int viewportWidth, TMedium medium) 
   while (!query.empty()) {
     if (query.front() == '(') {
       wantsFeature = false;
-      const size_t close = query.find(')');
+      // The bracket that closes this one (a calc() inside has its own).
+      size_t close = std::string_view::npos;
+      for (size_t i = 1, depth = 1; i < query.size(); ++i) {
+        if (query[i] == '(') ++depth;
+        else if (query[i] == ')' && --depth == 0) {
+          close = i;
+          break;
+        }
+      }
       if (close == std::string_view::npos) return false;
-      holds = holds && mediaFeatureHolds(query.substr(1, close - 1), viewportWidth, medium);
+      holds = holds && mediaFeatureHolds(query.substr(1, close - 1), viewportWidth, viewportHeight, medium);
       query = trimAscii(query.substr(close + 1));
     } else {
       size_t n = 0;
@@ -74,7 +138,8 @@ bool mediaQueryHolds(std::string_view query, int viewportWidth, TMedium medium) 
         negate = true;
         continue;
       }
-      if (word == "and") return false;
+      // Words a media type cannot be: the query is not understood, and "not" does not turn it round.
+      if (word == "and" || word == "or" || word == "not" || word == "only") return false;
       holds = holds && (word == (medium == TMedium::Print ? "print" : "screen") || word == "all");
     }
     first = false;
@@ -208,12 +273,12 @@ class TSupportsReader {
 
 }  // namespace
 
-bool mediaApplies(std::string_view mediaList, int viewportWidth, TMedium medium) {
+bool mediaApplies(std::string_view mediaList, int viewportWidth, TMedium medium, int viewportHeight) {
   if (trimAscii(mediaList).empty()) return true;
   size_t start = 0;
   while (start <= mediaList.size()) {
     const size_t comma = std::min(mediaList.find(',', start), mediaList.size());
-    if (mediaQueryHolds(mediaList.substr(start, comma - start), viewportWidth, medium)) return true;
+    if (mediaQueryHolds(mediaList.substr(start, comma - start), viewportWidth, viewportHeight, medium)) return true;
     start = comma + 1;
   }
   return false;

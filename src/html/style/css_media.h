@@ -7,11 +7,15 @@
 
 namespace lumora::html {
 
-// Whether a media list (a MEDIA attribute, an @media or @import list) holds for a screen viewportWidth pixels
-// wide (0: not known, so width tests fail): it is empty, or one of its queries names "screen" or "all" or no
-// type, and every feature test of that query holds ("not" turns a query round). Unknown features fail.
-// For paper the type is "print" instead of "screen", and paper has no hover or pointer and stands upright.
-bool mediaApplies(std::string_view mediaList, int viewportWidth = 0, TMedium medium = TMedium::Screen);
+// Whether a media list (a MEDIA attribute, an @media or @import list) holds for a screen viewportWidth by
+// viewportHeight pixels (0: not known, so tests of it fail): it is empty, or one of its queries names
+// "screen" or "all" or no type, and every feature test of that query holds ("not" turns a query round; a
+// query not understood holds neither way). Features: width, height and aspect-ratio with min- and max-
+// (lengths in px, em and rem of 16 px, pt, in, cm, mm, or calc() of them), orientation, color, hover,
+// pointer, prefers-color-scheme; unknown features fail. For paper the type is "print" instead of "screen",
+// and paper has no hover or pointer and stands upright.
+bool mediaApplies(std::string_view mediaList, int viewportWidth = 0, TMedium medium = TMedium::Screen,
+                  int viewportHeight = 0);
 
 // Whether the condition of an @supports rule holds: "(property: value)" when the reader knows the property
 // and does that value of it (`display: grid` and values with `var()` or `calc()` it does not), "selector(...)"
