@@ -352,6 +352,8 @@ TEST(CssMedia, QueriesHoldForAScreenOfTheGivenWidth) {
       {"(max-width: calc(50em + 100px))", true},
       {"(max-width: calc(2 * 300px))", false},
       {"(min-width: calc(10px * 5px))", false},
+      {"(min-width: calc(1ex))", true},
+      {"(max-width: 100ch)", true},
       {"not or", false},
       {"not and (color)", false},
   };

@@ -16,12 +16,13 @@ namespace {
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A length of a media feature in pixels: px, em and rem (16 px, as media queries count them), pt, in, cm,
-// mm, a bare 0, or calc() of them; nothing for anything else.
+// A length of a media feature in pixels: px, em and rem (16 px, as media queries count them), ex and ch (8 px),
+// pt, in, cm, mm, a bare 0, or calc() of them; nothing for anything else.
 std::optional<double> featureLength(const std::string& value) {
   const auto perUnit = [](std::string_view unit) -> std::optional<double> {
     if (unit == "px") return 1.0;
     if (unit == "em" || unit == "rem") return 16.0;
+    if (unit == "ex" || unit == "ch") return 8.0;  // half the initial font's em, as with no font at hand
     if (unit == "pt") return 96.0 / 72;
     if (unit == "in") return 96.0;
     if (unit == "cm") return 96 / 2.54;
