@@ -1,6 +1,6 @@
 // The builder: what style sheets add to the page being built or take from it (elements display: none
-// hides, the root element's style, ::first-letter, and the text of ::before and ::after with the counters
-// and quotes it shows).
+// hides, the root and body elements' style, ::first-letter, and the text of ::before and ::after with the
+// counters and quotes it shows).
 #include <algorithm>
 #include <iterator>
 
@@ -113,6 +113,84 @@ void THtmlParser::pushHtmlElement() {
   push("html", HtmlAttributes.get());
   if (const int* bg = std::get_if<int>(&Top().prop(BackgroundColor)); bg && *bg != kColorNone)
     Doc.SetBackgroundColor(*bg);
+}
+
+void THtmlParser::doBodyTag() {
+  const bool empty = Body->MyCell->Items.empty() && !(Section && !Section->isBlank());
+  // Only at the body's own level: inside a box that is not in the body yet (an inline block's content) the
+  // body would be replaced under it.
+  if (BodySeen || !empty || Depth.Table > 0 || SectionList != Body->MyCell.get()) {
+    Next();
+    return;
+  }
+  BodySeen = true;
+  dropSection();
+  const TAttributeList a = attrs();
+  pushHtmlElement();
+  push("body", &a);
+  TProperties& p = Top();
+  int marginWidth = Doc.MarginWidth, marginHeight = Doc.MarginHeight;
+  for (size_t i = 0; i < a.count(); ++i) {
+    const TAttribute& at = a[i];
+    TColor c;
+    switch (at.Which) {
+      case TextAttrSy:
+        if (ParseColor(at.Name, false, c)) p.AssignHint(c, Color);
+        break;
+      case BgColorSy:
+        if (ParseColor(at.Name, false, c)) p.AssignHint(c, BackgroundColor);
+        break;
+      case BackgroundSy: p.AssignHint("url(" + at.Name + ")", BackgroundImage); break;
+      case BgPropertiesSy:
+        if (lowerAscii(at.Name) == "fixed") p.AssignHint(std::string("fixed"), BackgroundAttachment);
+        break;
+      case LinkAttrSy:
+        if (ParseColor(at.Name, false, c)) Doc.Styles.SetLinkColor("link", c);
+        break;
+      case VLinkSy:
+        if (ParseColor(at.Name, false, c)) Doc.Styles.SetLinkColor("visited", c);
+        break;
+      case OLinkSy:
+        if (ParseColor(at.Name, false, c)) {
+          Doc.Styles.SetLinkColor("hover", c);
+          Doc.HoverTracking = true;
+        }
+        break;
+      case MarginWidthSy:
+      case LeftMarginSy: marginWidth = std::clamp(at.Value, 0, 200); break;
+      case MarginHeightSy:
+      case TopMarginSy: marginHeight = std::clamp(at.Value, 0, 200); break;
+      default: break;
+    }
+  }
+  p.AssignHint(marginWidth, MarginLeft);
+  p.AssignHint(marginWidth, MarginRight);
+  p.AssignHint(marginHeight, MarginTop);
+  p.AssignHint(marginHeight, MarginBottom);
+  if (const int* bg = std::get_if<int>(&p.prop(BackgroundColor)); bg && *bg != kColorNone) {
+    Doc.SetBackgroundColor(*bg);
+    BodyBackground = true;
+  }
+  if (const std::string url = p.BackgroundImageUrl(); !url.empty()) {
+    TBackgroundPosition h, v;
+    backgroundPositionOf(p, p.EmSize, p.ExSize, h, v);
+    Doc.SetBackgroundImage(url, h, v);
+  }
+  // The new body takes the old one's place.
+  auto body = std::make_unique<TBodyBlock>(&Doc, p, &a);
+  TBodyBlock* old = Body;
+  Body = body.get();
+  Doc.BodyBlock = Body;
+  for (auto& item : Doc.Items) {
+    if (item.get() == old) {
+      Doc.IDNameList.removeObject(old);
+      item = std::move(body);
+      break;
+    }
+  }
+  SectionList = Body->MyCell.get();
+  Next();
+  newSection();
 }
 
 bool THtmlParser::isOpen(uint64_t end) const { return end > static_cast<uint64_t>(std::max(L.TagPos, 0)); }
