@@ -208,6 +208,9 @@ void TPageViewer::prepareLoad() {
   // Style sheets that ask for the screen's width (@media (max-width: ...)) get the viewer's.
   host_.ViewportWidth = std::max(0, width() - frameThickness());
   host_.ViewportHeight = std::max(0, height() - frameThickness());
+  // A page loaded before the viewer is on the screen (a path given at start-up) is read for a size the
+  // viewer does not have yet: it is read again at its first size on the screen (see resizeEvent).
+  parsedUnshown_ = !isVisible();
   document_->SetDefaults(utf8(defFontName_), utf8(defPreFontName_), marginWidth_, marginHeight_, html::kDefaultCharSet,
                          (options_ & htNoLinkUnderline) == 0, (options_ & htOverLinksActive) != 0,
                          toEngineColor(defBackground_), toEngineColor(defOverLinkColor_),

@@ -285,6 +285,7 @@ class TPageViewer : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   // Tab and Shift+Tab move the keyboard focus through the page's links before leaving the viewer.
   bool focusNextPrevChild(bool next) override;
@@ -302,6 +303,9 @@ class TPageViewer : public QWidget {
   void loadFile(const QString& fileName, THtmlFileType fileType, std::optional<std::string> text);
   void connectDocumentEvents();
   void prepareLoad();
+  // Reads the page again at the viewer's size on the screen when it was read before the viewer was shown and
+  // its style asked for the screen's size; true when it did.
+  bool rereadForTheScreen();
   void parseDocument(THtmlFileType type, const QString& name);
   void finishParse();
   void LayoutDocument();
@@ -353,6 +357,7 @@ class TPageViewer : public QWidget {
   THtmlFileType fileType_ = ftHTML;
   QString url_, target_, linkText_;
   bool processing_ = false;
+  bool parsedUnshown_ = false;  // the page was read while the viewer was not on the screen
   QStringList history_, titleHistory_;
   QVector<PositionObj> positionHistory_;
   int historyIndex_ = 0;

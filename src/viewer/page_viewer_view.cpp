@@ -1,6 +1,8 @@
 // The page viewer on screen: the paint panel, layout at the viewer's width, scroll bars and painting.
 #include "viewer/page_viewer.h"
 
+#include <QTimer>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -168,6 +170,35 @@ void TPageViewer::resizeEvent(QResizeEvent*) {
   if (scrollHeight_ < pagePixels(panel_->height())) ScrollTo(0);
   else ScrollTo(vScroll_->value());
   setHorizontal(hScroll_->value());
+}
+
+void TPageViewer::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Once the window around the viewer has given it its size (after the events that show it).
+  if (parsedUnshown_)
+    QTimer::singleShot(0, this, [this] {
+      if (parsedUnshown_ && isVisible() && !processing_) rereadForTheScreen();
+    });
+}
+
+bool TPageViewer::rereadForTheScreen() {
+  parsedUnshown_ = false;
+  // Only when the page's style asked for the screen's size (media queries, viewport units): nothing the
+  // reader did on it is lost, as it has not been on the screen yet.
+  if (fileType_ != ftHTML || documentSource_.empty() || !document_->Styles.ViewportAsked) return false;
+  const int width = std::max(0, this->width() - frameThickness()),
+            height = std::max(0, this->height() - frameThickness());
+  if (width == host_.ViewportWidth && height == host_.ViewportHeight) return false;
+  setProcessing(true);
+  const int position = DocPosition();
+  prepareLoad();
+  parseDocument(fileType_, currentFile_);
+  finishParse();
+  MarkVisitedLinks();
+  setDocPosition(position);
+  setProcessing(false);
+  panel_->update();
+  return true;
 }
 
 int TPageViewer::clampedTop(int y) const {

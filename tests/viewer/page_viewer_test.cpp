@@ -17,6 +17,7 @@
 #include <vector>
 #include <string>
 
+#include "html/model/html_blocks.h"
 #include "html/model/html_section.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
@@ -116,6 +117,38 @@ TEST_F(PageViewerTest, DocPositionSurvivesALayoutAtAnotherWidth) {
   viewer.setDocPosition(position);
   EXPECT_GT(viewer.scrollPosition(), before);
   EXPECT_EQ(viewer.DocPosition(), position);
+}
+
+// A page opened before the viewer is on the screen (a path given at start-up) is read again at the viewer's
+// size once shown, when its style asks for the screen's width.
+TEST(PageViewerStartUp, APageLoadedBeforeTheViewerIsShownTakesTheScreensWidth) {
+  lumora::testing::QtApplicationFirst app;
+  TempDir dir;
+  const auto path = dir / "wide.htm";
+  std::ofstream(path) << "<!DOCTYPE html><style>p { color: red } @media (min-width: 500px) { p { color: lime } }"
+                         " em { margin-left: 10vw }</style><p>wide <em>x</em></p>";
+  TPageViewer viewer;
+  viewer.resize(90, 20);  // what a viewer not yet laid out in its window has
+  viewer.LoadFromFile(QString::fromStdString(path.string()));
+  const auto firstColour = [&] {
+    for (const auto& item : viewer.document().BodyBlock->MyCell->Items)
+      if (const auto* block = dynamic_cast<const html::TBlock*>(item.get()))
+        for (const auto& inner : block->MyCell->Items)
+          if (const auto* section = dynamic_cast<const html::TSection*>(inner.get()))
+            return section->Fonts.front()->TheFont.Color & 0xFFFFFF;
+    return html::TColor(0x123456);
+  };
+  EXPECT_EQ(firstColour(), 0x0000FFu);  // red, stored blue first: read for 90 pixels
+  viewer.resize(800, 600);
+  viewer.show();
+  QApplication::processEvents();
+  EXPECT_EQ(firstColour(), 0x00FF00u);
+  // Once shown, a resize lays the page out again without reading it again.
+  const std::string title = viewer.DocumentTitle().toStdString();
+  viewer.resize(300, 600);
+  QApplication::processEvents();
+  EXPECT_EQ(firstColour(), 0x00FF00u);
+  EXPECT_EQ(viewer.DocumentTitle().toStdString(), title);
 }
 
 TEST_F(PageViewerTest, AClickOnALinkFollowsItAndRecordsHistoryAndVisitedLinks) {

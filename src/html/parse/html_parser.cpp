@@ -605,8 +605,7 @@ void THtmlParser::doLinkTag() {
   std::string media;
   for (size_t i = 0; i < a.count(); ++i)
     if (a[i].WhichName == "MEDIA") media = a[i].Name;
-  if (lowerAscii(trimAscii(rel)) == "stylesheet" && !href.empty() &&
-      mediaApplies(media, Doc.Styles.ViewportWidth, Doc.Styles.Medium, Doc.Styles.ViewportHeight)) {
+  if (lowerAscii(trimAscii(rel)) == "stylesheet" && !href.empty() && Doc.Styles.mediaHolds(media)) {
     try {
       const std::string url = Doc.ExpandName(href);
       const std::optional<std::string> sheet = Doc.readResource(url, TResourceKind::StyleSheet);

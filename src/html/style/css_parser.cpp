@@ -257,10 +257,8 @@ class TSheetReader : public TDeclarationTarget {
     const std::string name = lowerAscii(text.substr(0, text.find_first_of(" \"'(")));
     if (name == "font-face") return readFontFace();
     const std::string_view condition = std::string_view(text).substr(name.size());
-    const bool applies =
-        nesting < kMaxNestedRules &&
-        ((name == "media" && mediaApplies(condition, list_.ViewportWidth, list_.Medium, list_.ViewportHeight)) ||
-         (name == "supports" && supportsConditionHolds(condition)));
+    const bool applies = nesting < kMaxNestedRules && ((name == "media" && list_.mediaHolds(condition)) ||
+                                                       (name == "supports" && supportsConditionHolds(condition)));
     if (applies) {
       Next();
       SkipBlanks();
@@ -316,7 +314,7 @@ class TSheetReader : public TDeclarationTarget {
       return;
     }
     href = std::string(trimAscii(href));
-    if (href.empty() || !mediaApplies(rest, list_.ViewportWidth, list_.Medium, list_.ViewportHeight)) return;
+    if (href.empty() || !list_.mediaHolds(rest)) return;
     TImportState& state = *imports_;
     if (depth_ >= kMaxImportDepth || state.SheetsLeft <= 0) return;
     const std::string url = state.Imports->Resolve(url_, href);
@@ -479,7 +477,7 @@ void readStyleElement(TStyleList& styleList, THtmlLexer& lexer, const TStyleImpo
     if (lexer.Attributes[i].WhichName == "MEDIA") media = lexer.Attributes[i].Name;
   char current = lexer.LCh;
   const TStyleCharSource source = [&lexer] { return lexer.ReadChar(); };
-  if (mediaApplies(media, styleList.ViewportWidth, styleList.Medium, styleList.ViewportHeight)) {
+  if (styleList.mediaHolds(media)) {
     ReadStyleSheet(styleList, current, source, false, std::string(), TSheetOrigin{std::string(), imports, inXml});
   } else {
     // Read all the same, to find where the sheet ends, into a list nobody looks at.

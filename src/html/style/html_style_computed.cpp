@@ -128,7 +128,10 @@ void TProperties::computeValue(const TStyleList& styles, const TProperties* pare
   }
   if (const TCssWideKeyword keyword = cssWideKeyword(text); keyword != TCssWideKeyword::None)
     return setFromKeyword(styles, parent, index, keyword);
-  if (hasContextUnits(text)) text = resolveContextUnits(text, units);
+  if (hasContextUnits(text)) {
+    styles.ViewportAsked = true;
+    text = resolveContextUnits(text, units);
+  }
   // A value the property cannot take leaves it unset, not at an earlier rule's value.
   setFromKeyword(styles, parent, index, TCssWideKeyword::Unset);
   TColor c = 0;

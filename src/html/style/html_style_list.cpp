@@ -1,5 +1,7 @@
 #include "html/style/html_style_list.h"
 
+#include "html/style/css_media.h"
+
 #include <algorithm>
 #include <array>
 
@@ -76,6 +78,7 @@ void TStyleList::Clear() {
   sequence_ = 10;
   HasWhiteSpaceRules = false;
   HasDisplayNoneRules = false;
+  ViewportAsked = false;
   standardsSpacing_ = false;
   varBudget_ = kVarDocumentBudget;
   customEdits_ = rootScopeEdits_ = 0;
@@ -164,6 +167,14 @@ bool TStyleList::isMonospaceFamily(std::string_view family) const {
   const std::string_view face = mapGenericFamily(first);
   return !face.empty() && (core::equalsIgnoreAsciiCase(face, mapGenericFamily("monospace")) ||
                            core::equalsIgnoreAsciiCase(face, preFontName_));
+}
+
+bool TStyleList::mediaHolds(std::string_view mediaList) const {
+  const std::string list = lowerAscii(mediaList);
+  if (list.find("width") != std::string::npos || list.find("height") != std::string::npos ||
+      list.find("aspect-ratio") != std::string::npos)
+    ViewportAsked = true;
+  return mediaApplies(mediaList, ViewportWidth, Medium, ViewportHeight);
 }
 
 bool hidesElement(std::string_view displayValue) { return lowerAscii(trimAscii(displayValue)).starts_with("none"); }

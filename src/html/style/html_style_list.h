@@ -143,6 +143,11 @@ class TStyleList {
   bool HasDisplayNoneRules = false;
   // The height of that screen, for vh units; 0 when not known.
   int ViewportHeight = 0;
+  // A media query or a viewport unit of the page asked for the screen's size (a viewer shown at another
+  // size reads the page again).
+  mutable bool ViewportAsked = false;
+  // Whether a media list holds for this list's screen or paper (mediaApplies), noting a question of its size.
+  bool mediaHolds(std::string_view mediaList) const;
   // The custom properties the rules for "html" (":root" included) declare, for the elements at the top of a page
   // whose HTML element the builder does not style; null when they declare none.
   std::shared_ptr<const TCustomScope> rootCustomScope() const;
