@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "html/font/font_bytes.h"
+
 namespace lumora::html::font {
 
 namespace {
-
-uint32_t be32(std::string_view d, size_t at) {
-  const auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(d[at + i])); };
-  return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
-}
-uint16_t be16(std::string_view d, size_t at) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(d[at]) << 8 | static_cast<unsigned char>(d[at + 1]));
-}
 
 constexpr uint32_t tag(const char (&t)[5]) {
   return static_cast<uint32_t>(static_cast<unsigned char>(t[0])) << 24 |

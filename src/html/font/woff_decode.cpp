@@ -6,26 +6,13 @@
 
 #include <vector>
 
+#include "html/font/font_bytes.h"
 #include "html/font/font_file.h"
 
 namespace lumora::html::font {
 
 namespace {
 
-uint32_t be32(std::string_view d, size_t at) {
-  const auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(d[at + i])); };
-  return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
-}
-uint16_t be16(std::string_view d, size_t at) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(d[at]) << 8 | static_cast<unsigned char>(d[at + 1]));
-}
-void put32(std::string& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
-}
-void put16(std::string& out, size_t at, uint16_t v) {
-  out[at] = static_cast<char>(v >> 8);
-  out[at + 1] = static_cast<char>(v);
-}
 uint64_t padded(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
 
 constexpr size_t kWoffHeader = 44, kWoffEntry = 20, kSfntHeader = 12, kSfntEntry = 16;

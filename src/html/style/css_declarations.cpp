@@ -348,6 +348,30 @@ void declareValue(TDeclarationTarget& t, const std::string& name, std::string_vi
 
 }  // namespace
 
+std::vector<std::string_view> splitTopLevel(std::string_view text, char separator) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  char quote = 0;
+  int depth = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '[' || c == '(') {
+      ++depth;
+    } else if (c == ']' || c == ')') {
+      if (depth > 0) --depth;
+    } else if (c == separator && depth == 0) {
+      out.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  out.push_back(text.substr(start));
+  return out;
+}
+
 bool keepsCase(std::string_view name) { return name == "content" || name == "quotes"; }
 
 std::string_view unquoteCss(std::string_view v) {

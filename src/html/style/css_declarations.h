@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace lumora::html {
 
@@ -48,6 +49,10 @@ inline bool isPropertyNameChar(char c) {
 inline bool isCustomNameChar(char c) {
   return isPropertyNameChar(c) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
 }
+
+// Text cut at Separator where it stands outside quotes, brackets and parentheses (a selector group at its
+// commas, declarations at their semicolons, a list of sources at its commas).
+std::vector<std::string_view> splitTopLevel(std::string_view text, char separator);
 
 // One pair of enclosing quotes removed.
 std::string_view unquoteCss(std::string_view v);

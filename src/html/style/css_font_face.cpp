@@ -12,31 +12,6 @@ namespace lumora::html {
 
 namespace {
 
-// Text cut at Separator where it stands outside quotes and parentheses.
-std::vector<std::string_view> splitOutside(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  char quote = 0;
-  int depth = 0;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      depth = std::max(0, depth - 1);
-    } else if (c == separator && depth == 0) {
-      parts.push_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  parts.push_back(text.substr(start));
-  return parts;
-}
-
 // The argument of Function("...") at the start of Text (name in lower case), unquoted; Rest is what follows.
 std::optional<std::string_view> functionArgument(std::string_view text, std::string_view function,
                                                  std::string_view& rest) {
@@ -87,7 +62,7 @@ std::optional<TFontFaceSource> sourceOf(std::string_view text, const std::string
   std::string_view ignored;
   if (const auto format = functionArgument(rest, "format", ignored)) {
     // The first format of a list says enough: a source lists the formats of one file.
-    source.Format = lowerAscii(trimAscii(unquoteCss(trimAscii(splitOutside(*format, ',').front()))));
+    source.Format = lowerAscii(trimAscii(unquoteCss(trimAscii(splitTopLevel(*format, ',').front()))));
   }
   return source;
 }
@@ -103,7 +78,7 @@ int weightOf(std::string_view value) {
 
 std::optional<TFontFace> parseFontFace(std::string_view block, const std::string& base) {
   TFontFace face;
-  for (std::string_view declaration : splitOutside(block, ';')) {
+  for (std::string_view declaration : splitTopLevel(block, ';')) {
     const size_t colon = declaration.find(':');
     if (colon == std::string_view::npos) continue;
     const std::string name = lowerAscii(trimAscii(declaration.substr(0, colon)));
@@ -112,7 +87,7 @@ std::optional<TFontFace> parseFontFace(std::string_view block, const std::string
       face.Family = std::string(trimAscii(unquoteCss(value)));
     } else if (name == "src") {
       face.Sources.clear();
-      for (std::string_view one : splitOutside(value, ','))
+      for (std::string_view one : splitTopLevel(value, ','))
         if (std::optional<TFontFaceSource> s = sourceOf(one, base)) face.Sources.push_back(std::move(*s));
     } else if (name == "font-weight") {
       face.Weight = weightOf(value);

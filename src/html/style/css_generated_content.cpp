@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "core/codepage.h"
+
 namespace lumora::html {
 namespace {
 
@@ -17,23 +19,17 @@ bool isIdentChar(char c) {
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A code point of an escape as UTF-8; one that is no character becomes U+FFFD, as CSS reads it.
+void appendCodePoint(std::string& out, char32_t c) {
   if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  core::appendUtf8(out, c);
 }
 
 // Reads the tokens of a value: strings (escapes resolved), identifiers, numbers and functions.
@@ -74,13 +70,14 @@ class TReader {
       }
       const size_t start = i_;
       char32_t code = 0;
-      while (i_ < s_.size() && i_ - start < 6 && std::isxdigit(static_cast<unsigned char>(s_[i_]))) {
-        code = code * 16 + static_cast<char32_t>(std::strtol(std::string(1, s_[i_]).c_str(), nullptr, 16));
-        ++i_;
+      for (; i_ < s_.size() && i_ - start < 6; ++i_) {
+        const int digit = hexDigit(s_[i_]);
+        if (digit < 0) break;
+        code = code * 16 + static_cast<char32_t>(digit);
       }
       if (i_ > start) {
         if (i_ < s_.size() && isBlank(s_[i_])) ++i_;  // one blank ends the escape
-        appendUtf8(out, code);
+        appendCodePoint(out, code);
       } else {
         out += s_[i_++];
       }
@@ -183,7 +180,7 @@ std::string counterText(long long value, std::string_view style) {
   if (s == "decimal-leading-zero") return (value >= 0 && value < 10 ? "0" : "") + std::to_string(value);
   if (s == "lower-greek" && value >= 1 && value <= 24) {
     std::string out;
-    appendUtf8(out, static_cast<char32_t>(0x3B1 + value - 1 + (value >= 18 ? 1 : 0)));  // no final sigma
+    core::appendUtf8(out, static_cast<char32_t>(0x3B1 + value - 1 + (value >= 18 ? 1 : 0)));  // no final sigma
     return out;
   }
   return std::to_string(value);

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "html/style/css_declarations.h"
 #include "html/style/html_style_convert.h"
 #include "html/style/html_style_props.h"
 
@@ -653,29 +654,7 @@ bool hasClass(std::string_view classes, std::string_view name) {
 
 TParsedSelector parseSelector(std::string_view text) { return TSelectorReader(text).read(); }
 
-std::vector<std::string_view> splitSelectorGroup(std::string_view text) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  char quote = 0;
-  int brackets = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '[' || c == '(') {
-      ++brackets;
-    } else if (c == ']' || c == ')') {
-      if (brackets > 0) --brackets;
-    } else if (c == ',' && brackets == 0) {
-      out.push_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  out.push_back(text.substr(start));
-  return out;
-}
+std::vector<std::string_view> splitSelectorGroup(std::string_view text) { return splitTopLevel(text, ','); }
 
 bool selectorMatches(const TComplexSelector& selector, const TSelectorSubject& subject, const TPropStack& stack,
                      size_t parentIndex) {
