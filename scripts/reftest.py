@@ -113,9 +113,8 @@ def ensure_ahem(root):
     subprocess.run(["fc-cache", "-f", fonts], capture_output=True)
 
 
-def render(tool, path, scratch):
-    """The hash of the page's picture, or a word that says why there is none."""
-    out = os.path.join(scratch, hashlib.sha1(path.encode()).hexdigest() + ".png")
+def draw(tool, path, out):
+    """Draws the page at 800x600 into the PNG file out: None, or a word that says why there is no picture."""
     try:
         r = subprocess.run([tool, "render", path, "-o", out, "--width", "800", "--height", "600"],
                            capture_output=True, timeout=RENDER_SECONDS,
@@ -126,6 +125,15 @@ def render(tool, path, scratch):
         return "crash"
     if r.returncode != 0 or not os.path.exists(out):
         return "error"
+    return None
+
+
+def render(tool, path, scratch):
+    """The hash of the page's picture, or a word that says why there is none."""
+    out = os.path.join(scratch, hashlib.sha1(path.encode()).hexdigest() + ".png")
+    failed = draw(tool, path, out)
+    if failed:
+        return failed
     with open(out, "rb") as f:
         digest = hashlib.sha1(f.read()).hexdigest()
     os.remove(out)

@@ -19,14 +19,15 @@ import json
 import os
 import re
 import struct
-import subprocess
 import sys
 import tempfile
 import zlib
 
-TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-DEFAULT_ROOT = os.path.join(os.path.dirname(TOP), "shared", "testdata", "css-tests")
-DEFAULT_TOOL = os.path.join(TOP, "build", "release", "bin", "lumora-html")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import reftest  # noqa: E402  (the drawing and the defaults are the reftest runner's)
+
+DEFAULT_ROOT = reftest.DEFAULT_ROOT
+DEFAULT_TOOL = reftest.DEFAULT_TOOL
 
 
 def page_of(source):
@@ -95,15 +96,9 @@ def run_one(tool, source_path, scratch):
     with open(path, "w", encoding="utf-8") as f:
         f.write(page)
     out = os.path.join(scratch, name + ".png")
-    try:
-        r = subprocess.run([tool, "render", path, "-o", out, "--width", "800", "--height", "600"],
-                           capture_output=True, timeout=20, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-    except subprocess.TimeoutExpired:
-        return "hang"
-    if r.returncode < 0:
-        return "crash"
-    if r.returncode != 0 or not os.path.exists(out):
-        return "error"
+    failed = reftest.draw(tool, path, out)
+    if failed:
+        return failed
     with open(out, "rb") as f:
         red = pixels_have_red(f.read())
     return "red shows" if red else "passed"
