@@ -1,9 +1,18 @@
 #include "html/dom/html_tree.h"
 
+#include <algorithm>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
 namespace lumora::html {
+
+bool isVoidElement(std::string_view name) {
+  static constexpr std::string_view kVoid[] = {"area",  "base",  "basefont", "bgsound", "br",    "col",    "embed",
+                                               "frame", "hr",    "img",      "image",   "input", "keygen", "link",
+                                               "meta",  "param", "source",   "track",   "wbr",   "panel",  "page"};
+  return std::find(std::begin(kVoid), std::end(kVoid), name) != std::end(kVoid);
+}
 
 TElementTree::TElementTree() {
   TNode html;

@@ -43,6 +43,9 @@ struct TNode {
   bool is(std::string_view name) const { return Kind == TNodeKind::Element && Name == name; }
 };
 
+// Whether an element of this name has no content and no end tag (BR, IMG, INPUT, META, ...).
+bool isVoidElement(std::string_view name);
+
 class TElementTree {
  public:
   // A tree holding only its root element, "html".

@@ -7,10 +7,6 @@
 namespace lumora::html {
 namespace {
 
-constexpr std::array<std::string_view, 21> kVoid = {"area",  "base",  "basefont", "bgsound", "br",    "col",    "embed",
-                                                    "frame", "hr",    "img",      "image",   "input", "keygen", "link",
-                                                    "meta",  "param", "source",   "track",   "wbr",   "panel",  "page"};
-
 // Elements whose text is markup-free up to their end tag: written as it was read.
 bool isRaw(std::string_view n) {
   return n == "script" || n == "style" || n == "xmp" || n == "iframe" || n == "noembed" || n == "noframes" ||
@@ -68,8 +64,6 @@ bool hiddenInDetails(const TElementTree& tree, TNodeId node) {
 int offset(const std::string& out) { return static_cast<int>(std::min<size_t>(out.size(), INT_MAX)); }
 
 }  // namespace
-
-bool isVoidElement(std::string_view name) { return std::find(kVoid.begin(), kVoid.end(), name) != kVoid.end(); }
 
 TNodeId TWrittenTree::nodeAt(int pos) const {
   const auto it = std::lower_bound(Starts.begin(), Starts.end(), pos,

@@ -27,7 +27,4 @@ struct TWrittenTree {
 
 TWrittenTree writeTree(const TElementTree& tree);
 
-// Whether an element of this name has no content and no end tag.
-bool isVoidElement(std::string_view name);
-
 }  // namespace lumora::html

@@ -37,12 +37,6 @@ bool isFormatting(std::string_view n) {
   return among(n, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"});
 }
 
-bool isVoid(std::string_view n) {
-  return among(n,
-               {"area",  "base",   "basefont", "bgsound", "br",    "col",    "embed", "frame", "hr",    "img", "image",
-                "input", "keygen", "link",     "meta",    "param", "source", "track", "wbr",   "panel", "page"});
-}
-
 // Start tags that close an open paragraph.
 bool closesParagraph(std::string_view n) {
   return isHeading(n) ||
@@ -169,7 +163,7 @@ class TTreeBuilder {
     const auto [parent, before] = insertionPlace();
     tree_.insert(parent, e, before);
     // Past the depth limit the element holds nothing: its content goes beside it.
-    if (open_.size() < kMaxTreeDepth && !isVoid(tag.Name)) open_.push_back(e);
+    if (open_.size() < kMaxTreeDepth && !isVoidElement(tag.Name)) open_.push_back(e);
     return e;
   }
 
@@ -734,7 +728,7 @@ class TTreeBuilder {
       clearFormattingToMarker();
       return;
     }
-    if (isSpecial(n) && !isVoid(n)) {
+    if (isSpecial(n) && !isVoidElement(n)) {
       if (!inScope(n)) return;
       generateImpliedEnds();
       popUntil(n);
