@@ -14,6 +14,11 @@ bool isVoidElement(std::string_view name) {
   return std::find(std::begin(kVoid), std::end(kVoid), name) != std::end(kVoid);
 }
 
+bool isRawTextElement(std::string_view name) {
+  return name == "script" || name == "style" || name == "xmp" || name == "iframe" || name == "noembed" ||
+         name == "noframes" || name == "plaintext";
+}
+
 TElementTree::TElementTree() {
   TNode html;
   html.Sy = HtmlSy;

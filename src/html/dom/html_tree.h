@@ -45,6 +45,8 @@ struct TNode {
 
 // Whether an element of this name has no content and no end tag (BR, IMG, INPUT, META, ...).
 bool isVoidElement(std::string_view name);
+// Whether an element's content is text up to its end tag, markup and all (SCRIPT, STYLE, XMP, ...).
+bool isRawTextElement(std::string_view name);
 
 class TElementTree {
  public:

@@ -7,12 +7,6 @@
 namespace lumora::html {
 namespace {
 
-// Elements whose text is markup-free up to their end tag: written as it was read.
-bool isRaw(std::string_view n) {
-  return n == "script" || n == "style" || n == "xmp" || n == "iframe" || n == "noembed" || n == "noframes" ||
-         n == "plaintext";
-}
-
 // Elements whose first line end the reader drops: one is written back before a text that starts with one.
 bool dropsFirstLineEnd(std::string_view n) { return n == "pre" || n == "listing" || n == "textarea"; }
 
@@ -99,7 +93,7 @@ TWrittenTree writeTree(const TElementTree& tree) {
       }
     } else {
       const TNode& parent = tree[n.Parent];
-      if (isRaw(parent.Name)) out += n.Text;
+      if (isRawTextElement(parent.Name)) out += n.Text;
       else escapeText(out, n.Text);
     }
     if (descend) {

@@ -56,11 +56,6 @@ bool isHeadElement(std::string_view n) {
   return among(n, {"base", "basefont", "bgsound", "link", "meta", "noframes", "script", "style", "title"});
 }
 
-// Elements whose content is text up to their end tag.
-bool isRawText(std::string_view n) {
-  return among(n, {"script", "style", "xmp", "iframe", "noembed", "noframes", "plaintext"});
-}
-
 enum class TScope { Default, ListItem, Button, Table, Select };
 
 bool bounds(TScope scope, std::string_view n) {
@@ -479,7 +474,7 @@ class TTreeBuilder {
   void headElement(const TTag& tag, TNodeId into) {
     const TNodeId e = makeElement(tag);
     tree_.insert(into, e);
-    if (isRawText(tag.Name)) readRawText(e, tag.Name);
+    if (isRawTextElement(tag.Name)) readRawText(e, tag.Name);
     else if (tag.Name == "title") readTextOnly(e, tag.Name);
     else if (tag.Name == "meta") metaCharset();
   }
@@ -619,7 +614,7 @@ class TTreeBuilder {
       }
       const TNodeId e = insertElement(tag);
       if (n == "pre" || n == "listing") skipNewline_ = true;
-      if (isRawText(n)) readRawText(e, n);
+      if (isRawTextElement(n)) readRawText(e, n);
       return;
     }
     if (n == "button" && inScope("button")) {
@@ -653,7 +648,7 @@ class TTreeBuilder {
     const TNodeId e = insertElement(tag);
     if (isFormatting(n)) pushFormatting(e);
     else if (among(n, {"applet", "marquee", "object"})) formatting_.push_back(kNoNode);
-    if (isRawText(n)) {
+    if (isRawTextElement(n)) {
       if (onStack(e)) open_.pop_back();
       readRawText(e, n);
     }
