@@ -360,6 +360,62 @@ TEST(StyleSelectors, CascadeOrder) {
   }
 }
 
+// Pages of today apply their rules as browsers do: by specificity, then order, whatever kind of selector.
+TEST(StyleSelectors, PagesOfTodayCascadeBySpecificity) {
+  struct Case {
+    const char* label;
+    const char* sheet;
+    TColor colour;
+  };
+  const Case cases[] = {
+      {"an ID rule outranks a child rule", "#x { color: #00ff00 } div > p { color: red }", kGreen},
+      {"a class outranks two tags", ".c { color: #00ff00 } div p { color: red }", kGreen},
+      {"a tag and class outrank two tags", "p.c { color: #00ff00 } div > p { color: red }", kGreen},
+      {"at equal specificity the later wins", "div p { color: red } body p { color: #00ff00 }", kGreen},
+      {"mixed-case classes and tags", "DIV P.C { color: #00ff00 } p { color: red }", kGreen},
+  };
+  for (const Case& c : cases) {
+    const auto doc = build(std::string("<!DOCTYPE html><style>") + c.sheet + "</style><div><p id=x class=c>word");
+    EXPECT_EQ(wordColours(*doc).at("word"), c.colour) << c.label;
+  }
+}
+
+// Each state of a link is cascaded on its own on pages of today, so a rule without a pseudo-class that is
+// more specific outranks a:visited (a menu bar's white links stay white once visited).
+TEST(StyleSelectors, LinkStatesTakePartInTheCascadeBySpecificity) {
+  struct Case {
+    const char* label;
+    const char* sheet;
+    TColor normal, visited, hover, visitedHover;
+  };
+  constexpr TColor kWhite = 0xFFFFFF, kNavy = 0x800000, kRed = 0x0000FF;
+  const Case cases[] = {
+      {"a specific rule outranks a:visited", "a:visited { color: navy } div.bar a { color: white }", kWhite, kWhite,
+       kWhite, kWhite},
+      {"a:visited over a plain rule", "div a { color: white } div a:visited { color: navy }", kWhite, kNavy, kWhite,
+       kNavy},
+      {":link holds only for links not visited", "a:link { color: white } a { color: navy }", kWhite, kNavy, kWhite,
+       kNavy},
+      {"hover goes with either", "a { color: white } a:hover { color: red } a:visited:hover { color: navy }", kWhite,
+       kWhite, kRed, kNavy},
+  };
+  for (const Case& c : cases) {
+    const auto doc =
+        build(std::string("<!DOCTYPE html><style>") + c.sheet + "</style><div class=bar><a href=\"#x\">link</a></div>");
+    const TFontObj* run = nullptr;
+    forEachSection(*doc, [&](const TSection& section) {
+      for (const auto& f : section.Fonts)
+        if (f->FIArray) run = f.get();
+    });
+    ASSERT_NE(run, nullptr) << c.label;
+    const TFontInfoArray& states = *run->FIArray;
+    EXPECT_EQ(states[LinkNormal].iColor & 0xFFFFFF, c.normal) << c.label;
+    EXPECT_EQ(states[LinkVisited].iColor & 0xFFFFFF, c.visited) << c.label;
+    EXPECT_EQ(states[LinkHover].iColor & 0xFFFFFF, c.hover) << c.label;
+    EXPECT_EQ(states[LinkVisitedHover].iColor & 0xFFFFFF, c.visitedHover) << c.label;
+  }
+}
+
 TEST(StyleSelectors, ImportantShorthandsAndStyleAttributes) {
   const auto doc = build(
       "<style>p { margin: 7px !important; padding: 1px 2px }</style>"

@@ -338,13 +338,14 @@ class TSheetReader : public TDeclarationTarget {
   }
 
   // A selector the style list's keys express becomes a key as it always did; any other one the engine can
-  // match becomes a complex rule; the rest are dropped.
+  // match becomes a complex rule; the rest are dropped. Pages of today make every rule a complex rule: those
+  // are applied by specificity and order, as browsers do, after the program's own keyed rules.
   void addSelector(std::string_view selector) {
     // In an HTML page the root is the HTML element: where sheets declare their custom properties.
     if (selector.size() == 5 && lowerAscii(selector) == ":root") selector = "html";
     TParsedSelector parsed = parseSelector(selector);
     if (!parsed.Valid) return;
-    if (parsed.Simple && std::all_of(selector.begin(), selector.end(), isSelectorChar)) {
+    if (parsed.Simple && !list_.standardsSpacing() && std::all_of(selector.begin(), selector.end(), isSelectorChar)) {
       bool sort = false;
       int markers = 0;
       for (char c : selector) {

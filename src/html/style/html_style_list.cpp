@@ -91,10 +91,24 @@ std::shared_ptr<const TCustomScope> TStyleList::rootCustomScope() const {
   if (rootScopeEdits_ == customEdits_) return rootScope_;
   rootScopeEdits_ = customEdits_;
   std::vector<const TCustomDeclarations*> declared;
-  for (TRuleLayer layer : {TRuleLayer::Normal, TRuleLayer::Important})
+  const auto rootRules = complexByTag_.find(std::string_view("html"));
+  for (TRuleLayer layer : {TRuleLayer::Normal, TRuleLayer::Important}) {
     if (const auto* sets = setsFor("html", layer))
       for (const TProperties* set : *sets)
         if (const TCustomDeclarations* d = set->customDeclarations()) declared.push_back(d);
+    // Pages of today keep their "html" and ":root" rules among the complex ones.
+    if (rootRules == complexByTag_.end()) continue;
+    for (const TComplexRule* rule : rootRules->second) {
+      const TComplexSelector& selector = rule->Selector;
+      const TCompoundSelector& c = selector.Parts.front();
+      if (selector.Parts.size() != 1 || !selector.PseudoElement.empty() || !c.Pseudo.empty() || !c.Tests.empty() ||
+          !c.Attributes.empty() || !c.Not.empty())
+        continue;
+      const TRuleDeclarations& r = *rule->Declarations;
+      const TProperties* set = layer == TRuleLayer::Normal ? &r.Props : r.Important.get();
+      if (const TCustomDeclarations* d = set ? set->customDeclarations() : nullptr) declared.push_back(d);
+    }
+  }
   rootScope_ = computeCustomScope(nullptr, declared, varBudget_);
   return rootScope_;
 }
@@ -244,7 +258,7 @@ std::shared_ptr<TRuleDeclarations> TStyleList::addComplexRules(std::vector<TComp
     }
     if (OnHoverRule) {
       for (const TCompoundSelector& c : rule->Selector.Parts)
-        if (c.Pseudo == "hover") OnHoverRule();
+        if (c.Pseudo.find("hover") != std::string::npos) OnHoverRule();
     }
     complex_.push_back(std::move(rule));
   }
@@ -261,7 +275,10 @@ void TStyleList::setComplexProperty(TRuleDeclarations& rule, std::string_view na
     rule.Important = std::make_unique<TProperties>();
     importantComplex_ = true;
   }
-  if (custom) return (important ? *rule.Important : rule.Props).setCustomProperty(trimAscii(name), value);
+  if (custom) {
+    ++customEdits_;
+    return (important ? *rule.Important : rule.Props).setCustomProperty(trimAscii(name), value);
+  }
   if (*index == WhiteSpace) HasWhiteSpaceRules = true;
   // No link-colour side effects: those belong to the ":link" and ":visited" keys.
   (important ? *rule.Important : rule.Props).setPropertyFromText(*index, value, false, std::string(), nullptr);
@@ -559,8 +576,8 @@ void TProperties::applyRulesTo(const TStyleList& styles, const Ancestors& chain,
   std::optional<double> convertedSize;  // the points a text size of this set's rules became
   std::vector<const TComplexRule*> complex;
   if (styles.hasComplexRules())
-    styles.matchComplexRules(TSelectorSubject{tag, className, idName, pseudo, element}, chain.Stack, chain.ParentIndex,
-                             complex);
+    styles.matchComplexRules(TSelectorSubject{tag, className, idName, pseudo, element, {}, standards}, chain.Stack,
+                             chain.ParentIndex, complex);
   auto pass = [&](std::string_view cls, TRuleLayer layer, bool last) {
     applyOnePass(styles, chain, tag, cls, idName, pseudo, layer);
     if (last) {
@@ -654,6 +671,29 @@ void TProperties::buildLinkFonts(const TStyleList& styles, const Ancestors& chai
   };
   TFontInfoArray fonts;
   fonts[LinkNormal] = fontInfo();
+  if (styles.standardsSpacing()) {
+    // Pages of today: each state cascaded whole from the link's parent, every rule by its specificity.
+    const TProperties* parent = chain.Extra[0];
+    if (!parent && chain.ParentIndex < chain.Stack.count()) parent = &chain.Stack[chain.ParentIndex];
+    auto whole = [&](size_t slot, std::string_view states) -> const TProperties& {
+      std::unique_ptr<TProperties>& s = temps[slot];
+      if (s) {
+        s->renew();
+      } else {
+        s = std::make_unique<TProperties>();
+      }
+      if (parent) s->InheritFrom(tag, *parent);
+      s->hasFontInfo_ = false;
+      s->applyRulesTo(styles, chain, tag, className, idName, states, title, inlineStyle, Element.get());
+      return *s;
+    };
+    fonts[LinkVisited] = whole(0, "visited").fontInfo();
+    fonts[LinkHover] = whole(1, "link hover").fontInfo();
+    fonts[LinkVisitedHover] = whole(2, "visited hover").fontInfo();
+    fiArray_ = fonts;
+    hasFontInfo_ = true;
+    return;
+  }
   const TProperties& visited = state(0, *this, nullptr, "visited");
   fonts[LinkVisited] = visited.fontInfo();
   fonts[LinkVisitedHover] = state(1, visited, this, "hover").fontInfo();
@@ -675,9 +715,20 @@ void TProperties::applyOnePass(const TStyleList& styles, const Ancestors& chain,
       for (const TProperties* set : *sets) MergeFrom(*set);
   };
   const bool hasClass = !cls.empty(), hasPseudo = !pseudo.empty(), hasId = !id.empty();
-  const bool plain = !hasPseudo || (pseudo != "hover" && pseudo != "visited");
+  // Pages of today cascade each link state whole (see linkStatesHold); their keys are the program's own.
+  const bool whole = styles.standardsSpacing();
+  const bool plain = whole || !hasPseudo || (pseudo != "hover" && pseudo != "visited");
 
-  if (tag == "a" && hasPseudo) apply({"::", pseudo});
+  if (tag == "a" && hasPseudo) {
+    if (whole) {
+      // The program's colours of a link, then of its other states, as a browser's own sheet has them.
+      apply({"::link"});
+      if (pseudo.starts_with("visited")) apply({"::visited"});
+      if (pseudo.ends_with("hover")) apply({"::hover"});
+    } else {
+      apply({"::", pseudo});
+    }
+  }
   if (plain) apply({tag});
   if (hasPseudo) apply({":", pseudo});
   if (plain && hasClass) {
@@ -712,8 +763,7 @@ void TProperties::applyOnePass(const TStyleList& styles, const Ancestors& chain,
       const size_t count = words.size();
       const KeyWord& subject = words[0];
       if (subject.Tag != tag && subject.Class != cls && subject.Pseudo != pseudo) break;
-      const bool pseudoOk =
-          subject.Pseudo == pseudo || (subject.Pseudo.empty() && (pseudo.empty() || pseudo == "link"));
+      const bool pseudoOk = linkStatesHold(subject.Pseudo, pseudo, whole);
       if (!partMatches(subject.Tag, tag) || !partMatches(subject.Class, cls) || !partMatches(subject.ID, id) ||
           !pseudoOk)
         continue;

@@ -39,8 +39,8 @@ class TSelectorReader {
     for (;;) {
       TCompoundSelector compound;
       if (!readCompound(compound)) return result;
-      if (compound.FirstChild || !compound.Attributes.empty() || !compound.Tests.empty() || !compound.Not.empty() ||
-          explicitAny_)
+      if (compound.FirstChild || compound.Pseudo.find(' ') != std::string::npos || !compound.Attributes.empty() ||
+          !compound.Tests.empty() || !compound.Not.empty() || explicitAny_)
         simple = false;
       if (++count <= kMaxSelectorParts + 1) parts.push_back(std::move(compound));
       const bool blank = skipBlanks();
@@ -94,7 +94,7 @@ class TSelectorReader {
     TSpecificity s;
     s.Ids = c.ID.empty() ? 0 : 1;
     s.Classes = static_cast<uint32_t>(c.Classes.size() + c.Attributes.size() + c.Tests.size()) +
-                (c.Pseudo.empty() ? 0 : 1) + (c.FirstChild ? 1 : 0);
+                (c.Pseudo.empty() ? 0 : 1) + (c.Pseudo.find(' ') != std::string::npos ? 1 : 0) + (c.FirstChild ? 1 : 0);
     s.Tags = c.Tag.empty() ? 0 : 1;
     TSpecificity most;
     for (const TCompoundSelector& n : c.Not) {
@@ -187,9 +187,10 @@ class TSelectorReader {
       c.FirstChild = true;
       return true;
     }
-    if ((name == "link" || name == "visited" || name == "hover") && c.Pseudo.empty()) {
-      // An element is in one of these states per cascade pass, so two of them never hold together.
-      c.Pseudo = name;
+    if (name == "link" || name == "visited" || name == "hover") {
+      // "hover" goes with one of the others ("a:visited:hover"); a third, or a state twice, never holds.
+      if (c.Pseudo.find(' ') != std::string::npos || c.Pseudo == name) return false;
+      c.Pseudo = c.Pseudo.empty() ? std::string(name) : c.Pseudo + " " + std::string(name);
       return true;
     }
     static constexpr std::pair<std::string_view, K> kNames[] = {
@@ -543,8 +544,8 @@ enum class TOutcome {
 
 class TMatcher {
  public:
-  TMatcher(const TComplexSelector& selector, std::string_view subjectPseudo, const TPropStack& stack)
-      : parts_(selector.Parts), pseudo_(subjectPseudo), stack_(stack) {}
+  TMatcher(const TComplexSelector& selector, std::string_view subjectPseudo, bool wholeStates, const TPropStack& stack)
+      : parts_(selector.Parts), pseudo_(subjectPseudo), whole_(wholeStates), stack_(stack) {}
 
   TOutcome match(size_t k, const TCandidate& e) const {
     if (!compoundHolds(parts_[k], e, k == 0)) return TOutcome::Local;
@@ -615,8 +616,7 @@ class TMatcher {
     if (!c.Tag.empty() && c.Tag != e.Tag) return false;
     if (!c.ID.empty() && c.ID != e.ID) return false;
     if (subject) {
-      // The link's own rules apply to its plain state; the visited and hover states start from that.
-      if (c.Pseudo != pseudo_ && !(c.Pseudo.empty() && (pseudo_.empty() || pseudo_ == "link"))) return false;
+      if (!linkStatesHold(c.Pseudo, pseudo_, whole_)) return false;
     } else if (!c.Pseudo.empty() && c.Pseudo != e.Pseudo) {
       return false;
     }
@@ -637,10 +637,29 @@ class TMatcher {
 
   const std::vector<TCompoundSelector>& parts_;
   std::string_view pseudo_;
+  bool whole_;
   const TPropStack& stack_;
 };
 
 }  // namespace
+
+bool linkStatesHold(std::string_view wanted, std::string_view states, bool whole) {
+  if (!whole) return wanted == states || (wanted.empty() && (states.empty() || states == "link"));
+  const auto has = [&](std::string_view state) {
+    for (size_t start = 0; start <= states.size();) {
+      const size_t space = std::min(states.find(' ', start), states.size());
+      if (states.substr(start, space - start) == state) return true;
+      start = space + 1;
+    }
+    return false;
+  };
+  for (size_t start = 0; start < wanted.size();) {
+    const size_t space = std::min(wanted.find(' ', start), wanted.size());
+    if (!has(wanted.substr(start, space - start))) return false;
+    start = space + 1;
+  }
+  return true;
+}
 
 bool hasClass(std::string_view classes, std::string_view name) {
   size_t start = 0;
@@ -660,7 +679,7 @@ bool selectorMatches(const TComplexSelector& selector, const TSelectorSubject& s
                      size_t parentIndex) {
   if (selector.Parts.empty()) return false;
   const size_t parent = stack.count() == 0 ? 0 : std::min(parentIndex, stack.count() - 1);
-  const TMatcher matcher(selector, subject.Pseudo, stack);
+  const TMatcher matcher(selector, subject.Pseudo, subject.WholeStates, stack);
   TCandidate e;
   e.Tag = subject.Tag;
   e.Class = subject.Class;

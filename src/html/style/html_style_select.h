@@ -70,7 +70,8 @@ struct TCompoundSelector {
   std::string Tag;  // lower case; empty for any element
   std::vector<std::string> Classes;
   std::string ID;
-  std::string Pseudo;  // "link", "visited", "hover" or empty
+  // Link states: "link", "visited" or "hover", two of them separated by a space ("visited hover"), or empty.
+  std::string Pseudo;
   bool FirstChild = false;
   std::vector<TAttributeTest> Attributes;
   std::vector<TPseudoTest> Tests;
@@ -113,7 +114,16 @@ struct TSelectorSubject {
   std::string_view Tag, Class, ID, Pseudo;
   const TStyleElement* Element = nullptr;
   std::string_view PseudoElement;  // the part of the element styled; empty for the element itself
+  // Pseudo is the whole set of link states the subject is in, see linkStatesHold.
+  bool WholeStates = false;
 };
+
+// Whether a compound's link pseudo-classes (Wanted, as TCompoundSelector::Pseudo) hold for an element in
+// States. With Whole, States lists every state the element is in ("link" or "visited", and "hover") and each
+// state is cascaded on its own from all rules, so that a more specific rule without a pseudo-class outranks
+// "a:visited" as in browsers. Without it a state is an overlay on the plain link's style: only rules naming
+// exactly that state apply to it, and rules without one only to the plain link.
+bool linkStatesHold(std::string_view wanted, std::string_view states, bool whole);
 
 // Whether Classes (an element's classes joined by ".", as TAttributeList::theClass gives them) has Name.
 bool hasClass(std::string_view classes, std::string_view name);
