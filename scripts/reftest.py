@@ -7,12 +7,17 @@ picture is the same, pixel for pixel, as one of its match references' and differ
 reference's. Two pictures are compared by their PNG bytes: the same pixels at the same size give the same
 file, as our writer adds no time or name to it.
 
+With --layout-apart, a test whose source, references or their local style sheets use a layout model that
+the engine does not lay out as browsers do yet (absolute, fixed and relative positioning, floats, tables and
+the table displays, inline blocks, flexible boxes, grids, clipping overflow, negative margins) is counted in
+a second column per chapter, and --failures names the layout feature beside each such test.
+
 Tests whose flags need what a screen page has not (paged, interact, animated, dom, userstyle, speech,
 http) are set aside and counted apart. A render that crashes, hangs (20 s) or exits with an error fails its
 test and is named in the failures as such.
 
     python3 scripts/reftest.py [SUITE_OR_FOLDER ...] [--root DIR] [--tool PATH] [--jobs N]
-                               [--failures] [--json] [--chapters]
+                               [--failures] [--json] [--layout-apart]
 
 SUITE_OR_FOLDER: a suite's name under the root (css21, selectors-3, ...) or a folder or file of tests;
 none means every suite. --root: the folder of the suites (default ../shared/testdata/css-tests beside the
@@ -75,6 +80,41 @@ def read_test(path):
         if a.get("name", "").lower() == "flags":
             flags.update(a.get("content", "").split())
     return match, mismatch, flags
+
+
+LAYOUT_FEATURES = [
+    ("positioning", re.compile(r"position\s*:\s*(absolute|fixed|relative)", re.I)),
+    ("float", re.compile(r"float\s*:\s*(left|right)", re.I)),
+    ("table", re.compile(r"<table\b|display\s*:\s*(inline-)?table", re.I)),
+    ("inline-block", re.compile(r"display\s*:\s*inline-block", re.I)),
+    ("flex-grid", re.compile(r"display\s*:\s*(inline-)?(flex|grid)|display\s*:\s*flow-root", re.I)),
+    ("overflow", re.compile(r"overflow(-[xy])?\s*:\s*(hidden|scroll|auto)", re.I)),
+    ("negative-margin", re.compile(r"margin(-[a-z]+)?\s*:[^;}\"]*(?<![\w.])-\d", re.I)),
+]
+SHEET_RE = re.compile(r"""<link\b[^>]*rel\s*=\s*["']?stylesheet[^>]*>|@import\s+(?:url\()?["']?([^"')\s;]+)""", re.I)
+
+
+def layout_feature(paths):
+    """The first layout feature the files (and the local sheets they link or import) use, or None."""
+    seen, queue = set(), list(paths)
+    while queue:
+        path = queue.pop()
+        if path in seen or not os.path.isfile(path):
+            continue
+        seen.add(path)
+        try:
+            with open(path, "rb") as f:
+                text = f.read(262144).decode("utf-8", "replace")
+        except OSError:
+            continue
+        for name, pattern in LAYOUT_FEATURES:
+            if pattern.search(text):
+                return name
+        for m in SHEET_RE.finditer(text):
+            href = m.group(1) or attributes(m.group(0)).get("href", "")
+            if href and not href.startswith(("http:", "https:")):
+                queue.append(os.path.normpath(os.path.join(os.path.dirname(path), href.split("#")[0])))
+    return None
 
 
 def find_tests(targets, root):
@@ -148,6 +188,8 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--failures", action="store_true", help="list the tests that failed")
     parser.add_argument("--json", action="store_true", help="print one JSON object")
+    parser.add_argument("--layout-apart", action="store_true",
+                        help="count the tests that use a layout model not yet laid out as browsers do apart")
     args = parser.parse_args()
     if not os.access(args.tool, os.X_OK):
         sys.exit(f"reftest: {args.tool} is not built (cmake --build build/release --target lumora-html)")
@@ -174,8 +216,9 @@ def main():
             pictures[path] = digest
 
     bad = ("hang", "crash", "error")
-    counts, failures = {}, []
+    counts, failures, apart = {}, [], {}
     for suite, chapter, path, match, mismatch in tests:
+        feature = layout_feature([path] + match + mismatch) if args.layout_apart else None
         mine = pictures.get(path)
         if mine in bad:
             passed, why = False, mine
@@ -189,10 +232,14 @@ def main():
             passed, why = matched and differs, ("differs" if not matched else "same as mismatch")
         c = counts.setdefault(suite, {}).setdefault(chapter, [0, 0])
         c[1] += 1
+        if feature:
+            a = apart.setdefault(suite, {}).setdefault(chapter, [0, 0])
+            a[1] += 1
+            a[0] += passed
         if passed:
             c[0] += 1
         else:
-            failures.append((os.path.relpath(path, args.root), why))
+            failures.append((os.path.relpath(path, args.root), why + (f", {feature}" if feature else "")))
 
     aside = {}
     for suite, chapter, _ in set_aside:
@@ -200,7 +247,11 @@ def main():
     if args.json:
         print(json.dumps({"suites": {s: {"passed": sum(c[0] for c in ch.values()),
                                          "total": sum(c[1] for c in ch.values()),
-                                         "chapters": {k: {"passed": v[0], "total": v[1]} for k, v in ch.items()},
+                                         "chapters": {k: dict({"passed": v[0], "total": v[1]},
+                                                              **({"layout_passed": apart.get(s, {}).get(k, [0, 0])[0],
+                                                                  "layout_total": apart.get(s, {}).get(k, [0, 0])[1]}
+                                                                 if args.layout_apart else {}))
+                                                      for k, v in ch.items()},
                                          "set_aside": aside.get(s, 0)}
                                      for s, ch in counts.items()},
                           "failures": [{"test": f, "why": w} for f, w in failures] if args.failures else None}))
@@ -211,10 +262,14 @@ def main():
         total = sum(c[1] for c in chapters.values())
         print(f"{suite}: {passed} of {total} ({100 * passed / max(total, 1):.0f}%), "
               f"{aside.get(suite, 0)} set aside")
-        if len(chapters) > 1:
+        if len(chapters) > 1 or args.layout_apart:
             for chapter in sorted(chapters):
                 p, t = chapters[chapter]
-                print(f"  {chapter}: {p} of {t}")
+                line = f"  {chapter}: {p} of {t}"
+                if args.layout_apart:
+                    lp, lt = apart.get(suite, {}).get(chapter, [0, 0])
+                    line += f"; without later layout {p - lp} of {t - lt}, using it {lp} of {lt}"
+                print(line)
     if args.failures:
         print("failures:")
         for test, why in failures:

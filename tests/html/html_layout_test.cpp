@@ -724,5 +724,39 @@ TEST(HtmlLayout, Tables) {
   }
 }
 
+// ::first-line: the first line is fitted in its own font (32-pixel characters here), the runs that inherit
+// the block's font take it on that line only, and a narrower window splits the text anew.
+TEST(HtmlLayout, FirstLineIsFittedInItsOwnFont) {
+  TLaidOut page(
+      "<!DOCTYPE html><style>body, p { margin: 0 } p::first-line { font-size: 32px; color: #00ff00 }</style>"
+      "<p>aa <b style=\"color: red\">bb</b> cccc dddd eeee ffff</p>",
+      168);
+  const auto texts = [&] {
+    std::vector<std::string> out;
+    for (const auto& l : page.lines()) out.push_back(l.Text);
+    return out;
+  };
+  EXPECT_EQ(texts(), (std::vector<std::string>{"aa bb cccc", "dddd eeee ffff"}));
+  EXPECT_GE(page.lines()[0].H, 32);
+  EXPECT_LT(page.lines()[1].H, 32);
+  const TSection* s = nullptr;
+  for (const auto& item : page.block("p").MyCell->Items)
+    if (!s) s = dynamic_cast<const TSection*>(item.get());
+  ASSERT_NE(s, nullptr);
+  const auto colourAt = [&](const char16_t* word) {
+    return s->fontAt(static_cast<int>(s->Buff.find(word)))->TheFont.Color & 0xFFFFFF;
+  };
+  EXPECT_EQ(colourAt(u"aa"), 0x00FF00u);
+  EXPECT_EQ(colourAt(u"bb"), 0x0000FFu);  // its own colour (blue first: red)
+  EXPECT_EQ(colourAt(u"cccc"), 0x00FF00u);
+  EXPECT_EQ(colourAt(u"dddd"), 0u);
+
+  int scrollWidth = 0;
+  page.doc->LayOut(page.host.Metrics, 600, 100, scrollWidth);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"aa bb", "cccc dddd", "eeee ffff"}));
+  EXPECT_EQ(colourAt(u"cccc"), 0u);
+  EXPECT_EQ(page.lines()[1].H, page.lines()[2].H);
+}
+
 }  // namespace
 }  // namespace lumora::html

@@ -622,6 +622,7 @@ int TSection::layOutLines(ITextMetrics& Metrics, int X, int, IndentManager& IMgr
   const TBreakText text{Buff, Brk, n};
   int start = 0;
   int guard = 0;
+  if (FirstLineFonts) styleFirstLine(Metrics);
   // An empty line down to where the floats beside this Y end, when they end further down.
   const auto moveBelowFloats = [&] {
     const int next = IMgr.NextChange(state.Y);
@@ -662,6 +663,7 @@ int TSection::layOutLines(ITextMetrics& Metrics, int X, int, IndentManager& IMgr
         state.Pending.push_back(o.get());
     }
     M.PlacedFloats.clear();
+    if (FirstLineFonts && state.FirstLine) endFirstLine(Metrics, lineEnd);
     state.LastLine = lineEnd >= n;
     completeLine(Metrics, IMgr, X, start, lineEnd - start, state);
     state.FirstLine = false;

@@ -74,6 +74,31 @@ void sizeAttr(const TAttribute* a, int& value, bool& percent) {
 
 TFontObj::TFontObj(TSection* Section, int Pos, TProperties& Props) : Section(Section), Pos(Pos) { replaceFont(Props); }
 
+TFontObj::TFontObj(const TFontObj& other) { *this = other; }
+
+TFontObj& TFontObj::operator=(const TFontObj& other) {
+  if (this == &other) return *this;
+  Section = other.Section;
+  Pos = other.Pos;
+  TheFont = other.TheFont;
+  SizePoints = other.SizePoints;
+  Title = other.Title;
+  UrlTarget = other.UrlTarget;
+  FIArray = other.FIArray ? std::make_unique<TFontInfoArray>(*other.FIArray) : nullptr;
+  Visited = other.Visited;
+  Hover = other.Hover;
+  Focused = other.Focused;
+  Hidden = other.Hidden;
+  VAlign = other.VAlign;
+  FontHeight = other.FontHeight;
+  tmHeight = other.tmHeight;
+  tmMaxCharWidth = other.tmMaxCharWidth;
+  Descent = other.Descent;
+  Overhang = other.Overhang;
+  Handle = other.Handle;
+  return *this;
+}
+
 void TFontObj::replaceFont(TProperties& props) {
   TheFont = props.MakeFont();
   SizePoints = props.fontSizePoints().value_or(props.DefFontSize);

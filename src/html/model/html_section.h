@@ -57,6 +57,9 @@ struct IndexObj {
 class TFontObj {
  public:
   TFontObj(TSection* Section, int Pos, TProperties& Props);
+  // A run as another is, its link fonts copied (the first line of a section splits a run in two).
+  TFontObj(const TFontObj& other);
+  TFontObj& operator=(const TFontObj& other);
   // Takes the font of Props again (the run had no characters yet).
   void replaceFont(TProperties& props);
 
@@ -85,6 +88,17 @@ class TFontObj {
   TFontHandle realize(ITextMetrics& metrics);
 };
 using TFontList = std::vector<std::unique_ptr<TFontObj>>;
+
+// ::first-line of the block a section's first line belongs to: the font its text inherits from the block and
+// the font the pseudo-element gives it. On the first line, every run whose font values are the block's takes
+// the first line's instead (a link or an element with its own colour keeps it); layout splits the run that
+// the line's end falls in.
+struct TFirstLineFonts {
+  TMyFont Block, Line;
+  std::vector<TMyFont> Saved;       // the runs' own fonts, split run left out
+  std::unique_ptr<TFontObj> Spare;  // the split run while it is out of the list
+  int SplitAt = -1;                 // its index in the list while it is in it
+};
 
 // An object placed in a line or floated beside the text.
 class TFloatingObj : public TIDObject {
@@ -224,6 +238,7 @@ class TSection : public TSectionBase {
   std::vector<int> XP;               // source positions while building
   std::vector<IndexObj> SIndexList;  // compressed source map after CloseSection
   TFontList Fonts;
+  std::unique_ptr<TFirstLineFonts> FirstLineFonts;  // null unless ::first-line styles the section's first line
   std::vector<std::unique_ptr<TFloatingObj>> Images;
   TFormControlList FormControls;
   int Justify = 1;    // 1 left, 2 center, 3 right, 4 justify
@@ -289,6 +304,10 @@ class TSection : public TSectionBase {
   // the fonts stay as they are, and the hyphen width of each run.
   void measureAdvances(ITextMetrics& metrics);
   int layOutLines(ITextMetrics& metrics, int x, int width, IndentManager& iMgr, int y, int& maxWidth);
+  // ::first-line (layout/html_layout_first_line.cpp): every run in the first line's font before that line is
+  // fitted; then the runs from End on in their own again, the run End falls in split at End.
+  void styleFirstLine(ITextMetrics& metrics);
+  void endFirstLine(ITextMetrics& metrics, int end);
   // What every layout ends with once the lines stand: the extents, the position count, the first line's
   // baseline and the progress report.
   int finishLayOut(TLayoutPass& pass, IndentManager& iMgr, int y, int maxWidth);

@@ -167,6 +167,8 @@ bool THtmlParser::push(std::string_view tag, const TAttributeList* A, std::strin
   if (inlineStyle) noteInlineBox(pushed);
   if (Doc.Styles.hasPseudoElementRules("first-letter") && holdsFirstLetter(tag, pushed))
     FirstLetters.push_back(pushed.serialNumber());
+  if (Doc.Styles.hasPseudoElementRules("first-line") && holdsFirstLetter(tag, pushed))
+    FirstLines.push_back(pushed.serialNumber());
   if (Tree && A && A->TagPos >= 0) generateContent(*A);
   return true;
 }
@@ -246,6 +248,7 @@ void THtmlParser::addText(const TokenObj& token) {
     return;
   }
   if (!PendingBefore.empty()) flushBefore();
+  if (!FirstLines.empty()) startFirstLine(token);
   if (!FirstLetters.empty() && addWithFirstLetter(token)) return;
   Section->NoBreak = Mode.NoBreak || !wrapsLines(whiteSpace);
   Section->KeepSpaces = keepsSpaces(whiteSpace);

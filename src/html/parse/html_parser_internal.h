@@ -216,6 +216,8 @@ class THtmlParser {
   // Text that holds the first letter of open blocks with ::first-letter rules, added with the letter in
   // their style; false when it is added the plain way.
   bool addWithFirstLetter(const TokenObj& token);
+  // The section that Token's text starts gets the ::first-line fonts of the blocks waiting for their first line.
+  void startFirstLine(const TokenObj& token);
   void pushHtmlElement();
   void doBodyTag();
   void doTitle();
@@ -246,6 +248,7 @@ class THtmlParser {
   bool BodyBackground = false;                     // the body's style gave the canvas its background
   std::unique_ptr<TAttributeList> HtmlAttributes;  // the root's, kept from its tag to the body
   std::vector<uint64_t> FirstLetters;              // serials of the open blocks that wait for their first letter
+  std::vector<uint64_t> FirstLines;                // the same for their first line
   std::vector<TGenerated> PendingBefore;           // ::before texts waiting for their element's first text
   std::map<int, TGenerated> AfterAt;               // ::after by the position of its element's end tag
   TCounters Counters;

@@ -58,6 +58,28 @@ bool THtmlParser::addWithFirstLetter(const TokenObj& token) {
   return true;
 }
 
+void THtmlParser::startFirstLine(const TokenObj& token) {
+  if (isBlankText(token.S())) return;  // blanks at a block's start are no line yet
+  std::vector<size_t> blocks;
+  for (const uint64_t serial : FirstLines)
+    for (size_t i = 1; i < Stack.count(); ++i)
+      if (Stack[i].serialNumber() == serial) blocks.push_back(i);
+  FirstLines.clear();
+  // Only a section that starts with this text starts a line of the block.
+  if (blocks.empty() || !Section || !Section->Buff.empty() || Section->FirstLineFonts) return;
+  std::sort(blocks.begin(), blocks.end());
+  TProperties& block = Stack[blocks.back()];
+  TProperties line;
+  line.InheritFrom("first-line", block);
+  bool styled = false;
+  for (const size_t i : blocks) styled = line.applyPseudoElementRules(Doc.Styles, Stack, i, "first-line") || styled;
+  if (!styled) return;
+  auto fonts = std::make_unique<TFirstLineFonts>();
+  fonts->Block = block.MakeFont();
+  fonts->Line = line.MakeFont();
+  Section->FirstLineFonts = std::move(fonts);
+}
+
 void THtmlParser::skipHidden() {
   static const std::string kNeverHidden[] = {"html", "head", "body",  "style", "script",
                                              "link", "meta", "title", "base"};
