@@ -460,7 +460,8 @@ TEST(StyleImports, RelativeToTheImportingSheetAndBeforeItsRules) {
   TPage page;
   auto& files = page.host.Resources.Files;
   files["/pub/css/site.css"] =
-      "@charset \"utf-8\";\n@import \"parts/a.css\";\n@IMPORT url( '../b.css' ) screen, print;\n"
+      "@charset \"utf-8\";\n@media;\n# { color: red }\n:unknown { color: red }\n@import \"parts/a.css\";\n@IMPORT url( "
+      "'../b.css' ) screen, print;\n"
       "@import url(c.css) print;\n@import url(d.css) all;\n"
       "h1 { color: #00ff00 }\n@import \"late.css\";\nh4 { color: red }";
   files["/pub/css/parts/a.css"] = "h1 { color: red } h2 { color: #00ff00 }";
@@ -472,8 +473,9 @@ TEST(StyleImports, RelativeToTheImportingSheetAndBeforeItsRules) {
   page.Build(
       "<link rel=stylesheet href=css/site.css><style>@import 'e.css';</style>"
       "<h1>one</h1><h2>two</h2><h3>three</h3><h4>four</h4><h5>five</h5><h6>six</h6>");
-  // The importing sheet's own rule wins over the imported one; the print sheet and the late @import are not
-  // read; an import in a STYLE element is relative to the page.
+  // Malformed statements and rules dropped for their selectors come before no import. The importing sheet's
+  // own rule wins over the imported one; the print sheet and the late @import are not read; an import in a
+  // STYLE element is relative to the page.
   EXPECT_EQ(page.host.Resources.Read, (std::vector<std::string>{"/pub/css/site.css", "/pub/css/parts/a.css",
                                                                 "/pub/b.css", "/pub/css/d.css", "/pub/e.css"}));
   for (const char* word : {"one", "two", "three", "five", "six"}) EXPECT_EQ(page.colour(word), kGreen) << word;

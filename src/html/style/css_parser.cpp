@@ -226,11 +226,12 @@ class TSheetReader : public TDeclarationTarget {
   }
 
   void readRule() {
-    importsAllowed_ = false;
     keys_.clear();
     pendingComplex_.clear();
     complex_.reset();
     ReadSelectors();
+    // A rule dropped for its selectors is no rule: an @import after it still counts.
+    if (!keys_.empty() || !pendingComplex_.empty()) importsAllowed_ = false;
     ReadDeclarations();
   }
 
@@ -242,10 +243,11 @@ class TSheetReader : public TDeclarationTarget {
       if (cur_ == ';') {
         Next();
         const std::string name = lowerAscii(text.substr(0, text.find_first_of(" \"'(")));
-        // @import counts only before every rule but @charset, as the sheet's first statements.
+        // @import counts only before every rule but @charset, as the sheet's first statements. Of the other
+        // statements only @namespace is a rule; "@media;" and the like are dropped as malformed.
         if (name == "import") {
           if (importsAllowed_) readImport(std::string_view(text).substr(name.size()));
-        } else if (name != "charset") {
+        } else if (name == "namespace") {
           importsAllowed_ = false;
         }
         return;
