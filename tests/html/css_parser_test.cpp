@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "html/parse/html_codepage.h"
 #include "html/parse/html_lexer.h"
 #include "html/style/html_style_list.h"
 #include "html/style/html_style_props.h"
@@ -454,6 +455,34 @@ TEST(CssLinkedSheet, RewritesUrlsAgainstItsBase) {
 }
 
 // The STYLE attribute is read directly, whether or not anything was parsed before.
+// A linked sheet's encoding: its byte-order mark, else its own @charset, else the link's CHARSET, else the
+// page's; the text comes out in the page's code page.
+TEST(CssLinkedSheet, DecodedByMarkCharsetRuleLinkAndPage) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    const char* charset;
+    int page;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"nothing declared: as the page's", ".\xE9 {}", "", kUtf8CodePage, ".\xE9 {}"},
+      {"the link's charset", ".\xE9 {}", "iso-8859-1", kUtf8CodePage, ".\xC3\xA9 {}"},
+      {"@charset wins over the link", "@charset \"windows-1252\";.\x80", "shift_jis", kUtf8CodePage,
+       "@charset \"windows-1252\";.\xE2\x82\xAC"},
+      {"a name with a hyphen", "@charset \"shift-jis\";.\x82\xA0", "", kUtf8CodePage,
+       "@charset \"shift-jis\";.\xE3\x81\x82"},
+      {"@charset only at the very start", " @charset \"iso-8859-1\";.\xE9", "", kUtf8CodePage,
+       " @charset \"iso-8859-1\";.\xE9"},
+      {"a UTF-8 mark", "\xEF\xBB\xBF.\xC3\xA9", "iso-8859-1", kUtf8CodePage, ".\xC3\xA9"},
+      {"a UTF-16 mark", std::string("\xFF\xFE.\0\xE9\0", 6), "", kUtf8CodePage, ".\xC3\xA9"},
+      {"UTF-16 declared without a mark reads as UTF-8", "@charset \"utf-16\";.\xC3\xA9", "iso-8859-1", kUtf8CodePage,
+       "@charset \"utf-16\";.\xC3\xA9"},
+      {"into a page of another code page", ".\xC3\xA9", "utf-8", 1252, ".\xE9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sheetText(c.bytes, c.charset, c.page), c.text) << c.label;
+}
+
 TEST(CssInstall, AttributeListParsesItsStyle) {
   THtmlLexer lexer;
   lexer.setDocument("<p style=\"Color: Red; margin: 1px\"><p>", 1252);

@@ -614,7 +614,10 @@ void THtmlParser::doLinkTag() {
       const std::optional<std::string> sheet = Doc.readResource(url, TResourceKind::StyleSheet);
       if (sheet && !sheet->empty()) {
         const TStyleImports imports = styleImports();
-        readLinkedStyleSheet(Doc.Styles, *sheet, url::GetURLBase(url), TSheetOrigin{url, &imports});
+        TSheetOrigin origin{url, &imports};
+        origin.PageCodePage = L.DocCodePage;
+        origin.Charset = attrText(a, CharSetSy);
+        readLinkedStyleSheet(Doc.Styles, *sheet, url::GetURLBase(url), origin);
       }
     } catch (const std::exception&) {
       // A sheet that cannot be read or parsed leaves the page's styles as they are.

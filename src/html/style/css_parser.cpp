@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/codepage.h"
+#include "html/parse/html_codepage.h"
 #include "html/style/html_style_convert.h"
 #include "url/url_utils.h"
 
@@ -97,6 +99,7 @@ struct TImportState {
   const TStyleImports* Imports = nullptr;
   std::vector<std::string> Chain;
   int SheetsLeft = kMaxImportedSheets;
+  int PageCodePage = 0;
 };
 
 void readSheetText(TStyleList& list, std::string_view text, const std::string& base, TImportState* imports,
@@ -107,6 +110,7 @@ TImportState importsFrom(const TSheetOrigin& origin) {
   TImportState imports;
   imports.Imports = origin.Imports;
   if (!origin.Url.empty()) imports.Chain.push_back(origin.Url);
+  imports.PageCodePage = origin.PageCodePage;
   return imports;
 }
 
@@ -326,7 +330,9 @@ class TSheetReader : public TDeclarationTarget {
     if (!text) return;
     // The imported rules come before the importing sheet's own, as if written in place of the @import.
     state.Chain.push_back(url);
-    readSheetText(list_, *text, url::GetURLBase(url), &state, url, depth_ + 1);
+    const std::string decoded = state.PageCodePage ? sheetText(*text, {}, state.PageCodePage) : std::string();
+    readSheetText(list_, state.PageCodePage ? std::string_view(decoded) : std::string_view(*text), url::GetURLBase(url),
+                  &state, url, depth_ + 1);
     state.Chain.pop_back();
   }
 
@@ -469,7 +475,41 @@ void ReadStyleSheet(TStyleList& StyleList, char& CurrentChar, const TStyleCharSo
 void readLinkedStyleSheet(TStyleList& styleList, std::string_view text, const std::string& base,
                           const TSheetOrigin& origin) {
   TImportState imports = importsFrom(origin);
-  readSheetText(styleList, text, base, &imports, origin.Url, 0);
+  if (!origin.PageCodePage) return readSheetText(styleList, text, base, &imports, origin.Url, 0);
+  readSheetText(styleList, sheetText(text, origin.Charset, origin.PageCodePage), base, &imports, origin.Url, 0);
+}
+
+std::string sheetText(std::string_view bytes, std::string_view charset, int pageCodePage) {
+  std::string utf8;
+  if (const auto mark = core::byteOrderMark(bytes)) {
+    utf8 = core::toUtf8(bytes.substr(mark->length), mark->codePage);
+  } else {
+    const auto codePageNamed = [&](std::string_view name) -> std::optional<int> {
+      std::string n = lowerAscii(trimAscii(name));
+      if (n.empty()) return std::nullopt;
+      // UTF-16 or UTF-32 declared in bytes that have no mark are ASCII bytes: read as UTF-8.
+      if (n == "utf-8" || n == "utf8" || n.starts_with("utf-16") || n.starts_with("utf-32")) return kUtf8CodePage;
+      std::optional<CharSetName> set = findCharSet(n);
+      if (!set) {
+        std::replace(n.begin(), n.end(), '-', '_');
+        set = findCharSet(n);
+      }
+      if (!set) return std::nullopt;
+      return charSetNameToCodePage(*set, pageCodePage).CodePage;
+    };
+    // "@charset" counts only as the sheet's very first bytes, in exactly this form.
+    constexpr std::string_view kCharset = "@charset \"";
+    std::optional<int> codePage;
+    if (bytes.starts_with(kCharset)) {
+      const size_t end = bytes.find("\";", kCharset.size());
+      if (end != std::string_view::npos && end < kCharset.size() + 64)
+        codePage = codePageNamed(bytes.substr(kCharset.size(), end - kCharset.size()));
+    }
+    if (!codePage) codePage = codePageNamed(charset);
+    if (!codePage || *codePage == pageCodePage || !isSupportedCodePage(*codePage)) return std::string(bytes);
+    utf8 = wideToUtf8(toWide(bytes, *codePage));
+  }
+  return pageCodePage == kUtf8CodePage ? utf8 : wideToMultiByte(toWide(utf8, kUtf8CodePage), pageCodePage);
 }
 
 void readStyleElement(TStyleList& styleList, THtmlLexer& lexer, const TStyleImports* imports, bool inXml) {

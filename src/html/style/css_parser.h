@@ -44,7 +44,15 @@ struct TSheetOrigin {
   // The sheet is the content of a STYLE element of a page read as XML, where a CDATA section around the
   // rules (`<![CDATA[ ... ]]>`) is their text, not markup.
   bool InXml = false;
+  // A linked sheet's bytes are read in the code page the page's attributes are stored in (0: as they are),
+  // decoded by their byte-order mark, else their own @charset, else Charset (the link's CHARSET), else as
+  // the page's. Imported sheets are decoded the same way.
+  int PageCodePage = 0;
+  std::string Charset;
 };
+
+// A sheet's Bytes as text in PageCodePage: see TSheetOrigin::PageCodePage.
+std::string sheetText(std::string_view bytes, std::string_view charset, int pageCodePage);
 
 // Reads a whole sheet into StyleList. CurrentChar: the first character; on return the character that ended
 // the sheet, upper-cased ("<" of the end tag for a STYLE element, 0 at the end of the input). In a linked
