@@ -732,7 +732,7 @@ void THtmlParser::parseHtml(std::string text) {
       Doc.SetBackgroundColor(*bg);
   }
   sectionClose();
-  collapseNestedMargins(Doc);
+  collapseNestedMargins(Doc, Tree != nullptr);
   L.OnIdAttribute = nullptr;
   Stack.Clear();
 }

@@ -347,7 +347,10 @@ void THtmlParser::doListItem(TListKind kind, int number, bool plain, char type, 
     else break;
     if (tokens_ == before) break;
   }
-  if (b->MyCell->Items.empty() && !(Section && !Section->isBlank())) {
+  // An item with nothing in it keeps a line for its marker. A page of today's empty item without one has no
+  // height at all, as an empty block has (a browser makes a line only for a marker shown).
+  const bool needsLine = !Tree || b->Marker != TBlockLI::TMarker::None;
+  if (needsLine && b->MyCell->Items.empty() && !(Section && !Section->isBlank())) {
     ensureSection();
     Section->AppendChar(kNoBreakSpace, L.TagPos, Top());
   }
