@@ -58,5 +58,38 @@ TEST(HtmlLayoutStandards, AnEmptyItemHasNoLineUnlessItsMarkerShows) {
   EXPECT_EQ(item->FirstLineHt - marked.line("a").Baseline, 16);
 }
 
+TEST(HtmlLayoutStandards, APreInAnItemKeepsItsIndent) {
+  // The DD's indent is 40 pixels (the program's own is 35, and there the PRE ends the item).
+  struct Case {
+    const char* label;
+    std::string body;
+    const char* line;
+    int today, old;
+  };
+  const std::string dd = "<dl><dt>t</dt><dd>before<pre>in pre</pre>after<p>para</p></dd><dd>next</dd></dl>";
+  const Case cases[] = {
+      {"the text before the PRE", dd, "before", 10 + 40, 10 + 35},
+      {"the PRE's own lines", dd, "in pre", 10 + 40, 10},
+      {"the text after it in the same DD", dd, "after", 10 + 40, 10},
+      {"a paragraph after it", dd, "para", 10 + 40, 10},
+      {"the next DD", dd, "next", 10 + 40, 10 + 35},
+      {"a PRE after a paragraph in a DD", "<dl><dd><p>a</p><pre>pre</pre>b</dd></dl>", "b", 10 + 40, 10},
+      {"text after a rule in a DD", "<dl><dd>a<hr>b</dd></dl>", "b", 10 + 40, 10},
+  };
+  for (const Case& c : cases) {
+    try {
+      EXPECT_EQ(TLaidOut(kToday + c.body, 400).line(c.line).X, c.today) << c.label;
+      EXPECT_EQ(TLaidOut(c.body, 400).line(c.line).X, c.old) << c.label << " (no declaration)";
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.label << ": " << e.what();
+    }
+  }
+  // The PRE is a block of the DD, as wide as the DD's content.
+  const TLaidOut laid(kToday + dd, 400);
+  const TBlock& pre = laid.block("pre");
+  EXPECT_EQ(pre.OwnerCell, laid.block("dd").MyCell.get());
+  EXPECT_EQ(pre.BorderBox.Right - pre.BorderBox.Left, 380 - 40);
+}
+
 }  // namespace
 }  // namespace lumora::html

@@ -334,12 +334,15 @@ void THtmlParser::doListItem(TListKind kind, int number, bool plain, char type, 
   Next();
   skipSpaces();
   const TSymbSet term = Term | kItemTerm;
+  // In pages of the program's kind a rule or a PRE ends an item whose end the page leaves implied; an item of
+  // a page of today ends where its tree closes it, so they stay inside it, at its indent.
+  const bool endsAtRule = !Tree;
   while (L.Sy != EofSy && !Term[L.Sy]) {
     const uint64_t before = tokens_;
     const Symb s = L.Sy;
     if (s == PSy && kind != TListKind::None) doP(term);
     else if (s == PEndSy || s == UnknownSy) Next();
-    else if (flowGroup()[s] && s != HEndSy && s != HrSy && s != PreSy) doInline(term);
+    else if (flowGroup()[s] && s != HEndSy && !(endsAtRule && (s == HrSy || s == PreSy))) doInline(term);
     else if (listGroup()[s]) {
       doLists(term);
       if (L.Sy == endOf(s)) Next();
