@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "html/html_layout_support.h"
+#include "html/model/html_document.h"
 
 namespace lumora::html {
 namespace {
@@ -89,6 +90,81 @@ TEST(HtmlLayoutStandards, APreInAnItemKeepsItsIndent) {
   const TBlock& pre = laid.block("pre");
   EXPECT_EQ(pre.OwnerCell, laid.block("dd").MyCell.get());
   EXPECT_EQ(pre.BorderBox.Right - pre.BorderBox.Left, 380 - 40);
+}
+
+TEST(HtmlLayoutStandards, ABrokenPictureShowsItsAltTextAsText) {
+  const std::map<std::string, TImageAnswer> pictures = {{"/PUB/OK.PNG", testing::solidPicture(20, 10)}};
+  struct Case {
+    const char* label;
+    std::string body;
+    std::vector<std::string> lines;  // the lines' texts, top to bottom
+    int pictures;                    // objects left in the lines
+  };
+  const Case cases[] = {
+      {"the text in the line, in the surrounding font",
+       "<p>a <img src=gone.png alt=\"Logo  text\"> b</p>",
+       {"a Logo text b"},
+       0},
+      {"a size given makes no box", "<p>a <img src=gone.png alt=Logo width=100 height=50> b</p>", {"a Logo b"}, 0},
+      {"nor does a size of the style", "<p>a <img src=gone.png alt=Logo style=\"width:100px\"> b</p>", {"a Logo b"}, 0},
+      {"it wraps as text does",
+       "<div style=\"width:96px\">a <img src=gone.png alt=\"one two three\"> b</div>",
+       {"a one two", "three b"},
+       0},
+      {"inside a PRE too", "<pre>a <img src=gone.png alt=Logo> b</pre>", {"a Logo b"}, 0},
+      {"a picture that loads stays a picture", "<p>a <img src=ok.png alt=Logo> b</p>", {"a  b"}, 1},
+      {"without ALT the placeholder stays", "<p>a <img src=gone.png> b</p>", {"a  b"}, 1},
+      {"a floating one keeps its box", "<p>a <img src=gone.png alt=Logo align=left> b</p>", {"a b"}, 1},
+  };
+  for (const Case& c : cases) {
+    const TLaidOut laid(kToday + c.body, 400, pictures);
+    std::vector<std::string> texts;
+    for (const testing::TLine& line : laid.lines()) texts.push_back(line.Text);
+    EXPECT_EQ(texts, c.lines) << c.label;
+    EXPECT_EQ(laid.images().size(), static_cast<size_t>(c.pictures)) << c.label;
+  }
+  // Exact places: the text runs on from "a " at 8 pixels a character, one 16-pixel line high.
+  const TLaidOut sized(kToday + "<p>a <img src=gone.png alt=Logo width=100 height=50> b</p>", 400);
+  EXPECT_EQ(sized.line("a Logo b").X, 10);
+  EXPECT_EQ(sized.line("a Logo b").W, 8 * 8);
+  EXPECT_EQ(sized.line("a Logo b").H, 16);
+  // An empty ALT takes nothing, whatever size is given.
+  const TLaidOut empty(kToday + "<p>a <img src=gone.png alt=\"\" width=100 height=50> b</p>", 400);
+  ASSERT_EQ(empty.images().size(), 1u);
+  EXPECT_EQ(empty.images()[0]->ImageWidth, 0);
+  EXPECT_EQ(empty.images()[0]->ImageHeight, 0);
+  EXPECT_EQ(empty.line("a  b").H, 16);
+  // Without the declaration the placeholder keeps its box: the size given, or the ALT text in small print.
+  const TLaidOut old("<p>a <img src=gone.png alt=Logo width=100 height=50> b</p>", 400);
+  ASSERT_EQ(old.images().size(), 1u);
+  EXPECT_EQ(old.images()[0]->ImageWidth, 100);
+  EXPECT_EQ(old.images()[0]->ImageHeight, 50);
+}
+
+TEST(HtmlLayoutStandards, APictureThatFailsLaterShowsItsAltTextAtTheNextLayout) {
+  testing::TFixedHost host;
+  host.Images.Deferred = {"/PUB/LATE.PNG"};
+  TSectionList doc(&host.Host);
+  doc.DocumentPath = "/pub/page.htm";
+  doc.SetDefaults();
+  int arrivals = 0;
+  doc.Events.OnImagesArrived = [&] { ++arrivals; };
+  ParseHtmlText(kToday + "<p>a <img src=late.png alt=Late> b <img src=late.png alt=Again></p>", doc);
+  int scrollWidth = 0;
+  doc.LayOut(host.Metrics, 600, 400, scrollWidth);
+  const auto& section =
+      dynamic_cast<const TSection&>(*doc.BodyBlock->MyCell->Items.at(0)->asBlock()->MyCell->Items.at(0));
+  ASSERT_EQ(section.Images.size(), 2u);  // waiting: placeholders
+  doc.imageArrived(doc.ExpandName("late.png"), TImageAnswer{});
+  EXPECT_EQ(arrivals, 1);  // the viewer lays the page out again
+  doc.LayOut(host.Metrics, 600, 400, scrollWidth);
+  EXPECT_TRUE(section.Images.empty());
+  ASSERT_EQ(section.Lines.size(), 1u);
+  EXPECT_EQ(section.Buff, u"a Late b Again ");
+  EXPECT_EQ(section.piecesWidth(0, static_cast<int>(section.Buff.size()) - 1), 14 * 8);
+  // Each character of the text points at the picture's tag in the source; those after it moved on.
+  EXPECT_EQ(section.sourcePosOf(2), section.sourcePosOf(5));
+  EXPECT_EQ(section.sourcePosOf(7) - section.sourcePosOf(6), 1);
 }
 
 }  // namespace

@@ -389,7 +389,8 @@ void THtmlParser::doImageOrPanel(Symb sy) {
   const TAttributeList a = attrs();
   const bool pushed = push(tagLower(sy), &a, {}, true);
   if (sy == ImgSy) {
-    Section->InsertImage(a, Top(), L.TagPos);
+    TImageObj* image = Section->InsertImage(a, Top(), L.TagPos);
+    image->AltWhenBroken = Tree && a.find(AltSy);
   } else {
     auto panel = std::make_unique<TPanelObj>(&Doc, 0, a, false);
     Section->InsertPanel(std::move(panel), Top(), L.TagPos);
