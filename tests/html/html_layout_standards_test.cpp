@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
 #include "html/html_layout_support.h"
 #include "html/model/html_document.h"
+#include "html/parse/html_codepage.h"
 
 namespace lumora::html {
 namespace {
@@ -15,6 +19,12 @@ using testing::TLaidOut;
 const std::string kToday = "<!DOCTYPE html>";
 
 int height(const TBlock& b) { return b.BorderBox.Bottom - b.BorderBox.Top; }
+
+std::vector<std::string> lineTexts(const TLaidOut& laid) {
+  std::vector<std::string> texts;
+  for (const testing::TLine& line : laid.lines()) texts.push_back(line.Text);
+  return texts;
+}
 
 TEST(HtmlLayoutStandards, AnEmptyItemHasNoLineUnlessItsMarkerShows) {
   struct Case {
@@ -118,9 +128,7 @@ TEST(HtmlLayoutStandards, ABrokenPictureShowsItsAltTextAsText) {
   };
   for (const Case& c : cases) {
     const TLaidOut laid(kToday + c.body, 400, pictures);
-    std::vector<std::string> texts;
-    for (const testing::TLine& line : laid.lines()) texts.push_back(line.Text);
-    EXPECT_EQ(texts, c.lines) << c.label;
+    EXPECT_EQ(lineTexts(laid), c.lines) << c.label;
     EXPECT_EQ(laid.images().size(), static_cast<size_t>(c.pictures)) << c.label;
   }
   // Exact places: the text runs on from "a " at 8 pixels a character, one 16-pixel line high.
@@ -165,6 +173,98 @@ TEST(HtmlLayoutStandards, APictureThatFailsLaterShowsItsAltTextAtTheNextLayout) 
   // Each character of the text points at the picture's tag in the source; those after it moved on.
   EXPECT_EQ(section.sourcePosOf(2), section.sourcePosOf(5));
   EXPECT_EQ(section.sourcePosOf(7) - section.sourcePosOf(6), 1);
+}
+
+TEST(HtmlLayoutStandards, ASummaryShowsItsDisclosureTriangle) {
+  struct Case {
+    const char* label;
+    std::string page;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"closed: the summary alone, after a right-pointing triangle",
+       "<details><summary>More</summary><p>inside</p></details>",
+       {"\u25B8 More"}},
+      {"open: a down-pointing one, and the content",
+       "<details open><summary>More</summary><p>inside</p></details>",
+       {"\u25BE More", "inside"}},
+      {"a summary shown as a list item has the triangle, not a bullet",
+       "<details><summary style=\"display:list-item\">More</summary></details>",
+       {"\u25B8 More"}},
+      {"none for a summary shown as a block",
+       "<details><summary style=\"display:block\">More</summary></details>",
+       {"More"}},
+      {"nor without a list style", "<details><summary style=\"list-style:none\">More</summary></details>", {"More"}},
+      {"nor for a second summary",
+       "<details open><summary>A</summary><summary>B</summary></details>",
+       {"\u25BE A", "B"}},
+  };
+  for (const Case& c : cases) {
+    const TLaidOut laid(kToday + c.page, 400);
+    EXPECT_EQ(lineTexts(laid), c.lines) << c.label;
+    for (const TBlock* summary : laid.blocks("summary")) {
+      EXPECT_EQ(dynamic_cast<const TBlockLI*>(summary), nullptr) << c.label;
+    }
+  }
+  // The triangle is a character of the summary's font: the text follows it and a space.
+  const TLaidOut closed(kToday + "<details><summary>More</summary></details>", 400);
+  EXPECT_EQ(closed.line("\u25B8 More").W, 6 * 8);
+  // The program's own pages show a DETAILS as a division, its content and all, with no triangle.
+  EXPECT_EQ(lineTexts(TLaidOut("<details><summary>More</summary><p>inside</p></details>", 400)),
+            (std::vector<std::string>{"More", "inside"}));
+}
+
+TEST(HtmlLayoutStandards, TheReaderOpensAndClosesADetails) {
+  const std::string page = kToday +
+                           "<p>above</p><details><summary>First</summary><p>one</p></details>"
+                           "<details open><summary>Second</summary><p>two</p></details><p>below</p>";
+  testing::TFixedHost host;
+  const auto build = [&](const std::set<int>& toggled) {
+    auto doc = std::make_unique<TSectionList>(&host.Host);
+    doc->SetDefaults();
+    doc->ToggledDetails = toggled;
+    ParseHtmlText(page, *doc);
+    int scrollWidth = 0;
+    doc->LayOut(host.Metrics, 600, 400, scrollWidth);
+    return doc;
+  };
+  const auto doc = build({});
+  ASSERT_EQ(doc->Disclosures.size(), 2u);
+  const TSectionList::TDisclosure first = doc->Disclosures[0], second = doc->Disclosures[1];
+  EXPECT_FALSE(first.Open);
+  EXPECT_TRUE(second.Open);
+  // Each is known by where its DETAILS starts in the page.
+  EXPECT_EQ(first.DetailsPos, static_cast<int>(page.find("<details>")));
+  EXPECT_EQ(second.DetailsPos, static_cast<int>(page.find("<details open>")));
+  // A point in a summary's box, anywhere along its width, finds its disclosure; one beside it none.
+  const TRect box = first.Summary->BorderBox;
+  EXPECT_EQ(box.Top, 16 + 16 + 16);  // below "above" and its margin
+  ASSERT_NE(doc->disclosureAt(box.Right - 2, box.Top + 1), nullptr);
+  EXPECT_EQ(doc->disclosureAt(box.Right - 2, box.Top + 1)->DetailsPos, first.DetailsPos);
+  EXPECT_EQ(doc->disclosureAt(box.Left + 1, box.Top - 1), nullptr);
+  EXPECT_EQ(doc->disclosureAt(box.Left + 1, second.Summary->BorderBox.Top + 1)->DetailsPos, second.DetailsPos);
+  // Read again with both flipped: the first shows its content, the second only its summary.
+  const auto flipped = build({first.DetailsPos, second.DetailsPos});
+  ASSERT_EQ(flipped->Disclosures.size(), 2u);
+  EXPECT_TRUE(flipped->Disclosures[0].Open);
+  EXPECT_FALSE(flipped->Disclosures[1].Open);
+  const auto paragraphs = [](const TSectionList& d) {
+    std::vector<std::string> out;
+    std::function<void(const TCellBasic&)> walk = [&](const TCellBasic& cell) {
+      for (const auto& item : cell.Items) {
+        if (const auto* s = dynamic_cast<const TSection*>(item.get())) out.push_back(wideToUtf8(s->Buff));
+        if (const TBlock* b = item->asBlock()) walk(*b->MyCell);
+      }
+    };
+    walk(d);
+    return out;
+  };
+  EXPECT_EQ(paragraphs(*doc),
+            (std::vector<std::string>{"above ", "\u25B8 First ", "\u25BE Second ", "two ", "below "}));
+  EXPECT_EQ(paragraphs(*flipped),
+            (std::vector<std::string>{"above ", "\u25BE First ", "one ", "\u25B8 Second ", "below "}));
+  // The summary above keeps its place.
+  EXPECT_EQ(flipped->Disclosures[0].Summary->BorderBox.Top, box.Top);
 }
 
 }  // namespace

@@ -681,6 +681,7 @@ void THtmlParser::parseHtml(std::string text) {
     TTreeOptions options;
     options.Xml = Xml;
     auto tree = std::make_shared<TElementTree>(buildElementTree(text, options));
+    flipDetails(*tree, Doc.ToggledDetails);
     if (tree->childNamed(tree->root(), "frameset") == kNoNode) {
       Written = writeTree(*tree);
       text = std::move(Written.Text);

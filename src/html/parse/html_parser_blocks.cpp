@@ -426,8 +426,12 @@ void THtmlParser::doDivision(const TSymbSet& term) {
       sectionClose();
       if (pushed) Hint(a);
       TCellBasic* parent = SectionList;
-      TBlock* b = enterFlowBlock(&a, tag);
+      const TSummaryRole summary = pushed ? summaryRole(tag, a) : TSummaryRole();
+      // A disclosure's summary draws its triangle in its text rather than a list item's marker.
+      TBlock* b = summary.Marker ? enterBlock(&a) : enterFlowBlock(&a, tag);
+      if (summary.Opens) Doc.Disclosures.push_back({b, summary.DetailsPos, summary.Open});
       newSection();
+      if (summary.Marker) addDisclosureMarker(summary.Open);
       Next();
       doBody(term | syms({DivEndSy}));
       sectionClose();
