@@ -10,6 +10,7 @@
 #include "html/html_layout_support.h"
 #include "html/model/html_document.h"
 #include "html/parse/html_codepage.h"
+#include "html/support/recording_canvas.h"
 
 namespace lumora::html {
 namespace {
@@ -132,10 +133,19 @@ TEST(HtmlLayoutStandards, ABrokenPictureShowsItsAltTextAsText) {
     EXPECT_EQ(laid.images().size(), static_cast<size_t>(c.pictures)) << c.label;
   }
   // Exact places: the text runs on from "a " at 8 pixels a character, one 16-pixel line high.
-  const TLaidOut sized(kToday + "<p>a <img src=gone.png alt=Logo width=100 height=50> b</p>", 400);
+  TLaidOut sized(kToday + "<p>a <img src=gone.png alt=Logo width=100 height=50> b</p>", 400);
   EXPECT_EQ(sized.line("a Logo b").X, 10);
   EXPECT_EQ(sized.line("a Logo b").W, 8 * 8);
   EXPECT_EQ(sized.line("a Logo b").H, 16);
+  // Drawn as one text run in the paragraph's font and colour, with no picture or frame of a placeholder.
+  testing::TRecordingCanvas canvas(sized.host.Metrics);
+  sized.doc->Paint(canvas, sized.host.Metrics, {0, 0, 400, 100}, 0, 0);
+  std::vector<std::string> drawn;
+  for (const std::string& call : canvas.Lines)
+    if (!call.starts_with("fillRect")) drawn.push_back(call);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_TRUE(drawn[0].starts_with("drawText 10,")) << drawn[0];
+  EXPECT_NE(drawn[0].find("/16 #000000 \"a Logo b"), std::string::npos) << drawn[0];
   // An empty ALT takes nothing, whatever size is given.
   const TLaidOut empty(kToday + "<p>a <img src=gone.png alt=\"\" width=100 height=50> b</p>", 400);
   ASSERT_EQ(empty.images().size(), 1u);
