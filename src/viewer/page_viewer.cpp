@@ -228,6 +228,7 @@ void TPageViewer::parseDocument(THtmlFileType type, const QString& Name) {
     if (total > 0)
       emit OnProgress(this, psRunning, static_cast<int>(75.0 * static_cast<double>(read) / static_cast<double>(total)));
   };
+  document_->ToggledDetails = toggledDetails_;
   if (type == ftHTML) {
     emit OnSoundRequest(this, QString(), 0, true);
     html::ParseHtmlText(documentSource_, *document_);
@@ -273,6 +274,7 @@ void TPageViewer::loadFile(const QString& fileName, THtmlFileType fileType, std:
     currentFile_ = fromUtf8(link.path);
     fileType_ = fileType;
     documentSource_ = std::move(text);
+    toggledDetails_.clear();
     emit OnParseBegin(this);
     parseDocument(fileType, currentFile_);
     finishParse();
@@ -314,6 +316,7 @@ void TPageViewer::LoadFromString(const std::string& Source, const QString& Refer
   currentFile_ = link.sameDocument ? QString() : fromUtf8(link.path + link.query);
   fileType_ = ftHTML;
   documentSource_ = Source;
+  toggledDetails_.clear();
   emit OnParseBegin(this);
   parseDocument(ftHTML, currentFile_);
   finishParse();

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 #include <string_view>
@@ -234,6 +235,13 @@ class TPageViewer : public QWidget {
   void hideFindBar();
   // The link that has the keyboard focus, or null.
   const html::TUrlTarget* focusedLink() const { return focusedLink_; }
+  // Opens a closed DETAILS of a page of today or closes an open one (by the source position of its start
+  // tag, TSectionList::TDisclosure): the page is read and laid out again with the part above it where it
+  // was on the screen, what the reader typed into its forms kept. A click on its summary or Enter on the
+  // focused summary does it. The DETAILS flipped go with the page when another is loaded.
+  void toggleDetails(int detailsPos);
+  // The DETAILS whose summary has the keyboard focus (Tab moves through links, controls and summaries), or -1.
+  int focusedSummary() const { return focusedSummary_; }
   // The native controls of the page's forms.
   QtFormControls& formControls() const { return *formControls_; }
   void copySelection();
@@ -387,8 +395,10 @@ class TPageViewer : public QWidget {
   unsigned options_ = htPrintTableBackground | htPrintMonochromeBlack;
   QString serverRoot_;
   const html::TUrlTarget* focusedLink_ = nullptr;
-  int lastPaintedTop_ = 0;  // the scroll position the panel's pixels show
-  QSize laidOutSize_;       // the size of the last layout
+  int focusedSummary_ = -1;
+  std::set<int> toggledDetails_;  // the DETAILS of the page shown that the reader opened or closed
+  int lastPaintedTop_ = 0;        // the scroll position the panel's pixels show
+  QSize laidOutSize_;             // the size of the last layout
   QWidget* findBar_ = nullptr;
   QLineEdit* findText_ = nullptr;
   QCheckBox* findCase_ = nullptr;

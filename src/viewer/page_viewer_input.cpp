@@ -18,6 +18,7 @@
 #include <climits>
 #include <cmath>
 
+#include "html/model/html_blocks.h"
 #include "html/model/html_forms.h"
 #include "html/model/html_section.h"
 #include "skin/ui/message_box.h"
@@ -28,6 +29,16 @@
 #include "viewer/zoom_steps.h"
 
 namespace lumora::viewer {
+namespace {
+
+// The first text of a block, where the keyboard's stop on it is.
+const html::TSection* firstSection(const html::TBlock& block) {
+  for (const auto& item : block.MyCell->Items)
+    if (const auto* section = dynamic_cast<const html::TSection*>(item.get())) return section;
+  return nullptr;
+}
+
+}  // namespace
 
 // --- Keys and wheel ---
 
@@ -58,6 +69,10 @@ void TPageViewer::keyPressEvent(QKeyEvent* event) {
     url_ = fromUtf8(focusedLink_->Url);
     target_ = fromUtf8(focusedLink_->Target);
     followLinkLater();
+    return;
+  }
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusedSummary_ >= 0) {
+    toggleDetails(focusedSummary_);
     return;
   }
   if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {
@@ -108,6 +123,7 @@ bool TPageViewer::focusNextPrevChild(bool next) {
     const html::TUrlTarget* Link = nullptr;
     html::TFormControlObj* Control = nullptr;
     int Position = 0;
+    int Summary = -1;  // a disclosure's summary: its DETAILS' source position
   };
   std::vector<TStop> ordered, rest;
   const auto usable = [this](const html::TFormControlObj* c) {
@@ -130,6 +146,10 @@ bool TPageViewer::focusNextPrevChild(bool next) {
     if (!usable(c)) continue;
     rest.push_back({nullptr, c, c->MySection ? c->MySection->StartCurs + c->Pos : 0});
   }
+  for (const html::TSectionList::TDisclosure& d : document_->Disclosures) {
+    if (const html::TSection* text = firstSection(*d.Summary))
+      rest.push_back({nullptr, nullptr, text->StartCurs, d.DetailsPos});
+  }
   std::stable_sort(rest.begin(), rest.end(), [](const TStop& a, const TStop& b) { return a.Position < b.Position; });
   std::vector<TStop> stops = ordered;
   for (const TStop& s : rest) {
@@ -139,12 +159,18 @@ bool TPageViewer::focusNextPrevChild(bool next) {
   }
   html::TFormControlObj* focusedControl = formControls_->controlOf(QApplication::focusWidget());
   const auto at = std::find_if(stops.begin(), stops.end(), [&](const TStop& s) {
-    return focusedControl ? s.Control == focusedControl : (s.Link && s.Link == focusedLink_);
+    if (focusedControl) return s.Control == focusedControl;
+    return focusedSummary_ >= 0 ? s.Summary == focusedSummary_ : (s.Link && s.Link == focusedLink_);
   });
   const auto go = [this](const TStop& s) {
     if (s.Control) {
       focusLink(nullptr);
       formControls_->focusControl(*s.Control);
+    } else if (s.Summary >= 0) {
+      if (!hasFocus()) setFocus(Qt::TabFocusReason);
+      focusLink(nullptr);
+      focusedSummary_ = s.Summary;
+      scrollToPosition(s.Position);
     } else {
       if (!hasFocus()) setFocus(Qt::TabFocusReason);
       focusLink(s.Link);
@@ -164,6 +190,7 @@ bool TPageViewer::focusNextPrevChild(bool next) {
 
 void TPageViewer::focusLink(const html::TUrlTarget* link) {
   focusedLink_ = link;
+  focusedSummary_ = -1;
   int start = -1;
   for (html::TFontObj* run : document_->LinkList) {
     run->Focused = link && run->UrlTarget.get() == link;
@@ -213,6 +240,7 @@ void TPageViewer::copySelection() {
 
 void TPageViewer::clearDocument() {
   focusedLink_ = nullptr;
+  focusedSummary_ = -1;
   if (accessibleTree_) accessibleTree_->invalidate();
   document_->Clear();
 }
@@ -463,7 +491,10 @@ void TPageViewer::panelMouseUp(QMouseEvent* event) {
     image->ImageClick();
     return;
   }
-  if (!(found & html::kHitLink)) return;
+  if (!(found & html::kHitLink)) {
+    if (const html::TSectionList::TDisclosure* d = document_->disclosureAt(p.x(), p.y())) toggleDetails(d->DetailsPos);
+    return;
+  }
   url_ = fromUtf8(link.Url);
   target_ = fromUtf8(link.Target);
   linkText_.clear();

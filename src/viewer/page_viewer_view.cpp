@@ -1,6 +1,7 @@
 // The page viewer on screen: the paint panel, layout at the viewer's width, scroll bars and painting.
 #include "viewer/page_viewer.h"
 
+#include <QAccessible>
 #include <QTimer>
 
 #include <QMouseEvent>
@@ -10,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "html/model/html_blocks.h"
 #include "viewer/form_controls.h"
+#include "viewer/page_viewer_accessible.h"
 #include "viewer/viewer_names.h"
 #include "viewer/page_viewer_steps.h"
 
@@ -201,6 +204,29 @@ bool TPageViewer::rereadForTheScreen() {
   return true;
 }
 
+void TPageViewer::toggleDetails(int detailsPos) {
+  if (processing_ || fileType_ != ftHTML || documentSource_.empty()) return;
+  if (!toggledDetails_.erase(detailsPos)) toggledDetails_.insert(detailsPos);
+  // What lies above the DETAILS reads the same, so the same scroll position keeps it in place.
+  const int top = vScroll_->value(), left = hScroll_->value();
+  const int focused = focusedSummary_;
+  html::TSectionList::TFormValues forms = document_->SaveFormValues();
+  setProcessing(true);
+  setUpdatesEnabled(false);
+  prepareLoad();
+  parseDocument(fileType_, currentFile_);
+  finishParse();
+  document_->RestoreFormValues(forms);
+  MarkVisitedLinks();
+  ScrollTo(top);
+  setHorizontal(left);
+  focusedSummary_ = focused;
+  setUpdatesEnabled(true);
+  setProcessing(false);
+  panel_->update();
+  if (QAccessible::isActive()) accessibleTree().pageLoaded();
+}
+
 int TPageViewer::clampedTop(int y) const {
   return std::clamp(y, 0, std::max(0, scrollHeight_ - pagePixels(panel_->height())));
 }
@@ -287,6 +313,14 @@ void TPageViewer::paintPanelArea(QPainter& painter, const QRect& Clip) {
   lastPaintedTop_ = y;
   document_->paintBackground(canvas, clip, x, y);
   document_->Paint(canvas, metrics_, clip, x, y);
+  // The focused summary's box in dots, as a focused link's text is.
+  for (const html::TSectionList::TDisclosure& d : document_->Disclosures) {
+    if (d.DetailsPos != focusedSummary_) continue;
+    const html::TRect& box = d.Summary->BorderBox;
+    painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box.Left - x, box.Top - y, box.Right - box.Left - 1, box.Bottom - box.Top - 1);
+  }
 }
 
 void TPageViewer::updateBorder() {

@@ -221,6 +221,58 @@ TEST_F(PageViewerTest, TabMovesThroughLinksAndEnterFollowsTheFocusedOne) {
   EXPECT_EQ(viewer.DocumentTitle(), "A");
 }
 
+TEST_F(PageViewerTest, AClickOrEnterOnASummaryOpensAndClosesItsDetails) {
+  std::string page = "<!DOCTYPE html><p><a href=\"a.htm\">link</a></p>";
+  for (int i = 0; i < 30; ++i) page += "<p>Paragraph " + std::to_string(i) + "</p>";
+  page += "<details><summary>More</summary><p>hidden words</p></details>";
+  for (int i = 30; i < 60; ++i) page += "<p>Paragraph " + std::to_string(i) + "</p>";
+  const std::string file = write("page.htm", page);
+  viewer.LoadFromFile(QString::fromStdString(file));
+  const auto disclosure = [&] {
+    EXPECT_EQ(viewer.document().Disclosures.size(), 1u);
+    return viewer.document().Disclosures.empty() ? html::TSectionList::TDisclosure{}
+                                                 : viewer.document().Disclosures.front();
+  };
+  const auto shows = [&](const QString& words) {
+    viewer.selectAll();
+    return viewer.selectedText().contains(words);
+  };
+  const int detailsPos = static_cast<int>(page.find("<details>"));
+  ASSERT_FALSE(disclosure().Open);
+  EXPECT_FALSE(shows("hidden words"));
+  // The summary in the middle of the view: a click on it, right of its text, opens the DETAILS.
+  const int summaryTop = disclosure().Summary->BorderBox.Top;
+  viewer.ScrollTo(summaryTop - 100);
+  const int scrolled = viewer.scrollPosition();
+  ASSERT_GT(scrolled, 0);
+  click(viewer.paintPanel(), QPoint(300, 105));
+  EXPECT_TRUE(disclosure().Open);
+  EXPECT_EQ(disclosure().DetailsPos, detailsPos);
+  EXPECT_TRUE(shows("hidden words"));
+  // What is above stays where it was on the screen.
+  EXPECT_EQ(viewer.scrollPosition(), scrolled);
+  EXPECT_EQ(disclosure().Summary->BorderBox.Top, summaryTop);
+  click(viewer.paintPanel(), QPoint(300, 105));
+  EXPECT_FALSE(disclosure().Open);
+  EXPECT_FALSE(shows("hidden words"));
+  // The keyboard: Tab goes from the link to the summary, Enter opens it and the focus stays on it.
+  viewer.setFocus();
+  key(&viewer, Qt::Key_Tab);
+  ASSERT_NE(viewer.focusedLink(), nullptr);
+  key(&viewer, Qt::Key_Tab);
+  EXPECT_EQ(viewer.focusedLink(), nullptr);
+  EXPECT_EQ(viewer.focusedSummary(), detailsPos);
+  key(&viewer, Qt::Key_Return);
+  EXPECT_TRUE(disclosure().Open);
+  EXPECT_EQ(viewer.focusedSummary(), detailsPos);
+  key(&viewer, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_NE(viewer.focusedLink(), nullptr);
+  EXPECT_EQ(viewer.focusedSummary(), -1);
+  // The page loaded again starts as it is written.
+  viewer.LoadFromFile(QString::fromStdString(file));
+  EXPECT_FALSE(disclosure().Open);
+}
+
 TEST_F(PageViewerTest, FindSelectsMatchesForwardAndBackAndCopyTakesTheSelection) {
   viewer.LoadFromFile(QString::fromStdString(write("page.htm", "<p>One two one</p>")));
   viewer.showFindBar();

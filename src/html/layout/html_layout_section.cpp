@@ -376,6 +376,11 @@ void TImageObj::sizeFor(ITextMetrics& metrics, int availableWidth, int available
   if (Limits)
     applySizeLimits(w, h, availableWidth > 0 ? aw : -1, availableHeight > 0 ? ah : -1, widthGiven, heightGiven,
                     naturalW, naturalH);
+  if (AltWhenBroken && broken() && Floating == TSide::None) {
+    // A page of today's broken picture with an empty ALT takes no room (one with text became that text).
+    ImageWidth = ImageHeight = 0;
+    return;
+  }
   if (isPlaceholder() && !widthGiven && !heightGiven) {
     if (!Alt.empty()) {
       // The ALT text as the placeholder shows it, in 8-point Arial.
@@ -673,6 +678,7 @@ int TSection::layOutLines(ITextMetrics& Metrics, int X, int, IndentManager& IMgr
 }
 
 TLayoutResult TSection::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) {
+  showAltTexts();
   ITextMetrics& metrics = Pass.Metrics;
   IndentManager& edges = Room.IMgr;
   int maxWidth = 0;

@@ -115,6 +115,7 @@ void widenToWords(const TSection& sec, const std::vector<int16_t>& adv, int& min
 }  // namespace
 
 void TSection::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) {
+  showAltTexts();
   TMeasures& M = measures();
   measureAdvances(Metrics);
   if (M.WidthsKnown && Images.empty()) {
@@ -142,6 +143,7 @@ void TSection::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth
 }
 
 void TPreFormated::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) {
+  showAltTexts();
   TMeasures& M = measures();
   if (BreakWord) return TSection::MeasureWidths(Metrics, MinWidth, MaxWidth);
   measureAdvances(Metrics);

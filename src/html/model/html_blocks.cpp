@@ -173,7 +173,7 @@ void TBlock::takeTrailingParagraphMargin() {
 
 namespace {
 
-bool collapseCell(TCellBasic& cell);
+bool collapseCell(TCellBasic& cell, bool throughEmpty);
 
 // An item the margins of its neighbours pass by: out of the flow or not displayed.
 bool blockOutOfFlow(const TBlock* b) { return b && (b->Positioning == TPositionKind::Absolute || b->DisplayNone); }
@@ -218,8 +218,8 @@ bool childrenWithoutTopMargins(const TBlock& b) {
 
 // Joins the margins through the block's ends; returns whether the block has nothing in the flow but blocks
 // that are themselves empty (computed once, from the children up, so deep nesting stays linear).
-bool collapseBlock(TBlock& b) {
-  const bool childrenEmpty = collapseCell(*b.MyCell);
+bool collapseBlock(TBlock& b, bool throughEmpty) {
+  const bool childrenEmpty = collapseCell(*b.MyCell, throughEmpty);
   if (b.MarginRole == TBlock::TMarginRole::Body) {
     // The body's top margin and its first block's are one space, the larger.
     const auto first = std::find_if(b.MyCell->Items.begin(), b.MyCell->Items.end(),
@@ -277,7 +277,7 @@ void prefetchAhead(const TCellBasic& cell, size_t index) {
 }
 
 // Returns whether every item of the cell in the flow is an empty block (collapseBlock) that does not float.
-bool collapseCell(TCellBasic& cell) {
+bool collapseCell(TCellBasic& cell, bool throughEmpty) {
   // Text alone: nothing to join, and all of it in the flow. Not looking at it keeps the pass from reading
   // every section of a large page again, long after it left the processor's caches.
   if (!cell.holdsBoxes()) return cell.Items.empty();
@@ -292,16 +292,16 @@ bool collapseCell(TCellBasic& cell) {
     TBlock* b = item->asBlock();
     bool empty = false;
     if (b) {
-      empty = collapseBlock(*b);
+      empty = collapseBlock(*b, throughEmpty);
       dropNestedListBottom(cell, index);
     } else if (TSection* section = item->asSection()) {  // sections first: the common case
       // An inline block keeps its content's margins inside: only those within it join.
       for (const auto& object : section->Images)
-        if (auto* box = dynamic_cast<TInlineBlockObj*>(object.get())) collapseCell(*box->Block->MyCell);
+        if (auto* box = dynamic_cast<TInlineBlockObj*>(object.get())) collapseCell(*box->Block->MyCell, throughEmpty);
     } else if (auto* table = dynamic_cast<ThtmlTable*>(item.get())) {
       for (const auto& row : table->Rows)
         for (const auto& c : row->Cells)
-          if (c && c->Cell) collapseCell(*c->Cell);
+          if (c && c->Cell) collapseCell(*c->Cell, throughEmpty);
     }
     if (blockOutOfFlow(b)) continue;
     if (!empty || b->FloatLR != TSide::None) allEmpty = false;
@@ -312,6 +312,12 @@ bool collapseCell(TCellBasic& cell) {
       b->TopMargin = collapsedMargin(prev->BottomMargin, b->TopMargin);
       prev->BottomMargin = 0;
       prev->BottomIsParagraph = false;
+      if (empty && throughEmpty) {
+        // The margin it took goes on through it, to join the next block's.
+        b->BottomMargin = collapsedMargin(b->TopMargin, b->BottomMargin);
+        b->TopMargin = 0;
+        b->TopIsParagraph = false;
+      }
     }
     prev = b && b->FloatLR == TSide::None ? b : nullptr;
   }
@@ -328,7 +334,7 @@ TMarginEdges marginEdges(const TBlock& b) {
   return {!fill.Top, !fill.Bottom && !fill.FixedHeight};
 }
 
-void collapseNestedMargins(TSectionList& document) { collapseCell(document); }
+void collapseNestedMargins(TSectionList& document, bool throughEmpty) { collapseCell(document, throughEmpty); }
 
 // --- TBodyBlock ---
 

@@ -216,7 +216,9 @@ TMarginEdges marginEdges(const TBlock& b);
 
 // Joins the margins that meet through the ends of blocks, once the document is built: a block's top margin
 // with its first child's, its bottom margin with its last child's, the two margins of an empty block, and
-// what came through with the next sibling's. Sibling margins were joined as the blocks were added.
-void collapseNestedMargins(TSectionList& document);
+// what came through with the next sibling's. Sibling margins were joined as the blocks were added. With
+// ThroughEmpty (pages of today) a margin an empty block took from the block before it goes on through it,
+// so blocks on both sides of a run of empty ones join their margins as browsers do.
+void collapseNestedMargins(TSectionList& document, bool throughEmpty = false);
 
 }  // namespace lumora::html

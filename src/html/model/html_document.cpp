@@ -156,6 +156,7 @@ void TSectionList::Clear() {
   InlineList.clear();
   AnimatedImages.clear();
   TabOrderList.clear();
+  Disclosures.clear();
   Styles.Clear();
   BoxPool.Clear();
   BackgroundUrl.clear();
@@ -169,6 +170,14 @@ void TSectionList::Clear() {
   BaseTarget.clear();
   linkSerial_ = 0;
   tabSequence_ = 0;
+}
+
+const TSectionList::TDisclosure* TSectionList::disclosureAt(int x, int y) const {
+  for (const TDisclosure& d : Disclosures) {
+    const TRect& box = d.Summary->BorderBox;
+    if (!d.Summary->DisplayNone && x >= box.Left && x < box.Right && y >= box.Top && y < box.Bottom) return &d;
+  }
+  return nullptr;
 }
 
 namespace {

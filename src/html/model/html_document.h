@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -430,6 +431,20 @@ class TSectionList : public TCell {
   std::string BaseUrl, BaseTarget;
 
   void addTabOrder(int tabIndex, TTabStop stop);
+
+  // --- DETAILS the reader opens and closes (pages of today) ---
+  // The DETAILS elements whose OPEN the reader flipped, by the source position of their start tag: the
+  // builder reads each with OPEN the other way. Clear keeps them; the viewer sets them before each reading.
+  std::set<int> ToggledDetails;
+  // The SUMMARY of each DETAILS as built, in page order: a click on its box or Enter on it flips the DETAILS.
+  struct TDisclosure {
+    const TBlock* Summary = nullptr;
+    int DetailsPos = 0;  // the DETAILS' source position, the key of ToggledDetails
+    bool Open = false;
+  };
+  std::vector<TDisclosure> Disclosures;
+  // The disclosure whose summary's box (document coordinates, from the last layout) holds the point, or null.
+  const TDisclosure* disclosureAt(int x, int y) const;
 
   // --- Forms (html_forms.cpp) ---
   // What the reader entered: one list of name=value lines per form, in form order (empty without forms).

@@ -628,17 +628,88 @@ void TSection::CloseSection(int SourcePosition) {
   finish();
 }
 
+namespace {
+
+// The source map of a closed section: one entry where the characters' source positions stop running on.
+std::vector<IndexObj> compressSourceMap(std::span<const int> xp) {
+  std::vector<IndexObj> map;
+  size_t runs = 0;
+  for (size_t i = 0; i < xp.size(); ++i) runs += (i == 0 || xp[i] != xp[i - 1] + 1) ? 1 : 0;
+  map.reserve(runs);
+  for (size_t i = 0; i < xp.size(); ++i) {
+    if (i == 0 || xp[i] != xp[i - 1] + 1) map.push_back({static_cast<int>(i), xp[i]});
+  }
+  return map;
+}
+
+// ALT text as a line shows it: blanks collapse to one space, none at the ends.
+std::u16string altLineText(std::u16string_view alt) {
+  std::u16string text;
+  for (const char16_t c : alt) {
+    const bool blank = c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+    if (!blank) text += c;
+    else if (!text.empty() && text.back() != u' ') text += u' ';
+  }
+  if (!text.empty() && text.back() == u' ') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+void TSection::showAltTexts() {
+  if (!Closed || Images.empty()) return;
+  std::vector<TImageObj*> broken;
+  for (const auto& o : Images) {
+    auto* image = dynamic_cast<TImageObj*>(o.get());
+    // A float keeps its box: its text would have no line of its own to go to.
+    if (!image || !image->AltWhenBroken || image->Floating != TSide::None) continue;
+    image->loadImage();
+    if (image->broken() && !altLineText(image->Alt).empty()) broken.push_back(image);
+  }
+  if (broken.empty()) return;
+  std::vector<int> xp(Buff.size());
+  for (size_t i = 0; i < xp.size(); ++i) xp[i] = sourcePosOf(static_cast<int>(i));
+  // From the last to the first, so the places of those still to do stay as they are.
+  for (auto it = broken.rbegin(); it != broken.rend(); ++it) {
+    TImageObj* image = *it;
+    const size_t at = static_cast<size_t>(image->Pos);
+    if (at >= Buff.size() || Buff[at] != kObjectCode) continue;
+    const std::u16string text = altLineText(image->Alt);
+    const int added = static_cast<int>(text.size()) - 1;
+    Buff.replace(at, 1, text);
+    // The text breaks as any text does, after its last character where the object could.
+    const char mark = Brk[at];
+    Brk.replace(at, 1, std::string(text.size() - 1, mark == 'n' ? 'n' : 'y') + mark);
+    xp.insert(xp.begin() + static_cast<std::ptrdiff_t>(at), static_cast<size_t>(added), xp[at]);
+    for (auto& run : Fonts)
+      if (run->Pos > image->Pos) run->Pos += added;
+    for (TFormControlObj* c : FormControls.Items)
+      if (c->Pos > image->Pos) c->Pos += added;
+    for (auto o = Images.begin(); o != Images.end();) {
+      if (o->get() == image) {
+        ShownAsText.push_back(std::move(*o));
+        o = Images.erase(o);
+        continue;
+      }
+      if ((*o)->Pos > image->Pos) (*o)->Pos += added;
+      ++o;
+    }
+  }
+  SIndexList = compressSourceMap(xp);
+  Len = static_cast<int>(Buff.size());
+  Lines.clear();
+  // What was measured was for the objects.
+  if (measures_) {
+    measures_->WidthsKnown = false;
+    measures_->Fit.Start = -1;
+    measures_->Last.Cycle = -1;
+  }
+}
+
 void TSection::finish() {
   kept_.reset();
   Brk += 'y';
-  SIndexList.clear();
-  const std::span<const int> xp = XP;  // read through a span: the loops add to SIndexList, never to XP
-  size_t runs = 0;
-  for (size_t i = 0; i < xp.size(); ++i) runs += (i == 0 || xp[i] != xp[i - 1] + 1) ? 1 : 0;
-  SIndexList.reserve(runs);
-  for (size_t i = 0; i < xp.size(); ++i) {
-    if (i == 0 || xp[i] != xp[i - 1] + 1) SIndexList.push_back({static_cast<int>(i), xp[i]});
-  }
+  SIndexList = compressSourceMap(XP);
   XP.clear();
   XP.shrink_to_fit();
   // Sections live as long as the page: give back what growing them reserved.

@@ -148,6 +148,8 @@ class TImageObj : public TFloatingObj {
                        int naturalH) const;
   // Whether the box shows the placeholder (images off, still missing, or no picture).
   bool isPlaceholder() const { return !Document->ShowImages || !Image; }
+  // The picture was asked for and could not be had (a missing file, an undecodable one).
+  bool broken() const { return Requested && !Image && !Missing; }
 
   std::string Source;
   std::u16string Alt;
@@ -163,6 +165,9 @@ class TImageObj : public TFloatingObj {
   std::shared_ptr<image::TMask> Mask;
   int Transparency = image::kOpaque;
   bool Requested = false, Missing = false;
+  // Set for pages of today, which show a broken picture as browsers do: its ALT text in the line, in the font
+  // around it (TSection::showAltTexts), or nothing at all when ALT is empty. Other pages show the placeholder.
+  bool AltWhenBroken = false;
 };
 
 // A panel the application supplies for PANEL and OBJECT elements.
@@ -231,6 +236,11 @@ class TSection : public TSectionBase {
   bool isPreformatted() const { return Preformatted; }
   // The source position of text index I, through the source map.
   int sourcePosOf(int i) const;
+  // Asks for the pictures that show their ALT text when broken, and puts the text of each broken one in the
+  // place of its object, in the run around it: it then wraps, selects and is found as text. Called where
+  // layout starts measuring the section, so a failure learnt since (a picture the host answered later) shows
+  // at the next layout.
+  void showAltTexts();
 
   TCellBasic* Cell;
   std::u16string Buff;
@@ -240,6 +250,8 @@ class TSection : public TSectionBase {
   TFontList Fonts;
   std::unique_ptr<TFirstLineFonts> FirstLineFonts;  // null unless ::first-line styles the section's first line
   std::vector<std::unique_ptr<TFloatingObj>> Images;
+  // Pictures whose ALT text took their place: kept, as names and ids of the page still point at them.
+  std::vector<std::unique_ptr<TFloatingObj>> ShownAsText;
   TFormControlList FormControls;
   int Justify = 1;    // 1 left, 2 center, 3 right, 4 justify
   int ClearAttr = 0;  // 0 none, 1 left, 2 right, 3 both

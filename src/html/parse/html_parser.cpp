@@ -392,7 +392,8 @@ void THtmlParser::doImageOrPanel(Symb sy) {
   const TAttributeList a = attrs();
   const bool pushed = push(tagLower(sy), &a, {}, true);
   if (sy == ImgSy) {
-    Section->InsertImage(a, Top(), L.TagPos);
+    TImageObj* image = Section->InsertImage(a, Top(), L.TagPos);
+    image->AltWhenBroken = Tree && a.find(AltSy);
   } else {
     auto panel = std::make_unique<TPanelObj>(&Doc, 0, a, false);
     Section->InsertPanel(std::move(panel), Top(), L.TagPos);
@@ -686,6 +687,7 @@ void THtmlParser::parseHtml(std::string text) {
     TTreeOptions options;
     options.Xml = Xml;
     auto tree = std::make_shared<TElementTree>(buildElementTree(text, options));
+    flipDetails(*tree, Doc.ToggledDetails);
     if (tree->childNamed(tree->root(), "frameset") == kNoNode) {
       Written = writeTree(*tree);
       text = std::move(Written.Text);
@@ -738,7 +740,7 @@ void THtmlParser::parseHtml(std::string text) {
       Doc.SetBackgroundColor(*bg);
   }
   sectionClose();
-  collapseNestedMargins(Doc);
+  collapseNestedMargins(Doc, Tree != nullptr);
   L.OnIdAttribute = nullptr;
   Stack.Clear();
 }

@@ -334,12 +334,15 @@ void THtmlParser::doListItem(TListKind kind, int number, bool plain, char type, 
   Next();
   skipSpaces();
   const TSymbSet term = Term | kItemTerm;
+  // In pages of the program's kind a rule or a PRE ends an item whose end the page leaves implied; an item of
+  // a page of today ends where its tree closes it, so they stay inside it, at its indent.
+  const bool endsAtRule = !Tree;
   while (L.Sy != EofSy && !Term[L.Sy]) {
     const uint64_t before = tokens_;
     const Symb s = L.Sy;
     if (s == PSy && kind != TListKind::None) doP(term);
     else if (s == PEndSy || s == UnknownSy) Next();
-    else if (flowGroup()[s] && s != HEndSy && s != HrSy && s != PreSy) doInline(term);
+    else if (flowGroup()[s] && s != HEndSy && !(endsAtRule && (s == HrSy || s == PreSy))) doInline(term);
     else if (listGroup()[s]) {
       doLists(term);
       if (L.Sy == endOf(s)) Next();
@@ -347,7 +350,10 @@ void THtmlParser::doListItem(TListKind kind, int number, bool plain, char type, 
     else break;
     if (tokens_ == before) break;
   }
-  if (b->MyCell->Items.empty() && !(Section && !Section->isBlank())) {
+  // An item with nothing in it keeps a line for its marker. A page of today's empty item without one has no
+  // height at all, as an empty block has (a browser makes a line only for a marker shown).
+  const bool needsLine = !Tree || b->Marker != TBlockLI::TMarker::None;
+  if (needsLine && b->MyCell->Items.empty() && !(Section && !Section->isBlank())) {
     ensureSection();
     Section->AppendChar(kNoBreakSpace, L.TagPos, Top());
   }
@@ -420,8 +426,12 @@ void THtmlParser::doDivision(const TSymbSet& term) {
       sectionClose();
       if (pushed) Hint(a);
       TCellBasic* parent = SectionList;
-      TBlock* b = enterFlowBlock(&a, tag);
+      const TSummaryRole summary = pushed ? summaryRole(tag, a) : TSummaryRole();
+      // A disclosure's summary draws its triangle in its text rather than a list item's marker.
+      TBlock* b = summary.Marker ? enterBlock(&a) : enterFlowBlock(&a, tag);
+      if (summary.Opens) Doc.Disclosures.push_back({b, summary.DetailsPos, summary.Open});
       newSection();
+      if (summary.Marker) addDisclosureMarker(summary.Open);
       Next();
       doBody(term | syms({DivEndSy}));
       sectionClose();

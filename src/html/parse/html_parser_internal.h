@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,8 @@ Symb startOf(Symb endSy);
 Symb endOf(Symb startSy);
 std::string tagLower(Symb sy);
 bool isBlankText(const std::u16string& s);
+// The DETAILS whose source positions are in Toggled get OPEN the other way.
+void flipDetails(TElementTree& tree, const std::set<int>& toggled);
 std::string joinLines(const std::vector<std::string>& lines);
 // "left", "center", "right", "justify" from an ALIGN value ("middle" is centre); empty for anything else.
 std::string alignHint(std::string_view value);
@@ -219,6 +222,17 @@ class THtmlParser {
   // The section that Token's text starts gets the ::first-line fonts of the blocks waiting for their first line.
   void startFirstLine(const TokenObj& token);
   void pushHtmlElement();
+  // A SUMMARY that opens and closes its DETAILS (the first one in it, on a page built from its tree).
+  struct TSummaryRole {
+    bool Opens = false;
+    bool Open = false;    // the DETAILS is open
+    bool Marker = false;  // the triangle before its text: the default look (display list-item, a list style)
+    int DetailsPos = 0;   // the DETAILS' source position
+  };
+  // For the element just pushed (Tag, with attributes A).
+  TSummaryRole summaryRole(std::string_view tag, const TAttributeList& a);
+  // The triangle a disclosure's SUMMARY starts with, in its font.
+  void addDisclosureMarker(bool open);
   void doBodyTag();
   void doTitle();
   void doBgSound();

@@ -120,6 +120,50 @@ void THtmlParser::skipHidden() {
   }
 }
 
+void flipDetails(TElementTree& tree, const std::set<int>& toggled) {
+  if (toggled.empty()) return;
+  for (TNodeId id = 0; id < tree.size(); ++id) {
+    TNode& n = tree[id];
+    if (!n.is("details") || !toggled.contains(n.SourcePos)) continue;
+    TAttributeList flipped;
+    flipped.TagPos = n.Attributes.TagPos;
+    bool wasOpen = false;
+    for (size_t i = 0; i < n.Attributes.count(); ++i) {
+      if (n.Attributes[i].WhichName == "OPEN") {
+        wasOpen = true;
+        continue;
+      }
+      flipped.addNew() = n.Attributes[i];
+    }
+    if (!wasOpen) flipped.addNew().WhichName = "OPEN";
+    n.Attributes = std::move(flipped);
+  }
+}
+
+THtmlParser::TSummaryRole THtmlParser::summaryRole(std::string_view tag, const TAttributeList& a) {
+  TSummaryRole role;
+  if (!Tree || tag != "summary") return role;
+  const TNodeId node = Written.nodeAt(a.TagPos);
+  if (node == kNoNode) return role;
+  const TNodeId details = (*Tree)[node].Parent;
+  if (details == kNoNode || !(*Tree)[details].is("details") || Tree->childNamed(details, "summary") != node)
+    return role;
+  role.Opens = true;
+  role.DetailsPos = (*Tree)[details].SourcePos;
+  const TAttributeList& da = (*Tree)[details].Attributes;
+  for (size_t i = 0; i < da.count(); ++i) role.Open = role.Open || da[i].WhichName == "OPEN";
+  // A summary is a list item whose marker is the triangle, inside its text; a display or list style of the
+  // page's own takes it away.
+  const std::string display = topDisplay();
+  role.Marker = (display.empty() || display == "list-item") && Top().ListStyleCode() != lsNone;
+  return role;
+}
+
+void THtmlParser::addDisclosureMarker(bool open) {
+  // U+25BE (open) and U+25B8 (closed), the small triangles browsers draw, and a space before the text.
+  emitGenerated(open ? "\xE2\x96\xBE " : "\xE2\x96\xB8 ", Top());
+}
+
 void THtmlParser::doHtmlTag() {
   if (!HtmlAttributes) HtmlAttributes = std::make_unique<TAttributeList>(attrs());
   Next();

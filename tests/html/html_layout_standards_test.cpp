@@ -1,0 +1,281 @@
+// Layout of pages that declare a current standard (or are XHTML), where blocks behave as browsers lay them
+// out; the same markup without the declaration keeps the program's own look. Fixed metrics: 16-pixel lines
+// of 8-pixel characters, the body 10 pixels in from the left.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "html/html_layout_support.h"
+#include "html/model/html_document.h"
+#include "html/parse/html_codepage.h"
+#include "html/support/recording_canvas.h"
+
+namespace lumora::html {
+namespace {
+
+using testing::TLaidOut;
+
+const std::string kToday = "<!DOCTYPE html>";
+
+int height(const TBlock& b) { return b.BorderBox.Bottom - b.BorderBox.Top; }
+
+std::vector<std::string> lineTexts(const TLaidOut& laid) {
+  std::vector<std::string> texts;
+  for (const testing::TLine& line : laid.lines()) texts.push_back(line.Text);
+  return texts;
+}
+
+TEST(HtmlLayoutStandards, AnEmptyItemHasNoLineUnlessItsMarkerShows) {
+  struct Case {
+    const char* label;
+    std::string body;
+    const char* tag;     // the empty item's
+    size_t index;        // among the blocks of that tag
+    int todayHeight;     // with the declaration
+    int gapToday;        // from the bottom of line "a" to the top of line "b"
+    int oldHeight = 16;  // without it
+  };
+  const Case cases[] = {
+      {"an empty DD", "<dl><dt>a</dt><dd></dd><dd>b</dd></dl>", "dd", 0, 0, 0},
+      {"a DD of blanks and empty elements", "<dl><dt>a</dt><dd> <span></span> <b> </b></dd><dd>b</dd></dl>", "dd", 0, 0,
+       0},
+      {"an empty DT", "<dl><dd>a</dd><dt></dt><dd>b</dd></dl>", "dt", 0, 0, 0},
+      {"an LI without a marker", "<ul style=\"list-style:none\"><li>a<li> <span></span> <li>b</ul>", "li", 1, 0, 0},
+      {"an LI shown as a block has none", "<ul><li>a<li style=\"display:block\"><li>b</ul>", "li", 1, 0, 0},
+      {"an LI whose marker shows keeps the marker's line", "<ul><li>a<li> <span></span> <li>b</ul>", "li", 1, 16, 16},
+      {"so does a numbered one", "<ol><li>a<li><li>b</ol>", "li", 1, 16, 16},
+      {"an empty DD's margins still apply", "<dl><dt>a</dt><dd style=\"margin:10px 0 6px\"></dd><dd>b</dd></dl>", "dd",
+       0, 0, 10},
+      {"a margin passes through a run of empty blocks to join the next one's",
+       "<p>a</p><div></div><dl><dd></dd></dl><p>b</p>", "dd", 0, 0, 16},
+  };
+  for (const Case& c : cases) {
+    const TLaidOut today(kToday + c.body, 400);
+    const TLaidOut old(c.body, 400);
+    try {
+      EXPECT_EQ(height(today.block(c.tag, c.index)), c.todayHeight) << c.label;
+      EXPECT_EQ(today.line("b").Y - (today.line("a").Y + 16), c.gapToday) << c.label;
+      // Without the declaration every empty item keeps its line.
+      EXPECT_EQ(height(old.block(c.tag, c.index)), c.oldHeight) << c.label << " (no declaration)";
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.label << ": " << e.what();
+    }
+  }
+  // The marker of the empty item is drawn on the line it keeps, one line below the first item's.
+  const TLaidOut marked(kToday + "<ul><li>a<li><li>b</ul>", 400);
+  const auto* item = static_cast<const TBlockLI*>(marked.blocks("li")[1]);
+  EXPECT_EQ(item->Marker, TBlockLI::TMarker::Disc);
+  EXPECT_EQ(item->FirstLineHt - marked.line("a").Baseline, 16);
+}
+
+TEST(HtmlLayoutStandards, APreInAnItemKeepsItsIndent) {
+  // The DD's indent is 40 pixels (the program's own is 35, and there the PRE ends the item).
+  struct Case {
+    const char* label;
+    std::string body;
+    const char* line;
+    int today, old;
+  };
+  const std::string dd = "<dl><dt>t</dt><dd>before<pre>in pre</pre>after<p>para</p></dd><dd>next</dd></dl>";
+  const Case cases[] = {
+      {"the text before the PRE", dd, "before", 10 + 40, 10 + 35},
+      {"the PRE's own lines", dd, "in pre", 10 + 40, 10},
+      {"the text after it in the same DD", dd, "after", 10 + 40, 10},
+      {"a paragraph after it", dd, "para", 10 + 40, 10},
+      {"the next DD", dd, "next", 10 + 40, 10 + 35},
+      {"a PRE after a paragraph in a DD", "<dl><dd><p>a</p><pre>pre</pre>b</dd></dl>", "b", 10 + 40, 10},
+      {"text after a rule in a DD", "<dl><dd>a<hr>b</dd></dl>", "b", 10 + 40, 10},
+  };
+  for (const Case& c : cases) {
+    try {
+      EXPECT_EQ(TLaidOut(kToday + c.body, 400).line(c.line).X, c.today) << c.label;
+      EXPECT_EQ(TLaidOut(c.body, 400).line(c.line).X, c.old) << c.label << " (no declaration)";
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.label << ": " << e.what();
+    }
+  }
+  // The PRE is a block of the DD, as wide as the DD's content.
+  const TLaidOut laid(kToday + dd, 400);
+  const TBlock& pre = laid.block("pre");
+  EXPECT_EQ(pre.OwnerCell, laid.block("dd").MyCell.get());
+  EXPECT_EQ(pre.BorderBox.Right - pre.BorderBox.Left, 380 - 40);
+}
+
+TEST(HtmlLayoutStandards, ABrokenPictureShowsItsAltTextAsText) {
+  const std::map<std::string, TImageAnswer> pictures = {{"/PUB/OK.PNG", testing::solidPicture(20, 10)}};
+  struct Case {
+    const char* label;
+    std::string body;
+    std::vector<std::string> lines;  // the lines' texts, top to bottom
+    int pictures;                    // objects left in the lines
+  };
+  const Case cases[] = {
+      {"the text in the line, in the surrounding font",
+       "<p>a <img src=gone.png alt=\"Logo  text\"> b</p>",
+       {"a Logo text b"},
+       0},
+      {"a size given makes no box", "<p>a <img src=gone.png alt=Logo width=100 height=50> b</p>", {"a Logo b"}, 0},
+      {"nor does a size of the style", "<p>a <img src=gone.png alt=Logo style=\"width:100px\"> b</p>", {"a Logo b"}, 0},
+      {"it wraps as text does",
+       "<div style=\"width:96px\">a <img src=gone.png alt=\"one two three\"> b</div>",
+       {"a one two", "three b"},
+       0},
+      {"inside a PRE too", "<pre>a <img src=gone.png alt=Logo> b</pre>", {"a Logo b"}, 0},
+      {"a picture that loads stays a picture", "<p>a <img src=ok.png alt=Logo> b</p>", {"a  b"}, 1},
+      {"without ALT the placeholder stays", "<p>a <img src=gone.png> b</p>", {"a  b"}, 1},
+      {"a floating one keeps its box", "<p>a <img src=gone.png alt=Logo align=left> b</p>", {"a b"}, 1},
+  };
+  for (const Case& c : cases) {
+    const TLaidOut laid(kToday + c.body, 400, pictures);
+    EXPECT_EQ(lineTexts(laid), c.lines) << c.label;
+    EXPECT_EQ(laid.images().size(), static_cast<size_t>(c.pictures)) << c.label;
+  }
+  // Exact places: the text runs on from "a " at 8 pixels a character, one 16-pixel line high.
+  TLaidOut sized(kToday + "<p>a <img src=gone.png alt=Logo width=100 height=50> b</p>", 400);
+  EXPECT_EQ(sized.line("a Logo b").X, 10);
+  EXPECT_EQ(sized.line("a Logo b").W, 8 * 8);
+  EXPECT_EQ(sized.line("a Logo b").H, 16);
+  // Drawn as one text run in the paragraph's font and colour, with no picture or frame of a placeholder.
+  testing::TRecordingCanvas canvas(sized.host.Metrics);
+  sized.doc->Paint(canvas, sized.host.Metrics, {0, 0, 400, 100}, 0, 0);
+  std::vector<std::string> drawn;
+  for (const std::string& call : canvas.Lines)
+    if (!call.starts_with("fillRect")) drawn.push_back(call);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_TRUE(drawn[0].starts_with("drawText 10,")) << drawn[0];
+  EXPECT_NE(drawn[0].find("/16 #000000 \"a Logo b"), std::string::npos) << drawn[0];
+  // An empty ALT takes nothing, whatever size is given.
+  const TLaidOut empty(kToday + "<p>a <img src=gone.png alt=\"\" width=100 height=50> b</p>", 400);
+  ASSERT_EQ(empty.images().size(), 1u);
+  EXPECT_EQ(empty.images()[0]->ImageWidth, 0);
+  EXPECT_EQ(empty.images()[0]->ImageHeight, 0);
+  EXPECT_EQ(empty.line("a  b").H, 16);
+  // Without the declaration the placeholder keeps its box: the size given, or the ALT text in small print.
+  const TLaidOut old("<p>a <img src=gone.png alt=Logo width=100 height=50> b</p>", 400);
+  ASSERT_EQ(old.images().size(), 1u);
+  EXPECT_EQ(old.images()[0]->ImageWidth, 100);
+  EXPECT_EQ(old.images()[0]->ImageHeight, 50);
+}
+
+TEST(HtmlLayoutStandards, APictureThatFailsLaterShowsItsAltTextAtTheNextLayout) {
+  testing::TFixedHost host;
+  host.Images.Deferred = {"/PUB/LATE.PNG"};
+  TSectionList doc(&host.Host);
+  doc.DocumentPath = "/pub/page.htm";
+  doc.SetDefaults();
+  int arrivals = 0;
+  doc.Events.OnImagesArrived = [&] { ++arrivals; };
+  ParseHtmlText(kToday + "<p>a <img src=late.png alt=Late> b <img src=late.png alt=Again></p>", doc);
+  int scrollWidth = 0;
+  doc.LayOut(host.Metrics, 600, 400, scrollWidth);
+  const auto& section =
+      dynamic_cast<const TSection&>(*doc.BodyBlock->MyCell->Items.at(0)->asBlock()->MyCell->Items.at(0));
+  ASSERT_EQ(section.Images.size(), 2u);  // waiting: placeholders
+  doc.imageArrived(doc.ExpandName("late.png"), TImageAnswer{});
+  EXPECT_EQ(arrivals, 1);  // the viewer lays the page out again
+  doc.LayOut(host.Metrics, 600, 400, scrollWidth);
+  EXPECT_TRUE(section.Images.empty());
+  ASSERT_EQ(section.Lines.size(), 1u);
+  EXPECT_EQ(section.Buff, u"a Late b Again ");
+  EXPECT_EQ(section.piecesWidth(0, static_cast<int>(section.Buff.size()) - 1), 14 * 8);
+  // Each character of the text points at the picture's tag in the source; those after it moved on.
+  EXPECT_EQ(section.sourcePosOf(2), section.sourcePosOf(5));
+  EXPECT_EQ(section.sourcePosOf(7) - section.sourcePosOf(6), 1);
+}
+
+TEST(HtmlLayoutStandards, ASummaryShowsItsDisclosureTriangle) {
+  struct Case {
+    const char* label;
+    std::string page;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"closed: the summary alone, after a right-pointing triangle",
+       "<details><summary>More</summary><p>inside</p></details>",
+       {"\u25B8 More"}},
+      {"open: a down-pointing one, and the content",
+       "<details open><summary>More</summary><p>inside</p></details>",
+       {"\u25BE More", "inside"}},
+      {"a summary shown as a list item has the triangle, not a bullet",
+       "<details><summary style=\"display:list-item\">More</summary></details>",
+       {"\u25B8 More"}},
+      {"none for a summary shown as a block",
+       "<details><summary style=\"display:block\">More</summary></details>",
+       {"More"}},
+      {"nor without a list style", "<details><summary style=\"list-style:none\">More</summary></details>", {"More"}},
+      {"nor for a second summary",
+       "<details open><summary>A</summary><summary>B</summary></details>",
+       {"\u25BE A", "B"}},
+  };
+  for (const Case& c : cases) {
+    const TLaidOut laid(kToday + c.page, 400);
+    EXPECT_EQ(lineTexts(laid), c.lines) << c.label;
+    for (const TBlock* summary : laid.blocks("summary")) {
+      EXPECT_EQ(dynamic_cast<const TBlockLI*>(summary), nullptr) << c.label;
+    }
+  }
+  // The triangle is a character of the summary's font: the text follows it and a space.
+  const TLaidOut closed(kToday + "<details><summary>More</summary></details>", 400);
+  EXPECT_EQ(closed.line("\u25B8 More").W, 6 * 8);
+  // The program's own pages show a DETAILS as a division, its content and all, with no triangle.
+  EXPECT_EQ(lineTexts(TLaidOut("<details><summary>More</summary><p>inside</p></details>", 400)),
+            (std::vector<std::string>{"More", "inside"}));
+}
+
+TEST(HtmlLayoutStandards, TheReaderOpensAndClosesADetails) {
+  const std::string page = kToday +
+                           "<p>above</p><details><summary>First</summary><p>one</p></details>"
+                           "<details open><summary>Second</summary><p>two</p></details><p>below</p>";
+  testing::TFixedHost host;
+  const auto build = [&](const std::set<int>& toggled) {
+    auto doc = std::make_unique<TSectionList>(&host.Host);
+    doc->SetDefaults();
+    doc->ToggledDetails = toggled;
+    ParseHtmlText(page, *doc);
+    int scrollWidth = 0;
+    doc->LayOut(host.Metrics, 600, 400, scrollWidth);
+    return doc;
+  };
+  const auto doc = build({});
+  ASSERT_EQ(doc->Disclosures.size(), 2u);
+  const TSectionList::TDisclosure first = doc->Disclosures[0], second = doc->Disclosures[1];
+  EXPECT_FALSE(first.Open);
+  EXPECT_TRUE(second.Open);
+  // Each is known by where its DETAILS starts in the page.
+  EXPECT_EQ(first.DetailsPos, static_cast<int>(page.find("<details>")));
+  EXPECT_EQ(second.DetailsPos, static_cast<int>(page.find("<details open>")));
+  // A point in a summary's box, anywhere along its width, finds its disclosure; one beside it none.
+  const TRect box = first.Summary->BorderBox;
+  EXPECT_EQ(box.Top, 16 + 16 + 16);  // below "above" and its margin
+  ASSERT_NE(doc->disclosureAt(box.Right - 2, box.Top + 1), nullptr);
+  EXPECT_EQ(doc->disclosureAt(box.Right - 2, box.Top + 1)->DetailsPos, first.DetailsPos);
+  EXPECT_EQ(doc->disclosureAt(box.Left + 1, box.Top - 1), nullptr);
+  EXPECT_EQ(doc->disclosureAt(box.Left + 1, second.Summary->BorderBox.Top + 1)->DetailsPos, second.DetailsPos);
+  // Read again with both flipped: the first shows its content, the second only its summary.
+  const auto flipped = build({first.DetailsPos, second.DetailsPos});
+  ASSERT_EQ(flipped->Disclosures.size(), 2u);
+  EXPECT_TRUE(flipped->Disclosures[0].Open);
+  EXPECT_FALSE(flipped->Disclosures[1].Open);
+  const auto paragraphs = [](const TSectionList& d) {
+    std::vector<std::string> out;
+    std::function<void(const TCellBasic&)> walk = [&](const TCellBasic& cell) {
+      for (const auto& item : cell.Items) {
+        if (const auto* s = dynamic_cast<const TSection*>(item.get())) out.push_back(wideToUtf8(s->Buff));
+        if (const TBlock* b = item->asBlock()) walk(*b->MyCell);
+      }
+    };
+    walk(d);
+    return out;
+  };
+  EXPECT_EQ(paragraphs(*doc),
+            (std::vector<std::string>{"above ", "\u25B8 First ", "\u25BE Second ", "two ", "below "}));
+  EXPECT_EQ(paragraphs(*flipped),
+            (std::vector<std::string>{"above ", "\u25BE First ", "one ", "\u25B8 Second ", "below "}));
+  // The summary above keeps its place.
+  EXPECT_EQ(flipped->Disclosures[0].Summary->BorderBox.Top, box.Top);
+}
+
+}  // namespace
+}  // namespace lumora::html
