@@ -1,8 +1,9 @@
-// The end of an element's cascade: its custom properties, then the values that needed them or the parent
-// (var() references, inherit, initial, unset).
+// The end of an element's cascade: its custom properties, then the values that needed them, the element's
+// attributes or the parent (var() and attr() references, inherit, initial, unset).
 #include <algorithm>
 #include <cmath>
 
+#include "html/style/css_attr.h"
 #include "html/style/css_declarations.h"
 #include "html/style/html_style_list.h"
 #include "html/style/html_style_props.h"
@@ -11,6 +12,8 @@ namespace lumora::html {
 namespace {
 
 bool isBoxProperty(int i) { return i >= kFirstBoxProp && i <= kLastBoxProp; }
+// Generated text reads its own attr() (css_generated_content.h).
+bool readsAttr(int index, std::string_view text) { return index != Content && index != Quotes && mentionsAttr(text); }
 
 // The value a property has before anything sets it.
 TPropValue initialValue(const TStyleList& styles, int index) {
@@ -48,7 +51,7 @@ TPropValue inheritedValue(const TProperties& parent, int index) {
 
 bool TProperties::storePending(int index, const std::string& text) {
   const bool keyword = cssWideKeyword(text) != TCssWideKeyword::None;
-  if (!keyword && !mentionsVar(text) && !hasContextUnits(text)) return false;
+  if (!keyword && !mentionsVar(text) && !hasContextUnits(text) && !readsAttr(index, text)) return false;
   const auto store = [&](int i) {
     setProp(i, keyword ? lowerAscii(text) : text);
     pending_.set(i);
@@ -114,17 +117,32 @@ void TProperties::computeValue(const TStyleList& styles, const TProperties* pare
   const std::string* stored = std::get_if<std::string>(&prop(index));
   if (!stored) return;
   std::string text = *stored;
-  if (mentionsVar(text)) {
+  if (mentionsVar(text) || readsAttr(index, text)) {
     const TCustomScope* scope = customScope_.get();
     const TVarLookup lookup = [scope](std::string_view name) { return scope ? scope->find(name) : nullptr; };
     const bool shorthand = text[0] == kPendingShorthand;
-    std::optional<std::string> value =
-        substituteVars(shorthand ? std::string_view(text).substr(text.find(kPendingShorthand, 1) + 1) : text, lookup,
-                       styles.varBudget());
-    if (value && shorthand) value = longhandOfPending(text, lowerAscii(*value), PropertyName(index));
+    const std::string_view declared =
+        shorthand ? std::string_view(text).substr(text.find(kPendingShorthand, 1) + 1) : std::string_view(text);
+    std::optional<std::string> value = std::string(declared);
+    if (mentionsVar(declared)) value = substituteVars(declared, lookup, styles.varBudget());
+    if (value) value = lowerAscii(*value);
+    if (value && readsAttr(index, *value)) {
+      // A type a var() brought in is checked now, as the sheet checks the ones written out.
+      const std::string_view name =
+          shorthand ? std::string_view(text).substr(1, text.find(kPendingShorthand, 1) - 1) : PropertyName(index);
+      const TStyleElement* element = Element.get();
+      const TAttrLookup attributes = [element](std::string_view attribute) -> std::optional<std::string> {
+        if (element)
+          for (const auto& [n, v] : element->Attributes)
+            if (n == attribute) return v;
+        return std::nullopt;
+      };
+      value = attrFitsProperty(name, *value) ? substituteAttrs(*value, attributes) : std::nullopt;
+    }
+    if (value && shorthand) value = longhandOfPending(text, *value, PropertyName(index));
     // A reference that cannot be resolved makes the declaration as if it said "unset".
     if (!value) return setFromKeyword(styles, parent, index, TCssWideKeyword::Unset);
-    text = lowerAscii(trimAscii(*value));
+    text = std::string(trimAscii(*value));
   }
   if (const TCssWideKeyword keyword = cssWideKeyword(text); keyword != TCssWideKeyword::None)
     return setFromKeyword(styles, parent, index, keyword);
