@@ -162,6 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"p { color: attr(data-x length) }", "p", Color, "<no rule>"},
         RuleCase{"p { background: attr(data-x color, bogus) }", "p", BackgroundColor, "<no rule>"},
         RuleCase{"p { content: attr(title) }", "p", Content, "attr(title)"},
+        // "all" gives its keyword to every property; another value drops it.
+        RuleCase{"p { all: INHERIT }", "p", Color, "inherit"},
+        RuleCase{"p { all: initial }", "p", CounterIncrement, "initial"},
+        RuleCase{"p { margin-top: 1px; all: none }", "p", MarginTop, "1px"},
         // An HTML comment around the sheet is passed over.
         RuleCase{"<!--\r\np { color: red }\r\n-->", "p", Color, kRed},
         RuleCase{"p{margin-top:1px}\n\n\tdiv\t{\tmargin-top :\t2px\t}", "div", MarginTop, "2px"}));

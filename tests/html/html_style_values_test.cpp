@@ -117,6 +117,32 @@ TEST(CssWideKeywords, StyleAttributeAndImportant) {
   EXPECT_EQ(text(v, PaddingBottom), "1px");
 }
 
+TEST(CssWideKeywords, AllSetsEveryPropertyButCustomOnes) {
+  Page page(
+      "div { color: #00ff00; margin-left: 3px; display: block; font-size: 20pt; --k: 4px }"
+      "p.i { color: red; all: inherit } p.n { color: red; all: initial; margin-right: 2px; width: var(--k) }"
+      "p.b { margin-left: 5px; all: bogus } .in { all: inherit }");
+  page.Open("div");
+  const TProperties& i = page.Open("p", "i");
+  EXPECT_EQ(i.colorValue(), rgb(0, 255, 0));
+  EXPECT_EQ(text(i, MarginLeft), "3px");  // not inherited by itself, inherited all the same
+  EXPECT_EQ(text(i, Display), "block");
+  EXPECT_EQ(i.fontSizePoints(), 20.0);
+  page.Stack.pop();
+  const TProperties& n = page.Open("p", "n");
+  EXPECT_EQ(n.colorValue(), kText);
+  EXPECT_EQ(integer(n, MarginTop), kUnsetLength);  // the P rule's paragraph space is gone
+  EXPECT_EQ(text(n, Display), "inline");
+  EXPECT_EQ(text(n, MarginRight), "2px");  // a later declaration wins over "all"
+  EXPECT_EQ(text(n, Width), "4px");        // custom properties are not part of "all"
+  page.Stack.pop();
+  EXPECT_EQ(text(page.Open("p", "b"), MarginLeft), "5px");  // not a keyword: invalid
+  page.Stack.pop();
+  // An inline element's display is inline though its set holds none.
+  page.Open("span");
+  EXPECT_EQ(text(page.Open("div", "in"), Display), "inline");
+}
+
 TEST(CustomProperties, RootRulesReachTheTopElements) {
   // The builder does not style the HTML element: what ":root" and "html" declare reaches its children.
   Page page(":root { --a: #00ff00 } html { --b: 4px } p { color: var(--a); margin-left: var(--b) }");

@@ -9,6 +9,7 @@
 #include "html/style/css_attr.h"
 #include "html/style/css_values.h"
 #include "html/style/html_style_convert.h"
+#include "html/style/html_style_props.h"
 #include "url/url_utils.h"
 
 namespace lumora::html {
@@ -393,6 +394,13 @@ void declare(TDeclarationTarget& t, const std::string& name, std::string_view v0
   }
   t.setImportant(important);
   if (isCustomPropertyName(name)) return t.Set(name, v0);
+  if (name == "all") {
+    // A keyword every property takes, for every property the program keeps (direction and unicode-bidi,
+    // which "all" leaves alone, are not among them; custom properties neither); any other value is invalid.
+    if (cssWideKeyword(v0) == TCssWideKeyword::None) return;
+    for (int i = 0; i < PropCount; ++i) t.Set(PropertyName(i), v0);
+    return;
+  }
   // An attr() of a type the property does not take makes the declaration invalid (generated text reads its
   // own attr()).
   const bool attr = !keepsCase(name) && mentionsAttr(v0);

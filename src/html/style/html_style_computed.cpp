@@ -33,9 +33,22 @@ TPropValue initialValue(const TStyleList& styles, int index) {
   return std::monostate{};
 }
 
+// Whether an element of Tag is inline where no rule says otherwise (the builder knows the other tags'
+// boxes; their sets hold no display).
+bool inlineByDefault(std::string_view tag) {
+  // clang-format off
+  static constexpr std::string_view kInline[] = {
+      "a", "abbr", "acronym", "b", "bdi", "bdo", "big", "cite", "code", "data", "del", "dfn", "em", "font", "i",
+      "ins", "kbd", "label", "mark", "nobr", "q", "s", "samp", "small", "span", "strike", "strong", "sub", "sup",
+      "time", "tt", "u", "var"};
+  // clang-format on
+  return std::find(std::begin(kInline), std::end(kInline), tag) != std::end(kInline);
+}
+
 // A parent's length in em or ex becomes pixels of the parent's font: the child inherits what it came to.
 TPropValue inheritedValue(const TProperties& parent, int index) {
   const TPropValue& v = parent.prop(index);
+  if (index == Display && isEmpty(v) && inlineByDefault(parent.PropTag)) return std::string("inline");
   const std::string* s = std::get_if<std::string>(&v);
   const std::optional<double> points = parent.fontSizePoints();
   if (!s || index == FontFamily || !points) return v;
