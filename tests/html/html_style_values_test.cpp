@@ -243,6 +243,9 @@ TEST(AttrFunction, TheAttributeReadAsItsTypeOrTheFallback) {
     if (c.attribute) attributes.emplace_back("data-x", c.attribute);
     EXPECT_EQ(shown(page.Open("p", "", "", attributes), c.index), c.expected) << c.rule << " / " << c.attribute;
   }
+  // An attribute past the length bound is no value of any type (each reference would copy it).
+  Page page("p { width: attr(data-x px, 5) }");
+  EXPECT_EQ(text(page.Open("p", "", "", {{"data-x", std::string(9000, '1')}}), Width), "5px");
 }
 
 TEST(AttrFunction, ATypeThatDoesNotFitOnlyShowsOnceVarIsSubstituted) {

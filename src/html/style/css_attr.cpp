@@ -346,7 +346,8 @@ std::optional<std::string> substituteAttrs(std::string_view value, const TAttrLo
     out.append(value.substr(from, start - from));
     from = end;
     std::optional<std::string> v;
-    if (const std::optional<std::string> attribute = lookup ? lookup(ref->Name) : std::nullopt)
+    if (const std::string* attribute = lookup ? lookup(ref->Name) : nullptr;
+        attribute && attribute->size() <= kMaxVarValueBytes)
       v = typedValue(*attribute, ref->Type, false);
     if (!v && ref->Fallback) {
       v = typedValue(*ref->Fallback, ref->Type, true);

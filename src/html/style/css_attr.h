@@ -21,12 +21,13 @@ bool mentionsAttr(std::string_view value);
 // fails is dropped as the sheet is read, as any invalid declaration is.
 bool attrFitsProperty(std::string_view property, std::string_view value);
 
-// The value of the element's attribute Name (lower case), or nothing when it has none.
-using TAttrLookup = std::function<std::optional<std::string>(std::string_view name)>;
+// The value of the element's attribute Name (lower case), or null when it has none.
+using TAttrLookup = std::function<const std::string*(std::string_view name)>;
 
 // Value with every attr() replaced: the attribute when it reads as the type, else the fallback, else the
-// type's default (an empty string, 0, 0 of the unit, currentcolor). Nothing when a fallback is not of the
-// type or the result grows past kMaxVarValueBytes.
+// type's default (an empty string, 0, 0 of the unit, currentcolor). An attribute longer than
+// kMaxVarValueBytes is not of any type: a page's attributes may be long, and each reference reads one.
+// Nothing when a fallback is not of the type or the result grows past kMaxVarValueBytes.
 std::optional<std::string> substituteAttrs(std::string_view value, const TAttrLookup& lookup);
 
 }  // namespace lumora::html

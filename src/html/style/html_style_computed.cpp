@@ -144,11 +144,11 @@ void TProperties::computeValue(const TStyleList& styles, const TProperties* pare
       const std::string_view name =
           shorthand ? std::string_view(text).substr(1, text.find(kPendingShorthand, 1) - 1) : PropertyName(index);
       const TStyleElement* element = Element.get();
-      const TAttrLookup attributes = [element](std::string_view attribute) -> std::optional<std::string> {
+      const TAttrLookup attributes = [element](std::string_view attribute) -> const std::string* {
         if (element)
           for (const auto& [n, v] : element->Attributes)
-            if (n == attribute) return v;
-        return std::nullopt;
+            if (n == attribute) return &v;
+        return nullptr;
       };
       value = attrFitsProperty(name, *value) ? substituteAttrs(*value, attributes) : std::nullopt;
     }
