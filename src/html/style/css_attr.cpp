@@ -28,6 +28,10 @@ enum TKinds : uint8_t {
   kOther = 128,  // angles, times, frequencies: no property here takes them
 };
 
+// The length units a "length" attribute may end with (each one is also a type of its own).
+constexpr std::array<std::string_view, 15> kLengthUnits = {"em", "ex", "ch", "rem", "vw", "vh", "vmin", "vmax",
+                                                           "px", "mm", "cm", "in",  "pt", "pc", "q"};
+
 enum class TType : uint8_t { String, Color, Url, Integer, Number, Length, Angle, Time, Frequency, Unit };
 
 struct TAttrType {
@@ -43,8 +47,6 @@ std::optional<TAttrType> typeNamed(std::string_view word) {
       {"string", TType::String}, {"color", TType::Color}, {"url", TType::Url}, {"integer", TType::Integer},
       {"number", TType::Number}, {"length", TType::Length}, {"angle", TType::Angle}, {"time", TType::Time},
       {"frequency", TType::Frequency}}};
-  static constexpr std::array<std::string_view, 16> kLengthUnits = {
-      "em", "ex", "ch", "rem", "vw", "vh", "vmin", "vmax", "px", "mm", "cm", "in", "pt", "pc", "q", "%"};
   static constexpr std::array<std::string_view, 8> kOtherUnits = {"deg", "grad", "rad", "turn", "s", "ms", "hz", "khz"};
   // clang-format on
   const std::string w = lowerAscii(word);
@@ -59,8 +61,9 @@ std::optional<TAttrType> typeNamed(std::string_view word) {
                                                   : kOther;
     return TAttrType{type, {}, kind};
   }
+  if (w == "%") return TAttrType{TType::Unit, "%", kPercent};
   for (std::string_view unit : kLengthUnits)
-    if (w == unit) return TAttrType{TType::Unit, unit, unit == "%" ? uint8_t{kPercent} : uint8_t{kLength}};
+    if (w == unit) return TAttrType{TType::Unit, unit, kLength};
   for (std::string_view unit : kOtherUnits)
     if (w == unit) return TAttrType{TType::Unit, unit, kOther};
   return std::nullopt;
@@ -115,8 +118,6 @@ std::string quoted(std::string_view s) {
 // for a unit, the fallback is a bare number as the attribute is). Nothing when Text is not of the type.
 std::optional<std::string> typedValue(std::string_view text, const TAttrType& type, bool fallback) {
   text = trimAscii(text);
-  static constexpr std::array<std::string_view, 15> kLengthUnits = {"em", "ex", "ch", "rem", "vw", "vh", "vmin", "vmax",
-                                                                    "px", "mm", "cm", "in",  "pt", "pc", "q"};
   static constexpr std::array<std::string_view, 4> kAngleUnits = {"deg", "grad", "rad", "turn"};
   static constexpr std::array<std::string_view, 2> kTimeUnits = {"s", "ms"};
   static constexpr std::array<std::string_view, 2> kFrequencyUnits = {"hz", "khz"};
