@@ -147,6 +147,26 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"@import url(x.css); @charset 'x'; p { color: red }", "p", Color, kRed},
         RuleCase{"@font-face { font-family: x; src: url(y) } @page { @top { x: y } } p { color: red }", "p", Color,
                  kRed},
+        // attr() of a type the property does not take, or with a fallback not of its type, drops the
+        // declaration as it is read; a unit's fallback is a bare number, as the attribute is. Generated text
+        // keeps its own attr().
+        RuleCase{"p { width: 7px; width: attr(data-x color) }", "p", Width, "7px"},
+        RuleCase{"p { width: 7px; width: attr(data-x number) }", "p", Width, "7px"},
+        RuleCase{"p { width: 7px; width: attr(data-x) }", "p", Width, "7px"},
+        RuleCase{"p { width: 7px; width: attr(data-x furlong) }", "p", Width, "7px"},
+        RuleCase{"p { width: 7px; width: attr(data-x px, 30px) }", "p", Width, "7px"},
+        RuleCase{"p { width: 7px; width: attr(data-x length, wide) }", "p", Width, "7px"},
+        RuleCase{"p { width: 7px; width: attr(data-x px, 30) }", "p", Width, "attr(data-x px, 30)"},
+        RuleCase{"p { width: 7px; width: calc(attr(data-x number) * 1px) }", "p", Width,
+                 "calc(attr(data-x number) * 1px)"},
+        RuleCase{"p { z-index: 1; z-index: attr(data-x number) }", "p", ZIndex, "1"},
+        RuleCase{"p { color: attr(data-x length) }", "p", Color, "<no rule>"},
+        RuleCase{"p { background: attr(data-x color, bogus) }", "p", BackgroundColor, "<no rule>"},
+        RuleCase{"p { content: attr(title) }", "p", Content, "attr(title)"},
+        // "all" gives its keyword to every property; another value drops it.
+        RuleCase{"p { all: INHERIT }", "p", Color, "inherit"},
+        RuleCase{"p { all: initial }", "p", CounterIncrement, "initial"},
+        RuleCase{"p { margin-top: 1px; all: none }", "p", MarginTop, "1px"},
         // An HTML comment around the sheet is passed over.
         RuleCase{"<!--\r\np { color: red }\r\n-->", "p", Color, kRed},
         RuleCase{"p{margin-top:1px}\n\n\tdiv\t{\tmargin-top :\t2px\t}", "div", MarginTop, "2px"}));

@@ -151,6 +151,17 @@ TEST(StyleSelectors, EachKindStylesWhatItSelectsAndNothingElse) {
   }
 }
 
+TEST(StyleSelectors, AttrValuesReadTheElementsAttributes) {
+  // No complex rule asks for the elements' records here: attr() alone, in a rule or in the STYLE attribute.
+  const auto doc = build(
+      "<style>p { color: attr(data-c color, red) }</style>"
+      "<p data-c=\"#00ff00\">one</p><p data-c=bogus>two</p><p>three</p>");
+  EXPECT_EQ(greenWords(*doc), (Words{"one"}));
+  EXPECT_EQ(wordColours(*doc)["two"], 0x0000FF);  // the fallback (red in the low byte)
+  const auto inlineOnly = build("<p style=\"color: attr(data-c color)\" data-c=\"#00ff00\">four</p>");
+  EXPECT_EQ(greenWords(*inlineOnly), (Words{"four"}));
+}
+
 TEST(StyleSelectors, PagesOfTodayMatchAgainstTheirWholeTree) {
   struct Case {
     const char* selector;

@@ -1,8 +1,11 @@
 // Values the cascade works out per element: inherit, initial and unset, custom properties and var().
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "html/style/css_parser.h"
 #include "html/style/css_values.h"
@@ -23,7 +26,9 @@ class Page {
     readLinkedStyleSheet(Styles, sheet, std::string());
     Stack.push(std::make_unique<TProperties>(*Styles.find("default")));
   }
-  TProperties& Open(const std::string& tag, const std::string& cls = "", const std::string& style = "") {
+  // Attributes: the element's, as the builder records them (names in lower case).
+  TProperties& Open(const std::string& tag, const std::string& cls = "", const std::string& style = "",
+                    std::vector<std::pair<std::string, std::string>> attributes = {}) {
     auto p = std::make_unique<TProperties>();
     p->InheritFrom(tag, Stack.last());
     std::shared_ptr<TProperties> inl;
@@ -31,7 +36,13 @@ class Page {
       inl = std::make_shared<TProperties>();
       ReadInlineStyle(style, *inl);
     }
-    p->ApplyRules(Styles, Stack, Stack.count() - 1, tag, cls, "", "", "", inl);
+    std::shared_ptr<TStyleElement> record;
+    if (!attributes.empty()) {
+      record = std::make_shared<TStyleElement>();
+      record->Tag = tag;
+      record->Attributes = std::move(attributes);
+    }
+    p->ApplyRules(Styles, Stack, Stack.count() - 1, tag, cls, "", "", "", inl, record);
     return Stack.push(std::move(p));
   }
   TStyleList Styles;
@@ -106,6 +117,32 @@ TEST(CssWideKeywords, StyleAttributeAndImportant) {
   EXPECT_EQ(text(v, PaddingBottom), "1px");
 }
 
+TEST(CssWideKeywords, AllSetsEveryPropertyButCustomOnes) {
+  Page page(
+      "div { color: #00ff00; margin-left: 3px; display: block; font-size: 20pt; --k: 4px }"
+      "p.i { color: red; all: inherit } p.n { color: red; all: initial; margin-right: 2px; width: var(--k) }"
+      "p.b { margin-left: 5px; all: bogus } .in { all: inherit }");
+  page.Open("div");
+  const TProperties& i = page.Open("p", "i");
+  EXPECT_EQ(i.colorValue(), rgb(0, 255, 0));
+  EXPECT_EQ(text(i, MarginLeft), "3px");  // not inherited by itself, inherited all the same
+  EXPECT_EQ(text(i, Display), "block");
+  EXPECT_EQ(i.fontSizePoints(), 20.0);
+  page.Stack.pop();
+  const TProperties& n = page.Open("p", "n");
+  EXPECT_EQ(n.colorValue(), kText);
+  EXPECT_EQ(integer(n, MarginTop), kUnsetLength);  // the P rule's paragraph space is gone
+  EXPECT_EQ(text(n, Display), "inline");
+  EXPECT_EQ(text(n, MarginRight), "2px");  // a later declaration wins over "all"
+  EXPECT_EQ(text(n, Width), "4px");        // custom properties are not part of "all"
+  page.Stack.pop();
+  EXPECT_EQ(text(page.Open("p", "b"), MarginLeft), "5px");  // not a keyword: invalid
+  page.Stack.pop();
+  // An inline element's display is inline though its set holds none.
+  page.Open("span");
+  EXPECT_EQ(text(page.Open("div", "in"), Display), "inline");
+}
+
 TEST(CustomProperties, RootRulesReachTheTopElements) {
   // The builder does not style the HTML element: what ":root" and "html" declare reaches its children.
   Page page(":root { --a: #00ff00 } html { --b: 4px } p { color: var(--a); margin-left: var(--b) }");
@@ -162,6 +199,66 @@ TEST(CustomProperties, InvalidReferencesActAsUnset) {
   const TProperties& bad = page.Open("p", "bad");
   EXPECT_EQ(bad.colorValue(), rgb(0, 255, 0));  // "6px" is no colour: unset, not the earlier red
   EXPECT_EQ(integer(bad, MarginLeft), kUnsetLength);
+}
+
+TEST(AttrFunction, TheAttributeReadAsItsTypeOrTheFallback) {
+  // Rule, attribute data-x (absent when null), property, its value as text ("#rrggbb" for a colour).
+  struct Case {
+    const char* rule;
+    const char* attribute;
+    int index;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"width: attr(data-x length)", "20PX", Width, "20px"},
+      {"width: attr(data-x length)", "0", Width, "0"},
+      {"width: attr(data-x px)", "20", Width, "20px"},
+      {"width: attr(data-x %)", "20", Width, "20%"},
+      {"width: attr(data-x px, 30)", "20px", Width, "30px"},  // not a bare number: the fallback
+      {"width: attr(data-x length, 5em)", "wide", Width, "5em"},
+      {"width: attr(data-x length)", "wide", Width, "0"},  // no fallback: the type's default
+      {"width: attr(data-x px)", nullptr, Width, "0px"},
+      {"width: calc(attr(data-x number) * 2px)", "3", Width, "calc(3 * 2px)"},
+      {"line-height: attr(data-x number)", "1.5", LineHeight, "1.5"},
+      {"font-family: attr(data-x string)", "Ahem", FontFamily, "\"Ahem\""},
+      {"margin: attr(data-x px) 1px", "4", MarginTop, "4px"},
+      {"margin: attr(data-x px) 1px", "4", MarginLeft, "1px"},
+      {"--w: attr(data-x px); width: var(--w)", "6", Width, "6px"},
+      {"background-color: attr(data-x color)", "Green", BackgroundColor, "#008000"},
+      {"color: attr(data-x color, #00ff00)", "qqffuutt", Color, "#00ff00"},
+      {"background: attr(data-x color, green)", "bogus", BackgroundColor, "#008000"},
+      {"content: attr(data-x)", "1", Content, "attr(data-x)"},
+  };
+  const auto shown = [](const TProperties& p, int index) {
+    if (const int* n = std::get_if<int>(&p.prop(index))) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "#%02x%02x%02x", *n & 0xff, (*n >> 8) & 0xff, (*n >> 16) & 0xff);
+      return std::string(hex);
+    }
+    return text(p, index);
+  };
+  for (const Case& c : cases) {
+    Page page(std::string("p { ") + c.rule + " }");
+    std::vector<std::pair<std::string, std::string>> attributes = {{"title", "t"}};
+    if (c.attribute) attributes.emplace_back("data-x", c.attribute);
+    EXPECT_EQ(shown(page.Open("p", "", "", attributes), c.index), c.expected) << c.rule << " / " << c.attribute;
+  }
+  // An attribute past the length bound is no value of any type (each reference would copy it).
+  Page page("p { width: attr(data-x px, 5) }");
+  EXPECT_EQ(text(page.Open("p", "", "", {{"data-x", std::string(9000, '1')}}), Width), "5px");
+}
+
+TEST(AttrFunction, ATypeThatDoesNotFitOnlyShowsOnceVarIsSubstituted) {
+  // Through var() the sheet cannot see the type: the declaration becomes invalid when the element's cascade
+  // ends, which makes it unset (not the earlier rule's value).
+  Page page("div { color: #00ff00 } p { --c: attr(data-x color); width: 7px; width: var(--c); color: var(--c) }");
+  page.Open("div");
+  const TProperties& p = page.Open("p", "", "", {{"data-x", "#0000ff"}});
+  EXPECT_EQ(integer(p, Width), kUnsetLength);
+  EXPECT_EQ(p.colorValue(), rgb(0, 0, 255));
+  page.Stack.pop();
+  // A STYLE attribute reads the element's attributes too.
+  EXPECT_EQ(text(page.Open("p", "", "width: attr(data-x px)", {{"data-x", "12"}}), Width), "12px");
 }
 
 TEST(CustomProperties, ExpansionIsBounded) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/paths.h"
+#include "html/style/css_attr.h"
 #include "html/style/css_parser.h"
 #include "html/model/html_blocks.h"
 #include "html/parse/html_codepage.h"
@@ -141,10 +142,12 @@ bool THtmlParser::push(std::string_view tag, const TAttributeList* A, std::strin
   static const TAttributeList kNone;
   const TAttributeList& a = A ? *A : kNone;
   // What selectors may ask of the element: its attributes and its place among its siblings. Only complex
-  // rules ask, so the record is made once the page's sheets have such rules (a sheet that comes late in the
-  // page does not see the elements built before it); without them a page pays nothing for it.
+  // rules and attr() values ask, so the record is made once the page's sheets (or the element's STYLE) have
+  // such (a sheet that comes late in the page does not see the elements built before it); without them a
+  // page pays nothing for it.
   std::shared_ptr<TStyleElement> element;
-  if (Doc.Styles.hasComplexRules()) {
+  const TAttribute* style = a.find(StyleSy);
+  if (Doc.Styles.needsElementRecords() || (style && mentionsAttr(style->Name))) {
     element = std::make_shared<TStyleElement>();
     element->Tag = std::string(tag);
     element->Class = a.theClass();

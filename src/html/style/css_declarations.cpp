@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "html/style/css_attr.h"
 #include "html/style/css_values.h"
 #include "html/style/html_style_convert.h"
+#include "html/style/html_style_props.h"
 #include "url/url_utils.h"
 
 namespace lumora::html {
@@ -392,15 +394,27 @@ void declare(TDeclarationTarget& t, const std::string& name, std::string_view v0
   }
   t.setImportant(important);
   if (isCustomPropertyName(name)) return t.Set(name, v0);
+  if (name == "all") {
+    // A keyword every property takes, for every property the program keeps (direction and unicode-bidi,
+    // which "all" leaves alone, are not among them; custom properties neither); any other value is invalid.
+    if (cssWideKeyword(v0) == TCssWideKeyword::None) return;
+    for (int i = 0; i < PropCount; ++i) t.Set(PropertyName(i), v0);
+    return;
+  }
+  // An attr() of a type the property does not take makes the declaration invalid (generated text reads its
+  // own attr()).
+  const bool attr = !keepsCase(name) && mentionsAttr(v0);
+  if (attr && !attrFitsProperty(name, v0)) return;
   if (const int code = shorthandCode(name); code >= 0) {
-    // A keyword every property takes goes to each longhand. A var() reference is only read once the
-    // element's custom properties are known: each longhand keeps the whole declaration until then.
+    // A keyword every property takes goes to each longhand. A var() or attr() reference is only read once
+    // the element's custom properties and attributes are known: each longhand keeps the whole declaration
+    // until then.
     const std::vector<std::string_view>& longhands = kLonghands[static_cast<size_t>(code)];
     if (cssWideKeyword(v0) != TCssWideKeyword::None) {
       for (std::string_view l : longhands) t.Set(l, v0);
       return;
     }
-    if (mentionsVar(v0)) {
+    if (mentionsVar(v0) || attr) {
       const std::string pending = std::string(1, kPendingShorthand) + name + kPendingShorthand + std::string(v0);
       for (std::string_view l : longhands) t.Set(l, pending);
       return;
@@ -427,7 +441,7 @@ std::optional<std::string> longhandOfPending(std::string_view pending, std::stri
    private:
     std::string_view wanted_;
   } capture(longhand);
-  if (shorthandCode(shorthand) < 0 || mentionsVar(substituted)) return std::nullopt;
+  if (shorthandCode(shorthand) < 0 || mentionsVar(substituted) || mentionsAttr(substituted)) return std::nullopt;
   declare(capture, shorthand, substituted);
   return capture.found;
 }

@@ -32,7 +32,7 @@ class TDeclarationTarget {
 // after the "!") is taken off the value and marks the declaration; a shorthand is expanded.
 void declare(TDeclarationTarget& t, const std::string& name, std::string_view v0);
 
-// A shorthand whose value names a var() sets each of its longhands to this character, the shorthand's
+// A shorthand whose value names a var() or an attr() sets each of its longhands to this character, the shorthand's
 // name, this character again and the value as written; the cascade expands it once the references are known.
 inline constexpr char kPendingShorthand = '\x7f';
 // The value Longhand takes from a pending shorthand (see above) whose value became Substituted; nothing when

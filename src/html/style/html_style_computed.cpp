@@ -1,8 +1,9 @@
-// The end of an element's cascade: its custom properties, then the values that needed them or the parent
-// (var() references, inherit, initial, unset).
+// The end of an element's cascade: its custom properties, then the values that needed them, the element's
+// attributes or the parent (var() and attr() references, inherit, initial, unset).
 #include <algorithm>
 #include <cmath>
 
+#include "html/style/css_attr.h"
 #include "html/style/css_declarations.h"
 #include "html/style/html_style_list.h"
 #include "html/style/html_style_props.h"
@@ -11,6 +12,8 @@ namespace lumora::html {
 namespace {
 
 bool isBoxProperty(int i) { return i >= kFirstBoxProp && i <= kLastBoxProp; }
+// Generated text reads its own attr() (css_generated_content.h).
+bool readsAttr(int index, std::string_view text) { return index != Content && index != Quotes && mentionsAttr(text); }
 
 // The value a property has before anything sets it.
 TPropValue initialValue(const TStyleList& styles, int index) {
@@ -30,9 +33,22 @@ TPropValue initialValue(const TStyleList& styles, int index) {
   return std::monostate{};
 }
 
+// Whether an element of Tag is inline where no rule says otherwise (the builder knows the other tags'
+// boxes; their sets hold no display).
+bool inlineByDefault(std::string_view tag) {
+  // clang-format off
+  static constexpr std::string_view kInline[] = {
+      "a", "abbr", "acronym", "b", "bdi", "bdo", "big", "cite", "code", "data", "del", "dfn", "em", "font", "i",
+      "ins", "kbd", "label", "mark", "nobr", "q", "s", "samp", "small", "span", "strike", "strong", "sub", "sup",
+      "time", "tt", "u", "var"};
+  // clang-format on
+  return std::find(std::begin(kInline), std::end(kInline), tag) != std::end(kInline);
+}
+
 // A parent's length in em or ex becomes pixels of the parent's font: the child inherits what it came to.
 TPropValue inheritedValue(const TProperties& parent, int index) {
   const TPropValue& v = parent.prop(index);
+  if (index == Display && isEmpty(v) && inlineByDefault(parent.PropTag)) return std::string("inline");
   const std::string* s = std::get_if<std::string>(&v);
   const std::optional<double> points = parent.fontSizePoints();
   if (!s || index == FontFamily || !points) return v;
@@ -48,7 +64,7 @@ TPropValue inheritedValue(const TProperties& parent, int index) {
 
 bool TProperties::storePending(int index, const std::string& text) {
   const bool keyword = cssWideKeyword(text) != TCssWideKeyword::None;
-  if (!keyword && !mentionsVar(text) && !hasContextUnits(text)) return false;
+  if (!keyword && !mentionsVar(text) && !hasContextUnits(text) && !readsAttr(index, text)) return false;
   const auto store = [&](int i) {
     setProp(i, keyword ? lowerAscii(text) : text);
     pending_.set(i);
@@ -114,17 +130,32 @@ void TProperties::computeValue(const TStyleList& styles, const TProperties* pare
   const std::string* stored = std::get_if<std::string>(&prop(index));
   if (!stored) return;
   std::string text = *stored;
-  if (mentionsVar(text)) {
+  if (mentionsVar(text) || readsAttr(index, text)) {
     const TCustomScope* scope = customScope_.get();
     const TVarLookup lookup = [scope](std::string_view name) { return scope ? scope->find(name) : nullptr; };
     const bool shorthand = text[0] == kPendingShorthand;
-    std::optional<std::string> value =
-        substituteVars(shorthand ? std::string_view(text).substr(text.find(kPendingShorthand, 1) + 1) : text, lookup,
-                       styles.varBudget());
-    if (value && shorthand) value = longhandOfPending(text, lowerAscii(*value), PropertyName(index));
+    const std::string_view declared =
+        shorthand ? std::string_view(text).substr(text.find(kPendingShorthand, 1) + 1) : std::string_view(text);
+    std::optional<std::string> value = std::string(declared);
+    if (mentionsVar(declared)) value = substituteVars(declared, lookup, styles.varBudget());
+    if (value) value = lowerAscii(*value);
+    if (value && readsAttr(index, *value)) {
+      // A type a var() brought in is checked now, as the sheet checks the ones written out.
+      const std::string_view name =
+          shorthand ? std::string_view(text).substr(1, text.find(kPendingShorthand, 1) - 1) : PropertyName(index);
+      const TStyleElement* element = Element.get();
+      const TAttrLookup attributes = [element](std::string_view attribute) -> const std::string* {
+        if (element)
+          for (const auto& [n, v] : element->Attributes)
+            if (n == attribute) return &v;
+        return nullptr;
+      };
+      value = attrFitsProperty(name, *value) ? substituteAttrs(*value, attributes) : std::nullopt;
+    }
+    if (value && shorthand) value = longhandOfPending(text, *value, PropertyName(index));
     // A reference that cannot be resolved makes the declaration as if it said "unset".
     if (!value) return setFromKeyword(styles, parent, index, TCssWideKeyword::Unset);
-    text = lowerAscii(trimAscii(*value));
+    text = std::string(trimAscii(*value));
   }
   if (const TCssWideKeyword keyword = cssWideKeyword(text); keyword != TCssWideKeyword::None)
     return setFromKeyword(styles, parent, index, keyword);

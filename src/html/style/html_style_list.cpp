@@ -6,6 +6,8 @@
 #include <array>
 
 #include "core/paths.h"
+#include "html/style/css_attr.h"
+#include "html/style/css_declarations.h"
 #include "html/style/css_font_face.h"
 
 namespace lumora::html {
@@ -73,6 +75,7 @@ void TStyleList::Clear() {
   complexAny_.clear();
   complex_.clear();
   importantComplex_ = false;
+  readsAttributes_ = false;
   pseudoElements_.clear();
   complexOrder_ = 0;
   sequence_ = 10;
@@ -211,6 +214,7 @@ void TStyleList::SetRuleProperty(std::string_view Selector, std::string_view Nam
   const std::string key = lowerAscii(trimAscii(Selector));
   if (key.find(":hover") != std::string::npos && OnHoverRule) OnHoverRule();
   if (index && *index == Display && hidesElement(Value)) HasDisplayNoneRules = true;
+  if (!keepsCase(lowerAscii(trimAscii(Name))) && mentionsAttr(Value)) readsAttributes_ = true;
   auto target = [&](std::string_view k) -> TProperties& { return Important ? importantSet(k) : findOrCreate(k); };
   if (custom) {
     ++customEdits_;
@@ -271,6 +275,7 @@ void TStyleList::setComplexProperty(TRuleDeclarations& rule, std::string_view na
   const auto index = propertyIndex(lowerAscii(trimAscii(name)));
   if (!index && !custom) return;
   if (index && *index == Display && hidesElement(value)) HasDisplayNoneRules = true;
+  if (!keepsCase(lowerAscii(trimAscii(name))) && mentionsAttr(value)) readsAttributes_ = true;
   if (important && !rule.Important) {
     rule.Important = std::make_unique<TProperties>();
     importantComplex_ = true;

@@ -105,6 +105,9 @@ class TStyleList {
   // Whether any rule has an "!important" declaration.
   bool hasImportant() const { return !importantByKey_.empty() || importantComplex_; }
   bool hasComplexRules() const { return !complex_.empty(); }
+  // Whether the cascade needs each element's record (TStyleElement): complex rules match its attributes and
+  // siblings, and attr() in a rule's value reads its attributes.
+  bool needsElementRecords() const { return hasComplexRules() || readsAttributes_; }
   // Whether a rule styles the pseudo-element Name ("first-letter", "before", ...) of some element.
   bool hasPseudoElementRules(std::string_view name) const { return pseudoElements_.count(name) > 0; }
   // The complex rules whose selectors match Subject, in the order they apply.
@@ -175,6 +178,7 @@ class TStyleList {
       complexByAttribute_;
   std::vector<const TComplexRule*> complexAny_;
   bool importantComplex_ = false;
+  bool readsAttributes_ = false;  // a rule's value names attr()
   std::set<std::string, std::less<>> pseudoElements_;
   uint32_t complexOrder_ = 0;
   int sequence_ = 10;
