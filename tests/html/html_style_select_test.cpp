@@ -493,6 +493,20 @@ TEST(StyleImports, RelativeToTheImportingSheetAndBeforeItsRules) {
   EXPECT_NE(page.colour("four"), kGreen);
 }
 
+// Pages of today: a sheet in the body applies to the whole page, elements before it and the body included,
+// also when it sits in a hidden element; it comes after the head's sheets.
+TEST(StyleSelectors, SheetsInTheBodyStyleTheWholePage) {
+  TPage page;
+  page.host.Resources.Files["/pub/late.css"] = ".three { color: #00ff00 }";
+  page.Build(
+      "<!DOCTYPE html><head><style>p { color: red } .two { color: red }</style></head><body>"
+      "<p class=one>one</p><p class=two>two</p><p class=three>three</p>"
+      "<div style=\"display: none\"><style>.two { color: #00ff00 }</style></div>"
+      "<style>.one { color: #00ff00 }</style><link rel=stylesheet href=late.css>");
+  for (const char* word : {"one", "two", "three"}) EXPECT_EQ(page.colour(word), kGreen) << word;
+  EXPECT_EQ(page.host.Resources.Read, std::vector<std::string>{"/pub/late.css"});
+}
+
 TEST(StyleImports, LoopsAndDepthAreRefused) {
   TPage page;
   auto& files = page.host.Resources.Files;

@@ -605,9 +605,16 @@ void THtmlParser::doMeta() {
 
 void THtmlParser::doLinkTag() {
   const TAttributeList a = attrs();
-  const std::string href = attrText(a, HrefSy);
+  if (!std::binary_search(SheetsRead.begin(), SheetsRead.end(), L.TagPos)) readLinkedSheet(a);
   const std::string rel = attrText(a, RelSy);
   const std::string rev = attrText(a, RevSy);
+  if (Doc.Events.OnLink) Doc.Events.OnLink(rel, rev, attrText(a, HrefSy));
+  Next();
+}
+
+void THtmlParser::readLinkedSheet(const TAttributeList& a) {
+  const std::string href = attrText(a, HrefSy);
+  const std::string rel = attrText(a, RelSy);
   // A sheet for other media (MEDIA="print" on the screen) is not read at all.
   std::string media;
   for (size_t i = 0; i < a.count(); ++i)
@@ -627,8 +634,6 @@ void THtmlParser::doLinkTag() {
       // A sheet that cannot be read or parsed leaves the page's styles as they are.
     }
   }
-  if (Doc.Events.OnLink) Doc.Events.OnLink(rel, rev, href);
-  Next();
 }
 
 void THtmlParser::doBgSound() {
@@ -644,6 +649,11 @@ void THtmlParser::doBgSound() {
 
 void THtmlParser::doStyle() {
   const TStyleImports imports = styleImports();
+  if (std::binary_search(SheetsRead.begin(), SheetsRead.end(), L.TagPos)) {
+    TStyleList done;  // read already: passed over the way a sheet is read
+    readStyleElement(done, L, nullptr, Xml);
+    return Next();
+  }
   readStyleElement(Doc.Styles, L, &imports, Xml);
   Next();  // the end tag, skipped by the body loop
 }
@@ -693,6 +703,7 @@ void THtmlParser::parseHtml(std::string text) {
     flipDetails(*tree, Doc.ToggledDetails);
     if (tree->childNamed(tree->root(), "frameset") == kNoNode) {
       Written = writeTree(*tree);
+      noteSheetsAhead(*tree);
       text = std::move(Written.Text);
       Written.Text.clear();
       // Later only whether a text is empty is asked of it.

@@ -195,6 +195,8 @@ class THtmlParser {
   bool doObjectAsImage();
   void doMeta();
   void doLinkTag();
+  // Reads the sheet a LINK element with these attributes names, when it is one for the screen.
+  void readLinkedSheet(const TAttributeList& a);
   void doHtmlTag();
   // Whether an element of this tag and set has a first letter for ::first-letter to style.
   static bool holdsFirstLetter(std::string_view tag, const TProperties& p);
@@ -237,6 +239,15 @@ class THtmlParser {
   void doTitle();
   void doBgSound();
   void doStyle();
+  // Pages of today: the sheets of STYLE and LINK elements in the body, read before the body is styled, as
+  // browsers apply every sheet to the whole page; the builder passes over them where it meets them.
+  struct TSheetAhead {
+    int Pos;  // the element's start tag in the written text
+    TNodeId Node;
+    std::string Text;  // a STYLE element's sheet
+  };
+  void noteSheetsAhead(const TElementTree& tree);
+  void readSheetsAhead();
   // Reads the sheets named by @import rules through the document's resource reader.
   TStyleImports styleImports();
   // Reads SCRIPT content up to its end tag; returns it with line ends as CR LF.
@@ -252,6 +263,8 @@ class THtmlParser {
   // selectors that look at siblings and content, and where its elements start and end in the text read.
   std::shared_ptr<const TElementTree> Tree;
   TWrittenTree Written;
+  std::vector<TSheetAhead> SheetsAhead;
+  std::vector<int> SheetsRead;  // start tags of the sheets read ahead, sorted
 
   // Where content goes: the cell receiving items, the section receiving text, the body block.
   TCellBasic* SectionList = nullptr;
