@@ -360,43 +360,4 @@ void THtmlParser::atEndTag() {
   emitGenerated(generatedTextOf(g), *g.Props);
 }
 
-void THtmlParser::noteSheetsAhead(const TElementTree& tree) {
-  SheetsAhead.clear();
-  SheetsRead.clear();
-  const auto inBody = [&](TNodeId n) {
-    for (TNodeId p = tree[n].Parent; p != kNoNode; p = tree[p].Parent)
-      if (tree[p].is("body")) return true;
-    return false;
-  };
-  for (const auto& [pos, node] : Written.Starts) {
-    const TNode& n = tree[node];
-    if (!(n.is("style") || n.is("link")) || !inBody(node)) continue;
-    TSheetAhead sheet{pos, node, {}};
-    if (n.is("style"))
-      for (TNodeId c = n.FirstChild; c != kNoNode; c = tree[c].Next) sheet.Text += tree[c].Text;
-    SheetsAhead.push_back(std::move(sheet));
-  }
-}
-
-void THtmlParser::readSheetsAhead() {
-  std::vector<TSheetAhead> sheets;
-  sheets.swap(SheetsAhead);
-  for (const TSheetAhead& sheet : sheets) {
-    const TAttributeList& a = (*Tree)[sheet.Node].Attributes;
-    if (!(*Tree)[sheet.Node].is("style")) {
-      readLinkedSheet(a);
-    } else {
-      std::string media;
-      for (size_t i = 0; i < a.count(); ++i)
-        if (a[i].WhichName == "MEDIA") media = a[i].Name;
-      if (Doc.Styles.mediaHolds(media)) {
-        const TStyleImports imports = styleImports();
-        readLinkedStyleSheet(Doc.Styles, sheet.Text, std::string(), TSheetOrigin{std::string(), &imports, Xml});
-      }
-    }
-    SheetsRead.push_back(sheet.Pos);
-  }
-  std::sort(SheetsRead.begin(), SheetsRead.end());
-}
-
 }  // namespace lumora::html
