@@ -23,10 +23,13 @@ TEST(HtmlDoctype, CurrentStandardsAreToldFromOlderOnes) {
       {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", true},
       {"<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">",
        true},
+      // What XSLT writes for HTML5 names no HTML DTD.
+      {"<!DOCTYPE html PUBLIC \"XSLT-compat\">", true},
       // Older pages, and 4.01 Transitional without its DTD's address, keep the program's own rules.
       {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">", false},
       {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">", false},
       {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">", false},
+      {"<!DOCTYPE HTML PUBLIC \"-//IETF//DTD html 2.0//EN\">", false},
       {"<html><body>no declaration", false},
       {"", false},
       // Only at the start, and only for HTML.

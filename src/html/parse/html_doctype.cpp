@@ -20,6 +20,12 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+bool containsNoCase(std::string_view text, std::string_view part) {
+  for (size_t i = 0; i + part.size() <= text.size(); ++i)
+    if (startsWithNoCase(text.substr(i), part)) return true;
+  return false;
+}
+
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
 class TScanner {
@@ -61,6 +67,9 @@ class TScanner {
 
 bool standardsFor(const std::string& publicId, bool hasSystemId) {
   if (publicId.empty()) return true;
+  // An identifier that names no HTML DTD at all ("XSLT-compat", what XSLT writes for HTML5) is a page of
+  // today for browsers too: their list of old identifiers holds only HTML ones.
+  if (!containsNoCase(publicId, "HTML")) return true;
   if (startsWithNoCase(publicId, "-//W3C//DTD XHTML")) return true;
   if (startsWithNoCase(publicId, "-//W3C//DTD HTML 4.01//")) return true;
   if (startsWithNoCase(publicId, "-//W3C//DTD HTML 4.01 Transitional//") ||
