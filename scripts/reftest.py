@@ -17,7 +17,11 @@ http) are set aside and counted apart. A render that crashes, hangs (20 s) or ex
 test and is named in the failures as such.
 
     python3 scripts/reftest.py [SUITE_OR_FOLDER ...] [--root DIR] [--tool PATH] [--jobs N]
-                               [--failures] [--json] [--layout-apart]
+                               [--failures] [--json] [--layout-apart] [--list FILE] [--require-all]
+
+--list FILE adds the tests named in FILE (one path under the root per line, # for comments); with
+--require-all the script exits with status 1 when a test fails, and with status 77 (skipped) when the
+suites are not there: the test build runs a fixed sample this way.
 
 SUITE_OR_FOLDER: a suite's name under the root (css21, selectors-3, ...) or a folder or file of tests;
 none means every suite. --root: the folder of the suites (default ../shared/testdata/css-tests beside the
@@ -188,9 +192,18 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--failures", action="store_true", help="list the tests that failed")
     parser.add_argument("--json", action="store_true", help="print one JSON object")
+    parser.add_argument("--list", help="a file naming tests under the root, one per line")
+    parser.add_argument("--require-all", action="store_true", help="exit 1 when a test fails")
     parser.add_argument("--layout-apart", action="store_true",
                         help="count the tests that use a layout model not yet laid out as browsers do apart")
     args = parser.parse_args()
+    if args.require_all and not os.path.isdir(args.root):
+        print(f"reftest: no suites at {args.root}; skipped")
+        sys.exit(77)
+    if args.list:
+        with open(args.list, encoding="utf-8") as f:
+            args.targets += [os.path.join(args.root, line.strip()) for line in f
+                             if line.strip() and not line.lstrip().startswith("#")]
     if not os.access(args.tool, os.X_OK):
         sys.exit(f"reftest: {args.tool} is not built (cmake --build build/release --target lumora-html)")
     targets = args.targets or sorted(d for d in os.listdir(args.root)
@@ -270,10 +283,12 @@ def main():
                     lp, lt = apart.get(suite, {}).get(chapter, [0, 0])
                     line += f"; without later layout {p - lp} of {t - lt}, using it {lp} of {lt}"
                 print(line)
-    if args.failures:
+    if args.failures or (args.require_all and failures):
         print("failures:")
         for test, why in failures:
             print(f"  {test}  ({why})")
+    if args.require_all and failures:
+        sys.exit(1)
 
 
 if __name__ == "__main__":

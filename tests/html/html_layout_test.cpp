@@ -724,6 +724,27 @@ TEST(HtmlLayout, Tables) {
   }
 }
 
+// Text of size 0 takes no room (and is not drawn); a negative size is dropped, the earlier one staying.
+TEST(HtmlLayout, ZeroAndNegativeFontSizes) {
+  struct Case {
+    const char* label;
+    const char* html;
+    int width;  // of the line "abcdef"
+  };
+  const Case cases[] = {
+      {"zero", "<p>ab<span style=\"font-size: 0\">cd</span>ef", 32},
+      {"minus zero is zero", "<p>ab<span style=\"font-size: -0px\">cd</span>ef", 32},
+      {"negative dropped", "<p>ab<span style=\"font-size: 32px; font-size: -1px\">cd</span>ef", 64},
+      {"negative from a sheet",
+       "<style>span { font-size: 32px } span { font-size: -2em }</style><p>ab<span>cd</span>ef", 64},
+  };
+  for (const Case& c : cases) {
+    TLaidOut page(c.html, 400);
+    ASSERT_EQ(page.lines().size(), 1u) << c.label;
+    EXPECT_EQ(page.lines()[0].W, c.width) << c.label;
+  }
+}
+
 // ::first-line: the first line is fitted in its own font (32-pixel characters here), the runs that inherit
 // the block's font take it on that line only, and a narrower window splits the text anew.
 TEST(HtmlLayout, FirstLineIsFittedInItsOwnFont) {

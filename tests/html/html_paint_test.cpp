@@ -87,6 +87,13 @@ TEST(HtmlPaint, TextRunsAtTheirBaselinesWithSelectionColours) {
   EXPECT_NE(marked.text("lit").find("#ffff00 \"lit\" 8,8,8 bg=#000000"), std::string::npos) << marked.text("lit");
 }
 
+TEST(HtmlPaint, TextOfSizeZeroIsNotDrawn) {
+  TPainted page("<p>ab<span style=\"font-size: 0\">cd</span>ef</p>");
+  page.paint();
+  EXPECT_EQ(page.text("cd"), "(no text \"cd\")");
+  EXPECT_NE(page.text("ef"), "(no text \"ef\")");
+}
+
 TEST(HtmlPaint, MarkedHitsAreBlackOnYellowAndTheSelectionPaintsOverThem) {
   TPainted page("<p>one two three</p><p>four</p>");
   const int four = 14;  // "one two three" and the paragraph's end come first

@@ -444,7 +444,7 @@ void TSection::measureAdvances(ITextMetrics& metrics) {
                widths.data());
     for (size_t i = from; i < to; ++i) {
       const char16_t c = Buff[i];
-      M.Adv[i] = (isPlaceholderCode(c) || c == kLineBreakCode)
+      M.Adv[i] = (isPlaceholderCode(c) || c == kLineBreakCode || run.TheFont.Height == 0)
                      ? int16_t{0}
                      : static_cast<int16_t>(std::clamp(widths[i - from], -32768, 32767));
     }

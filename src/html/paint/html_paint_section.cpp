@@ -362,7 +362,8 @@ int TSectionPainter::paintTextPiece(int i) {
     text_.push_back(u'-');
     advances_.push_back(section_.hyphenWidthAt(end_ - 1));
   }
-  if (run && !run->Hidden && !text_.empty()) {
+  // Text of size 0 takes no room and shows nothing, as in browsers.
+  if (run && !run->Hidden && run->TheFont.Height != 0 && !text_.empty()) {
     TRunLook look = lookOf(context_.Metrics, *run);
     if (context_.Theme) {
       look.Color = context_.themed(look.Color, run->hasLink() ? TColorRole::Link : TColorRole::Text);

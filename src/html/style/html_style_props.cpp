@@ -1,5 +1,6 @@
 #include "html/style/html_style_props.h"
 
+#include <cstdlib>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -374,6 +375,11 @@ void TProperties::setPropertyFromText(int index, std::string_view value, bool in
     case WordWrap: setProp(WordWrap, std::string(word == "break-word" ? "break-word" : "normal")); return;
     case FontVariant:
       if (word == "small-caps" || word == "normal") setProp(FontVariant, word);
+      return;
+    case FontSize:
+      // A negative size is no size: the declaration is dropped ("-0px" is zero).
+      if (std::strtod(text.c_str(), nullptr) < 0) return;
+      setProp(FontSize, text);
       return;
     case WhiteSpace:
       // A value not understood leaves the inherited one, as a declaration the reader drops would.
