@@ -743,6 +743,12 @@ TEST(HtmlLayout, ZeroAndNegativeFontSizes) {
     ASSERT_EQ(page.lines().size(), 1u) << c.label;
     EXPECT_EQ(page.lines()[0].W, c.width) << c.label;
   }
+  // So are a negative padding and width.
+  const TLaidOut plain("<p style=\"padding-left: 16px; width: 40px\">abc def", 400);
+  const TLaidOut negative("<p style=\"padding-left: 16px; padding-left: -8px; width: 40px; width: -1px\">abc def", 400);
+  ASSERT_EQ(plain.lines().size(), 2u);
+  ASSERT_EQ(negative.lines().size(), 2u);
+  EXPECT_EQ(negative.lines()[0].X, plain.lines()[0].X);
 }
 
 // ::first-line: the first line is fitted in its own font (32-pixel characters here), the runs that inherit

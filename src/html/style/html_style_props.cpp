@@ -327,6 +327,29 @@ void TProperties::setPropertyFromText(int index, std::string_view value, bool in
   const std::string text(trimAscii(value));
   if (storePending(index, text)) return;
   const std::string word = lowerAscii(text);
+  // A negative size, padding, border width or line height is no value: the declaration is dropped ("-0px"
+  // is zero).
+  switch (index) {
+    case FontSize:
+    case PaddingTop:
+    case PaddingRight:
+    case PaddingBottom:
+    case PaddingLeft:
+    case BorderTopWidth:
+    case BorderRightWidth:
+    case BorderBottomWidth:
+    case BorderLeftWidth:
+    case Width:
+    case Height:
+    case MinWidth:
+    case MaxWidth:
+    case MinHeight:
+    case MaxHeight:
+    case LineHeight:
+      if (std::strtod(text.c_str(), nullptr) < 0) return;
+      break;
+    default: break;
+  }
   TColor c = 0;
   switch (index) {
     case BorderStyle:
@@ -375,11 +398,6 @@ void TProperties::setPropertyFromText(int index, std::string_view value, bool in
     case WordWrap: setProp(WordWrap, std::string(word == "break-word" ? "break-word" : "normal")); return;
     case FontVariant:
       if (word == "small-caps" || word == "normal") setProp(FontVariant, word);
-      return;
-    case FontSize:
-      // A negative size is no size: the declaration is dropped ("-0px" is zero).
-      if (std::strtod(text.c_str(), nullptr) < 0) return;
-      setProp(FontSize, text);
       return;
     case WhiteSpace:
       // A value not understood leaves the inherited one, as a declaration the reader drops would.
