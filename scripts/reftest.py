@@ -197,7 +197,7 @@ def main():
     parser.add_argument("--layout-apart", action="store_true",
                         help="count the tests that use a layout model not yet laid out as browsers do apart")
     args = parser.parse_args()
-    if args.require_all and not os.path.isdir(args.root):
+    if args.require_all and not (args.root and os.path.isdir(args.root)):
         print(f"reftest: no suites at {args.root}; skipped")
         sys.exit(77)
     if args.list:
