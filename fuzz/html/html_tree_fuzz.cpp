@@ -1,10 +1,11 @@
-// Any bytes through the tree builder: the tree it makes is whole (every node reachable from the root once, in
-// a parent that lists it) and no deeper than the limit.
+// Any bytes through the XML well-formedness check and the tree builder: the tree it makes is whole (every node
+// reachable from the root once, in a parent that lists it) and no deeper than the limit.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "html/dom/xml_well_formed.h"
 #include "html/parse/html_tree_builder.h"
 
 using namespace lumora::html;
@@ -18,7 +19,11 @@ void check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const TElementTree tree = buildElementTree(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  // Well-formed or not, the checker answers; a page it passes is built by XML's rules.
+  TTreeOptions options;
+  options.Xml = isWellFormedXml(text);
+  const TElementTree tree = buildElementTree(text, options);
   check(tree[tree.root()].Parent == kNoNode);
   std::vector<bool> seen(tree.size(), false);
   std::vector<std::pair<TNodeId, size_t>> pending{{tree.root(), 1}};

@@ -613,7 +613,8 @@ TEST(StyleMedia, ConditionalRulesNestAndSupportsTellsWhatTheReaderDoes) {
 }
 
 // A page read as XML has its sheet's text inside a CDATA section; in HTML the section's start is markup the
-// CSS reader does not know, which loses the rule it stands before, as in browsers.
+// CSS reader does not know, which loses the rule it stands before, as in browsers. Only well-formed XHTML
+// is read as XML.
 TEST(StyleSheetText, CdataSectionsOfPagesReadAsXml) {
   const std::string sheet =
       "<style type=\"text/css\"><![CDATA[\n  h1 { color: #00ff00 }\n  p { color: #00ff00 }\n]]></style>";
@@ -623,10 +624,12 @@ TEST(StyleSheetText, CdataSectionsOfPagesReadAsXml) {
     std::string path, text;
     bool first;
   } cases[] = {
-      {"/pub/test.xht", "<html><head>" + sheet + "</head><body>" + body, true},
-      {"/pub/test.XHTML", "<html><head>" + sheet + "</head><body>" + body, true},
-      {"/pub/test.htm", xhtml + sheet + "</head><body>" + body, true},
+      {"/pub/test.xht", "<html><head>" + sheet + "</head><body>" + body + "</body></html>", true},
+      {"/pub/test.XHTML", "<html><head>" + sheet + "</head><body>" + body + "</body></html>", true},
+      {"/pub/test.htm", xhtml + sheet + "</head><body>" + body + "</body></html>", true},
       {"/pub/test.htm", "<!DOCTYPE html><html><head>" + sheet + "</head><body>" + body, false},
+      // XHTML that is not well-formed (its elements left open) is read as HTML.
+      {"/pub/test.xht", "<html><head>" + sheet + "</head><body>" + body, false},
   };
   for (const Case& c : cases) {
     TPage page;

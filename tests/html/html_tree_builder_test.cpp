@@ -1,5 +1,6 @@
 // The element tree: HTML's end-tag rules (implied ends, reopened formatting elements, tables and what is
 // misplaced in them, head and body), as a table of pages and the trees they make.
+#include "html/dom/xml_well_formed.h"
 #include "html/parse/html_tree_builder.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,34 @@ TEST(HtmlTreeBuilder, DeepNestingIsBounded) {
   }
   EXPECT_LE(deepest, kMaxTreeDepth + 1);
   EXPECT_NE(tree.outline().find("\"deep\""), std::string::npos);
+}
+
+// Which pages that call themselves XHTML are well-formed enough to be read as XML.
+TEST(XmlWellFormed, OneRootClosedTagsQuotedAttributesAndReferences) {
+  struct Case {
+    const char* text;
+    bool wellFormed;
+  };
+  const Case cases[] = {
+      {"<?xml version=\"1.0\"?>\n<!DOCTYPE html [<!ENTITY x \"y\">]>\n<html><body><p a='1' b=\"2\">x &amp; &#233; "
+       "&#x41; &nbsp;<br/><![CDATA[ < & ]]><!-- < --></p></body></html>\n",
+       true},
+      {"\xEF\xBB\xBF<html/>", true},
+      {"<html><body><p>open</body></html>", false},
+      {"<html><P>x</p></html>", false},  // letter case counts
+      {"<html><p a=1>x</p></html>", false},
+      {"<html><p a='1' a='2'>x</p></html>", false},
+      {"<html><p a='1'b='2'>x</p></html>", false},
+      {"<html>a < b</html>", false},
+      {"<html>a & b</html>", false},
+      {"<html>&#;</html>", false},
+      {"<html></html><html></html>", false},
+      {"text<html></html>", false},
+      {"<html><!-- never ends", false},
+      {"<![CDATA[x]]><html/>", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isWellFormedXml(c.text), c.wellFormed) << c.text;
 }
 
 }  // namespace

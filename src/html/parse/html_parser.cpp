@@ -637,7 +637,8 @@ void THtmlParser::startDocument(std::string text) {
 
 void THtmlParser::parseHtml(std::string text) {
   const bool standards = isStandardsDoctype(text);
-  Xml = isXhtmlDocument(Doc.DocumentPath, text);
+  // XHTML that is not well-formed is read by HTML's rules rather than refused.
+  Xml = isXhtmlDocument(Doc.DocumentPath, text) && isWellFormedXml(text);
   // A page of today is built from its element tree, written back with every element closed where HTML
   // closes it. Pages that include text from the host (a comment directive the tree would drop) and frame
   // sets keep the program's own reading.

@@ -19,6 +19,7 @@
 #include "html/parse/html_parser.h"
 #include "html/model/html_section.h"
 #include "html/dom/html_tree_writer.h"
+#include "html/dom/xml_well_formed.h"
 #include "html/style/css_generated_content.h"
 #include "html/style/css_parser.h"
 
