@@ -50,6 +50,7 @@ TEST_P(CssSheet, StoresDeclarationUnderKey) {
 
 const std::string kRed = std::to_string(rgb(255, 0, 0));
 const std::string kBlue = std::to_string(rgb(0, 0, 255));
+const std::string kGreen = std::to_string(rgb(0, 128, 0));
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, CssSheet,
@@ -169,6 +170,26 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"p { margin-top: 1px; all: none }", "p", MarginTop, "1px"},
         // An HTML comment around the sheet is passed over.
         RuleCase{"<!--\r\np { color: red }\r\n-->", "p", Color, kRed},
+        // Escapes stand for the character they name, in selectors, names and values; one blank after a hex
+        // escape belongs to it. An escaped character no keyword has makes the value invalid.
+        RuleCase{"p.c\\lass { bac\\kground-color: g\\r\\45\\65\\n }", "p.class", BackgroundColor, kGreen},
+        RuleCase{"\\64\\69\\76 { \\63 \\6F \\6C \\6F \\72 : \\72 \\65 \\64 }", "div", Color, kRed},
+        RuleCase{".c\\31 23 { color: red }", ".c123", Color, kRed},
+        RuleCase{"p { color: red; color: red\\; }", "p", Color, kRed},
+        RuleCase{"p { color: red; color:\\0020blue }", "p", Color, kRed},
+        // Strings: an escaped quote or line end continues them, comment marks inside are text, and a line end
+        // cuts an unclosed one, which drops its declaration alone.
+        RuleCase{"p { font-family: \"\\\"\", serif; color: red }", "p", Color, kRed},
+        RuleCase{"p { content: \"a\\\nb\" }", "p", Content, "\"ab\""},
+        RuleCase{"p { content: \"/*\" } h1 { color: red }", "h1", Color, kRed},
+        RuleCase{"p { font-family: \"x\n; color: red }", "p", Color, kRed},
+        RuleCase{"p { font-family: \"x\n; color: red }", "p", FontFamily, "-"},
+        // Unknown at-rules are passed over to their ";" or through their block, strings and all.
+        RuleCase{"@foo \"}\" { \"}\" } p { color: red }", "p", Color, kRed},
+        RuleCase{"@foo '{'; p { color: red }", "p", Color, kRed},
+        // Older pages keep what the program always read: "*name" and "_name" are the name.
+        RuleCase{"p { *margin-top: 1px; _margin-left: 2px }", "p", MarginTop, "1px"},
+        RuleCase{"p { *margin-top: 1px; _margin-left: 2px }", "p", MarginLeft, "2px"},
         RuleCase{"p{margin-top:1px}\n\n\tdiv\t{\tmargin-top :\t2px\t}", "div", MarginTop, "2px"}));
 
 TEST(CssSheetKeys, DescendantRulesGetKeysOfTheirOwn) {
@@ -276,6 +297,45 @@ TEST_F(CssCascade, InlineStyleOverridesSheet) {
   EXPECT_EQ(p.colorValue(), rgb(255, 0, 0));
   EXPECT_EQ(p.fontSizePoints(), 12.0);
   EXPECT_EQ(Value(&p, MarginLeft), "2px");
+}
+
+// Pages written to a current standard read sheets as CSS does: a rule with a malformed selector is dropped
+// whole, blocks and strings stay balanced while a malformed declaration is passed over.
+TEST_F(CssCascade, StandardsPagesRecoverFromMalformedRulesAsCssDoes) {
+  const char* const sheets[] = {
+      "div { color: green } .6x, div { color: red }",
+      "div { color: green } #-1x, div { color: red }",
+      "div { color: green } .--x, div { color: red }",
+      "div { color: green } [1a=b], div { color: red }",
+      "div { color: green } div,, p { color: red }",
+      "div { color: green } div & p { color: red }",
+      "div { color: red } .-\\31x, div { color: green }",
+      "div { color: green; [color: red;] }",
+      "div { color: green; {color: red;} }",
+      "div { color: green; (color: red;) }",
+      "div { color: red; (; color: red; } color: red) ; color: green }",
+      "div { color: red; \"a}\" ; color: green }",
+      "div { color: green; color: red) }",
+      "div { color: green; color = red }",
+      "div { color: red; @foo { color: red } color: green }",
+      "div { color: green } @foo { ; div { color: red } }",
+      "div { color: green } @foo [; div { color: red } ] ; div { color: green }",
+      "@media all { @foo ( } div { color: red } ) ; div { color: green } }",
+      "div { color: red } div { color: gr\\65 en",
+  };
+  for (const char* sheet : sheets) {
+    TStyleList styles;
+    styles.BuildDefaults("Times New Roman", "Courier New", 10, 15, 1, true, rgb(1, 1, 1), rgb(2, 2, 2), rgb(3, 3, 3),
+                         rgb(0, 0, 0), 12);
+    styles.setStandardsSpacing(true);
+    readSheet(styles, sheet);
+    TPropStack stack;
+    stack.push(std::make_unique<TProperties>(*styles.find("default")));
+    auto div = std::make_unique<TProperties>();
+    div->InheritFrom("div", stack.last());
+    div->ApplyRules(styles, stack, 0, "div", "", "", "", "", nullptr);
+    EXPECT_EQ(div->colorValue(), rgb(0, 128, 0)) << sheet;
+  }
 }
 
 struct InlineCase {
@@ -404,6 +464,10 @@ TEST(CssStyleElement, ReadsThroughLexerAndHandsBackTheEndTag) {
       {"<style>p { margin-top: 1px } /* open\n h1 { color: red }</style><b>x", "h1", Color, "<no rule>"},
       // "<" ends a declaration block and the sheet.
       {"<style>p { margin-top: 1px; color: red </style><b>x", "p", Color, kRed},
+      // An empty element: the end tag stays whole.
+      {"<style></style><b>x", "p", Color, "<no rule>"},
+      // A "<" inside a string is the string's.
+      {"<style>p { content: \"<\"; color: red }</style><b>x", "p", Color, kRed},
   };
   for (const Case& c : cases) {
     THtmlLexer lexer;
@@ -418,6 +482,25 @@ TEST(CssStyleElement, ReadsThroughLexerAndHandsBackTheEndTag) {
     EXPECT_EQ(lexer.Sy, StyleEndSy) << c.document;
     lexer.NextToken();
     EXPECT_EQ(lexer.Sy, BSy) << c.document;
+  }
+}
+
+TEST(CssStyleElement, CdataSectionsOfXmlPagesHoldRules) {
+  // The section often stands in a comment; "<" inside it does not end the sheet, "]]>" is no part of it.
+  const char* const documents[] = {
+      "<style>/*<![CDATA[*/ p { color: red } h1 { content: \"<\" } /*]]>*/</style><b>x",
+      "<style><![CDATA[ a < b { color: blue } p { color: red } ]]></style><b>x",
+  };
+  for (const char* document : documents) {
+    THtmlLexer lexer;
+    lexer.setDocument(document, 1252);
+    lexer.begin();
+    lexer.NextToken();
+    TStyleList list;
+    readStyleElement(list, lexer, nullptr, true);
+    EXPECT_EQ(Value(list.find("p"), Color), kRed) << document;
+    lexer.NextToken();
+    EXPECT_EQ(lexer.Sy, StyleEndSy) << document;
   }
 }
 

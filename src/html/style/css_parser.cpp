@@ -16,6 +16,7 @@
 #include "url/url_utils.h"
 
 #include "html/style/css_declarations.h"
+#include "html/style/css_tokenizer.h"
 #include "html/style/css_values.h"
 
 namespace lumora::html {
@@ -26,7 +27,6 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isSelectorChar(char c) {
   return isLetter(c) || isDigit(c) || c == ' ' || c == '#' || c == '-' || c == '.' || c == ':' || c == '_';
 }
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // --- Selectors to keys ---
 
@@ -114,6 +114,99 @@ TImportState importsFrom(const TSheetOrigin& origin) {
   return imports;
 }
 
+using T = TCssTokenType;
+
+// Whether a rule's selector group is well formed as CSS writes selectors (names are identifiers, "." and ":"
+// are followed by one, attribute tests are complete, no selector is empty or ends in a combinator). On
+// standards pages a rule with a malformed selector is dropped whole; a well-formed selector the engine cannot
+// match only drops out of its group.
+bool wellFormedSelectors(const std::vector<TCssToken>& t) {
+  const size_t n = t.size();
+  size_t i = 0;
+  const auto skipBlanks = [&] {
+    while (i < n && t[i].Type == T::Whitespace) ++i;
+  };
+  const auto delim = [&](size_t k, std::string_view chars) {
+    return k < n && t[k].Type == T::Delim && chars.find(t[k].Value[0]) != std::string_view::npos;
+  };
+  const auto identifier = [&](size_t k) { return k < n && t[k].Type == T::Ident && t[k].Identifier; };
+  const auto attribute = [&] {  // after "["
+    skipBlanks();
+    if (!identifier(i)) return false;
+    ++i;
+    skipBlanks();
+    if (i < n && t[i].Type == T::CloseSquare) return ++i, true;
+    if (delim(i, "~|^$*") && delim(i + 1, "=")) ++i;
+    if (!delim(i, "=")) return false;
+    ++i;
+    skipBlanks();
+    if (i >= n || (t[i].Type != T::Ident && t[i].Type != T::String)) return false;
+    ++i;
+    skipBlanks();
+    if (i >= n || t[i].Type != T::CloseSquare) return false;
+    return ++i, true;
+  };
+  for (;;) {
+    skipBlanks();
+    bool compound = false;  // a compound selector since the start or the last combinator
+    while (i < n && t[i].Type != T::Comma) {
+      const TCssToken& k = t[i];
+      if (k.Type == T::Whitespace) {
+        ++i;
+        continue;
+      }
+      if (delim(i, ">+~")) {
+        if (!compound) return false;
+        ++i;
+        skipBlanks();
+        compound = false;
+        continue;
+      }
+      if (k.Type == T::Ident || k.Type == T::Hash) {
+        if (!k.Identifier) return false;
+        ++i;
+      } else if (delim(i, ".")) {
+        if (!identifier(i + 1)) return false;
+        i += 2;
+      } else if (delim(i, "*|")) {
+        ++i;
+      } else if (k.Type == T::OpenSquare) {
+        ++i;
+        if (!attribute()) return false;
+      } else if (k.Type == T::Colon) {
+        ++i;
+        if (i < n && t[i].Type == T::Colon) ++i;
+        if (i >= n || !t[i].Identifier || (t[i].Type != T::Ident && t[i].Type != T::Function)) return false;
+        if (t[i++].Type == T::Function) {
+          int depth = 1;
+          for (; i < n && depth > 0; ++i) {
+            if (t[i].Type == T::Function || t[i].Type == T::OpenParen) ++depth;
+            else if (t[i].Type == T::CloseParen) --depth;
+          }
+          if (depth > 0) return false;
+        }
+      } else {
+        return false;
+      }
+      compound = true;
+    }
+    if (!compound) return false;
+    if (i >= n) return true;
+    ++i;
+  }
+}
+
+std::string joinText(const std::vector<TCssToken>& tokens, size_t from = 0) {
+  std::string text;
+  for (size_t i = from; i < tokens.size(); ++i) text += tokens[i].Text;
+  return text;
+}
+
+bool hasBadToken(const std::vector<TCssToken>& tokens) {
+  return std::any_of(tokens.begin(), tokens.end(),
+                     [](const TCssToken& t) { return t.Type == T::BadString || t.Type == T::BadUrl; });
+}
+
 // The state of one sheet being read.
 class TSheetReader : public TDeclarationTarget {
  public:
@@ -124,38 +217,25 @@ class TSheetReader : public TDeclarationTarget {
         source_(source),
         linked_(linked),
         inXml_(inXml),
+        nests_(list.standardsSpacing()),
         imports_(imports),
         url_(std::move(url)),
         depth_(depth) {}
 
-  char Read(char first) {
-    pushed_ = first == '\r' ? ' ' : first;
-    hasPushed_ = true;
-    cur_ = ' ';
-    bool markup = false;  // "<!" before the rules: an HTML comment's start, or in XML a CDATA section's
-    while (cur_ == ' ' || cur_ == '!' || cur_ == '-' || cur_ == '<' || cur_ == '>') {
-      markup = markup || cur_ == '<';
-      Next();
-    }
-    if (inXml_ && markup && cur_ == '[') skipCdataStart();
-    while (cur_ != 0 && (linked_ || cur_ != '<')) {
-      if (cur_ == '@') {
-        ReadAtRule();
-      } else if (cur_ == '<') {
-        while (cur_ != ' ' && cur_ != 0) Next();
-        SkipBlanks();
-      } else {
-        readRule();
-      }
-      while (cur_ == ' ' || cur_ == '-' || cur_ == '>') Next();
-    }
-    return upperAscii(cur_);
+  char Read(char first, TCssTokenizer::TLookahead lookahead = {}) {
+    TCssTokenizer tokenizer(source_, first, !linked_, inXml_, std::move(lookahead));
+    tokens_ = &tokenizer;
+    if (!linked_ && !tokenizer.skipElementStart()) return '<';
+    advance();
+    readRules(0, false);
+    return tokenizer.stoppedAtLt() ? '<' : 0;
   }
 
   void Set(std::string_view name, std::string_view value) override {
     if (!propertyIndex(name) && !isCustomPropertyName(name)) return;  // the style list would drop it
+    const uint64_t budget = kFreeRuleEdits + kRuleEditsPerChar * tokens_->charsRead();
     for (const std::string& key : keys_) {
-      if (edits_ >= kFreeRuleEdits + kRuleEditsPerChar * charsRead_) return;
+      if (edits_ >= budget) return;
       ++edits_;
       list_.SetRuleProperty(key, name, value, important());
     }
@@ -165,162 +245,165 @@ class TSheetReader : public TDeclarationTarget {
       pendingComplex_.clear();
     }
     if (complex_) {
-      if (edits_ >= kFreeRuleEdits + kRuleEditsPerChar * charsRead_) return;
+      if (edits_ >= budget) return;
       ++edits_;
       list_.setComplexProperty(*complex_, name, value, important());
     }
   }
 
  private:
-  char raw() {
-    ++charsRead_;
-    const char c = source_();
-    return c == '\r' ? ' ' : c;
+  // How blocks nest while a construct is read to its end. Standards pages balance "{}", "()" and "[]" as
+  // CSS does; older pages end a declaration at its first ";" or "}" and a rule's selectors at their "{", as
+  // the program always read them, and count only braces when they pass over a block.
+  enum class TNest { None, Braces, All };
+  static constexpr unsigned kSemicolon = 1, kOpenCurly = 2, kCloseCurly = 4;  // where collect() stops
+
+  void advance() { tok_ = tokens_->next(); }
+
+  static bool stopsAt(T type, unsigned stops) {
+    return (type == T::Semicolon && (stops & kSemicolon)) || (type == T::OpenCurly && (stops & kOpenCurly)) ||
+           (type == T::CloseCurly && (stops & kCloseCurly));
+  }
+  static T closerOf(T type) {
+    return type == T::OpenCurly ? T::CloseCurly : type == T::OpenSquare ? T::CloseSquare : T::CloseParen;
   }
 
-  // The next character, with comments removed.
-  void Next() {
-    char c;
-    if (hasPushed_) {
-      c = pushed_;
-      hasPushed_ = false;
-    } else {
-      c = raw();
-    }
-    while (c == '/') {
-      const char after = raw();
-      if (after != '*') {
-        pushed_ = after;
-        hasPushed_ = true;
-        break;
-      }
-      // Inside a comment: it ends at the first "*/", at the end of input, or at "<" (which stays current,
-      // so an unclosed comment cannot swallow the end tag of its STYLE element).
-      c = raw();
-      bool closed = false;
-      while (c != 0 && c != '<') {
-        if (c == '*') {
-          c = raw();
-          if (c == '/') {
-            closed = true;
-            break;
-          }
-        } else {
-          c = raw();
+  // The tokens from the current one up to the first of Stops outside blocks (which stays current) or the
+  // end, into Out when given. False when a ")" or "]" outside blocks closed nothing.
+  bool collect(std::vector<TCssToken>* out, unsigned stops, TNest nest) {
+    // Open blocks are counted on a stack of their closers, not recursed into: deep nesting costs no stack.
+    std::vector<T> closers;
+    bool balanced = true;
+    for (; tok_.Type != T::End; advance()) {
+      const T type = tok_.Type;
+      if (closers.empty() && stopsAt(type, stops)) break;
+      const bool opens = type == T::OpenCurly || type == T::OpenSquare || type == T::OpenParen || type == T::Function;
+      if (nest == TNest::All || (nest == TNest::Braces && (type == T::OpenCurly || type == T::CloseCurly))) {
+        if (opens) {
+          closers.push_back(closerOf(type));
+        } else if (!closers.empty() && type == closers.back()) {
+          closers.pop_back();
+        } else if (closers.empty() && (type == T::CloseParen || type == T::CloseSquare)) {
+          balanced = false;
         }
       }
-      if (!closed) break;
-      c = raw();
+      if (out) out->push_back(std::move(tok_));
     }
-    cur_ = c;
+    return balanced;
   }
 
-  void SkipBlanks() {
-    while (cur_ == ' ') Next();
+  // A block from its "{" (current) to its "}" (passed) or the end.
+  void skipBlock() {
+    advance();
+    collect(nullptr, kCloseCurly, nests_ ? TNest::All : TNest::Braces);
+    if (tok_.Type == T::CloseCurly) advance();
   }
 
-  // At the "[" of "<![CDATA[": the rest of the marker and the blanks after it. The section's end, "]]>"
-  // before the end tag, reads as a selector without a block, which adds nothing.
-  void skipCdataStart() {
-    for (char c : std::string_view("[CDATA[")) {
-      if (upperAscii(cur_) != c) return;
-      Next();
+  // Rules and at-rules up to the end, or for a block (Nested) up to its "}", which stays current.
+  void readRules(int nesting, bool nested) {
+    for (;;) {
+      switch (tok_.Type) {
+        case T::End: return;
+        case T::Whitespace:
+        case T::Cdo:
+        case T::Cdc: advance(); break;
+        case T::AtKeyword: readAtRule(nesting, nested); break;
+        case T::CloseCurly:
+          if (nested) return;
+          readRule(nested);
+          break;
+        default:
+          if (linked_ && !nested && tok_.Type == T::Delim && tok_.Value == "<") {
+            // Markup in a linked sheet ("<b>", "</x>"): passed over to the next blank.
+            while (tok_.Type != T::End && tok_.Type != T::Whitespace) advance();
+            break;
+          }
+          readRule(nested);
+      }
     }
-    SkipBlanks();
   }
 
-  void readRule() {
+  void readRule(bool nested) {
+    std::vector<TCssToken> prelude;
+    collect(&prelude, kOpenCurly | (nested ? kCloseCurly : 0), nests_ ? TNest::All : TNest::None);
+    if (tok_.Type != T::OpenCurly) return;  // selectors without a block are no rule
     keys_.clear();
     pendingComplex_.clear();
     complex_.reset();
-    ReadSelectors();
+    if (!nests_ || wellFormedSelectors(prelude)) {
+      const std::string text = joinText(prelude);
+      for (std::string_view one : splitSelectorGroup(text)) addSelector(trimAscii(one));
+    }
     // A rule dropped for its selectors is no rule: an @import after it still counts.
     if (!keys_.empty() || !pendingComplex_.empty()) importsAllowed_ = false;
-    ReadDeclarations();
+    readDeclarations();
   }
 
-  void ReadAtRule(int nesting = 0) {
-    std::string text;
-    for (;;) {
-      Next();
-      if (cur_ == 0 || cur_ == '<') return;
-      if (cur_ == ';') {
-        Next();
-        const std::string name = lowerAscii(text.substr(0, text.find_first_of(" \"'(")));
-        // @import counts only before every rule but @charset, as the sheet's first statements. Of the other
-        // statements only @namespace is a rule; "@media;" and the like are dropped as malformed.
-        if (name == "import") {
-          if (importsAllowed_) readImport(std::string_view(text).substr(name.size()));
-        } else if (name == "namespace") {
-          importsAllowed_ = false;
-        }
-        return;
+  void readAtRule(int nesting, bool nested) {
+    const std::string name = lowerAscii(tok_.Value);
+    advance();
+    std::vector<TCssToken> prelude;
+    collect(&prelude, kSemicolon | kOpenCurly | (nested ? kCloseCurly : 0), nests_ ? TNest::All : TNest::None);
+    if (tok_.Type != T::OpenCurly) {
+      if (tok_.Type == T::Semicolon) advance();
+      // @import counts only before every rule but @charset, as the sheet's first statements. Of the other
+      // statements only @namespace is a rule; "@media;" and the like are dropped as malformed.
+      if (name == "import") {
+        if (importsAllowed_ && !hasBadToken(prelude)) readImport(prelude);
+      } else if (name == "namespace") {
+        importsAllowed_ = false;
       }
-      if (cur_ == '{') break;
-      text += cur_;
+      return;
     }
     importsAllowed_ = false;
-    const std::string name = lowerAscii(text.substr(0, text.find_first_of(" \"'(")));
     if (name == "font-face") return readFontFace();
-    const std::string_view condition = std::string_view(text).substr(name.size());
+    const std::string condition = joinText(prelude);
     const bool applies = nesting < kMaxNestedRules && ((name == "media" && list_.mediaHolds(condition)) ||
                                                        (name == "supports" && supportsConditionHolds(condition)));
-    if (applies) {
-      Next();
-      SkipBlanks();
-      while (cur_ != '}' && cur_ != '<' && cur_ != 0) {
-        if (cur_ == '@') ReadAtRule(nesting + 1);
-        else readRule();
-        SkipBlanks();
-      }
-    } else {
-      // Nested blocks are counted rather than recursed into, so deep nesting costs no stack.
-      size_t depth = 1;
-      Next();
-      while (cur_ != '<' && cur_ != 0) {
-        if (cur_ == '{') {
-          ++depth;
-        } else if (cur_ == '}' && --depth == 0) {
-          break;
-        }
-        Next();
-      }
-    }
-    if (cur_ == '}') Next();
+    if (!applies) return skipBlock();
+    advance();
+    readRules(nesting + 1, true);
+    if (tok_.Type == T::CloseCurly) advance();
   }
 
   // The block of "@font-face {...}", its case kept (family names, addresses), to the style list.
   void readFontFace() {
+    advance();
+    std::vector<TCssToken> tokens;
+    collect(&tokens, kCloseCurly, nests_ ? TNest::All : TNest::Braces);
+    if (tok_.Type == T::CloseCurly) advance();
     std::string block;
-    Next();
-    while (cur_ != '}' && cur_ != '<' && cur_ != 0) {
-      if (block.size() < kMaxFontFaceChars) block += cur_;
-      Next();
+    for (const TCssToken& t : tokens) {
+      if (block.size() + t.Text.size() > kMaxFontFaceChars) break;
+      block += t.Text;
     }
-    if (cur_ == '}') Next();
     list_.addFontFace(block, Base());
   }
 
   // "@import" followed by its address (url(...) or a string) and an optional media list.
-  void readImport(std::string_view rest) {
+  void readImport(const std::vector<TCssToken>& prelude) {
     if (!imports_ || !imports_->Imports) return;
-    rest = trimAscii(rest);
+    size_t i = 0;
+    const auto skipBlanks = [&] {
+      while (i < prelude.size() && prelude[i].Type == T::Whitespace) ++i;
+    };
+    skipBlanks();
+    if (i >= prelude.size()) return;
     std::string href;
-    if (rest.size() >= 4 && lowerAscii(rest.substr(0, 4)) == "url(") {
-      const size_t close = rest.find(')');
-      if (close == std::string_view::npos) return;
-      href = std::string(unquoteCss(trimAscii(rest.substr(4, close - 4))));
-      rest.remove_prefix(close + 1);
-    } else if (!rest.empty() && (rest.front() == '"' || rest.front() == '\'')) {
-      const size_t close = rest.find(rest.front(), 1);
-      if (close == std::string_view::npos) return;
-      href = std::string(rest.substr(1, close - 1));
-      rest.remove_prefix(close + 1);
+    const TCssToken& first = prelude[i++];
+    if (first.Type == T::Url || first.Type == T::String) {
+      href = first.Value;
+    } else if (first.Type == T::Function && lowerAscii(first.Value) == "url") {
+      skipBlanks();
+      if (i >= prelude.size() || prelude[i].Type != T::String) return;
+      href = prelude[i++].Value;
+      skipBlanks();
+      if (i >= prelude.size() || prelude[i++].Type != T::CloseParen) return;
     } else {
       return;
     }
     href = std::string(trimAscii(href));
-    if (href.empty() || !list_.mediaHolds(rest)) return;
+    if (href.empty() || !list_.mediaHolds(joinText(prelude, i))) return;
     TImportState& state = *imports_;
     if (depth_ >= kMaxImportDepth || state.SheetsLeft <= 0) return;
     const std::string url = state.Imports->Resolve(url_, href);
@@ -334,15 +417,6 @@ class TSheetReader : public TDeclarationTarget {
     readSheetText(list_, state.PageCodePage ? std::string_view(decoded) : std::string_view(*text), url::GetURLBase(url),
                   &state, url, depth_ + 1);
     state.Chain.pop_back();
-  }
-
-  void ReadSelectors() {
-    std::string text;
-    while (cur_ != '{' && cur_ != '<' && cur_ != 0) {
-      text += cur_;
-      Next();
-    }
-    for (std::string_view one : splitSelectorGroup(text)) addSelector(trimAscii(one));
   }
 
   // A selector the style list's keys express becomes a key as it always did; any other one the engine can
@@ -369,59 +443,78 @@ class TSheetReader : public TDeclarationTarget {
     }
   }
 
-  void ReadDeclarations() {
-    if (cur_ != '{') return;
-    Next();
+  // A declaration block from its "{" (current) to its "}" (passed) or the end.
+  void readDeclarations() {
+    advance();
     for (;;) {
-      SkipBlanks();
-      std::string name;
-      while (isPropertyNameChar(cur_) || (name.starts_with("--") && isCustomNameChar(cur_))) {
-        name += cur_;
-        Next();
+      switch (tok_.Type) {
+        case T::End: return;
+        case T::CloseCurly: advance(); return;
+        case T::Whitespace:
+        case T::Semicolon: advance(); continue;
+        case T::AtKeyword: skipAtRuleInBlock(); continue;
+        default: break;
       }
-      // Custom property names and values, and values naming them, keep their letter case.
-      const bool custom = isCustomPropertyName(name);
-      if (!custom) name = lowerAscii(name);
-      SkipBlanks();
-      if (cur_ == ':' || cur_ == '=') {
-        Next();
-        std::string value;
-        // A quoted string may hold ";" and "}"; a line end ends it, as CSS ends an unclosed string.
-        char quote = 0;
-        while (cur_ != 0 && (quote || (cur_ != ';' && cur_ != '}' && cur_ != '<'))) {
-          if (quote && (cur_ == quote || cur_ == '\r')) quote = 0;
-          else if (!quote && (cur_ == '"' || cur_ == '\'')) quote = cur_;
-          value += cur_;
-          Next();
-        }
-        // Generated text and custom properties keep their case; every other value is compared in lower case.
-        const std::string_view trimmed = trimAscii(value);
-        declare(*this, name,
-                custom || keepsCase(name) || mentionsVar(trimmed) ? std::string(trimmed) : lowerAscii(trimmed));
-      }
-      SkipBlanks();
-      if (cur_ == ';') Next();
-      while (!isPropertyNameChar(cur_) && cur_ != '<' && cur_ != '}' && cur_ != 0) Next();
-      if (cur_ == '}' || cur_ == '<' || cur_ == 0) break;
+      std::vector<TCssToken> tokens;
+      const bool balanced = collect(&tokens, kSemicolon | kCloseCurly, nests_ ? TNest::All : TNest::None);
+      if (balanced) readDeclaration(tokens);
     }
-    if (cur_ == '}') Next();
+  }
+
+  // An at-rule inside a declaration block is no declaration: passed over to its ";" or through its block.
+  void skipAtRuleInBlock() {
+    advance();
+    collect(nullptr, kSemicolon | kOpenCurly | kCloseCurly, nests_ ? TNest::All : TNest::None);
+    if (tok_.Type == T::OpenCurly) return skipBlock();
+    if (tok_.Type == T::Semicolon) advance();
+  }
+
+  // One declaration's tokens: a name, ":" and the value. A value with a string cut by a line end or a
+  // broken url() is dropped.
+  void readDeclaration(const std::vector<TCssToken>& tokens) {
+    size_t i = 0;
+    // Older pages pass over what stands before a name ("*zoom: 1"), as the program always did.
+    if (!nests_)
+      while (i < tokens.size() && tokens[i].Type != T::Ident) ++i;
+    if (i >= tokens.size() || tokens[i].Type != T::Ident) return;
+    std::string name = tokens[i++].Value;
+    if (!nests_) name.erase(0, std::min(name.size(), name.find_first_not_of('_')));
+    while (i < tokens.size() && tokens[i].Type == T::Whitespace) ++i;
+    if (i >= tokens.size()) return;
+    const bool colon = tokens[i].Type == T::Colon || (!nests_ && tokens[i].Type == T::Delim && tokens[i].Value == "=");
+    if (!colon) return;
+    ++i;
+    // Custom property names and values, and values naming them, keep their letter case; so does generated
+    // text. Every other value is compared in lower case.
+    const bool custom = isCustomPropertyName(name);
+    if (!custom) name = lowerAscii(name);
+    // Only family names take a name with a character no keyword has ("\ yellow", "red\;").
+    const bool oddNames = custom || name == "font-family" || name == "font" || keepsCase(name);
+    for (size_t k = i; k < tokens.size(); ++k) {
+      const TCssToken& t = tokens[k];
+      if (t.Type == T::BadString || t.Type == T::BadUrl) return;
+      if (!oddNames && t.Type != T::String && t.Type != T::Url && t.Text.find('\\') != std::string::npos) return;
+    }
+    const std::string value = joinText(tokens, i);
+    const std::string_view trimmed = trimAscii(value);
+    declare(*this, name,
+            custom || keepsCase(name) || mentionsVar(trimmed) ? std::string(trimmed) : lowerAscii(trimmed));
   }
 
   TStyleList& list_;
   const TStyleCharSource& source_;
   const bool linked_;
   const bool inXml_;
+  const bool nests_;
   TImportState* imports_;
   const std::string url_;
   const int depth_;
   bool importsAllowed_ = true;
-  char cur_ = ' ';
-  char pushed_ = 0;
-  bool hasPushed_ = false;
+  TCssTokenizer* tokens_ = nullptr;
+  TCssToken tok_;
   std::vector<std::string> keys_;
   std::vector<TComplexSelector> pendingComplex_;  // the complex selectors of the rule being read
   std::shared_ptr<TRuleDeclarations> complex_;    // their shared declarations, once made
-  uint64_t charsRead_ = 0;
   uint64_t edits_ = 0;
 };
 
@@ -518,15 +611,20 @@ void readStyleElement(TStyleList& styleList, THtmlLexer& lexer, const TStyleImpo
   std::string_view media;
   for (size_t i = 0; i < lexer.Attributes.count(); ++i)
     if (lexer.Attributes[i].WhichName == "MEDIA") media = lexer.Attributes[i].Name;
-  char current = lexer.LCh;
   const TStyleCharSource source = [&lexer] { return lexer.ReadChar(); };
-  if (styleList.mediaHolds(media)) {
-    ReadStyleSheet(styleList, current, source, false, std::string(), TSheetOrigin{std::string(), imports, inXml});
-  } else {
-    // Read all the same, to find where the sheet ends, into a list nobody looks at.
-    TStyleList unused;
-    ReadStyleSheet(unused, current, source, false, std::string());
-  }
+  // What follows a "<" is looked at in the lexer's document without reading it, so that a "<" that ends
+  // the sheet leaves the end tag whole.
+  const auto lookahead = [&lexer](std::string_view text) {
+    return std::string_view(lexer.Document()).substr(lexer.bytesRead()).starts_with(text);
+  };
+  // A sheet whose media leave out the screen is read all the same, to find where it ends, into a list
+  // nobody looks at.
+  TStyleList unused;
+  const bool applies = styleList.mediaHolds(media);
+  TImportState importState = importsFrom(TSheetOrigin{std::string(), applies ? imports : nullptr, inXml});
+  TSheetReader reader(applies ? styleList : unused, source, false, std::string(), &importState, std::string(), 0,
+                      inXml);
+  reader.Read(lexer.LCh, lookahead);
 }
 
 void ReadInlineStyle(std::string_view Text, TProperties& PropertySet) {
