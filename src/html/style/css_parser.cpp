@@ -196,9 +196,19 @@ bool wellFormedSelectors(const std::vector<TCssToken>& t) {
   }
 }
 
+bool isWordToken(T type) {
+  return type == T::Ident || type == T::Number || type == T::Percentage || type == T::Dimension || type == T::Hash ||
+         type == T::String || type == T::Url;
+}
+
+// The tokens' text from From on. Two words a comment alone parts are parted by a space.
 std::string joinText(const std::vector<TCssToken>& tokens, size_t from = 0) {
   std::string text;
-  for (size_t i = from; i < tokens.size(); ++i) text += tokens[i].Text;
+  for (size_t i = from; i < tokens.size(); ++i) {
+    if (i > from && tokens[i].AfterComment && isWordToken(tokens[i].Type) && isWordToken(tokens[i - 1].Type))
+      text += ' ';
+    text += tokens[i].Text;
+  }
   return text;
 }
 
@@ -288,6 +298,15 @@ class TSheetReader : public TDeclarationTarget {
         }
       }
       if (out) out->push_back(std::move(tok_));
+    }
+    // The end of the sheet closes what is open ("rgb(0, 128, 0" at the end is complete).
+    if (out && tok_.Type == T::End) {
+      for (auto closer = closers.rbegin(); closer != closers.rend(); ++closer) {
+        TCssToken t;
+        t.Type = *closer;
+        t.Text = *closer == T::CloseCurly ? "}" : *closer == T::CloseSquare ? "]" : ")";
+        out->push_back(std::move(t));
+      }
     }
     return balanced;
   }
@@ -452,7 +471,6 @@ class TSheetReader : public TDeclarationTarget {
         case T::CloseCurly: advance(); return;
         case T::Whitespace:
         case T::Semicolon: advance(); continue;
-        case T::AtKeyword: skipAtRuleInBlock(); continue;
         default: break;
       }
       std::vector<TCssToken> tokens;
@@ -461,16 +479,8 @@ class TSheetReader : public TDeclarationTarget {
     }
   }
 
-  // An at-rule inside a declaration block is no declaration: passed over to its ";" or through its block.
-  void skipAtRuleInBlock() {
-    advance();
-    collect(nullptr, kSemicolon | kOpenCurly | kCloseCurly, nests_ ? TNest::All : TNest::None);
-    if (tok_.Type == T::OpenCurly) return skipBlock();
-    if (tok_.Type == T::Semicolon) advance();
-  }
-
   // One declaration's tokens: a name, ":" and the value. A value with a string cut by a line end or a
-  // broken url() is dropped.
+  // broken url() is dropped; so is an at-rule, which is no declaration, with all that follows it up to ";".
   void readDeclaration(const std::vector<TCssToken>& tokens) {
     size_t i = 0;
     // Older pages pass over what stands before a name ("*zoom: 1"), as the program always did.

@@ -144,6 +144,15 @@ bool TCssTokenizer::skipElementStart() {
     }
   }
   get();
+  if (peek(0) == '[') {
+    // A CDATA section's start in a page read as HTML is markup CSS does not know: it spoils the rule it
+    // stands before, as in browsers, and no more.
+    for (char expected : std::string_view("[CDATA[")) {
+      if (peek(0) != expected) break;
+      get();
+    }
+    spoiled_ = true;
+  }
   while (peek(0) == '-') get();
   return true;
 }
@@ -214,7 +223,8 @@ TCssToken TCssTokenizer::readString(char quote) {
   t.Text += get();
   for (;;) {
     const char c = peek(0);
-    if (c == 0) break;  // the end closes the string
+    // The end closes the string, and so does a STYLE element's end tag: a "<" is the string's otherwise.
+    if (c == 0 || (atStop(0) && lookahead_ && lookahead_("/"))) break;
     if (c == quote) {
       get();
       break;
@@ -344,7 +354,24 @@ TCssToken TCssTokenizer::readIdentLike() {
 }
 
 TCssToken TCssTokenizer::next() {
-  while (peek(0) == '/' && peek(1) == '*') skipComment();
+  bool comment = false;
+  while (peek(0) == '/' && peek(1) == '*') {
+    skipComment();
+    comment = true;
+  }
+  if (spoiled_) {
+    spoiled_ = false;
+    TCssToken t;
+    t.Type = TCssTokenType::Delim;
+    t.Value = t.Text = "!";
+    return t;
+  }
+  TCssToken t = readToken();
+  t.AfterComment = comment;
+  return t;
+}
+
+TCssToken TCssTokenizer::readToken() {
   TCssToken t;
   const char c = peek(0);
   if (c == 0 || atStop(0)) return t;

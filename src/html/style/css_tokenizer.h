@@ -56,6 +56,8 @@ struct TCssToken {
   // A name (Ident, Function, AtKeyword, Hash) that is an identifier of CSS 2.1: an optional "-", then a
   // letter, "_", a character beyond ASCII or an escape.
   bool Identifier = false;
+  // A comment stood right before it: "1/**/0px" is two values, not "10px".
+  bool AfterComment = false;
 };
 
 // Next character of a sheet, 0 at the end.
@@ -91,6 +93,7 @@ class TCssTokenizer {
   bool startsNumber(size_t k);
   bool css21Identifier(size_t k);
   void skipComment();
+  TCssToken readToken();
   // An escape after its "\": the character it stands for, appended to Value (UTF-8), and the characters it
   // took to Raw.
   void readEscape(std::string& value, std::string* raw);
@@ -111,6 +114,7 @@ class TCssTokenizer {
   bool eof_ = false;
   bool stopBuffered_ = false;  // the last character of buffer_ is the "<" that ends the sheet
   bool inCdata_ = false;
+  bool spoiled_ = false;  // a "<![CDATA[" read as HTML: the next token is a "!" that spoils a rule
   uint64_t charsRead_ = 0;
 };
 
