@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Unknown at-rules are passed over to their ";" or through their block, strings and all.
         RuleCase{"@foo \"}\" { \"}\" } p { color: red }", "p", Color, kRed},
         RuleCase{"@foo '{'; p { color: red }", "p", Color, kRed},
+        // Outside functions only properties of text take strings; "#" alone is no colour; a comment parts
+        // two values.
+        RuleCase{"p { color: red; color: \"blue\" }", "p", Color, kRed},
+        RuleCase{"p { color: red; color: # 0000ff }", "p", Color, kRed},
+        RuleCase{"p { margin: 1px/**/2px }", "p", MarginRight, "2px"},
         // Older pages keep what the program always read: "*name" and "_name" are the name.
         RuleCase{"p { *margin-top: 1px; _margin-left: 2px }", "p", MarginTop, "1px"},
         RuleCase{"p { *margin-top: 1px; _margin-left: 2px }", "p", MarginLeft, "2px"},
@@ -299,6 +305,21 @@ TEST_F(CssCascade, InlineStyleOverridesSheet) {
   EXPECT_EQ(Value(&p, MarginLeft), "2px");
 }
 
+// The colour a sheet read for a page written to a current standard gives a DIV.
+TColor standardsDivColor(const std::string& sheet) {
+  TStyleList styles;
+  styles.BuildDefaults("Times New Roman", "Courier New", 10, 15, 1, true, rgb(1, 1, 1), rgb(2, 2, 2), rgb(3, 3, 3),
+                       rgb(0, 0, 0), 12);
+  styles.setStandardsSpacing(true);
+  readSheet(styles, sheet);
+  TPropStack stack;
+  stack.push(std::make_unique<TProperties>(*styles.find("default")));
+  TProperties div;
+  div.InheritFrom("div", stack.last());
+  div.ApplyRules(styles, stack, 0, "div", "", "", "", "", nullptr);
+  return div.colorValue() & 0xFFFFFF;  // without the flag an rgb() colour carries
+}
+
 // Pages written to a current standard read sheets as CSS does: a rule with a malformed selector is dropped
 // whole, blocks and strings stay balanced while a malformed declaration is passed over.
 TEST_F(CssCascade, StandardsPagesRecoverFromMalformedRulesAsCssDoes) {
@@ -323,20 +344,9 @@ TEST_F(CssCascade, StandardsPagesRecoverFromMalformedRulesAsCssDoes) {
       "div { color: green } @foo [; div { color: red } ] ; div { color: green }",
       "@media all { @foo ( } div { color: red } ) ; div { color: green } }",
       "div { color: red } div { color: gr\\65 en",
+      "div { color: red } div { color: rgb(0, 128, 0",
   };
-  for (const char* sheet : sheets) {
-    TStyleList styles;
-    styles.BuildDefaults("Times New Roman", "Courier New", 10, 15, 1, true, rgb(1, 1, 1), rgb(2, 2, 2), rgb(3, 3, 3),
-                         rgb(0, 0, 0), 12);
-    styles.setStandardsSpacing(true);
-    readSheet(styles, sheet);
-    TPropStack stack;
-    stack.push(std::make_unique<TProperties>(*styles.find("default")));
-    auto div = std::make_unique<TProperties>();
-    div->InheritFrom("div", stack.last());
-    div->ApplyRules(styles, stack, 0, "div", "", "", "", "", nullptr);
-    EXPECT_EQ(div->colorValue(), rgb(0, 128, 0)) << sheet;
-  }
+  for (const char* sheet : sheets) EXPECT_EQ(standardsDivColor(sheet), rgb(0, 128, 0)) << sheet;
 }
 
 struct InlineCase {
@@ -469,6 +479,8 @@ TEST(CssStyleElement, ReadsThroughLexerAndHandsBackTheEndTag) {
       {"<style></style><b>x", "p", Color, "<no rule>"},
       // A "<" inside a string is the string's.
       {"<style>p { content: \"<\"; color: red }</style><b>x", "p", Color, kRed},
+      // but the end tag ends a string left open.
+      {"<style>p { color: red; content: \"a</style><b>x", "p", Color, kRed},
   };
   for (const Case& c : cases) {
     THtmlLexer lexer;
@@ -503,6 +515,21 @@ TEST(CssStyleElement, CdataSectionsOfXmlPagesHoldRules) {
     lexer.NextToken();
     EXPECT_EQ(lexer.Sy, StyleEndSy) << document;
   }
+}
+
+TEST(CssStyleElement, ImportedSheetsAreDecodedIntoThePagesCodePage) {
+  TStyleImports imports;
+  imports.Resolve = [](const std::string&, const std::string& href) { return href; };
+  imports.Read = [](const std::string&) -> std::optional<std::string> {
+    return std::string("@charset \"iso-8859-1\"; p { font-family: \"\xE9\" }");
+  };
+  THtmlLexer lexer;
+  lexer.setDocument("<style>@import \"a.css\";</style><b>x", kUtf8CodePage);
+  lexer.begin();
+  lexer.NextToken();
+  TStyleList list;
+  readStyleElement(list, lexer, &imports);
+  EXPECT_EQ(Value(list.find("p"), FontFamily), "\xC3\xA9");
 }
 
 TEST(CssStyleElement, EndOfInputEndsTheSheet) {
@@ -583,6 +610,10 @@ TEST(CssLinkedSheet, DecodedByMarkCharsetRuleLinkAndPage) {
       {"UTF-16 declared without a mark reads as UTF-8", "@charset \"utf-16\";.\xC3\xA9", "iso-8859-1", kUtf8CodePage,
        "@charset \"utf-16\";.\xC3\xA9"},
       {"into a page of another code page", ".\xC3\xA9", "utf-8", 1252, ".\xE9"},
+      // UTF-32 is no encoding of sheets: its little-endian mark is UTF-16's and more, the other none.
+      {"a UTF-32LE mark reads as UTF-16LE", std::string("\xFF\xFE\0\0.\0", 6), "", kUtf8CodePage,
+       std::string("\0.", 2)},
+      {"a UTF-32BE mark is none", std::string("\0\0\xFE\xFF", 4), "", kUtf8CodePage, std::string("\0\0\xFE\xFF", 4)},
   };
   for (const Case& c : cases) EXPECT_EQ(sheetText(c.bytes, c.charset, c.page), c.text) << c.label;
 }
@@ -635,6 +666,20 @@ TEST(CssHostile, LargeInputsStayLinear) {
     readSheet(list, c.sheet + "h6 { margin-top: 7px }");
     EXPECT_EQ(Value(list.find("h6"), MarginTop), "7px") << c.name;
   }
+  // Standards pages balance brackets and blocks: deep nesting costs neither time nor the call stack.
+  const std::string opens(100000, '('), closes(100000, ')');
+  std::string escapes, badStrings;
+  for (int i = 0; i < 50000; ++i) escapes += "\\31 ";
+  for (int i = 0; i < 50000; ++i) badStrings += "\"a\n";
+  const Case standards[] = {
+      {"brackets", "div { color: red " + opens + closes + " }"},
+      {"blocks", std::string(100000, '{') + std::string(100000, '}')},
+      {"selector brackets", "div" + std::string(100000, '[') + std::string(100000, ']') + "{ color: red }"},
+      {"escapes", "div { color: " + escapes + "}"},
+      {"bad strings", "div { " + badStrings + "}"},
+  };
+  for (const Case& c : standards)
+    EXPECT_EQ(standardsDivColor(c.sheet + " div { color: green }"), rgb(0, 128, 0)) << c.name;
 }
 
 }  // namespace

@@ -212,6 +212,27 @@ std::string joinText(const std::vector<TCssToken>& tokens, size_t from = 0) {
   return text;
 }
 
+// The properties whose values may hold a string outside a function.
+bool takesStrings(std::string_view name) {
+  static constexpr std::string_view kNames[] = {"content",
+                                                "quotes",
+                                                "font-family",
+                                                "font",
+                                                "font-feature-settings",
+                                                "font-variation-settings",
+                                                "font-language-override",
+                                                "grid-template-areas",
+                                                "grid-template",
+                                                "grid",
+                                                "text-overflow",
+                                                "list-style-type",
+                                                "list-style",
+                                                "hyphenate-character",
+                                                "text-emphasis-style",
+                                                "string-set"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
 bool hasBadToken(const std::vector<TCssToken>& tokens) {
   return std::any_of(tokens.begin(), tokens.end(),
                      [](const TCssToken& t) { return t.Type == T::BadString || t.Type == T::BadUrl; });
@@ -500,10 +521,18 @@ class TSheetReader : public TDeclarationTarget {
     if (!custom) name = lowerAscii(name);
     // Only family names take a name with a character no keyword has ("\ yellow", "red\;").
     const bool oddNames = custom || name == "font-family" || name == "font" || keepsCase(name);
+    // Outside functions a string is a value of the few properties that take text, and "#" stands only
+    // before a colour's digits ("# ff0000" is none).
+    const bool strings = custom || takesStrings(name);
+    int depth = 0;
     for (size_t k = i; k < tokens.size(); ++k) {
       const TCssToken& t = tokens[k];
       if (t.Type == T::BadString || t.Type == T::BadUrl) return;
       if (!oddNames && t.Type != T::String && t.Type != T::Url && t.Text.find('\\') != std::string::npos) return;
+      if (t.Type == T::Function || t.Type == T::OpenParen) ++depth;
+      if (t.Type == T::CloseParen && depth > 0) --depth;
+      if (depth == 0 && !custom && ((t.Type == T::String && !strings) || (t.Type == T::Delim && t.Value == "#")))
+        return;
     }
     const std::string value = joinText(tokens, i);
     const std::string_view trimmed = trimAscii(value);
@@ -584,7 +613,12 @@ void readLinkedStyleSheet(TStyleList& styleList, std::string_view text, const st
 
 std::string sheetText(std::string_view bytes, std::string_view charset, int pageCodePage) {
   std::string utf8;
-  if (const auto mark = core::byteOrderMark(bytes)) {
+  // Sheets come in UTF-8 or UTF-16 as browsers read them: a UTF-32LE mark reads as UTF-16LE's, a UTF-32BE
+  // one as no mark.
+  std::optional<core::ByteOrderMark> mark = core::byteOrderMark(bytes);
+  if (mark && mark->codePage == 12000) mark = core::ByteOrderMark{1200, 2};
+  if (mark && mark->codePage == 12001) mark.reset();
+  if (mark) {
     utf8 = core::toUtf8(bytes.substr(mark->length), mark->codePage);
   } else {
     const auto codePageNamed = [&](std::string_view name) -> std::optional<int> {
@@ -631,7 +665,9 @@ void readStyleElement(TStyleList& styleList, THtmlLexer& lexer, const TStyleImpo
   // nobody looks at.
   TStyleList unused;
   const bool applies = styleList.mediaHolds(media);
-  TImportState importState = importsFrom(TSheetOrigin{std::string(), applies ? imports : nullptr, inXml});
+  // Sheets it imports are decoded into the code page the page's attributes are stored in, as linked ones.
+  TImportState importState =
+      importsFrom(TSheetOrigin{std::string(), applies ? imports : nullptr, inXml, lexer.DocCodePage, {}});
   TSheetReader reader(applies ? styleList : unused, source, false, std::string(), &importState, std::string(), 0,
                       inXml);
   reader.Read(lexer.LCh, lookahead);
