@@ -306,7 +306,7 @@ TEST_F(CssCascade, InlineStyleOverridesSheet) {
 }
 
 // The colour a sheet read for a page written to a current standard gives a DIV.
-TColor standardsDivColor(const std::string& sheet) {
+TColor standardsDivColor(const std::string& sheet, const std::string& cls = "") {
   TStyleList styles;
   styles.BuildDefaults("Times New Roman", "Courier New", 10, 15, 1, true, rgb(1, 1, 1), rgb(2, 2, 2), rgb(3, 3, 3),
                        rgb(0, 0, 0), 12);
@@ -316,7 +316,7 @@ TColor standardsDivColor(const std::string& sheet) {
   stack.push(std::make_unique<TProperties>(*styles.find("default")));
   TProperties div;
   div.InheritFrom("div", stack.last());
-  div.ApplyRules(styles, stack, 0, "div", "", "", "", "", nullptr);
+  div.ApplyRules(styles, stack, 0, "div", cls, "", "", "", nullptr);
   return div.colorValue() & 0xFFFFFF;  // without the flag an rgb() colour carries
 }
 
@@ -347,6 +347,9 @@ TEST_F(CssCascade, StandardsPagesRecoverFromMalformedRulesAsCssDoes) {
       "div { color: red } div { color: rgb(0, 128, 0",
   };
   for (const char* sheet : sheets) EXPECT_EQ(standardsDivColor(sheet), rgb(0, 128, 0)) << sheet;
+  // A class name with an escaped character no name holds as it stands.
+  EXPECT_EQ(standardsDivColor("div { color: red } .\\31st\\'Cl\\61ss\\27 { color: green }", "1st'class'"),
+            rgb(0, 128, 0));
 }
 
 struct InlineCase {
