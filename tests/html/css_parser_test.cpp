@@ -188,10 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Unknown at-rules are passed over to their ";" or through their block, strings and all.
         RuleCase{"@foo \"}\" { \"}\" } p { color: red }", "p", Color, kRed},
         RuleCase{"@foo '{'; p { color: red }", "p", Color, kRed},
-        // Outside functions only properties of text take strings; "#" alone is no colour; a comment parts
-        // two values.
-        RuleCase{"p { color: red; color: \"blue\" }", "p", Color, kRed},
-        RuleCase{"p { color: red; color: # 0000ff }", "p", Color, kRed},
+        // A comment parts two values.
         RuleCase{"p { margin: 1px/**/2px }", "p", MarginRight, "2px"},
         // Older pages keep what the program always read: "*name" and "_name" are the name.
         RuleCase{"p { *margin-top: 1px; _margin-left: 2px }", "p", MarginTop, "1px"},
@@ -345,6 +342,9 @@ TEST_F(CssCascade, StandardsPagesRecoverFromMalformedRulesAsCssDoes) {
       "@media all { @foo ( } div { color: red } ) ; div { color: green } }",
       "div { color: red } div { color: gr\\65 en",
       "div { color: red } div { color: rgb(0, 128, 0",
+      // Outside functions only properties of text take strings; "#" alone is no colour.
+      "div { color: green; color: \"red\" }",
+      "div { color: green; color: # ff0000 }",
   };
   for (const char* sheet : sheets) EXPECT_EQ(standardsDivColor(sheet), rgb(0, 128, 0)) << sheet;
   // A class name with an escaped character no name holds as it stands.

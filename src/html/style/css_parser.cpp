@@ -521,8 +521,8 @@ class TSheetReader : public TDeclarationTarget {
     if (!custom) name = lowerAscii(name);
     // Only family names take a name with a character no keyword has ("\ yellow", "red\;").
     const bool oddNames = custom || name == "font-family" || name == "font" || keepsCase(name);
-    // Outside functions a string is a value of the few properties that take text, and "#" stands only
-    // before a colour's digits ("# ff0000" is none).
+    // On standards pages a string outside functions is a value of the few properties that take text, and "#"
+    // stands only before a colour's digits ("# ff0000" is none).
     const bool strings = custom || takesStrings(name);
     int depth = 0;
     for (size_t k = i; k < tokens.size(); ++k) {
@@ -531,7 +531,8 @@ class TSheetReader : public TDeclarationTarget {
       if (!oddNames && t.Type != T::String && t.Type != T::Url && t.Text.find('\\') != std::string::npos) return;
       if (t.Type == T::Function || t.Type == T::OpenParen) ++depth;
       if (t.Type == T::CloseParen && depth > 0) --depth;
-      if (depth == 0 && !custom && ((t.Type == T::String && !strings) || (t.Type == T::Delim && t.Value == "#")))
+      if (nests_ && depth == 0 && !custom &&
+          ((t.Type == T::String && !strings) || (t.Type == T::Delim && t.Value == "#")))
         return;
     }
     const std::string value = joinText(tokens, i);
