@@ -364,7 +364,8 @@ class TSheetReader : public TDeclarationTarget {
   }
 
   void readRule(bool nested) {
-    std::vector<TCssToken> prelude;
+    std::vector<TCssToken>& prelude = prelude_;
+    prelude.clear();
     collect(&prelude, kOpenCurly | (nested ? kCloseCurly : 0), nests_ ? TNest::All : TNest::None);
     if (tok_.Type != T::OpenCurly) return;  // selectors without a block are no rule
     keys_.clear();
@@ -494,9 +495,9 @@ class TSheetReader : public TDeclarationTarget {
         case T::Semicolon: advance(); continue;
         default: break;
       }
-      std::vector<TCssToken> tokens;
-      const bool balanced = collect(&tokens, kSemicolon | kCloseCurly, nests_ ? TNest::All : TNest::None);
-      if (balanced) readDeclaration(tokens);
+      declaration_.clear();
+      const bool balanced = collect(&declaration_, kSemicolon | kCloseCurly, nests_ ? TNest::All : TNest::None);
+      if (balanced) readDeclaration(declaration_);
     }
   }
 
@@ -552,6 +553,8 @@ class TSheetReader : public TDeclarationTarget {
   bool importsAllowed_ = true;
   TCssTokenizer* tokens_ = nullptr;
   TCssToken tok_;
+  // The selectors of the rule and the declaration being read (kept for their room).
+  std::vector<TCssToken> prelude_, declaration_;
   std::vector<std::string> keys_;
   std::vector<TComplexSelector> pendingComplex_;  // the complex selectors of the rule being read
   std::shared_ptr<TRuleDeclarations> complex_;    // their shared declarations, once made

@@ -138,7 +138,7 @@ bool TCssTokenizer::skipElementStart() {
     // A source that cannot look ahead gives up the character after the "<" to tell.
     get();
     if (peek(0) != '!') {
-      buffer_.assign(1, '<');
+      buffer_.assign('<');
       stopBuffered_ = true;
       return false;
     }

@@ -8,6 +8,7 @@
 // sheet ends at the first "<" outside a string (in a page read as XML, outside a CDATA section), and the
 // reader never reads past that "<": it is the lexer's current character afterwards.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -109,7 +110,29 @@ class TCssTokenizer {
   const TLookahead lookahead_;
   // Characters read from the source and not yet consumed (the lookahead, at most four), and those read
   // ahead to find the end of a CDATA section.
-  std::deque<char> buffer_;
+  class TRing {
+   public:
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    char operator[](size_t k) const { return chars_[(start_ + k) % kSize]; }
+    char front() const { return chars_[start_]; }
+    void push_back(char c) { chars_[(start_ + count_++) % kSize] = c; }
+    void pop_front() {
+      start_ = (start_ + 1) % kSize;
+      --count_;
+    }
+    void assign(char c) {
+      start_ = 0;
+      count_ = 1;
+      chars_[0] = c;
+    }
+
+   private:
+    static constexpr size_t kSize = 8;  // the lookahead is four characters
+    std::array<char, kSize> chars_{};
+    size_t start_ = 0, count_ = 0;
+  };
+  TRing buffer_;
   std::deque<char> pending_;
   bool eof_ = false;
   bool stopBuffered_ = false;  // the last character of buffer_ is the "<" that ends the sheet
