@@ -376,7 +376,10 @@ INSTANTIATE_TEST_SUITE_P(Declarations, CssInline,
                                            InlineCase{"background: url(a.gif) no-repeat", BackgroundImage,
                                                       "url(a.gif)"},
                                            InlineCase{"border: 2px\rdashed", BorderStyle, "dashed"},
-                                           InlineCase{"margin-top", MarginTop, "-"}));
+                                           InlineCase{"margin-top", MarginTop, "-"},
+                                           // A ";" in a string is the string's; escapes are decoded.
+                                           InlineCase{"font-family: 'a;b'; color: red", FontFamily, "a;b"},
+                                           InlineCase{"c\\olor: r\\65 d", Color, kRed}));
 
 // Media lists as pages write them, for a screen 800 pixels wide (and one whose width is not known).
 TEST(CssMedia, QueriesHoldForAScreenOfTheGivenWidth) {

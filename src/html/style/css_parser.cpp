@@ -238,6 +238,46 @@ bool hasBadToken(const std::vector<TCssToken>& tokens) {
                      [](const TCssToken& t) { return t.Type == T::BadString || t.Type == T::BadUrl; });
 }
 
+// One declaration's tokens: a name, ":" (on older pages "=" too) and the value. A value with a string cut by a line end
+// or a broken url() is dropped; so is an at-rule, which is no declaration, with all that follows it up to ";".
+void declareTokens(TDeclarationTarget& target, const std::vector<TCssToken>& tokens, bool standards) {
+  size_t i = 0;
+  // Older pages pass over what stands before a name ("*zoom: 1"), as the program always did.
+  if (!standards)
+    while (i < tokens.size() && tokens[i].Type != T::Ident) ++i;
+  if (i >= tokens.size() || tokens[i].Type != T::Ident) return;
+  std::string name = tokens[i++].Value;
+  if (!standards) name.erase(0, std::min(name.size(), name.find_first_not_of('_')));
+  while (i < tokens.size() && tokens[i].Type == T::Whitespace) ++i;
+  if (i >= tokens.size()) return;
+  const bool colon = tokens[i].Type == T::Colon || (!standards && tokens[i].Type == T::Delim && tokens[i].Value == "=");
+  if (!colon) return;
+  ++i;
+  // Custom property names and values, and values naming them, keep their letter case; so does generated
+  // text. Every other value is compared in lower case.
+  const bool custom = isCustomPropertyName(name);
+  if (!custom) name = lowerAscii(name);
+  // Only family names take a name with a character no keyword has ("\ yellow", "red\;").
+  const bool oddNames = custom || name == "font-family" || name == "font" || keepsCase(name);
+  // On standards pages a string outside functions is a value of the few properties that take text, and "#"
+  // stands only before a colour's digits ("# ff0000" is none).
+  const bool strings = custom || takesStrings(name);
+  int depth = 0;
+  for (size_t k = i; k < tokens.size(); ++k) {
+    const TCssToken& t = tokens[k];
+    if (t.Type == T::BadString || t.Type == T::BadUrl) return;
+    if (!oddNames && t.Type != T::String && t.Type != T::Url && t.Text.find('\\') != std::string::npos) return;
+    if (t.Type == T::Function || t.Type == T::OpenParen) ++depth;
+    if (t.Type == T::CloseParen && depth > 0) --depth;
+    if (standards && depth == 0 && !custom &&
+        ((t.Type == T::String && !strings) || (t.Type == T::Delim && t.Value == "#")))
+      return;
+  }
+  const std::string value = joinText(tokens, i);
+  const std::string_view trimmed = trimAscii(value);
+  declare(target, name, custom || keepsCase(name) || mentionsVar(trimmed) ? std::string(trimmed) : lowerAscii(trimmed));
+}
+
 // The state of one sheet being read.
 class TSheetReader : public TDeclarationTarget {
  public:
@@ -497,49 +537,8 @@ class TSheetReader : public TDeclarationTarget {
       }
       declaration_.clear();
       const bool balanced = collect(&declaration_, kSemicolon | kCloseCurly, nests_ ? TNest::All : TNest::None);
-      if (balanced) readDeclaration(declaration_);
+      if (balanced) declareTokens(*this, declaration_, nests_);
     }
-  }
-
-  // One declaration's tokens: a name, ":" and the value. A value with a string cut by a line end or a
-  // broken url() is dropped; so is an at-rule, which is no declaration, with all that follows it up to ";".
-  void readDeclaration(const std::vector<TCssToken>& tokens) {
-    size_t i = 0;
-    // Older pages pass over what stands before a name ("*zoom: 1"), as the program always did.
-    if (!nests_)
-      while (i < tokens.size() && tokens[i].Type != T::Ident) ++i;
-    if (i >= tokens.size() || tokens[i].Type != T::Ident) return;
-    std::string name = tokens[i++].Value;
-    if (!nests_) name.erase(0, std::min(name.size(), name.find_first_not_of('_')));
-    while (i < tokens.size() && tokens[i].Type == T::Whitespace) ++i;
-    if (i >= tokens.size()) return;
-    const bool colon = tokens[i].Type == T::Colon || (!nests_ && tokens[i].Type == T::Delim && tokens[i].Value == "=");
-    if (!colon) return;
-    ++i;
-    // Custom property names and values, and values naming them, keep their letter case; so does generated
-    // text. Every other value is compared in lower case.
-    const bool custom = isCustomPropertyName(name);
-    if (!custom) name = lowerAscii(name);
-    // Only family names take a name with a character no keyword has ("\ yellow", "red\;").
-    const bool oddNames = custom || name == "font-family" || name == "font" || keepsCase(name);
-    // On standards pages a string outside functions is a value of the few properties that take text, and "#"
-    // stands only before a colour's digits ("# ff0000" is none).
-    const bool strings = custom || takesStrings(name);
-    int depth = 0;
-    for (size_t k = i; k < tokens.size(); ++k) {
-      const TCssToken& t = tokens[k];
-      if (t.Type == T::BadString || t.Type == T::BadUrl) return;
-      if (!oddNames && t.Type != T::String && t.Type != T::Url && t.Text.find('\\') != std::string::npos) return;
-      if (t.Type == T::Function || t.Type == T::OpenParen) ++depth;
-      if (t.Type == T::CloseParen && depth > 0) --depth;
-      if (nests_ && depth == 0 && !custom &&
-          ((t.Type == T::String && !strings) || (t.Type == T::Delim && t.Value == "#")))
-        return;
-    }
-    const std::string value = joinText(tokens, i);
-    const std::string_view trimmed = trimAscii(value);
-    declare(*this, name,
-            custom || keepsCase(name) || mentionsVar(trimmed) ? std::string(trimmed) : lowerAscii(trimmed));
   }
 
   TStyleList& list_;
@@ -596,8 +595,6 @@ class TInlineTarget : public TDeclarationTarget {
  private:
   TProperties& props_;
 };
-
-bool isInlineBlank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
 
 }  // namespace
 
@@ -678,35 +675,19 @@ void readStyleElement(TStyleList& styleList, THtmlLexer& lexer, const TStyleImpo
 }
 
 void ReadInlineStyle(std::string_view Text, TProperties& PropertySet) {
-  const std::string text = lowerAscii(Text);  // Text as written is kept for custom properties and var()
+  // Declarations as an older page's sheet reads them: each ends at its first ";" outside strings.
   TInlineTarget target(PropertySet);
-  size_t i = 0;
-  const size_t n = text.size();
-  auto skipBlanks = [&] {
-    while (i < n && isInlineBlank(text[i])) ++i;
-  };
-  while (i < n) {
-    skipBlanks();
-    const size_t nameStart = i;
-    while (i < n && (isPropertyNameChar(text[i]) ||
-                     (i >= nameStart + 2 && text.compare(nameStart, 2, "--") == 0 && isCustomNameChar(text[i]))))
-      ++i;
-    const bool custom = isCustomPropertyName(std::string_view(text).substr(nameStart, i - nameStart));
-    const std::string name((custom ? Text : std::string_view(text)).substr(nameStart, i - nameStart));
-    skipBlanks();
-    if (i < n && (text[i] == ':' || text[i] == '=')) {
-      ++i;
-      const size_t valueStart = i;
-      while (i < n && text[i] != ';') ++i;
-      std::string value(trimAscii(std::string_view(text).substr(valueStart, i - valueStart)));
-      if (custom || mentionsVar(value)) value = trimAscii(Text.substr(valueStart, i - valueStart));
-      for (char& c : value)
-        if (isInlineBlank(c)) c = ' ';
-      declare(target, name, value);
-    }
-    skipBlanks();
-    if (i < n && text[i] == ';') ++i;
-    while (i < n && !isPropertyNameChar(text[i])) ++i;
+  size_t pos = 0;
+  const TCssCharSource source = [&]() -> char { return pos < Text.size() ? Text[pos++] : 0; };
+  TCssTokenizer tokens(source, 0, false);
+  std::vector<TCssToken> declaration;
+  TCssToken t = tokens.next();
+  while (t.Type != TCssTokenType::End) {
+    declaration.clear();
+    for (; t.Type != TCssTokenType::End && t.Type != TCssTokenType::Semicolon; t = tokens.next())
+      declaration.push_back(std::move(t));
+    declareTokens(target, declaration, false);
+    if (t.Type == TCssTokenType::Semicolon) t = tokens.next();
   }
 }
 

@@ -43,9 +43,7 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 TCssTokenizer::TCssTokenizer(const TCssCharSource& source, char first, bool stopAtLt, bool inXml, TLookahead lookahead)
     : source_(source), stopAtLt_(stopAtLt), inXml_(inXml), lookahead_(std::move(lookahead)) {
-  if (first == 0) {
-    eof_ = true;
-  } else {
+  if (first != 0) {
     buffer_.push_back(first);
     stopBuffered_ = stopAtLt && first == '<';
   }
