@@ -1,8 +1,9 @@
 // Style sheets and STYLE attributes from a page: the input up to its first NUL is a sheet, read as a linked
 // sheet and as the content of a STYLE element through the lexer; the rest is a STYLE attribute (and a media
 // list). Every sheet an @import names reads as the same sheet, so imports nest until the depth, loop and
-// count limits stop them. The rules are then applied to a few elements with attributes and siblings, so
-// that every kind of selector is matched and values are converted. Any bytes: no crash, no hang.
+// count limits stop them. It is read for a page of today too, and as the STYLE element of a page read as
+// XML. The rules are then applied to a few elements with attributes and siblings, so that every kind of
+// selector is matched and values are converted. Any bytes: no crash, no hang.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lexer.NextToken();
     if (lexer.Sy == StyleSy) readStyleElement(styles, lexer, &imports);
     lexer.NextToken();
+  } catch (const EParseError&) {}
+
+  // Pages of today read the same sheet with blocks balanced and malformed rules dropped whole; in a page
+  // read as XML CDATA sections may stand anywhere in it.
+  TStyleList standards;
+  standards.setStandardsSpacing(true);
+  readLinkedStyleSheet(standards, sheet, "c:\\pub\\css\\");
+  THtmlLexer xmlLexer;
+  xmlLexer.setDocument("<style>" + std::string(sheet) + "</style><p>", 1252);
+  try {
+    xmlLexer.begin();
+    xmlLexer.NextToken();
+    if (xmlLexer.Sy == StyleSy) readStyleElement(standards, xmlLexer, &imports, true);
+    xmlLexer.NextToken();
   } catch (const EParseError&) {}
 
   auto inlineStyle = std::make_shared<TProperties>();

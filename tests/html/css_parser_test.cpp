@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ TEST_P(CssSheet, StoresDeclarationUnderKey) {
 
 const std::string kRed = std::to_string(rgb(255, 0, 0));
 const std::string kBlue = std::to_string(rgb(0, 0, 255));
+const std::string kGreen = std::to_string(rgb(0, 128, 0));
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, CssSheet,
@@ -169,6 +171,28 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"p { margin-top: 1px; all: none }", "p", MarginTop, "1px"},
         // An HTML comment around the sheet is passed over.
         RuleCase{"<!--\r\np { color: red }\r\n-->", "p", Color, kRed},
+        // Escapes stand for the character they name, in selectors, names and values; one blank after a hex
+        // escape belongs to it. An escaped character no keyword has makes the value invalid.
+        RuleCase{"p.c\\lass { bac\\kground-color: g\\r\\45\\65\\n }", "p.class", BackgroundColor, kGreen},
+        RuleCase{"\\64\\69\\76 { \\63 \\6F \\6C \\6F \\72 : \\72 \\65 \\64 }", "div", Color, kRed},
+        RuleCase{".c\\31 23 { color: red }", ".c123", Color, kRed},
+        RuleCase{"p { color: red; color: red\\; }", "p", Color, kRed},
+        RuleCase{"p { color: red; color:\\0020blue }", "p", Color, kRed},
+        // Strings: an escaped quote or line end continues them, comment marks inside are text, and a line end
+        // cuts an unclosed one, which drops its declaration alone.
+        RuleCase{"p { font-family: \"\\\"\", serif; color: red }", "p", Color, kRed},
+        RuleCase{"p { content: \"a\\\nb\" }", "p", Content, "\"ab\""},
+        RuleCase{"p { content: \"/*\" } h1 { color: red }", "h1", Color, kRed},
+        RuleCase{"p { font-family: \"x\n; color: red }", "p", Color, kRed},
+        RuleCase{"p { font-family: \"x\n; color: red }", "p", FontFamily, "-"},
+        // Unknown at-rules are passed over to their ";" or through their block, strings and all.
+        RuleCase{"@foo \"}\" { \"}\" } p { color: red }", "p", Color, kRed},
+        RuleCase{"@foo '{'; p { color: red }", "p", Color, kRed},
+        // A comment parts two values.
+        RuleCase{"p { margin: 1px/**/2px }", "p", MarginRight, "2px"},
+        // Older pages keep what the program always read: "*name" and "_name" are the name.
+        RuleCase{"p { *margin-top: 1px; _margin-left: 2px }", "p", MarginTop, "1px"},
+        RuleCase{"p { *margin-top: 1px; _margin-left: 2px }", "p", MarginLeft, "2px"},
         RuleCase{"p{margin-top:1px}\n\n\tdiv\t{\tmargin-top :\t2px\t}", "div", MarginTop, "2px"}));
 
 TEST(CssSheetKeys, DescendantRulesGetKeysOfTheirOwn) {
@@ -278,6 +302,56 @@ TEST_F(CssCascade, InlineStyleOverridesSheet) {
   EXPECT_EQ(Value(&p, MarginLeft), "2px");
 }
 
+// The colour a sheet read for a page written to a current standard gives a DIV.
+TColor standardsDivColor(const std::string& sheet, const std::string& cls = "") {
+  TStyleList styles;
+  styles.BuildDefaults("Times New Roman", "Courier New", 10, 15, 1, true, rgb(1, 1, 1), rgb(2, 2, 2), rgb(3, 3, 3),
+                       rgb(0, 0, 0), 12);
+  styles.setStandardsSpacing(true);
+  readSheet(styles, sheet);
+  TPropStack stack;
+  stack.push(std::make_unique<TProperties>(*styles.find("default")));
+  TProperties div;
+  div.InheritFrom("div", stack.last());
+  div.ApplyRules(styles, stack, 0, "div", cls, "", "", "", nullptr);
+  return div.colorValue() & 0xFFFFFF;  // without the flag an rgb() colour carries
+}
+
+// Pages written to a current standard read sheets as CSS does: a rule with a malformed selector is dropped
+// whole, blocks and strings stay balanced while a malformed declaration is passed over.
+TEST_F(CssCascade, StandardsPagesRecoverFromMalformedRulesAsCssDoes) {
+  const char* const sheets[] = {
+      "div { color: green } .6x, div { color: red }",
+      "div { color: green } #-1x, div { color: red }",
+      "div { color: green } .--x, div { color: red }",
+      "div { color: green } [1a=b], div { color: red }",
+      "div { color: green } div,, p { color: red }",
+      "div { color: green } div & p { color: red }",
+      "div { color: red } .-\\31x, div { color: green }",
+      "div { color: green; [color: red;] }",
+      "div { color: green; {color: red;} }",
+      "div { color: green; (color: red;) }",
+      "div { color: red; (; color: red; } color: red) ; color: green }",
+      "div { color: red; \"a}\" ; color: green }",
+      "div { color: green; color: red) }",
+      "div { color: green; color = red }",
+      "div { color: green; @foo { color: red } color: red }",
+      "div { color: red; @import 'x'; color: green }",
+      "div { color: green } @foo { ; div { color: red } }",
+      "div { color: green } @foo [; div { color: red } ] ; div { color: green }",
+      "@media all { @foo ( } div { color: red } ) ; div { color: green } }",
+      "div { color: red } div { color: gr\\65 en",
+      "div { color: red } div { color: rgb(0, 128, 0",
+      // Outside functions only properties of text take strings; "#" alone is no colour.
+      "div { color: green; color: \"red\" }",
+      "div { color: green; color: # ff0000 }",
+  };
+  for (const char* sheet : sheets) EXPECT_EQ(standardsDivColor(sheet), rgb(0, 128, 0)) << sheet;
+  // A class name with an escaped character no name holds as it stands.
+  EXPECT_EQ(standardsDivColor("div { color: red } .\\31st\\'Cl\\61ss\\27 { color: green }", "1st'class'"),
+            rgb(0, 128, 0));
+}
+
 struct InlineCase {
   const char* style;
   int prop;
@@ -302,7 +376,10 @@ INSTANTIATE_TEST_SUITE_P(Declarations, CssInline,
                                            InlineCase{"background: url(a.gif) no-repeat", BackgroundImage,
                                                       "url(a.gif)"},
                                            InlineCase{"border: 2px\rdashed", BorderStyle, "dashed"},
-                                           InlineCase{"margin-top", MarginTop, "-"}));
+                                           InlineCase{"margin-top", MarginTop, "-"},
+                                           // A ";" in a string is the string's; escapes are decoded.
+                                           InlineCase{"font-family: 'a;b'; color: red", FontFamily, "a;b"},
+                                           InlineCase{"c\\olor: r\\65 d", Color, kRed}));
 
 // Media lists as pages write them, for a screen 800 pixels wide (and one whose width is not known).
 TEST(CssMedia, QueriesHoldForAScreenOfTheGivenWidth) {
@@ -404,6 +481,12 @@ TEST(CssStyleElement, ReadsThroughLexerAndHandsBackTheEndTag) {
       {"<style>p { margin-top: 1px } /* open\n h1 { color: red }</style><b>x", "h1", Color, "<no rule>"},
       // "<" ends a declaration block and the sheet.
       {"<style>p { margin-top: 1px; color: red </style><b>x", "p", Color, kRed},
+      // An empty element: the end tag stays whole.
+      {"<style></style><b>x", "p", Color, "<no rule>"},
+      // A "<" inside a string is the string's.
+      {"<style>p { content: \"<\"; color: red }</style><b>x", "p", Color, kRed},
+      // but the end tag ends a string left open.
+      {"<style>p { color: red; content: \"a</style><b>x", "p", Color, kRed},
   };
   for (const Case& c : cases) {
     THtmlLexer lexer;
@@ -419,6 +502,40 @@ TEST(CssStyleElement, ReadsThroughLexerAndHandsBackTheEndTag) {
     lexer.NextToken();
     EXPECT_EQ(lexer.Sy, BSy) << c.document;
   }
+}
+
+TEST(CssStyleElement, CdataSectionsOfXmlPagesHoldRules) {
+  // The section often stands in a comment; "<" inside it does not end the sheet, "]]>" is no part of it.
+  const char* const documents[] = {
+      "<style>/*<![CDATA[*/ p { color: red } h1 { content: \"<\" } /*]]>*/</style><b>x",
+      "<style><![CDATA[ a < b { color: blue } p { color: red } ]]></style><b>x",
+  };
+  for (const char* document : documents) {
+    THtmlLexer lexer;
+    lexer.setDocument(document, 1252);
+    lexer.begin();
+    lexer.NextToken();
+    TStyleList list;
+    readStyleElement(list, lexer, nullptr, true);
+    EXPECT_EQ(Value(list.find("p"), Color), kRed) << document;
+    lexer.NextToken();
+    EXPECT_EQ(lexer.Sy, StyleEndSy) << document;
+  }
+}
+
+TEST(CssStyleElement, ImportedSheetsAreDecodedIntoThePagesCodePage) {
+  TStyleImports imports;
+  imports.Resolve = [](const std::string&, const std::string& href) { return href; };
+  imports.Read = [](const std::string&) -> std::optional<std::string> {
+    return std::string("@charset \"iso-8859-1\"; p { font-family: \"\xE9\" }");
+  };
+  THtmlLexer lexer;
+  lexer.setDocument("<style>@import \"a.css\";</style><b>x", kUtf8CodePage);
+  lexer.begin();
+  lexer.NextToken();
+  TStyleList list;
+  readStyleElement(list, lexer, &imports);
+  EXPECT_EQ(Value(list.find("p"), FontFamily), "\xC3\xA9");
 }
 
 TEST(CssStyleElement, EndOfInputEndsTheSheet) {
@@ -499,6 +616,10 @@ TEST(CssLinkedSheet, DecodedByMarkCharsetRuleLinkAndPage) {
       {"UTF-16 declared without a mark reads as UTF-8", "@charset \"utf-16\";.\xC3\xA9", "iso-8859-1", kUtf8CodePage,
        "@charset \"utf-16\";.\xC3\xA9"},
       {"into a page of another code page", ".\xC3\xA9", "utf-8", 1252, ".\xE9"},
+      // UTF-32 is no encoding of sheets: its little-endian mark is UTF-16's and more, the other none.
+      {"a UTF-32LE mark reads as UTF-16LE", std::string("\xFF\xFE\0\0.\0", 6), "", kUtf8CodePage,
+       std::string("\0.", 2)},
+      {"a UTF-32BE mark is none", std::string("\0\0\xFE\xFF", 4), "", kUtf8CodePage, std::string("\0\0\xFE\xFF", 4)},
   };
   for (const Case& c : cases) EXPECT_EQ(sheetText(c.bytes, c.charset, c.page), c.text) << c.label;
 }
@@ -551,6 +672,20 @@ TEST(CssHostile, LargeInputsStayLinear) {
     readSheet(list, c.sheet + "h6 { margin-top: 7px }");
     EXPECT_EQ(Value(list.find("h6"), MarginTop), "7px") << c.name;
   }
+  // Standards pages balance brackets and blocks: deep nesting costs neither time nor the call stack.
+  const std::string opens(100000, '('), closes(100000, ')');
+  std::string escapes, badStrings;
+  for (int i = 0; i < 50000; ++i) escapes += "\\31 ";
+  for (int i = 0; i < 50000; ++i) badStrings += "\"a\n";
+  const Case standards[] = {
+      {"brackets", "div { color: red " + opens + closes + " }"},
+      {"blocks", std::string(100000, '{') + std::string(100000, '}')},
+      {"selector brackets", "div" + std::string(100000, '[') + std::string(100000, ']') + "{ color: red }"},
+      {"escapes", "div { color: " + escapes + "}"},
+      {"bad strings", "div { " + badStrings + "}"},
+  };
+  for (const Case& c : standards)
+    EXPECT_EQ(standardsDivColor(c.sheet + " div { color: green }"), rgb(0, 128, 0)) << c.name;
 }
 
 }  // namespace

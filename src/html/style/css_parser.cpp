@@ -16,6 +16,7 @@
 #include "url/url_utils.h"
 
 #include "html/style/css_declarations.h"
+#include "html/style/css_tokenizer.h"
 #include "html/style/css_values.h"
 
 namespace lumora::html {
@@ -26,7 +27,6 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isSelectorChar(char c) {
   return isLetter(c) || isDigit(c) || c == ' ' || c == '#' || c == '-' || c == '.' || c == ':' || c == '_';
 }
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // --- Selectors to keys ---
 
@@ -114,6 +114,170 @@ TImportState importsFrom(const TSheetOrigin& origin) {
   return imports;
 }
 
+using T = TCssTokenType;
+
+// Whether a rule's selector group is well formed as CSS writes selectors (names are identifiers, "." and ":"
+// are followed by one, attribute tests are complete, no selector is empty or ends in a combinator). On
+// standards pages a rule with a malformed selector is dropped whole; a well-formed selector the engine cannot
+// match only drops out of its group.
+bool wellFormedSelectors(const std::vector<TCssToken>& t) {
+  const size_t n = t.size();
+  size_t i = 0;
+  const auto skipBlanks = [&] {
+    while (i < n && t[i].Type == T::Whitespace) ++i;
+  };
+  const auto delim = [&](size_t k, std::string_view chars) {
+    return k < n && t[k].Type == T::Delim && chars.find(t[k].Value[0]) != std::string_view::npos;
+  };
+  const auto identifier = [&](size_t k) { return k < n && t[k].Type == T::Ident && t[k].Identifier; };
+  const auto attribute = [&] {  // after "["
+    skipBlanks();
+    if (!identifier(i)) return false;
+    ++i;
+    skipBlanks();
+    if (i < n && t[i].Type == T::CloseSquare) return ++i, true;
+    if (delim(i, "~|^$*") && delim(i + 1, "=")) ++i;
+    if (!delim(i, "=")) return false;
+    ++i;
+    skipBlanks();
+    if (i >= n || (t[i].Type != T::Ident && t[i].Type != T::String)) return false;
+    ++i;
+    skipBlanks();
+    if (i >= n || t[i].Type != T::CloseSquare) return false;
+    return ++i, true;
+  };
+  for (;;) {
+    skipBlanks();
+    bool compound = false;  // a compound selector since the start or the last combinator
+    while (i < n && t[i].Type != T::Comma) {
+      const TCssToken& k = t[i];
+      if (k.Type == T::Whitespace) {
+        ++i;
+        continue;
+      }
+      if (delim(i, ">+~")) {
+        if (!compound) return false;
+        ++i;
+        skipBlanks();
+        compound = false;
+        continue;
+      }
+      if (k.Type == T::Ident || k.Type == T::Hash) {
+        if (!k.Identifier) return false;
+        ++i;
+      } else if (delim(i, ".")) {
+        if (!identifier(i + 1)) return false;
+        i += 2;
+      } else if (delim(i, "*|")) {
+        ++i;
+      } else if (k.Type == T::OpenSquare) {
+        ++i;
+        if (!attribute()) return false;
+      } else if (k.Type == T::Colon) {
+        ++i;
+        if (i < n && t[i].Type == T::Colon) ++i;
+        if (i >= n || !t[i].Identifier || (t[i].Type != T::Ident && t[i].Type != T::Function)) return false;
+        if (t[i++].Type == T::Function) {
+          int depth = 1;
+          for (; i < n && depth > 0; ++i) {
+            if (t[i].Type == T::Function || t[i].Type == T::OpenParen) ++depth;
+            else if (t[i].Type == T::CloseParen) --depth;
+          }
+          if (depth > 0) return false;
+        }
+      } else {
+        return false;
+      }
+      compound = true;
+    }
+    if (!compound) return false;
+    if (i >= n) return true;
+    ++i;
+  }
+}
+
+bool isWordToken(T type) {
+  return type == T::Ident || type == T::Number || type == T::Percentage || type == T::Dimension || type == T::Hash ||
+         type == T::String || type == T::Url;
+}
+
+// The tokens' text from From on. Two words a comment alone parts are parted by a space.
+std::string joinText(const std::vector<TCssToken>& tokens, size_t from = 0) {
+  std::string text;
+  for (size_t i = from; i < tokens.size(); ++i) {
+    if (i > from && tokens[i].AfterComment && isWordToken(tokens[i].Type) && isWordToken(tokens[i - 1].Type))
+      text += ' ';
+    text += tokens[i].Text;
+  }
+  return text;
+}
+
+// The properties whose values may hold a string outside a function.
+bool takesStrings(std::string_view name) {
+  static constexpr std::string_view kNames[] = {"content",
+                                                "quotes",
+                                                "font-family",
+                                                "font",
+                                                "font-feature-settings",
+                                                "font-variation-settings",
+                                                "font-language-override",
+                                                "grid-template-areas",
+                                                "grid-template",
+                                                "grid",
+                                                "text-overflow",
+                                                "list-style-type",
+                                                "list-style",
+                                                "hyphenate-character",
+                                                "text-emphasis-style",
+                                                "string-set"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+bool hasBadToken(const std::vector<TCssToken>& tokens) {
+  return std::any_of(tokens.begin(), tokens.end(),
+                     [](const TCssToken& t) { return t.Type == T::BadString || t.Type == T::BadUrl; });
+}
+
+// One declaration's tokens: a name, ":" (on older pages "=" too) and the value. A value with a string cut by a line end
+// or a broken url() is dropped; so is an at-rule, which is no declaration, with all that follows it up to ";".
+void declareTokens(TDeclarationTarget& target, const std::vector<TCssToken>& tokens, bool standards) {
+  size_t i = 0;
+  // Older pages pass over what stands before a name ("*zoom: 1"), as the program always did.
+  if (!standards)
+    while (i < tokens.size() && tokens[i].Type != T::Ident) ++i;
+  if (i >= tokens.size() || tokens[i].Type != T::Ident) return;
+  std::string name = tokens[i++].Value;
+  if (!standards) name.erase(0, std::min(name.size(), name.find_first_not_of('_')));
+  while (i < tokens.size() && tokens[i].Type == T::Whitespace) ++i;
+  if (i >= tokens.size()) return;
+  const bool colon = tokens[i].Type == T::Colon || (!standards && tokens[i].Type == T::Delim && tokens[i].Value == "=");
+  if (!colon) return;
+  ++i;
+  // Custom property names and values, and values naming them, keep their letter case; so does generated
+  // text. Every other value is compared in lower case.
+  const bool custom = isCustomPropertyName(name);
+  if (!custom) name = lowerAscii(name);
+  // Only family names take a name with a character no keyword has ("\ yellow", "red\;").
+  const bool oddNames = custom || name == "font-family" || name == "font" || keepsCase(name);
+  // On standards pages a string outside functions is a value of the few properties that take text, and "#"
+  // stands only before a colour's digits ("# ff0000" is none).
+  const bool strings = custom || takesStrings(name);
+  int depth = 0;
+  for (size_t k = i; k < tokens.size(); ++k) {
+    const TCssToken& t = tokens[k];
+    if (t.Type == T::BadString || t.Type == T::BadUrl) return;
+    if (!oddNames && t.Type != T::String && t.Type != T::Url && t.Text.find('\\') != std::string::npos) return;
+    if (t.Type == T::Function || t.Type == T::OpenParen) ++depth;
+    if (t.Type == T::CloseParen && depth > 0) --depth;
+    if (standards && depth == 0 && !custom &&
+        ((t.Type == T::String && !strings) || (t.Type == T::Delim && t.Value == "#")))
+      return;
+  }
+  const std::string value = joinText(tokens, i);
+  const std::string_view trimmed = trimAscii(value);
+  declare(target, name, custom || keepsCase(name) || mentionsVar(trimmed) ? std::string(trimmed) : lowerAscii(trimmed));
+}
+
 // The state of one sheet being read.
 class TSheetReader : public TDeclarationTarget {
  public:
@@ -124,38 +288,25 @@ class TSheetReader : public TDeclarationTarget {
         source_(source),
         linked_(linked),
         inXml_(inXml),
+        nests_(list.standardsSpacing()),
         imports_(imports),
         url_(std::move(url)),
         depth_(depth) {}
 
-  char Read(char first) {
-    pushed_ = first == '\r' ? ' ' : first;
-    hasPushed_ = true;
-    cur_ = ' ';
-    bool markup = false;  // "<!" before the rules: an HTML comment's start, or in XML a CDATA section's
-    while (cur_ == ' ' || cur_ == '!' || cur_ == '-' || cur_ == '<' || cur_ == '>') {
-      markup = markup || cur_ == '<';
-      Next();
-    }
-    if (inXml_ && markup && cur_ == '[') skipCdataStart();
-    while (cur_ != 0 && (linked_ || cur_ != '<')) {
-      if (cur_ == '@') {
-        ReadAtRule();
-      } else if (cur_ == '<') {
-        while (cur_ != ' ' && cur_ != 0) Next();
-        SkipBlanks();
-      } else {
-        readRule();
-      }
-      while (cur_ == ' ' || cur_ == '-' || cur_ == '>') Next();
-    }
-    return upperAscii(cur_);
+  char Read(char first, TCssTokenizer::TLookahead lookahead = {}) {
+    TCssTokenizer tokenizer(source_, first, !linked_, inXml_, std::move(lookahead));
+    tokens_ = &tokenizer;
+    if (!linked_ && !tokenizer.skipElementStart()) return '<';
+    advance();
+    readRules(0, false);
+    return tokenizer.stoppedAtLt() ? '<' : 0;
   }
 
   void Set(std::string_view name, std::string_view value) override {
     if (!propertyIndex(name) && !isCustomPropertyName(name)) return;  // the style list would drop it
+    const uint64_t budget = kFreeRuleEdits + kRuleEditsPerChar * tokens_->charsRead();
     for (const std::string& key : keys_) {
-      if (edits_ >= kFreeRuleEdits + kRuleEditsPerChar * charsRead_) return;
+      if (edits_ >= budget) return;
       ++edits_;
       list_.SetRuleProperty(key, name, value, important());
     }
@@ -165,162 +316,175 @@ class TSheetReader : public TDeclarationTarget {
       pendingComplex_.clear();
     }
     if (complex_) {
-      if (edits_ >= kFreeRuleEdits + kRuleEditsPerChar * charsRead_) return;
+      if (edits_ >= budget) return;
       ++edits_;
       list_.setComplexProperty(*complex_, name, value, important());
     }
   }
 
  private:
-  char raw() {
-    ++charsRead_;
-    const char c = source_();
-    return c == '\r' ? ' ' : c;
+  // How blocks nest while a construct is read to its end. Standards pages balance "{}", "()" and "[]" as
+  // CSS does; older pages end a declaration at its first ";" or "}" and a rule's selectors at their "{", as
+  // the program always read them, and count only braces when they pass over a block.
+  enum class TNest { None, Braces, All };
+  static constexpr unsigned kSemicolon = 1, kOpenCurly = 2, kCloseCurly = 4;  // where collect() stops
+
+  void advance() { tok_ = tokens_->next(); }
+
+  static bool stopsAt(T type, unsigned stops) {
+    return (type == T::Semicolon && (stops & kSemicolon)) || (type == T::OpenCurly && (stops & kOpenCurly)) ||
+           (type == T::CloseCurly && (stops & kCloseCurly));
+  }
+  static T closerOf(T type) {
+    return type == T::OpenCurly ? T::CloseCurly : type == T::OpenSquare ? T::CloseSquare : T::CloseParen;
   }
 
-  // The next character, with comments removed.
-  void Next() {
-    char c;
-    if (hasPushed_) {
-      c = pushed_;
-      hasPushed_ = false;
-    } else {
-      c = raw();
-    }
-    while (c == '/') {
-      const char after = raw();
-      if (after != '*') {
-        pushed_ = after;
-        hasPushed_ = true;
-        break;
-      }
-      // Inside a comment: it ends at the first "*/", at the end of input, or at "<" (which stays current,
-      // so an unclosed comment cannot swallow the end tag of its STYLE element).
-      c = raw();
-      bool closed = false;
-      while (c != 0 && c != '<') {
-        if (c == '*') {
-          c = raw();
-          if (c == '/') {
-            closed = true;
-            break;
-          }
-        } else {
-          c = raw();
+  // The tokens from the current one up to the first of Stops outside blocks (which stays current) or the
+  // end, into Out when given. False when a ")" or "]" outside blocks closed nothing.
+  bool collect(std::vector<TCssToken>* out, unsigned stops, TNest nest) {
+    // Open blocks are counted on a stack of their closers, not recursed into: deep nesting costs no stack.
+    std::vector<T> closers;
+    bool balanced = true;
+    for (; tok_.Type != T::End; advance()) {
+      const T type = tok_.Type;
+      if (closers.empty() && stopsAt(type, stops)) break;
+      const bool opens = type == T::OpenCurly || type == T::OpenSquare || type == T::OpenParen || type == T::Function;
+      if (nest == TNest::All || (nest == TNest::Braces && (type == T::OpenCurly || type == T::CloseCurly))) {
+        if (opens) {
+          closers.push_back(closerOf(type));
+        } else if (!closers.empty() && type == closers.back()) {
+          closers.pop_back();
+        } else if (closers.empty() && (type == T::CloseParen || type == T::CloseSquare)) {
+          balanced = false;
         }
       }
-      if (!closed) break;
-      c = raw();
+      if (out) out->push_back(std::move(tok_));
     }
-    cur_ = c;
-  }
-
-  void SkipBlanks() {
-    while (cur_ == ' ') Next();
-  }
-
-  // At the "[" of "<![CDATA[": the rest of the marker and the blanks after it. The section's end, "]]>"
-  // before the end tag, reads as a selector without a block, which adds nothing.
-  void skipCdataStart() {
-    for (char c : std::string_view("[CDATA[")) {
-      if (upperAscii(cur_) != c) return;
-      Next();
+    // The end of the sheet closes what is open ("rgb(0, 128, 0" at the end is complete).
+    if (out && tok_.Type == T::End) {
+      for (auto closer = closers.rbegin(); closer != closers.rend(); ++closer) {
+        TCssToken t;
+        t.Type = *closer;
+        t.Text = *closer == T::CloseCurly ? "}" : *closer == T::CloseSquare ? "]" : ")";
+        out->push_back(std::move(t));
+      }
     }
-    SkipBlanks();
+    return balanced;
   }
 
-  void readRule() {
+  // A block from its "{" (current) to its "}" (passed) or the end.
+  void skipBlock() {
+    advance();
+    collect(nullptr, kCloseCurly, nests_ ? TNest::All : TNest::Braces);
+    if (tok_.Type == T::CloseCurly) advance();
+  }
+
+  // Rules and at-rules up to the end, or for a block (Nested) up to its "}", which stays current.
+  void readRules(int nesting, bool nested) {
+    for (;;) {
+      switch (tok_.Type) {
+        case T::End: return;
+        case T::Whitespace:
+        case T::Cdo:
+        case T::Cdc: advance(); break;
+        case T::AtKeyword: readAtRule(nesting, nested); break;
+        case T::CloseCurly:
+          if (nested) return;
+          readRule(nested);
+          break;
+        default:
+          if (linked_ && !nested && tok_.Type == T::Delim && tok_.Value == "<") {
+            // Markup in a linked sheet ("<b>", "</x>"): passed over to the next blank.
+            while (tok_.Type != T::End && tok_.Type != T::Whitespace) advance();
+            break;
+          }
+          readRule(nested);
+      }
+    }
+  }
+
+  void readRule(bool nested) {
+    std::vector<TCssToken>& prelude = prelude_;
+    prelude.clear();
+    collect(&prelude, kOpenCurly | (nested ? kCloseCurly : 0), nests_ ? TNest::All : TNest::None);
+    if (tok_.Type != T::OpenCurly) return;  // selectors without a block are no rule
     keys_.clear();
     pendingComplex_.clear();
     complex_.reset();
-    ReadSelectors();
+    if (!nests_ || wellFormedSelectors(prelude)) {
+      const std::string text = joinText(prelude);
+      for (std::string_view one : splitSelectorGroup(text)) addSelector(trimAscii(one));
+    }
     // A rule dropped for its selectors is no rule: an @import after it still counts.
     if (!keys_.empty() || !pendingComplex_.empty()) importsAllowed_ = false;
-    ReadDeclarations();
+    readDeclarations();
   }
 
-  void ReadAtRule(int nesting = 0) {
-    std::string text;
-    for (;;) {
-      Next();
-      if (cur_ == 0 || cur_ == '<') return;
-      if (cur_ == ';') {
-        Next();
-        const std::string name = lowerAscii(text.substr(0, text.find_first_of(" \"'(")));
-        // @import counts only before every rule but @charset, as the sheet's first statements. Of the other
-        // statements only @namespace is a rule; "@media;" and the like are dropped as malformed.
-        if (name == "import") {
-          if (importsAllowed_) readImport(std::string_view(text).substr(name.size()));
-        } else if (name == "namespace") {
-          importsAllowed_ = false;
-        }
-        return;
+  void readAtRule(int nesting, bool nested) {
+    const std::string name = lowerAscii(tok_.Value);
+    advance();
+    std::vector<TCssToken> prelude;
+    collect(&prelude, kSemicolon | kOpenCurly | (nested ? kCloseCurly : 0), nests_ ? TNest::All : TNest::None);
+    if (tok_.Type != T::OpenCurly) {
+      if (tok_.Type == T::Semicolon) advance();
+      // @import counts only before every rule but @charset, as the sheet's first statements. Of the other
+      // statements only @namespace is a rule; "@media;" and the like are dropped as malformed.
+      if (name == "import") {
+        if (importsAllowed_ && !hasBadToken(prelude)) readImport(prelude);
+      } else if (name == "namespace") {
+        importsAllowed_ = false;
       }
-      if (cur_ == '{') break;
-      text += cur_;
+      return;
     }
     importsAllowed_ = false;
-    const std::string name = lowerAscii(text.substr(0, text.find_first_of(" \"'(")));
     if (name == "font-face") return readFontFace();
-    const std::string_view condition = std::string_view(text).substr(name.size());
+    const std::string condition = joinText(prelude);
     const bool applies = nesting < kMaxNestedRules && ((name == "media" && list_.mediaHolds(condition)) ||
                                                        (name == "supports" && supportsConditionHolds(condition)));
-    if (applies) {
-      Next();
-      SkipBlanks();
-      while (cur_ != '}' && cur_ != '<' && cur_ != 0) {
-        if (cur_ == '@') ReadAtRule(nesting + 1);
-        else readRule();
-        SkipBlanks();
-      }
-    } else {
-      // Nested blocks are counted rather than recursed into, so deep nesting costs no stack.
-      size_t depth = 1;
-      Next();
-      while (cur_ != '<' && cur_ != 0) {
-        if (cur_ == '{') {
-          ++depth;
-        } else if (cur_ == '}' && --depth == 0) {
-          break;
-        }
-        Next();
-      }
-    }
-    if (cur_ == '}') Next();
+    if (!applies) return skipBlock();
+    advance();
+    readRules(nesting + 1, true);
+    if (tok_.Type == T::CloseCurly) advance();
   }
 
   // The block of "@font-face {...}", its case kept (family names, addresses), to the style list.
   void readFontFace() {
+    advance();
+    std::vector<TCssToken> tokens;
+    collect(&tokens, kCloseCurly, nests_ ? TNest::All : TNest::Braces);
+    if (tok_.Type == T::CloseCurly) advance();
     std::string block;
-    Next();
-    while (cur_ != '}' && cur_ != '<' && cur_ != 0) {
-      if (block.size() < kMaxFontFaceChars) block += cur_;
-      Next();
+    for (const TCssToken& t : tokens) {
+      if (block.size() + t.Text.size() > kMaxFontFaceChars) break;
+      block += t.Text;
     }
-    if (cur_ == '}') Next();
     list_.addFontFace(block, Base());
   }
 
   // "@import" followed by its address (url(...) or a string) and an optional media list.
-  void readImport(std::string_view rest) {
+  void readImport(const std::vector<TCssToken>& prelude) {
     if (!imports_ || !imports_->Imports) return;
-    rest = trimAscii(rest);
+    size_t i = 0;
+    const auto skipBlanks = [&] {
+      while (i < prelude.size() && prelude[i].Type == T::Whitespace) ++i;
+    };
+    skipBlanks();
+    if (i >= prelude.size()) return;
     std::string href;
-    if (rest.size() >= 4 && lowerAscii(rest.substr(0, 4)) == "url(") {
-      const size_t close = rest.find(')');
-      if (close == std::string_view::npos) return;
-      href = std::string(unquoteCss(trimAscii(rest.substr(4, close - 4))));
-      rest.remove_prefix(close + 1);
-    } else if (!rest.empty() && (rest.front() == '"' || rest.front() == '\'')) {
-      const size_t close = rest.find(rest.front(), 1);
-      if (close == std::string_view::npos) return;
-      href = std::string(rest.substr(1, close - 1));
-      rest.remove_prefix(close + 1);
+    const TCssToken& first = prelude[i++];
+    if (first.Type == T::Url || first.Type == T::String) {
+      href = first.Value;
+    } else if (first.Type == T::Function && lowerAscii(first.Value) == "url") {
+      skipBlanks();
+      if (i >= prelude.size() || prelude[i].Type != T::String) return;
+      href = prelude[i++].Value;
+      skipBlanks();
+      if (i >= prelude.size() || prelude[i++].Type != T::CloseParen) return;
     } else {
       return;
     }
     href = std::string(trimAscii(href));
-    if (href.empty() || !list_.mediaHolds(rest)) return;
+    if (href.empty() || !list_.mediaHolds(joinText(prelude, i))) return;
     TImportState& state = *imports_;
     if (depth_ >= kMaxImportDepth || state.SheetsLeft <= 0) return;
     const std::string url = state.Imports->Resolve(url_, href);
@@ -334,15 +498,6 @@ class TSheetReader : public TDeclarationTarget {
     readSheetText(list_, state.PageCodePage ? std::string_view(decoded) : std::string_view(*text), url::GetURLBase(url),
                   &state, url, depth_ + 1);
     state.Chain.pop_back();
-  }
-
-  void ReadSelectors() {
-    std::string text;
-    while (cur_ != '{' && cur_ != '<' && cur_ != 0) {
-      text += cur_;
-      Next();
-    }
-    for (std::string_view one : splitSelectorGroup(text)) addSelector(trimAscii(one));
   }
 
   // A selector the style list's keys express becomes a key as it always did; any other one the engine can
@@ -369,59 +524,39 @@ class TSheetReader : public TDeclarationTarget {
     }
   }
 
-  void ReadDeclarations() {
-    if (cur_ != '{') return;
-    Next();
+  // A declaration block from its "{" (current) to its "}" (passed) or the end.
+  void readDeclarations() {
+    advance();
     for (;;) {
-      SkipBlanks();
-      std::string name;
-      while (isPropertyNameChar(cur_) || (name.starts_with("--") && isCustomNameChar(cur_))) {
-        name += cur_;
-        Next();
+      switch (tok_.Type) {
+        case T::End: return;
+        case T::CloseCurly: advance(); return;
+        case T::Whitespace:
+        case T::Semicolon: advance(); continue;
+        default: break;
       }
-      // Custom property names and values, and values naming them, keep their letter case.
-      const bool custom = isCustomPropertyName(name);
-      if (!custom) name = lowerAscii(name);
-      SkipBlanks();
-      if (cur_ == ':' || cur_ == '=') {
-        Next();
-        std::string value;
-        // A quoted string may hold ";" and "}"; a line end ends it, as CSS ends an unclosed string.
-        char quote = 0;
-        while (cur_ != 0 && (quote || (cur_ != ';' && cur_ != '}' && cur_ != '<'))) {
-          if (quote && (cur_ == quote || cur_ == '\r')) quote = 0;
-          else if (!quote && (cur_ == '"' || cur_ == '\'')) quote = cur_;
-          value += cur_;
-          Next();
-        }
-        // Generated text and custom properties keep their case; every other value is compared in lower case.
-        const std::string_view trimmed = trimAscii(value);
-        declare(*this, name,
-                custom || keepsCase(name) || mentionsVar(trimmed) ? std::string(trimmed) : lowerAscii(trimmed));
-      }
-      SkipBlanks();
-      if (cur_ == ';') Next();
-      while (!isPropertyNameChar(cur_) && cur_ != '<' && cur_ != '}' && cur_ != 0) Next();
-      if (cur_ == '}' || cur_ == '<' || cur_ == 0) break;
+      declaration_.clear();
+      const bool balanced = collect(&declaration_, kSemicolon | kCloseCurly, nests_ ? TNest::All : TNest::None);
+      if (balanced) declareTokens(*this, declaration_, nests_);
     }
-    if (cur_ == '}') Next();
   }
 
   TStyleList& list_;
   const TStyleCharSource& source_;
   const bool linked_;
   const bool inXml_;
+  const bool nests_;
   TImportState* imports_;
   const std::string url_;
   const int depth_;
   bool importsAllowed_ = true;
-  char cur_ = ' ';
-  char pushed_ = 0;
-  bool hasPushed_ = false;
+  TCssTokenizer* tokens_ = nullptr;
+  TCssToken tok_;
+  // The selectors of the rule and the declaration being read (kept for their room).
+  std::vector<TCssToken> prelude_, declaration_;
   std::vector<std::string> keys_;
   std::vector<TComplexSelector> pendingComplex_;  // the complex selectors of the rule being read
   std::shared_ptr<TRuleDeclarations> complex_;    // their shared declarations, once made
-  uint64_t charsRead_ = 0;
   uint64_t edits_ = 0;
 };
 
@@ -461,8 +596,6 @@ class TInlineTarget : public TDeclarationTarget {
   TProperties& props_;
 };
 
-bool isInlineBlank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
-
 }  // namespace
 
 void ReadStyleSheet(TStyleList& StyleList, char& CurrentChar, const TStyleCharSource& Source, bool IsLinked,
@@ -481,7 +614,12 @@ void readLinkedStyleSheet(TStyleList& styleList, std::string_view text, const st
 
 std::string sheetText(std::string_view bytes, std::string_view charset, int pageCodePage) {
   std::string utf8;
-  if (const auto mark = core::byteOrderMark(bytes)) {
+  // Sheets come in UTF-8 or UTF-16 as browsers read them: a UTF-32LE mark reads as UTF-16LE's, a UTF-32BE
+  // one as no mark.
+  std::optional<core::ByteOrderMark> mark = core::byteOrderMark(bytes);
+  if (mark && mark->codePage == 12000) mark = core::ByteOrderMark{1200, 2};
+  if (mark && mark->codePage == 12001) mark.reset();
+  if (mark) {
     utf8 = core::toUtf8(bytes.substr(mark->length), mark->codePage);
   } else {
     const auto codePageNamed = [&](std::string_view name) -> std::optional<int> {
@@ -518,47 +656,38 @@ void readStyleElement(TStyleList& styleList, THtmlLexer& lexer, const TStyleImpo
   std::string_view media;
   for (size_t i = 0; i < lexer.Attributes.count(); ++i)
     if (lexer.Attributes[i].WhichName == "MEDIA") media = lexer.Attributes[i].Name;
-  char current = lexer.LCh;
   const TStyleCharSource source = [&lexer] { return lexer.ReadChar(); };
-  if (styleList.mediaHolds(media)) {
-    ReadStyleSheet(styleList, current, source, false, std::string(), TSheetOrigin{std::string(), imports, inXml});
-  } else {
-    // Read all the same, to find where the sheet ends, into a list nobody looks at.
-    TStyleList unused;
-    ReadStyleSheet(unused, current, source, false, std::string());
-  }
+  // What follows a "<" is looked at in the lexer's document without reading it, so that a "<" that ends
+  // the sheet leaves the end tag whole.
+  const auto lookahead = [&lexer](std::string_view text) {
+    return std::string_view(lexer.Document()).substr(lexer.bytesRead()).starts_with(text);
+  };
+  // A sheet whose media leave out the screen is read all the same, to find where it ends, into a list
+  // nobody looks at.
+  TStyleList unused;
+  const bool applies = styleList.mediaHolds(media);
+  // Sheets it imports are decoded into the code page the page's attributes are stored in, as linked ones.
+  TImportState importState =
+      importsFrom(TSheetOrigin{std::string(), applies ? imports : nullptr, inXml, lexer.DocCodePage, {}});
+  TSheetReader reader(applies ? styleList : unused, source, false, std::string(), &importState, std::string(), 0,
+                      inXml);
+  reader.Read(lexer.LCh, lookahead);
 }
 
 void ReadInlineStyle(std::string_view Text, TProperties& PropertySet) {
-  const std::string text = lowerAscii(Text);  // Text as written is kept for custom properties and var()
+  // Declarations as an older page's sheet reads them: each ends at its first ";" outside strings.
   TInlineTarget target(PropertySet);
-  size_t i = 0;
-  const size_t n = text.size();
-  auto skipBlanks = [&] {
-    while (i < n && isInlineBlank(text[i])) ++i;
-  };
-  while (i < n) {
-    skipBlanks();
-    const size_t nameStart = i;
-    while (i < n && (isPropertyNameChar(text[i]) ||
-                     (i >= nameStart + 2 && text.compare(nameStart, 2, "--") == 0 && isCustomNameChar(text[i]))))
-      ++i;
-    const bool custom = isCustomPropertyName(std::string_view(text).substr(nameStart, i - nameStart));
-    const std::string name((custom ? Text : std::string_view(text)).substr(nameStart, i - nameStart));
-    skipBlanks();
-    if (i < n && (text[i] == ':' || text[i] == '=')) {
-      ++i;
-      const size_t valueStart = i;
-      while (i < n && text[i] != ';') ++i;
-      std::string value(trimAscii(std::string_view(text).substr(valueStart, i - valueStart)));
-      if (custom || mentionsVar(value)) value = trimAscii(Text.substr(valueStart, i - valueStart));
-      for (char& c : value)
-        if (isInlineBlank(c)) c = ' ';
-      declare(target, name, value);
-    }
-    skipBlanks();
-    if (i < n && text[i] == ';') ++i;
-    while (i < n && !isPropertyNameChar(text[i])) ++i;
+  size_t pos = 0;
+  const TCssCharSource source = [&]() -> char { return pos < Text.size() ? Text[pos++] : 0; };
+  TCssTokenizer tokens(source, 0, false);
+  std::vector<TCssToken> declaration;
+  TCssToken t = tokens.next();
+  while (t.Type != TCssTokenType::End) {
+    declaration.clear();
+    for (; t.Type != TCssTokenType::End && t.Type != TCssTokenType::Semicolon; t = tokens.next())
+      declaration.push_back(std::move(t));
+    declareTokens(target, declaration, false);
+    if (t.Type == TCssTokenType::Semicolon) t = tokens.next();
   }
 }
 

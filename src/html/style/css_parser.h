@@ -1,8 +1,8 @@
 #pragma once
 // The CSS reader: style sheets (STYLE elements and linked sheets) and STYLE attributes. There is no syntax
-// tree: characters are read once, each selector becomes a key of the document's style list (on pages of
-// today a complex rule, applied by specificity) and each declaration (shorthands expanded) goes straight to
-// the style list or to the element's property set.
+// tree: a sheet's tokens (css_tokenizer.h) are read once, each selector becomes a key of the document's style
+// list (on pages of today a complex rule, applied by specificity) and each declaration (shorthands expanded)
+// goes straight to the style list or to the element's property set.
 
 #include <functional>
 #include <memory>

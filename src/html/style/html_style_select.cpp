@@ -111,11 +111,21 @@ class TSelectorReader {
     while (!atEnd() && isBlank(s_[i_])) ++i_;
     return i_ > start;
   }
-  // A name in lower case; empty when there is none here.
+  // A name in lower case; empty when there is none here. The sheet reader hands names over with their
+  // escapes decoded but for a backslash before each character no name holds as it stands ("1st\'x").
   std::string readName() {
-    const size_t start = i_;
-    while (!atEnd() && isNameChar(s_[i_])) ++i_;
-    return lowerAscii(s_.substr(start, i_ - start));
+    std::string name;
+    while (!atEnd()) {
+      if (isNameChar(s_[i_])) {
+        name += s_[i_++];
+      } else if (s_[i_] == '\\' && i_ + 1 < s_.size()) {
+        name += s_[i_ + 1];
+        i_ += 2;
+      } else {
+        break;
+      }
+    }
+    return lowerAscii(name);
   }
 
   bool readCompound(TCompoundSelector& c) {

@@ -102,7 +102,7 @@ struct TParsedSelector {
 };
 
 // One selector of a group (the text between commas). A selector the engine cannot match (an unknown
-// pseudo-class, a pseudo-element, escapes) is not Valid.
+// pseudo-class or pseudo-element) is not Valid. In names a backslash takes the next character as it is.
 TParsedSelector parseSelector(std::string_view text);
 
 // The selectors of a group: the text split at commas outside brackets, parentheses and quotes.
