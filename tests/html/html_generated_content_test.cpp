@@ -45,6 +45,10 @@ TEST(GeneratedContent, TextOfBeforeAndAfterInPagesOfToday) {
        "</style><p>x<p class=n>y",
        {"A;b}Ax ", "y "}},
       {"<style>p::before { content: \"Tip: \" } p::first-letter { color: red }</style><p>x", {"Tip: x "}},
+      // A SPAN's pseudo-element does not take its element's counter-increment too.
+      {"<style>div { counter-reset: c } span { counter-increment: c } span::before { content: counter(c) }"
+       "</style><div><span></span> <span>x</span></div>",
+       {"1 2x "}},
   };
   for (const Case& c : cases) {
     const auto doc = build(std::string("<!DOCTYPE html><meta charset=utf-8>") + c.html);

@@ -290,6 +290,12 @@ void THtmlParser::generateContent(const TAttributeList& a) {
     if (!Doc.Styles.hasPseudoElementRules(which)) continue;
     auto part = std::make_shared<TProperties>();
     part->InheritFrom(which, element);
+    // A pseudo-element takes only what is inherited, even from a SPAN, whose content otherwise takes
+    // everything it has (its counter-increment would count twice).
+    for (int i = 0; i < PropCount; ++i) {
+      if (propertyInherits(i)) continue;
+      part->setProp(i, i >= kFirstBoxProp && i <= kLastBoxProp ? TPropValue(kUnsetLength) : TPropValue());
+    }
     if (!part->applyPseudoElementRules(Doc.Styles, Stack, index, which) || part->NotDisplayed()) continue;
     const std::string* content = std::get_if<std::string>(&part->prop(Content));
     if (!content) continue;
