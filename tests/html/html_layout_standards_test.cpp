@@ -277,5 +277,52 @@ TEST(HtmlLayoutStandards, TheReaderOpensAndClosesADetails) {
   EXPECT_EQ(flipped->Disclosures[0].Summary->BorderBox.Top, box.Top);
 }
 
+// Advances of 6.4 pixels, the pen rounded to whole pixels as a host with fractional fonts gives them.
+class TFractionalMetrics : public FixedMetricsPlatform {
+ public:
+  int textAdvances(TFontHandle, std::u16string_view text, int* advances) override {
+    int exact = 0, total = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      exact += 64;
+      const int pen = (exact + 5) / 10;
+      if (advances) advances[i] = pen - total;
+      total = pen;
+    }
+    return total;
+  }
+};
+
+TEST(HtmlLayoutStandards, TextAfterARunInTheSameFontStandsWhereOneRunWouldPutIt) {
+  // A run of another colour or a ::before in the font of its element ends where the same text in one run
+  // would, to the pixel: the text after it does not move.
+  const auto widths = [](const std::string& html) {
+    TFractionalMetrics metrics;
+    testing::TFixedImages images;
+    testing::TFixedResources resources;
+    THtmlHost host{&metrics, &images, &resources, &metrics, kDefaultPixelsPerInch};
+    TSectionList doc(&host);
+    doc.SetDefaults();
+    ParseHtmlText(kToday + html, doc);
+    int scrollWidth = 0;
+    doc.LayOut(metrics, 600, 400, scrollWidth);
+    std::vector<int> out;
+    std::function<void(const TCellBasic&)> walk = [&](const TCellBasic& cell) {
+      for (const auto& item : cell.Items) {
+        if (const auto* b = dynamic_cast<const TBlock*>(item.get()); b && b->MyCell) walk(*b->MyCell);
+        const auto* s = dynamic_cast<const TSection*>(item.get());
+        if (!s || !out.empty() || s->Buff.size() < 8) continue;
+        for (int k = 0; k <= 8; ++k) out.push_back(s->piecesWidth(0, k));
+      }
+    };
+    walk(doc);
+    return out;
+  };
+  const std::vector<int> one = widths("<p>abcdefgh");
+  ASSERT_EQ(one.size(), 9u);
+  EXPECT_EQ(widths("<p>a<span style=\"color:red\">bc</span>defgh"), one);
+  EXPECT_EQ(widths("<style>p::before { content: \"abc\" }</style><p>defgh"), one);
+  EXPECT_EQ(widths("<p><b style=\"font-weight:normal\">abcd</b><i style=\"font-style:normal\">efgh</i>"), one);
+}
+
 }  // namespace
 }  // namespace lumora::html

@@ -431,11 +431,23 @@ void TSection::measureAdvances(ITextMetrics& metrics) {
   for (size_t r = 0; r < Fonts.size(); ++r) {
     TFontObj& run = *Fonts[r];
     run.realize(metrics);
-    const size_t from = static_cast<size_t>(std::clamp(run.Pos, 0, static_cast<int>(n)));
-    const size_t to =
-        r + 1 < Fonts.size() ? static_cast<size_t>(std::clamp(Fonts[r + 1]->Pos, 0, static_cast<int>(n))) : n;
     int hyphen = 0;
     M.HyphenWidths[r] = textExtent(metrics, run.Handle, run.TheFont.CharExtra, u"-", &hyphen);
+  }
+  const auto startOf = [&](size_t r) {
+    return r < Fonts.size() ? static_cast<size_t>(std::clamp(Fonts[r]->Pos, 0, static_cast<int>(n))) : n;
+  };
+  for (size_t r = 0; r < Fonts.size();) {
+    const TFontObj& run = *Fonts[r];
+    // Runs that follow each other in the same font (an element of another colour, generated text) are
+    // measured as one: each run rounding its own width to whole pixels would set the text after it a pixel
+    // off from the same text in one run.
+    size_t next = r + 1;
+    while (next < Fonts.size() && Fonts[next]->Handle == run.Handle &&
+           Fonts[next]->TheFont.CharExtra == run.TheFont.CharExtra)
+      ++next;
+    const size_t from = startOf(r), to = startOf(next);
+    r = next;
     if (to <= from) continue;
     // One buffer for every run of every section: measuring is the layout's most frequent step.
     thread_local std::vector<int> widths;
