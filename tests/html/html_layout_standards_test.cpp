@@ -324,5 +324,54 @@ TEST(HtmlLayoutStandards, TextAfterARunInTheSameFontStandsWhereOneRunWouldPutIt)
   EXPECT_EQ(widths("<p><b style=\"font-weight:normal\">abcd</b><i style=\"font-style:normal\">efgh</i>"), one);
 }
 
+TEST(HtmlLayoutStandards, GeneratedContentShownAsABlockStandsOnALineOfItsOwn) {
+  struct Place {
+    std::string text;
+    int dx, dy;  // from the first line's left and top
+  };
+  struct Case {
+    const char* label;
+    std::string page;
+    std::vector<Place> lines;
+  };
+  const std::string both = "<style>div::before { content: \"a\"; display: block } div::after { content: \"c\"; ";
+  const Case cases[] = {
+      {"in the line", "<style>div::before { content: \"a\" }</style><div>b</div>", {{"ab", 0, 0}}},
+      {"::before and ::after as blocks",
+       both + "display: block }</style><div>b</div>",
+       {{"a", 0, 0}, {"b", 0, 16}, {"c", 0, 32}}},
+      {"display: inherit from a DIV",
+       both + "display: inherit }</style><div>b</div>",
+       {{"a", 0, 0}, {"b", 0, 16}, {"c", 0, 32}}},
+      {"an element without text", both + "display: block }</style><div></div>", {{"a", 0, 0}, {"c", 0, 16}}},
+      {"its own margins",
+       "<style>div::before { content: \"a\"; display: block; margin: 8px 20px }</style><div>b</div>",
+       {{"a", 0, 0}, {"b", -20, 24}}},
+      {"a line end kept by white-space: pre",
+       "<style>div::before { content: \"a\\A b\"; white-space: pre }</style><div>c</div>",
+       {{"a", 0, 0}, {"bc", 0, 16}}},
+      {"a line end collapsed otherwise",
+       "<style>div::before { content: \"a\\A b\" }</style><div>c</div>",
+       {{"a bc", 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    const TLaidOut laid(kToday + c.page, 400);
+    const std::vector<testing::TLine> lines = laid.lines();
+    EXPECT_EQ(lines.size(), c.lines.size()) << c.label;
+    for (size_t i = 0; i < std::min(lines.size(), c.lines.size()); ++i) {
+      EXPECT_EQ(lines[i].Text, c.lines[i].text) << c.label;
+      EXPECT_EQ(lines[i].X - lines[0].X, c.lines[i].dx) << c.label << " " << c.lines[i].text;
+      EXPECT_EQ(lines[i].Y - lines[0].Y, c.lines[i].dy) << c.label << " " << c.lines[i].text;
+    }
+  }
+  // display: list-item: an item with its marker.
+  const TLaidOut item(
+      kToday + "<style>div::before { content: \"a\"; display: list-item; margin-left: 1em }</style><div>b</div>", 400);
+  const auto* li = dynamic_cast<const TBlockLI*>(&item.block("before"));
+  ASSERT_NE(li, nullptr);
+  EXPECT_EQ(li->Marker, TBlockLI::TMarker::Disc);
+  EXPECT_EQ(lineTexts(item), (std::vector<std::string>{"a", "b"}));
+}
+
 }  // namespace
 }  // namespace lumora::html

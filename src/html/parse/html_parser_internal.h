@@ -208,8 +208,13 @@ class THtmlParser {
   // For the element just pushed (with attributes A) of a page built from its tree: its counters, and the
   // text of its ::before (added with its first text or at its end) and ::after (added at its end tag).
   void generateContent(const TAttributeList& a);
+  // The display of an element of Tag with set P: its own, or the box its tag has when no rule names one.
+  static std::string elementDisplay(std::string_view tag, const TProperties& p);
   std::string generatedTextOf(const TGenerated& g);
   void emitGenerated(const std::string& utf8, TProperties& props);
+  // The text of a ::before or ::after: in the line, or a block of its own when its display is block or
+  // list-item.
+  void emitGeneratedBox(const std::string& utf8, TProperties& props);
   // Adds the ::before texts still waiting.
   void flushBefore();
   // At a tag: the ::before and ::after of the element it ends, when it ends one that has them.

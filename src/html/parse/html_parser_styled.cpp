@@ -259,6 +259,14 @@ void THtmlParser::doBodyTag() {
   newSection();
 }
 
+std::string THtmlParser::elementDisplay(std::string_view tag, const TProperties& p) {
+  if (const std::string* display = std::get_if<std::string>(&p.prop(Display)); display && !display->empty())
+    return lowerAscii(trimAscii(*display));
+  if (tag == "li") return "list-item";
+  if (tag == "td" || tag == "th" || tag == "caption") return "table-cell";
+  return holdsFirstLetter(tag, p) ? "block" : "inline";
+}
+
 bool THtmlParser::isOpen(uint64_t end) const { return end > static_cast<uint64_t>(std::max(L.TagPos, 0)); }
 
 void THtmlParser::generateContent(const TAttributeList& a) {
@@ -297,6 +305,10 @@ void THtmlParser::generateContent(const TAttributeList& a) {
       part->setProp(i, i >= kFirstBoxProp && i <= kLastBoxProp ? TPropValue(kUnsetLength) : TPropValue());
     }
     if (!part->applyPseudoElementRules(Doc.Styles, Stack, index, which) || part->NotDisplayed()) continue;
+    if (const std::string* d = std::get_if<std::string>(&part->prop(Display)); d && part->pending(Display)) {
+      // display: inherit takes the element's box, which for most tags no rule names.
+      if (lowerAscii(trimAscii(*d)) == "inherit") part->setProp(Display, elementDisplay((*Tree)[node].Name, element));
+    }
     const std::string* content = std::get_if<std::string>(&part->prop(Content));
     if (!content) continue;
     TGenerated g{endOf(node), *content, part, utf8Attributes(a)};
@@ -326,25 +338,61 @@ std::string THtmlParser::generatedTextOf(const TGenerated& g) {
 
 void THtmlParser::emitGenerated(const std::string& utf8, TProperties& props) {
   if (utf8.empty()) return;
-  // Blanks collapse as in any text the element does not keep as it is.
-  const bool keep = keepsSpaces(props.whiteSpace());
+  // Blanks collapse as in any text the element does not keep as it is; a line end it keeps ("\A" under
+  // white-space: pre) ends the line.
+  const TWhiteSpace whiteSpace = props.whiteSpace();
+  const bool keep = keepsSpaces(whiteSpace), keepLines = keepsLineEnds(whiteSpace);
   TokenObj text;
+  const auto flush = [&] {
+    if (text.count() == 0) return;
+    ensureSection();
+    Section->StartLinkRun(props, LinkOpen ? CurrentUrlTarget : nullptr);
+    Section->AppendToken(text, props);
+    text = TokenObj();
+  };
   for (const char16_t c : toWide(utf8, kUtf8CodePage)) {
+    if (keepLines && c == u'\n') {
+      flush();
+      keptLineEnd(L.TagPos);
+      continue;
+    }
     const bool blank = c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
     if (blank && !keep && text.count() > 0 && text.S().back() == u' ') continue;
     text.addUnicodeChar(blank && !keep ? u' ' : c, L.TagPos);
   }
-  ensureSection();
-  Section->StartLinkRun(props, LinkOpen ? CurrentUrlTarget : nullptr);
-  Section->AppendToken(text, props);
+  flush();
   changeFont();
+}
+
+void THtmlParser::emitGeneratedBox(const std::string& utf8, TProperties& props) {
+  const std::string* display = std::get_if<std::string>(&props.prop(Display));
+  const std::string d = display ? lowerAscii(trimAscii(*display)) : std::string();
+  if ((d != "block" && d != "list-item") || BlockCount >= BlockLimit || Depth.Block >= kMaxBlockNesting)
+    return emitGenerated(utf8, props);
+  // A block of its own where its element's content starts or ends: the text around it goes on in sections
+  // of their own, and a section that holds nothing yet is not kept (it would be an empty line).
+  const TNesting nesting(Depth.Block);
+  const bool inText = Section != nullptr;
+  if (Section && Section->isBlank() && Section->Images.empty()) dropSection();
+  else sectionClose();
+  Stack.push(std::make_unique<TProperties>(props));
+  TCellBasic* parent = SectionList;
+  TBlock* b = d == "list-item" ? enterBlock<TBlockLI>(nullptr, TListKind::None, "li", Mode.ListLevel, 1, false, '1')
+                               : enterBlock(nullptr);
+  newSection();
+  emitGenerated(utf8, Top());
+  sectionClose();
+  pop();
+  b->takeTrailingParagraphMargin();
+  SectionList = parent;
+  if (inText) newSection();  // the text being added goes on after the block
 }
 
 void THtmlParser::flushBefore() {
   std::vector<TGenerated> pending;
   pending.swap(PendingBefore);
   for (TGenerated& g : pending)
-    if (g.End >= static_cast<uint64_t>(std::max(L.TagPos, 0))) emitGenerated(g.Content, *g.Props);
+    if (g.End >= static_cast<uint64_t>(std::max(L.TagPos, 0))) emitGeneratedBox(g.Content, *g.Props);
 }
 
 void THtmlParser::atEndTag() {
@@ -362,7 +410,7 @@ void THtmlParser::atEndTag() {
     Counters.reset(*reset, g.End, open);
   if (const std::string* increment = std::get_if<std::string>(&g.Props->prop(CounterIncrement)))
     Counters.increment(*increment, open);
-  emitGenerated(generatedTextOf(g), *g.Props);
+  emitGeneratedBox(generatedTextOf(g), *g.Props);
 }
 
 }  // namespace lumora::html
