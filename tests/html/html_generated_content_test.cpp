@@ -45,6 +45,7 @@ TEST(GeneratedContent, TextOfBeforeAndAfterInPagesOfToday) {
        "</style><p>x<p class=n>y",
        {"A;b}Ax ", "y "}},
       {"<style>p::before { content: \"Tip: \" } p::first-letter { color: red }</style><p>x", {"Tip: x "}},
+      {"<style>p::before { content: \"a\"; content: counter(c, \".\") }</style><p>x", {"ax "}},
       // A SPAN's pseudo-element does not take its element's counter-increment too.
       {"<style>div { counter-reset: c } span { counter-increment: c } span::before { content: counter(c) }"
        "</style><div><span></span> <span>x</span></div>",
@@ -74,7 +75,14 @@ TEST(GeneratedContent, CounterStylesAndBadValues) {
                         {2, "lower-greek", "\xCE\xB2"},
                         {3, "none", ""},
                         {-2, "lower-roman", "-2"},
-                        {5, "unknown-style", "5"}};
+                        {5, "unknown-style", "5"},
+                        {25, "lower-greek", "\xCE\xB1\xCE\xB1"},
+                        {1, "square", "\xE2\x97\xBE"},
+                        {9999, "armenian", "\xD5\x94\xD5\x8B\xD5\x82\xD4\xB9"},
+                        {10000, "armenian", "10000"},
+                        {8, "georgian", "\xE1\x83\xB1"},
+                        {19999, "georgian", "\xE1\x83\xB5\xE1\x83\xB0\xE1\x83\xA8\xE1\x83\x9F\xE1\x83\x97"},
+                        {0, "georgian", "0"}};
   for (const Case& c : cases) EXPECT_EQ(counterText(c.value, c.style), c.text) << c.value << " " << c.style;
 
   TCounters counters;
@@ -82,6 +90,15 @@ TEST(GeneratedContent, CounterStylesAndBadValues) {
   TGeneratedContext context{nullptr, &counters, {}, &depth};
   for (const char* bad : {"url(x.png)", "\"open", "counter(", "attr(x", "normal", "none", "42", "counters(a)"})
     EXPECT_FALSE(generatedText(bad, context).has_value()) << bad;
+  // Values CSS does not read drop their declaration, so an earlier one stays.
+  for (const char* good : {"normal", "none", "\"a\" attr(title) counter(c) counter(c, lower-roman)",
+                           "counters(c, \".\") counters(c, \".\", upper-alpha)", "url(x.png) \"a\"", "url(\"x).png\")",
+                           "open-quote no-close-quote"})
+    EXPECT_TRUE(isContentValue(good)) << good;
+  for (const char* bad :
+       {"", "counter(c, \".\")", "counter(c, decimal, \".\")", "counter(c, decimal, decimal)", "counters(c)",
+        "counters(c, decimal)", "attr()", "\"a\" none", "normal \"a\"", "42", "counter(1)", "image(x.png)", "\"open"})
+    EXPECT_FALSE(isContentValue(bad)) << bad;
   EXPECT_EQ(generatedText("close-quote \"x\"", context), "x");  // no open quote: the close draws nothing
   EXPECT_EQ(depth, 0);
   // A long value stops at the limit instead of growing with every repeat.

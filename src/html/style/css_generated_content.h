@@ -46,6 +46,10 @@ struct TGeneratedContext {
   int* QuoteDepth = nullptr;  // open-quote and close-quote nesting, kept across the page
 };
 
+// Whether a `content` value is one CSS reads (normal, none, or a list of strings, url(), attr(), counter(),
+// counters() and quotes); a declaration with any other is dropped.
+bool isContentValue(std::string_view content);
+
 // The text (UTF-8) of a `content` value; nothing for "normal", "none" and values not understood.
 std::optional<std::string> generatedText(std::string_view content, const TGeneratedContext& context);
 
