@@ -347,7 +347,14 @@ void THtmlParser::emitGenerated(const std::string& utf8, TProperties& props) {
     if (text.count() == 0) return;
     ensureSection();
     Section->StartLinkRun(props, LinkOpen ? CurrentUrlTarget : nullptr);
+    // Its own white-space says whether its text may break and keeps its spaces; the element's text after it
+    // sets the section's again.
+    const bool noBreak = Section->NoBreak, keepSpaces = Section->KeepSpaces;
+    Section->NoBreak = Mode.NoBreak || !wrapsLines(whiteSpace);
+    Section->KeepSpaces = keep;
     Section->AppendToken(text, props);
+    Section->NoBreak = noBreak;
+    Section->KeepSpaces = keepSpaces;
     text = TokenObj();
   };
   for (const char16_t c : toWide(utf8, kUtf8CodePage)) {
