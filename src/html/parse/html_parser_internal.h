@@ -204,6 +204,10 @@ class THtmlParser {
     std::string Content;  // the content value; for ::before, its text once worked out
     std::shared_ptr<TProperties> Props;
     TAttributeList Attributes;  // the element's, for attr()
+    // The source position its characters take: inside its element's start tag (::before) or end tag
+    // (::after), where no text of the page is, so a box of its own surrounds only them.
+    int Pos = 0;
+    uint64_t ElementSerial = 0;  // the element's property set
   };
   // For the element just pushed (with attributes A) of a page built from its tree: its counters, and the
   // text of its ::before (added with its first text or at its end) and ::after (added at its end tag).
@@ -211,10 +215,13 @@ class THtmlParser {
   // The display of an element of Tag with set P: its own, or the box its tag has when no rule names one.
   static std::string elementDisplay(std::string_view tag, const TProperties& p);
   std::string generatedTextOf(const TGenerated& g);
-  void emitGenerated(const std::string& utf8, TProperties& props);
+  // Pos: the source position of its characters (the current tag's when negative).
+  void emitGenerated(const std::string& utf8, TProperties& props, int pos = -1);
+  // Records the border, padding and background of inline generated text at Pos, in source order.
+  void noteGeneratedBox(TProperties& props, int pos);
   // The text of a ::before or ::after: in the line, or a block of its own when its display is block or
   // list-item.
-  void emitGeneratedBox(const std::string& utf8, TProperties& props);
+  void emitGeneratedBox(const std::string& utf8, TGenerated& g);
   // Adds the ::before texts still waiting.
   void flushBefore();
   // At a tag: the ::before and ::after of the element it ends, when it ends one that has them.

@@ -312,6 +312,8 @@ void THtmlParser::generateContent(const TAttributeList& a) {
     const std::string* content = std::get_if<std::string>(&part->prop(Content));
     if (!content) continue;
     TGenerated g{endOf(node), *content, part, utf8Attributes(a)};
+    g.Pos = which == "before" ? a.TagPos + 1 : Written.Ends[node] + 1;
+    g.ElementSerial = element.serialNumber();
     if (which == "before") {
       counters(*part, endOf(node));
       g.Content = generatedTextOf(g);
@@ -336,8 +338,9 @@ std::string THtmlParser::generatedTextOf(const TGenerated& g) {
   return generatedText(g.Content, context).value_or(std::string());
 }
 
-void THtmlParser::emitGenerated(const std::string& utf8, TProperties& props) {
+void THtmlParser::emitGenerated(const std::string& utf8, TProperties& props, int pos) {
   if (utf8.empty()) return;
+  if (pos < 0) pos = L.TagPos;
   // Blanks collapse as in any text the element does not keep as it is; a line end it keeps ("\A" under
   // white-space: pre) ends the line.
   const TWhiteSpace whiteSpace = props.whiteSpace();
@@ -360,22 +363,60 @@ void THtmlParser::emitGenerated(const std::string& utf8, TProperties& props) {
   for (const char16_t c : toWide(utf8, kUtf8CodePage)) {
     if (keepLines && c == u'\n') {
       flush();
-      keptLineEnd(L.TagPos);
+      keptLineEnd(pos);
       continue;
     }
     const bool blank = c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
     if (blank && !keep && text.count() > 0 && text.S().back() == u' ') continue;
-    text.addUnicodeChar(blank && !keep ? u' ' : c, L.TagPos);
+    text.addUnicodeChar(blank && !keep ? u' ' : c, pos);
   }
   flush();
   changeFont();
 }
 
-void THtmlParser::emitGeneratedBox(const std::string& utf8, TProperties& props) {
+void THtmlParser::noteGeneratedBox(TProperties& props, int pos) {
+  if (!props.isVisible()) return;
+  TVMarginArray box;
+  getVMarginArray(props, box);
+  TMarginArray values;
+  InlineBoxValues(box, 200, props.EmSize, props.ExSize, values);
+  static constexpr int kWidth[] = {BorderLeftWidth, BorderTopWidth, BorderRightWidth, BorderBottomWidth};
+  static constexpr int kPadding[] = {PaddingLeft, PaddingTop, PaddingRight, PaddingBottom};
+  static constexpr int kStyle[] = {BorderLeftStyle, BorderTopStyle, BorderRightStyle, BorderBottomStyle};
+  static constexpr int kColor[] = {BorderLeftColor, BorderTopColor, BorderRightColor, BorderBottomColor};
+  TInlineRec rec;
+  rec.StartB = pos;
+  rec.EndB = pos + 1;
+  rec.PropSerial = props.serialNumber();
+  rec.BorderStyle = props.BorderStyleCode();
+  bool padded = false;
+  for (size_t i = 0; i < 4; ++i) {
+    rec.Paddings[i] = std::max(0, values[kPadding[i]]);
+    padded = padded || rec.Paddings[i] > 0;
+    if (rec.BorderStyle == 0) continue;
+    rec.Widths[i] = std::max(0, values[kWidth[i]]);
+    rec.Styles[i] = box.integer(kStyle[i]) ? *box.integer(kStyle[i]) : 0;
+    const int* c = box.integer(kColor[i]);
+    rec.Colors[i] = c && *c != kColorNone ? *c : props.colorValue();
+  }
+  // A background alone is the text's own (its runs paint it); padding or a border make a box.
+  if (rec.BorderStyle == 0 && !padded) return;
+  if (const int* bg = std::get_if<int>(&props.prop(BackgroundColor))) rec.BackgroundColor = *bg;
+  auto& list = Doc.InlineList;
+  const auto at =
+      std::upper_bound(list.begin(), list.end(), pos, [](int p, const TInlineRec& r) { return p < r.StartB; });
+  list.insert(at, rec);
+}
+
+void THtmlParser::emitGeneratedBox(const std::string& utf8, TGenerated& g) {
+  TProperties& props = *g.Props;
   const std::string* display = std::get_if<std::string>(&props.prop(Display));
   const std::string d = display ? lowerAscii(trimAscii(*display)) : std::string();
-  if ((d != "block" && d != "list-item") || BlockCount >= BlockLimit || Depth.Block >= kMaxBlockNesting)
-    return emitGenerated(utf8, props);
+  if ((d != "block" && d != "list-item") || BlockCount >= BlockLimit || Depth.Block >= kMaxBlockNesting) {
+    emitGenerated(utf8, props, g.Pos);
+    if (!utf8.empty()) noteGeneratedBox(props, g.Pos);
+    return;
+  }
   // A block of its own where its element's content starts or ends: the text around it goes on in sections
   // of their own, and a section that holds nothing yet is not kept (it would be an empty line).
   const TNesting nesting(Depth.Block);
@@ -387,7 +428,7 @@ void THtmlParser::emitGeneratedBox(const std::string& utf8, TProperties& props) 
   TBlock* b = d == "list-item" ? enterBlock<TBlockLI>(nullptr, TListKind::None, "li", Mode.ListLevel, 1, false, '1')
                                : enterBlock(nullptr);
   newSection();
-  emitGenerated(utf8, Top());
+  emitGenerated(utf8, Top(), g.Pos);
   sectionClose();
   pop();
   b->takeTrailingParagraphMargin();
@@ -399,7 +440,7 @@ void THtmlParser::flushBefore() {
   std::vector<TGenerated> pending;
   pending.swap(PendingBefore);
   for (TGenerated& g : pending)
-    if (g.End >= static_cast<uint64_t>(std::max(L.TagPos, 0))) emitGeneratedBox(g.Content, *g.Props);
+    if (g.End >= static_cast<uint64_t>(std::max(L.TagPos, 0))) emitGeneratedBox(g.Content, g);
 }
 
 void THtmlParser::atEndTag() {
@@ -417,7 +458,12 @@ void THtmlParser::atEndTag() {
     Counters.reset(*reset, g.End, open);
   if (const std::string* increment = std::get_if<std::string>(&g.Props->prop(CounterIncrement)))
     Counters.increment(*increment, open);
-  emitGeneratedBox(generatedTextOf(g), *g.Props);
+  const std::string text = generatedTextOf(g);
+  emitGeneratedBox(text, g);
+  // The element's own box reaches over its ::after, whose text sits inside the end tag.
+  if (!text.empty())
+    for (TInlineRec& rec : Doc.InlineList)
+      if (rec.PropSerial == g.ElementSerial && rec.EndB < 0) rec.EndB = g.Pos + 1;
 }
 
 }  // namespace lumora::html
