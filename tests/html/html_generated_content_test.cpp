@@ -2,6 +2,7 @@
 // the page is read; the program's own pages (no current document type) get none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,13 @@ TEST(GeneratedContent, TextOfBeforeAndAfterInPagesOfToday) {
     const auto doc = build(std::string("<!DOCTYPE html><meta charset=utf-8>") + c.html);
     EXPECT_EQ(sectionTexts(*doc), c.texts) << c.html;
   }
+  // A picture of url() is an image in the text; one that is not there shows nothing.
+  const auto pictured = build("<!DOCTYPE html><style>p::before { content: \"a\" url(pic.png) \"x \" }</style><p>y");
+  EXPECT_EQ(sectionTexts(*pictured), Texts{"a\\ox y "});
+  const std::vector<std::string> lines = testing::dumpLines(*pictured);
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.starts_with("image 1 src=\"pic.png\""); }),
+            lines.end());
   // The program's own pages keep their text as it was.
   const auto old = build("<style>p::before { content: \"no \" }</style><p>x");
   EXPECT_EQ(sectionTexts(*old), Texts{"x "});
@@ -99,6 +107,15 @@ TEST(GeneratedContent, CounterStylesAndBadValues) {
        {"", "counter(c, \".\")", "counter(c, decimal, \".\")", "counter(c, decimal, decimal)", "counters(c)",
         "counters(c, decimal)", "attr()", "\"a\" none", "normal \"a\"", "42", "counter(1)", "image(x.png)", "\"open"})
     EXPECT_FALSE(isContentValue(bad)) << bad;
+  // url() pictures stand where they come in the text.
+  const auto value = contentValue("\"a\" url(x.png) \"b\" url( 'y z.png' )", context);
+  ASSERT_TRUE(value.has_value());
+  EXPECT_EQ(value->Text, "ab");
+  ASSERT_EQ(value->Images.size(), 2u);
+  EXPECT_EQ(value->Images[0].At, 1u);
+  EXPECT_EQ(value->Images[0].Url, "x.png");
+  EXPECT_EQ(value->Images[1].At, 2u);
+  EXPECT_EQ(value->Images[1].Url, "y z.png");
   EXPECT_EQ(generatedText("close-quote \"x\"", context), "x");  // no open quote: the close draws nothing
   EXPECT_EQ(depth, 0);
   // A long value stops at the limit instead of growing with every repeat.

@@ -298,9 +298,11 @@ TEST(HtmlLayoutStandards, TextAfterARunInTheSameFontStandsWhereOneRunWouldPutIt)
   const auto widths = [](const std::string& html) {
     TFractionalMetrics metrics;
     testing::TFixedImages images;
+    images.Images["/PUB/X.PNG"] = testing::solidPicture(10, 10);
     testing::TFixedResources resources;
     THtmlHost host{&metrics, &images, &resources, &metrics, kDefaultPixelsPerInch};
     TSectionList doc(&host);
+    doc.DocumentPath = "/pub/page.htm";
     doc.SetDefaults();
     ParseHtmlText(kToday + html, doc);
     int scrollWidth = 0;
@@ -322,6 +324,12 @@ TEST(HtmlLayoutStandards, TextAfterARunInTheSameFontStandsWhereOneRunWouldPutIt)
   EXPECT_EQ(widths("<p>a<span style=\"color:red\">bc</span>defgh"), one);
   EXPECT_EQ(widths("<style>p::before { content: \"abc\" }</style><p>defgh"), one);
   EXPECT_EQ(widths("<p><b style=\"font-weight:normal\">abcd</b><i style=\"font-style:normal\">efgh</i>"), one);
+  // Text after a picture starts from the whole pixel the picture ends at, as a line's text does.
+  const std::vector<int> pictured = widths("<p>abc<img src=x.png>defgh");
+  ASSERT_EQ(pictured.size(), 9u);
+  EXPECT_EQ(pictured[4] - pictured[3], 10);
+  EXPECT_EQ((std::vector<int>{pictured[5] - pictured[4], pictured[6] - pictured[4], pictured[7] - pictured[4]}),
+            (std::vector<int>{one[1], one[2], one[3]}));
 }
 
 TEST(HtmlLayoutStandards, GeneratedContentShownAsABlockStandsOnALineOfItsOwn) {

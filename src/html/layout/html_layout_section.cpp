@@ -451,14 +451,20 @@ void TSection::measureAdvances(ITextMetrics& metrics) {
     if (to <= from) continue;
     // One buffer for every run of every section: measuring is the layout's most frequent step.
     thread_local std::vector<int> widths;
-    widths.resize(to - from);
-    textExtent(metrics, run.Handle, run.TheFont.CharExtra, std::u16string_view(Buff).substr(from, to - from),
-               widths.data());
-    for (size_t i = from; i < to; ++i) {
-      const char16_t c = Buff[i];
-      M.Adv[i] = (isPlaceholderCode(c) || c == kLineBreakCode)
-                     ? int16_t{0}
-                     : static_cast<int16_t>(std::clamp(widths[i - from], -32768, 32767));
+    // Objects, controls and line breaks take no room of the text's: the text after one is measured afresh,
+    // from the whole pixel the object ends at.
+    for (size_t piece = from; piece < to;) {
+      size_t end = piece;
+      while (end < to && !isPlaceholderCode(Buff[end]) && Buff[end] != kLineBreakCode) ++end;
+      if (end > piece) {
+        widths.resize(end - piece);
+        textExtent(metrics, run.Handle, run.TheFont.CharExtra, std::u16string_view(Buff).substr(piece, end - piece),
+                   widths.data());
+        for (size_t i = piece; i < end; ++i)
+          M.Adv[i] = static_cast<int16_t>(std::clamp(widths[i - piece], -32768, 32767));
+      }
+      if (end < to) M.Adv[end] = 0;
+      piece = end + 1;
     }
   }
   M.WidthsKnown = false;

@@ -316,15 +316,15 @@ void THtmlParser::generateContent(const TAttributeList& a) {
     g.ElementSerial = element.serialNumber();
     if (which == "before") {
       counters(*part, endOf(node));
-      g.Content = generatedTextOf(g);
-      if (!g.Content.empty()) PendingBefore.push_back(std::move(g));
+      g.Value = generatedValueOf(g);
+      if (!g.Value.empty()) PendingBefore.push_back(std::move(g));
     } else {
       AfterAt.insert_or_assign(Written.Ends[node], std::move(g));
     }
   }
 }
 
-std::string THtmlParser::generatedTextOf(const TGenerated& g) {
+TContentValue THtmlParser::generatedValueOf(const TGenerated& g) {
   TGeneratedContext context;
   context.Attribute = [&g](std::string_view name) -> std::optional<std::string> {
     for (size_t i = 0; i < g.Attributes.count(); ++i)
@@ -335,7 +335,7 @@ std::string THtmlParser::generatedTextOf(const TGenerated& g) {
   const std::string* quotes = std::get_if<std::string>(&g.Props->prop(Quotes));
   context.Quotes = quotes ? std::string_view(*quotes) : std::string_view();
   context.QuoteDepth = &QuoteDepth;
-  return generatedText(g.Content, context).value_or(std::string());
+  return contentValue(g.Content, context).value_or(TContentValue());
 }
 
 void THtmlParser::emitGenerated(const std::string& utf8, TProperties& props, int pos) {
@@ -408,13 +408,34 @@ void THtmlParser::noteGeneratedBox(TProperties& props, int pos) {
   list.insert(at, rec);
 }
 
-void THtmlParser::emitGeneratedBox(const std::string& utf8, TGenerated& g) {
+void THtmlParser::emitGeneratedValue(const TContentValue& value, TProperties& props, int pos) {
+  size_t from = 0;
+  for (const TContentImage& image : value.Images) {
+    emitGenerated(value.Text.substr(from, image.At - from), props, pos);
+    from = image.At;
+    TAttributeList a;
+    a.TagPos = pos;
+    TAttribute& src = a.addNew();
+    src.Which = SrcSy;
+    src.WhichName = "SRC";
+    src.Name = image.Url;
+    // A picture that is not there shows nothing, as an IMG with an empty ALT.
+    TAttribute& alt = a.addNew();
+    alt.Which = AltSy;
+    alt.WhichName = "ALT";
+    ensureSection();
+    Section->InsertImage(a, props, pos)->AltWhenBroken = true;
+  }
+  emitGenerated(value.Text.substr(from), props, pos);
+}
+
+void THtmlParser::emitGeneratedBox(const TContentValue& value, TGenerated& g) {
   TProperties& props = *g.Props;
   const std::string* display = std::get_if<std::string>(&props.prop(Display));
   const std::string d = display ? lowerAscii(trimAscii(*display)) : std::string();
   if ((d != "block" && d != "list-item") || BlockCount >= BlockLimit || Depth.Block >= kMaxBlockNesting) {
-    emitGenerated(utf8, props, g.Pos);
-    if (!utf8.empty()) noteGeneratedBox(props, g.Pos);
+    emitGeneratedValue(value, props, g.Pos);
+    if (!value.empty()) noteGeneratedBox(props, g.Pos);
     return;
   }
   // A block of its own where its element's content starts or ends: the text around it goes on in sections
@@ -428,7 +449,7 @@ void THtmlParser::emitGeneratedBox(const std::string& utf8, TGenerated& g) {
   TBlock* b = d == "list-item" ? enterBlock<TBlockLI>(nullptr, TListKind::None, "li", Mode.ListLevel, 1, false, '1')
                                : enterBlock(nullptr);
   newSection();
-  emitGenerated(utf8, Top(), g.Pos);
+  emitGeneratedValue(value, Top(), g.Pos);
   sectionClose();
   pop();
   b->takeTrailingParagraphMargin();
@@ -440,7 +461,7 @@ void THtmlParser::flushBefore() {
   std::vector<TGenerated> pending;
   pending.swap(PendingBefore);
   for (TGenerated& g : pending)
-    if (g.End >= static_cast<uint64_t>(std::max(L.TagPos, 0))) emitGeneratedBox(g.Content, g);
+    if (g.End >= static_cast<uint64_t>(std::max(L.TagPos, 0))) emitGeneratedBox(g.Value, g);
 }
 
 void THtmlParser::atEndTag() {
@@ -458,10 +479,10 @@ void THtmlParser::atEndTag() {
     Counters.reset(*reset, g.End, open);
   if (const std::string* increment = std::get_if<std::string>(&g.Props->prop(CounterIncrement)))
     Counters.increment(*increment, open);
-  const std::string text = generatedTextOf(g);
-  emitGeneratedBox(text, g);
+  const TContentValue value = generatedValueOf(g);
+  emitGeneratedBox(value, g);
   // The element's own box reaches over its ::after, whose text sits inside the end tag.
-  if (!text.empty())
+  if (!value.empty())
     for (TInlineRec& rec : Doc.InlineList)
       if (rec.PropSerial == g.ElementSerial && rec.EndB < 0) rec.EndB = g.Pos + 1;
 }

@@ -12,6 +12,7 @@ namespace {
 
 constexpr size_t kMaxGeneratedBytes = 4096;  // one pseudo-element's text
 constexpr size_t kMaxCounterNesting = 256;   // instances of one counter
+constexpr size_t kMaxImages = 16;            // url() pictures of one pseudo-element
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
@@ -93,6 +94,12 @@ class TReader {
     if (at == std::string_view::npos) return false;
     i_ = at;
     return true;
+  }
+  // The text up to (not including) C, or to the end.
+  std::string until(char c) {
+    const size_t start = i_;
+    while (i_ < s_.size() && s_[i_] != c) ++i_;
+    return std::string(s_.substr(start, i_ - start));
   }
   std::string identifier() {
     skipBlanks();
@@ -314,8 +321,15 @@ bool isContentValue(std::string_view content) {
 }
 
 std::optional<std::string> generatedText(std::string_view content, const TGeneratedContext& context) {
+  std::optional<TContentValue> value = contentValue(content, context);
+  if (!value || !value->Images.empty()) return std::nullopt;
+  return std::move(value->Text);
+}
+
+std::optional<TContentValue> contentValue(std::string_view content, const TGeneratedContext& context) {
   TReader r(content);
-  std::string out;
+  TContentValue value;
+  std::string& out = value.Text;
   bool any = false;
   while (!r.atEnd()) {
     if (out.size() > kMaxGeneratedBytes) break;
@@ -352,13 +366,22 @@ std::optional<std::string> generatedText(std::string_view content, const TGenera
             for (size_t i = 0; i < values.size(); ++i) out += (i ? separator : "") + counterText(values[i], style);
           }
         }
+      } else if (word == "url") {
+        std::string address;
+        if (auto quoted = r.string()) address = *quoted;
+        else address = r.until(')');
+        if (!r.take(')')) return std::nullopt;
+        const size_t first = address.find_first_not_of(" \t\n\r\f");
+        address = first == std::string::npos ? std::string()
+                                             : address.substr(first, address.find_last_not_of(" \t\n\r\f") + 1 - first);
+        if (!address.empty() && value.Images.size() < kMaxImages) value.Images.push_back({out.size(), address});
       } else {
-        return std::nullopt;  // url() and the rest draw no text here
+        return std::nullopt;
       }
       any = true;
       continue;
     }
-    if (word == "normal" || word == "none") return any ? std::optional(out) : std::nullopt;
+    if (word == "normal" || word == "none") return any ? std::optional(std::move(value)) : std::nullopt;
     if (word == "open-quote" || word == "close-quote" || word == "no-open-quote" || word == "no-close-quote") {
       const auto pairs = quotePairs(context.Quotes);
       int unused = 0;
@@ -378,7 +401,7 @@ std::optional<std::string> generatedText(std::string_view content, const TGenera
     return std::nullopt;
   }
   if (!any) return std::nullopt;
-  return out;
+  return value;
 }
 
 }  // namespace lumora::html
