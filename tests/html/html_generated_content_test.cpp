@@ -47,6 +47,9 @@ TEST(GeneratedContent, TextOfBeforeAndAfterInPagesOfToday) {
        {"A;b}Ax ", "y "}},
       {"<style>p::before { content: \"Tip: \" } p::first-letter { color: red }</style><p>x", {"Tip: x "}},
       {"<style>p::before { content: \"a\"; content: counter(c, \".\") }</style><p>x", {"ax "}},
+      // Before a block inside the element, its ::before stands on a line of its own, as its ::after after one.
+      {"<style>div::before { content: \"B\" } div::after { content: \"A\" }</style><div><p>x</p><ul><li>y</ul></div>",
+       {"B ", "x ", "y ", "A "}},
       // A SPAN's pseudo-element does not take its element's counter-increment too.
       {"<style>div { counter-reset: c } span { counter-increment: c } span::before { content: counter(c) }"
        "</style><div><span></span> <span>x</span></div>",

@@ -262,8 +262,16 @@ void THtmlParser::doBodyTag() {
 std::string THtmlParser::elementDisplay(std::string_view tag, const TProperties& p) {
   if (const std::string* display = std::get_if<std::string>(&p.prop(Display)); display && !display->empty())
     return lowerAscii(trimAscii(*display));
-  if (tag == "li") return "list-item";
-  if (tag == "td" || tag == "th" || tag == "caption") return "table-cell";
+  // clang-format off
+  static constexpr std::pair<std::string_view, std::string_view> kBoxes[] = {
+      {"li", "list-item"}, {"table", "table"}, {"caption", "table-caption"}, {"tr", "table-row"},
+      {"td", "table-cell"}, {"th", "table-cell"}, {"thead", "table-header-group"},
+      {"tbody", "table-row-group"}, {"tfoot", "table-footer-group"}, {"ul", "block"}, {"ol", "block"},
+      {"dl", "block"}, {"menu", "block"}, {"dir", "block"}, {"form", "block"}, {"hr", "block"},
+      {"details", "block"}, {"summary", "block"}};
+  // clang-format on
+  for (const auto& [name, box] : kBoxes)
+    if (tag == name) return std::string(box);
   return holdsFirstLetter(tag, p) ? "block" : "inline";
 }
 
@@ -289,6 +297,12 @@ void THtmlParser::generateContent(const TAttributeList& a) {
       Counters.increment(*increment, open);
   };
   counters(element, endOf((*Tree)[node].Parent));
+  if (!PendingBefore.empty()) {
+    // A ::before that still waits for text of its element's own goes before a block inside the element, on
+    // a line of its own, as the anonymous block it is then part of.
+    const std::string display = elementDisplay((*Tree)[node].Name, element);
+    if (display != "none" && !display.starts_with("inline")) flushBefore();
+  }
   if (!Doc.Styles.hasPseudoElementRules("before") && !Doc.Styles.hasPseudoElementRules("after")) return;
   if (isVoidElement((*Tree)[node].Name)) return;
   // Table parts take no text of their own between their cells.
