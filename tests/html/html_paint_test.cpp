@@ -184,6 +184,14 @@ TEST(HtmlPaint, GeneratedTextHasABoxOfItsOwnInsideItsElements) {
   EXPECT_EQ(edges("#cc0000"), std::pair(24, 68));
   // The element's box is painted first, the one inside it over it.
   EXPECT_LT(page.indexOf("fill=#cc0000"), page.indexOf("fill=#0000ff"));
+  // An ::after at the end of its block ("abz", z from 26 to 34) has its box too.
+  TPainted last("<!DOCTYPE html><style>p::after { content: \"z\"; border: 2px solid #0000ff }</style><p>ab</p>");
+  last.paint();
+  std::vector<std::string> sides;
+  for (const std::string& l : last.calls("drawPolygon"))
+    if (l.find("fill=#0000ff") != std::string::npos) sides.push_back(l.substr(0, l.find(" fill")));
+  EXPECT_EQ(sides.size(), 4u);
+  EXPECT_NE(std::find(sides.begin(), sides.end(), "drawPolygon 24,14 36,14 34,16 26,16"), sides.end());
 }
 
 TEST(HtmlPaint, TableFramesLeaveEmptyCellsOut) {
