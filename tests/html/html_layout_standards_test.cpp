@@ -375,6 +375,15 @@ TEST(HtmlLayoutStandards, GeneratedContentShownAsABlockStandsOnALineOfItsOwn) {
       EXPECT_EQ(lines[i].Y - lines[0].Y, c.lines[i].dy) << c.label << " " << c.lines[i].text;
     }
   }
+  // An empty ::after shown as a block or a table that clears the floats before it: the element then reaches
+  // below its float, as the "clearfix" of many style sheets asks.
+  for (const char* display : {"block", "table"}) {
+    const TLaidOut cleared(kToday + "<style>.cf::after { content: \"\"; display: " + display +
+                               "; clear: both } .f { float: left; width: 50px; height: 50px }</style>"
+                               "<div class=cf><div class=f></div></div>",
+                           400);
+    EXPECT_EQ(height(cleared.block("div", 0)), 50) << display;
+  }
   // display: list-item: an item with its marker.
   const TLaidOut item(
       kToday + "<style>div::before { content: \"a\"; display: list-item; margin-left: 1em }</style><div>b</div>", 400);

@@ -223,6 +223,8 @@ class THtmlParser {
   // The text of a ::before or ::after: in the line, or a block of its own when its display is block or
   // list-item.
   void emitGeneratedBox(const TContentValue& value, TGenerated& g);
+  // Whether generated content with this set is a block of its own (display block, list-item, table).
+  static bool generatedBlock(const TProperties& props);
   // Its text and pictures in the line.
   void emitGeneratedValue(const TContentValue& value, TProperties& props, int pos);
   // Adds the ::before texts still waiting.

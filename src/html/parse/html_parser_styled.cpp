@@ -331,7 +331,8 @@ void THtmlParser::generateContent(const TAttributeList& a) {
     if (which == "before") {
       counters(*part, endOf(node));
       g.Value = generatedValueOf(g);
-      if (!g.Value.empty()) PendingBefore.push_back(std::move(g));
+      // An empty one is a box still when it is a block (the "clearfix" of many pages' style sheets).
+      if (!g.Value.empty() || generatedBlock(*part)) PendingBefore.push_back(std::move(g));
     } else {
       AfterAt.insert_or_assign(Written.Ends[node], std::move(g));
     }
@@ -443,11 +444,16 @@ void THtmlParser::emitGeneratedValue(const TContentValue& value, TProperties& pr
   emitGenerated(value.Text.substr(from), props, pos);
 }
 
-void THtmlParser::emitGeneratedBox(const TContentValue& value, TGenerated& g) {
-  TProperties& props = *g.Props;
+bool THtmlParser::generatedBlock(const TProperties& props) {
   const std::string* display = std::get_if<std::string>(&props.prop(Display));
   const std::string d = display ? lowerAscii(trimAscii(*display)) : std::string();
-  if ((d != "block" && d != "list-item") || BlockCount >= BlockLimit || Depth.Block >= kMaxBlockNesting) {
+  // A table of generated content has one cell of text: a block that floats stay out of.
+  return d == "block" || d == "list-item" || d == "table" || d == "flow-root";
+}
+
+void THtmlParser::emitGeneratedBox(const TContentValue& value, TGenerated& g) {
+  TProperties& props = *g.Props;
+  if (!generatedBlock(props) || BlockCount >= BlockLimit || Depth.Block >= kMaxBlockNesting) {
     emitGeneratedValue(value, props, g.Pos);
     if (!value.empty()) noteGeneratedBox(props, g.Pos);
     return;
@@ -460,8 +466,10 @@ void THtmlParser::emitGeneratedBox(const TContentValue& value, TGenerated& g) {
   else sectionClose();
   Stack.push(std::make_unique<TProperties>(props));
   TCellBasic* parent = SectionList;
-  TBlock* b = d == "list-item" ? enterBlock<TBlockLI>(nullptr, TListKind::None, "li", Mode.ListLevel, 1, false, '1')
-                               : enterBlock(nullptr);
+  const std::string* display = std::get_if<std::string>(&props.prop(Display));
+  TBlock* b = display && lowerAscii(trimAscii(*display)) == "list-item"
+                  ? enterBlock<TBlockLI>(nullptr, TListKind::None, "li", Mode.ListLevel, 1, false, '1')
+                  : enterBlock(nullptr);
   newSection();
   emitGeneratedValue(value, Top(), g.Pos);
   sectionClose();
