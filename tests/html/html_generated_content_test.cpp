@@ -50,6 +50,8 @@ TEST(GeneratedContent, TextOfBeforeAndAfterInPagesOfToday) {
       // Before a block inside the element, its ::before stands on a line of its own, as its ::after after one.
       {"<style>div::before { content: \"B\" } div::after { content: \"A\" }</style><div><p>x</p><ul><li>y</ul></div>",
        {"B ", "x ", "y ", "A "}},
+      // var() is worked out against the element, and keeps the case it was written in.
+      {"<style>:root { --x: \"Va\" } p::before { content: var(--x) }</style><p>x", {"Vax "}},
       // A SPAN's pseudo-element does not take its element's counter-increment too.
       {"<style>div { counter-reset: c } span { counter-increment: c } span::before { content: counter(c) }"
        "</style><div><span></span> <span>x</span></div>",
@@ -66,6 +68,13 @@ TEST(GeneratedContent, TextOfBeforeAndAfterInPagesOfToday) {
   EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                          [](const std::string& l) { return l.starts_with("image 1 src=\"pic.png\""); }),
             lines.end());
+  // inherit takes the element's value.
+  const auto inherited =
+      build("<!DOCTYPE html><style>p { color: #ff0000 } p::after { content: \"I\"; color: inherit }</style><p>x");
+  for (const std::string& l : testing::dumpLines(*inherited))
+    if (l.starts_with("run ")) {
+      EXPECT_NE(l.find("#ff0000"), std::string::npos) << l;
+    }
   // The program's own pages keep their text as it was.
   const auto old = build("<style>p::before { content: \"no \" }</style><p>x");
   EXPECT_EQ(sectionTexts(*old), Texts{"x "});

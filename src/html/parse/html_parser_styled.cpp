@@ -319,9 +319,10 @@ void THtmlParser::generateContent(const TAttributeList& a) {
       part->setProp(i, i >= kFirstBoxProp && i <= kLastBoxProp ? TPropValue(kUnsetLength) : TPropValue());
     }
     if (!part->applyPseudoElementRules(Doc.Styles, Stack, index, which) || part->NotDisplayed()) continue;
-    if (const std::string* d = std::get_if<std::string>(&part->prop(Display)); d && part->pending(Display)) {
-      // display: inherit takes the element's box, which for most tags no rule names.
-      if (lowerAscii(trimAscii(*d)) == "inherit") part->setProp(Display, elementDisplay((*Tree)[node].Name, element));
+    if (const std::string* d = std::get_if<std::string>(&part->prop(Display));
+        part->setHere(Display) && (!d || d->empty())) {
+      // display: inherit from an element whose box no rule names takes the box its tag has.
+      part->setProp(Display, elementDisplay((*Tree)[node].Name, element));
     }
     const std::string* content = std::get_if<std::string>(&part->prop(Content));
     if (!content) continue;
