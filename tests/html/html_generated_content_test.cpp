@@ -128,6 +128,17 @@ TEST(GeneratedContent, CounterStylesAndBadValues) {
   EXPECT_EQ(value->Images[0].Url, "x.png");
   EXPECT_EQ(value->Images[1].At, 2u);
   EXPECT_EQ(value->Images[1].Url, "y z.png");
+  // A counter list with a name CSS does not read is dropped whole.
+  const auto none = [](uint64_t) { return true; };
+  counters.reset("a 5 -b 7", 0, none);
+  counters.reset("a 1 - 2", 0, none);
+  counters.reset("a 1 2c", 0, none);
+  counters.increment("a b 3 1x", none);
+  counters.increment("--c 2", none);
+  EXPECT_EQ(counters.value("a"), 5);
+  EXPECT_EQ(counters.value("-b"), 7);
+  EXPECT_EQ(counters.value("b"), 0);
+  EXPECT_EQ(counters.value("--c"), 2);
   EXPECT_EQ(generatedText("close-quote \"x\"", context), "x");  // no open quote: the close draws nothing
   EXPECT_EQ(depth, 0);
   // A long value stops at the limit instead of growing with every repeat.

@@ -243,13 +243,40 @@ void TCounters::dropClosed(const std::function<bool(uint64_t)>& isOpen) {
     while (!instances.empty() && instances.back().Scope != 0 && !isOpen(instances.back().Scope)) instances.pop_back();
 }
 
+namespace {
+
+// A counter name as CSS reads one: an identifier ("-" alone or a digit after the dash is none), not "none".
+bool isCounterName(std::string_view name) {
+  if (name.empty() || lower(name) == "none") return false;
+  const auto starts = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+  };
+  if (name[0] == '-') return name.size() > 1 && (starts(name[1]) || name[1] == '-');
+  return starts(name[0]);
+}
+
+// "name [n] name [n] ..." with Default for a missing number; nothing when any part is not CSS (the whole
+// declaration is then dropped).
+std::optional<std::vector<std::pair<std::string, long long>>> counterList(std::string_view value, long long byDefault) {
+  std::vector<std::pair<std::string, long long>> out;
+  TReader r(value);
+  while (!r.atEnd() && out.size() < 64) {
+    std::string name = r.identifier();
+    if (!isCounterName(name)) return std::nullopt;
+    const long long n = r.number().value_or(byDefault);
+    out.emplace_back(std::move(name), n);
+  }
+  if (!r.atEnd()) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
 void TCounters::reset(std::string_view value, uint64_t scope, const std::function<bool(uint64_t)>& isOpen) {
   dropClosed(isOpen);
-  TReader r(value);
-  for (int guard = 0; !r.atEnd() && guard < 64; ++guard) {
-    const std::string name = r.identifier();
-    if (name.empty() || lower(name) == "none") return;
-    const long long start = r.number().value_or(0);
+  const auto list = counterList(value, 0);
+  if (!list) return;
+  for (const auto& [name, start] : *list) {
     auto& instances = counters_[name];
     // A second reset by the same element's siblings replaces the instance, as the scope is the same.
     if (!instances.empty() && instances.back().Scope == scope) instances.back().Value = start;
@@ -259,11 +286,9 @@ void TCounters::reset(std::string_view value, uint64_t scope, const std::functio
 
 void TCounters::increment(std::string_view value, const std::function<bool(uint64_t)>& isOpen) {
   dropClosed(isOpen);
-  TReader r(value);
-  for (int guard = 0; !r.atEnd() && guard < 64; ++guard) {
-    const std::string name = r.identifier();
-    if (name.empty() || lower(name) == "none") return;
-    const long long by = r.number().value_or(1);
+  const auto list = counterList(value, 1);
+  if (!list) return;
+  for (const auto& [name, by] : *list) {
     auto& instances = counters_[name];
     if (instances.empty()) instances.push_back({0, 0});
     instances.back().Value = std::clamp(instances.back().Value + by, -1'000'000'000LL, 1'000'000'000LL);
