@@ -277,5 +277,121 @@ TEST(HtmlLayoutStandards, TheReaderOpensAndClosesADetails) {
   EXPECT_EQ(flipped->Disclosures[0].Summary->BorderBox.Top, box.Top);
 }
 
+// Advances of 6.4 pixels, the pen rounded to whole pixels as a host with fractional fonts gives them.
+class TFractionalMetrics : public FixedMetricsPlatform {
+ public:
+  int textAdvances(TFontHandle, std::u16string_view text, int* advances) override {
+    int exact = 0, total = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      exact += 64;
+      const int pen = (exact + 5) / 10;
+      if (advances) advances[i] = pen - total;
+      total = pen;
+    }
+    return total;
+  }
+};
+
+TEST(HtmlLayoutStandards, TextAfterARunInTheSameFontStandsWhereOneRunWouldPutIt) {
+  // A run of another colour or a ::before in the font of its element ends where the same text in one run
+  // would, to the pixel: the text after it does not move.
+  const auto widths = [](const std::string& html) {
+    TFractionalMetrics metrics;
+    testing::TFixedImages images;
+    images.Images["/PUB/X.PNG"] = testing::solidPicture(10, 10);
+    testing::TFixedResources resources;
+    THtmlHost host{&metrics, &images, &resources, &metrics, kDefaultPixelsPerInch};
+    TSectionList doc(&host);
+    doc.DocumentPath = "/pub/page.htm";
+    doc.SetDefaults();
+    ParseHtmlText(kToday + html, doc);
+    int scrollWidth = 0;
+    doc.LayOut(metrics, 600, 400, scrollWidth);
+    std::vector<int> out;
+    std::function<void(const TCellBasic&)> walk = [&](const TCellBasic& cell) {
+      for (const auto& item : cell.Items) {
+        if (const auto* b = dynamic_cast<const TBlock*>(item.get()); b && b->MyCell) walk(*b->MyCell);
+        const auto* s = dynamic_cast<const TSection*>(item.get());
+        if (!s || !out.empty() || s->Buff.size() < 8) continue;
+        for (int k = 0; k <= 8; ++k) out.push_back(s->piecesWidth(0, k));
+      }
+    };
+    walk(doc);
+    return out;
+  };
+  const std::vector<int> one = widths("<p>abcdefgh");
+  ASSERT_EQ(one.size(), 9u);
+  EXPECT_EQ(widths("<p>a<span style=\"color:red\">bc</span>defgh"), one);
+  EXPECT_EQ(widths("<style>p::before { content: \"abc\" }</style><p>defgh"), one);
+  EXPECT_EQ(widths("<p><b style=\"font-weight:normal\">abcd</b><i style=\"font-style:normal\">efgh</i>"), one);
+  // Text after a picture starts from the whole pixel the picture ends at, as a line's text does.
+  const std::vector<int> pictured = widths("<p>abc<img src=x.png>defgh");
+  ASSERT_EQ(pictured.size(), 9u);
+  EXPECT_EQ(pictured[4] - pictured[3], 10);
+  EXPECT_EQ((std::vector<int>{pictured[5] - pictured[4], pictured[6] - pictured[4], pictured[7] - pictured[4]}),
+            (std::vector<int>{one[1], one[2], one[3]}));
+}
+
+TEST(HtmlLayoutStandards, GeneratedContentShownAsABlockStandsOnALineOfItsOwn) {
+  struct Place {
+    std::string text;
+    int dx, dy;  // from the first line's left and top
+  };
+  struct Case {
+    const char* label;
+    std::string page;
+    std::vector<Place> lines;
+  };
+  const std::string both = "<style>div::before { content: \"a\"; display: block } div::after { content: \"c\"; ";
+  const Case cases[] = {
+      {"in the line", "<style>div::before { content: \"a\" }</style><div>b</div>", {{"ab", 0, 0}}},
+      {"::before and ::after as blocks",
+       both + "display: block }</style><div>b</div>",
+       {{"a", 0, 0}, {"b", 0, 16}, {"c", 0, 32}}},
+      {"display: inherit from a DIV",
+       both + "display: inherit }</style><div>b</div>",
+       {{"a", 0, 0}, {"b", 0, 16}, {"c", 0, 32}}},
+      {"an element without text", both + "display: block }</style><div></div>", {{"a", 0, 0}, {"c", 0, 16}}},
+      {"its own margins",
+       "<style>div::before { content: \"a\"; display: block; margin: 8px 20px }</style><div>b</div>",
+       {{"a", 0, 0}, {"b", -20, 24}}},
+      {"a line end kept by white-space: pre",
+       "<style>div::before { content: \"a\\A b\"; white-space: pre }</style><div>c</div>",
+       {{"a", 0, 0}, {"bc", 0, 16}}},
+      {"white-space: nowrap of its own",
+       "<style>div { width: 24px } div::before { content: \"a b c \"; white-space: nowrap }</style><div>d e</div>",
+       {{"a b c d", 0, 0}, {"e", 0, 16}}},
+      {"a line end collapsed otherwise",
+       "<style>div::before { content: \"a\\A b\" }</style><div>c</div>",
+       {{"a bc", 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    const TLaidOut laid(kToday + c.page, 400);
+    const std::vector<testing::TLine> lines = laid.lines();
+    EXPECT_EQ(lines.size(), c.lines.size()) << c.label;
+    for (size_t i = 0; i < std::min(lines.size(), c.lines.size()); ++i) {
+      EXPECT_EQ(lines[i].Text, c.lines[i].text) << c.label;
+      EXPECT_EQ(lines[i].X - lines[0].X, c.lines[i].dx) << c.label << " " << c.lines[i].text;
+      EXPECT_EQ(lines[i].Y - lines[0].Y, c.lines[i].dy) << c.label << " " << c.lines[i].text;
+    }
+  }
+  // An empty ::after shown as a block or a table that clears the floats before it: the element then reaches
+  // below its float, as the "clearfix" of many style sheets asks.
+  for (const char* display : {"block", "table"}) {
+    const TLaidOut cleared(kToday + "<style>.cf::after { content: \"\"; display: " + display +
+                               "; clear: both } .f { float: left; width: 50px; height: 50px }</style>"
+                               "<div class=cf><div class=f></div></div>",
+                           400);
+    EXPECT_EQ(height(cleared.block("div", 0)), 50) << display;
+  }
+  // display: list-item: an item with its marker.
+  const TLaidOut item(
+      kToday + "<style>div::before { content: \"a\"; display: list-item; margin-left: 1em }</style><div>b</div>", 400);
+  const auto* li = dynamic_cast<const TBlockLI*>(&item.block("before"));
+  ASSERT_NE(li, nullptr);
+  EXPECT_EQ(li->Marker, TBlockLI::TMarker::Disc);
+  EXPECT_EQ(lineTexts(item), (std::vector<std::string>{"a", "b"}));
+}
+
 }  // namespace
 }  // namespace lumora::html

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,6 +164,41 @@ TEST(HtmlPaint, InlineBordersBreakOpenWhereTheElementContinuesOnTheNextLine) {
             (std::vector<std::string>{"drawPolygon 32,3 34,5 34,21 32,23", "drawPolygon 32,3 90,3 90,5 34,5",
                                       "drawPolygon 32,23 34,21 90,21 90,23", "drawPolygon 10,19 28,19 26,21 10,21",
                                       "drawPolygon 28,19 28,39 26,37 26,21", "drawPolygon 10,39 10,37 26,37 28,39"}));
+}
+
+TEST(HtmlPaint, GeneratedTextHasABoxOfItsOwnInsideItsElements) {
+  // "x abcdz y" from x 10, 8 pixels a character: the ::before "ab" from 26 to 42, the element's "cd" and its
+  // ::after "z" to 66.
+  TPainted page(
+      "<!DOCTYPE html><style>span::before { content: \"ab\"; border: 2px solid #0000ff }"
+      "span::after { content: \"z\" }</style><p>x <span style=\"border: 2px solid #cc0000\">cd</span> y");
+  page.paint();
+  // The left and right edges of the border each colour draws.
+  const auto edges = [&](const std::string& colour) {
+    int left = 1 << 20, right = -(1 << 20);
+    for (const std::string& l : page.calls("drawPolygon")) {
+      if (l.find("fill=" + colour) == std::string::npos) continue;
+      std::istringstream points(l.substr(12, l.find(" fill") - 12));
+      for (std::string point; points >> point;) {
+        const int x = std::stoi(point.substr(0, point.find(',')));
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    return std::pair(left, right);
+  };
+  EXPECT_EQ(edges("#0000ff"), std::pair(24, 44));
+  EXPECT_EQ(edges("#cc0000"), std::pair(24, 68));
+  // The element's box is painted first, the one inside it over it.
+  EXPECT_LT(page.indexOf("fill=#cc0000"), page.indexOf("fill=#0000ff"));
+  // An ::after at the end of its block ("abz", z from 26 to 34) has its box too.
+  TPainted last("<!DOCTYPE html><style>p::after { content: \"z\"; border: 2px solid #0000ff }</style><p>ab</p>");
+  last.paint();
+  std::vector<std::string> sides;
+  for (const std::string& l : last.calls("drawPolygon"))
+    if (l.find("fill=#0000ff") != std::string::npos) sides.push_back(l.substr(0, l.find(" fill")));
+  EXPECT_EQ(sides.size(), 4u);
+  EXPECT_NE(std::find(sides.begin(), sides.end(), "drawPolygon 24,14 36,14 34,16 26,16"), sides.end());
 }
 
 TEST(HtmlPaint, TableFramesLeaveEmptyCellsOut) {

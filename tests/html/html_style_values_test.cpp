@@ -201,6 +201,20 @@ TEST(CustomProperties, InvalidReferencesActAsUnset) {
   EXPECT_EQ(integer(bad, MarginLeft), kUnsetLength);
 }
 
+TEST(CustomProperties, AReferenceDoesNotRunIntoTheWordBesideIt) {
+  // What var() brings in stays a token of its own, as browsers keep it: "-" then "-" is not the word "--".
+  const TVarLookup lookup = [](std::string_view name) -> const std::string* {
+    static const std::string dash = "-", five = "5";
+    return name == "--dash" ? &dash : name == "--n" ? &five : nullptr;
+  };
+  size_t budget = 1000;
+  EXPECT_EQ(substituteVars("var(--dash)-", lookup, budget), "- -");
+  EXPECT_EQ(substituteVars("a var(--dash)a", lookup, budget), "a - a");
+  EXPECT_EQ(substituteVars("var(--n)px", lookup, budget), "5 px");
+  EXPECT_EQ(substituteVars("calc(var(--n) * 2px)", lookup, budget), "calc(5 * 2px)");
+  EXPECT_EQ(substituteVars("(var(--n),var(--n))", lookup, budget), "(5,5)");
+}
+
 TEST(AttrFunction, TheAttributeReadAsItsTypeOrTheFallback) {
   // Rule, attribute data-x (absent when null), property, its value as text ("#rrggbb" for a colour).
   struct Case {

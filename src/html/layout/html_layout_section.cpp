@@ -431,22 +431,41 @@ void TSection::measureAdvances(ITextMetrics& metrics) {
   for (size_t r = 0; r < Fonts.size(); ++r) {
     TFontObj& run = *Fonts[r];
     run.realize(metrics);
-    const size_t from = static_cast<size_t>(std::clamp(run.Pos, 0, static_cast<int>(n)));
-    const size_t to =
-        r + 1 < Fonts.size() ? static_cast<size_t>(std::clamp(Fonts[r + 1]->Pos, 0, static_cast<int>(n))) : n;
     int hyphen = 0;
     M.HyphenWidths[r] = textExtent(metrics, run.Handle, run.TheFont.CharExtra, u"-", &hyphen);
+  }
+  const auto startOf = [&](size_t r) {
+    return r < Fonts.size() ? static_cast<size_t>(std::clamp(Fonts[r]->Pos, 0, static_cast<int>(n))) : n;
+  };
+  for (size_t r = 0; r < Fonts.size();) {
+    const TFontObj& run = *Fonts[r];
+    // Runs that follow each other in the same font (an element of another colour, generated text) are
+    // measured as one: each run rounding its own width to whole pixels would set the text after it a pixel
+    // off from the same text in one run.
+    size_t next = r + 1;
+    while (next < Fonts.size() && Fonts[next]->Handle == run.Handle &&
+           Fonts[next]->TheFont.CharExtra == run.TheFont.CharExtra)
+      ++next;
+    const size_t from = startOf(r), to = startOf(next);
+    r = next;
     if (to <= from) continue;
     // One buffer for every run of every section: measuring is the layout's most frequent step.
     thread_local std::vector<int> widths;
-    widths.resize(to - from);
-    textExtent(metrics, run.Handle, run.TheFont.CharExtra, std::u16string_view(Buff).substr(from, to - from),
-               widths.data());
-    for (size_t i = from; i < to; ++i) {
-      const char16_t c = Buff[i];
-      M.Adv[i] = (isPlaceholderCode(c) || c == kLineBreakCode || run.TheFont.Height == 0)
-                     ? int16_t{0}
-                     : static_cast<int16_t>(std::clamp(widths[i - from], -32768, 32767));
+    if (run.TheFont.Height == 0) continue;  // text of size 0 takes no room
+    // Objects, controls and line breaks take no room of the text's: the text after one is measured afresh,
+    // from the whole pixel the object ends at.
+    for (size_t piece = from; piece < to;) {
+      size_t end = piece;
+      while (end < to && !isPlaceholderCode(Buff[end]) && Buff[end] != kLineBreakCode) ++end;
+      if (end > piece) {
+        widths.resize(end - piece);
+        textExtent(metrics, run.Handle, run.TheFont.CharExtra, std::u16string_view(Buff).substr(piece, end - piece),
+                   widths.data());
+        for (size_t i = piece; i < end; ++i)
+          M.Adv[i] = static_cast<int16_t>(std::clamp(widths[i - piece], -32768, 32767));
+      }
+      if (end < to) M.Adv[end] = 0;
+      piece = end + 1;
     }
   }
   M.WidthsKnown = false;

@@ -129,7 +129,11 @@ void TSection::paintInlineBoxes(TPaintContext& context, const LineRec& line, int
   const int n = static_cast<int>(Buff.size());
   const int end = std::min(n, line.Start + line.Ln);
   if (end <= line.Start) return;
-  const int first = sourcePosOf(line.Start), last = sourcePosOf(end - 1);
+  const int first = sourcePosOf(line.Start);
+  // The space that ends a section sits where the section was closed, which may come before the text of an
+  // ::after (inside its element's end tag): the line reaches as far as its furthest character.
+  int last = -1;
+  for (int k = std::max(line.Start, end - 2); k < end; ++k) last = std::max(last, sourcePosOf(k));
   if (first < 0 || last < 0) return;
   // The spaces that end a line are not drawn, so no box reaches over them.
   int textEnd = end;

@@ -204,15 +204,32 @@ class THtmlParser {
   // --- ::before and ::after ---
   struct TGenerated {
     uint64_t End = 0;     // the position of the element's end tag
-    std::string Content;  // the content value; for ::before, its text once worked out
+    std::string Content;  // the content value
     std::shared_ptr<TProperties> Props;
     TAttributeList Attributes;  // the element's, for attr()
+    TContentValue Value;        // for ::before, what it shows, once worked out
+    // The source position its characters take: inside its element's start tag (::before) or end tag
+    // (::after), where no text of the page is, so a box of its own surrounds only them.
+    int Pos = 0;
+    uint64_t ElementSerial = 0;  // the element's property set
   };
   // For the element just pushed (with attributes A) of a page built from its tree: its counters, and the
   // text of its ::before (added with its first text or at its end) and ::after (added at its end tag).
   void generateContent(const TAttributeList& a);
-  std::string generatedTextOf(const TGenerated& g);
-  void emitGenerated(const std::string& utf8, TProperties& props);
+  // The display of an element of Tag with set P: its own, or the box its tag has when no rule names one.
+  static std::string elementDisplay(std::string_view tag, const TProperties& p);
+  TContentValue generatedValueOf(const TGenerated& g);
+  // Pos: the source position of its characters (the current tag's when negative).
+  void emitGenerated(const std::string& utf8, TProperties& props, int pos = -1);
+  // Records the border, padding and background of inline generated text at Pos, in source order.
+  void noteGeneratedBox(TProperties& props, int pos);
+  // The text of a ::before or ::after: in the line, or a block of its own when its display is block or
+  // list-item.
+  void emitGeneratedBox(const TContentValue& value, TGenerated& g);
+  // Whether generated content with this set is a block of its own (display block, list-item, table).
+  static bool generatedBlock(const TProperties& props);
+  // Its text and pictures in the line.
+  void emitGeneratedValue(const TContentValue& value, TProperties& props, int pos);
   // Adds the ::before texts still waiting.
   void flushBefore();
   // At a tag: the ::before and ::after of the element it ends, when it ends one that has them.

@@ -260,6 +260,22 @@ void THtmlParser::doBodyTag() {
   newSection();
 }
 
+std::string THtmlParser::elementDisplay(std::string_view tag, const TProperties& p) {
+  if (const std::string* display = std::get_if<std::string>(&p.prop(Display)); display && !display->empty())
+    return lowerAscii(trimAscii(*display));
+  // clang-format off
+  static constexpr std::pair<std::string_view, std::string_view> kBoxes[] = {
+      {"li", "list-item"}, {"table", "table"}, {"caption", "table-caption"}, {"tr", "table-row"},
+      {"td", "table-cell"}, {"th", "table-cell"}, {"thead", "table-header-group"},
+      {"tbody", "table-row-group"}, {"tfoot", "table-footer-group"}, {"ul", "block"}, {"ol", "block"},
+      {"dl", "block"}, {"menu", "block"}, {"dir", "block"}, {"form", "block"}, {"hr", "block"},
+      {"details", "block"}, {"summary", "block"}};
+  // clang-format on
+  for (const auto& [name, box] : kBoxes)
+    if (tag == name) return std::string(box);
+  return holdsFirstLetter(tag, p) ? "block" : "inline";
+}
+
 bool THtmlParser::isOpen(uint64_t end) const { return end > static_cast<uint64_t>(std::max(L.TagPos, 0)); }
 
 void THtmlParser::generateContent(const TAttributeList& a) {
@@ -282,6 +298,12 @@ void THtmlParser::generateContent(const TAttributeList& a) {
       Counters.increment(*increment, open);
   };
   counters(element, endOf((*Tree)[node].Parent));
+  if (!PendingBefore.empty()) {
+    // A ::before that still waits for text of its element's own goes before a block inside the element, on
+    // a line of its own, as the anonymous block it is then part of.
+    const std::string display = elementDisplay((*Tree)[node].Name, element);
+    if (display != "none" && !display.starts_with("inline")) flushBefore();
+  }
   if (!Doc.Styles.hasPseudoElementRules("before") && !Doc.Styles.hasPseudoElementRules("after")) return;
   if (isVoidElement((*Tree)[node].Name)) return;
   // Table parts take no text of their own between their cells.
@@ -291,21 +313,35 @@ void THtmlParser::generateContent(const TAttributeList& a) {
     if (!Doc.Styles.hasPseudoElementRules(which)) continue;
     auto part = std::make_shared<TProperties>();
     part->InheritFrom(which, element);
+    // A pseudo-element takes only what is inherited, even from a SPAN, whose content otherwise takes
+    // everything it has (its counter-increment would count twice).
+    for (int i = 0; i < PropCount; ++i) {
+      if (propertyInherits(i)) continue;
+      part->setProp(i, i >= kFirstBoxProp && i <= kLastBoxProp ? TPropValue(kUnsetLength) : TPropValue());
+    }
     if (!part->applyPseudoElementRules(Doc.Styles, Stack, index, which) || part->NotDisplayed()) continue;
+    if (const std::string* d = std::get_if<std::string>(&part->prop(Display));
+        part->setHere(Display) && (!d || d->empty())) {
+      // display: inherit from an element whose box no rule names takes the box its tag has.
+      part->setProp(Display, elementDisplay((*Tree)[node].Name, element));
+    }
     const std::string* content = std::get_if<std::string>(&part->prop(Content));
     if (!content) continue;
     TGenerated g{endOf(node), *content, part, utf8Attributes(a)};
+    g.Pos = which == "before" ? a.TagPos + 1 : Written.Ends[node] + 1;
+    g.ElementSerial = element.serialNumber();
     if (which == "before") {
       counters(*part, endOf(node));
-      g.Content = generatedTextOf(g);
-      if (!g.Content.empty()) PendingBefore.push_back(std::move(g));
+      g.Value = generatedValueOf(g);
+      // An empty one is a box still when it is a block (the "clearfix" of many pages' style sheets).
+      if (!g.Value.empty() || generatedBlock(*part)) PendingBefore.push_back(std::move(g));
     } else {
       AfterAt.insert_or_assign(Written.Ends[node], std::move(g));
     }
   }
 }
 
-std::string THtmlParser::generatedTextOf(const TGenerated& g) {
+TContentValue THtmlParser::generatedValueOf(const TGenerated& g) {
   TGeneratedContext context;
   context.Attribute = [&g](std::string_view name) -> std::optional<std::string> {
     for (size_t i = 0; i < g.Attributes.count(); ++i)
@@ -316,30 +352,140 @@ std::string THtmlParser::generatedTextOf(const TGenerated& g) {
   const std::string* quotes = std::get_if<std::string>(&g.Props->prop(Quotes));
   context.Quotes = quotes ? std::string_view(*quotes) : std::string_view();
   context.QuoteDepth = &QuoteDepth;
-  return generatedText(g.Content, context).value_or(std::string());
+  return contentValue(g.Content, context).value_or(TContentValue());
 }
 
-void THtmlParser::emitGenerated(const std::string& utf8, TProperties& props) {
+void THtmlParser::emitGenerated(const std::string& utf8, TProperties& props, int pos) {
   if (utf8.empty()) return;
-  // Blanks collapse as in any text the element does not keep as it is.
-  const bool keep = keepsSpaces(props.whiteSpace());
+  if (pos < 0) pos = L.TagPos;
+  // Blanks collapse as in any text the element does not keep as it is; a line end it keeps ("\A" under
+  // white-space: pre) ends the line.
+  const TWhiteSpace whiteSpace = props.whiteSpace();
+  const bool keep = keepsSpaces(whiteSpace), keepLines = keepsLineEnds(whiteSpace);
   TokenObj text;
+  const auto flush = [&] {
+    if (text.count() == 0) return;
+    ensureSection();
+    Section->StartLinkRun(props, LinkOpen ? CurrentUrlTarget : nullptr);
+    // Its own white-space says whether its text may break and keeps its spaces; the element's text after it
+    // sets the section's again.
+    const bool noBreak = Section->NoBreak, keepSpaces = Section->KeepSpaces;
+    Section->NoBreak = Mode.NoBreak || !wrapsLines(whiteSpace);
+    Section->KeepSpaces = keep;
+    Section->AppendToken(text, props);
+    Section->NoBreak = noBreak;
+    Section->KeepSpaces = keepSpaces;
+    text = TokenObj();
+  };
   for (const char16_t c : toWide(utf8, kUtf8CodePage)) {
+    if (keepLines && c == u'\n') {
+      flush();
+      keptLineEnd(pos);
+      continue;
+    }
     const bool blank = c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
     if (blank && !keep && text.count() > 0 && text.S().back() == u' ') continue;
-    text.addUnicodeChar(blank && !keep ? u' ' : c, L.TagPos);
+    text.addUnicodeChar(blank && !keep ? u' ' : c, pos);
   }
-  ensureSection();
-  Section->StartLinkRun(props, LinkOpen ? CurrentUrlTarget : nullptr);
-  Section->AppendToken(text, props);
+  flush();
   changeFont();
+}
+
+void THtmlParser::noteGeneratedBox(TProperties& props, int pos) {
+  if (!props.isVisible()) return;
+  TVMarginArray box;
+  getVMarginArray(props, box);
+  TMarginArray values;
+  InlineBoxValues(box, 200, props.EmSize, props.ExSize, values);
+  static constexpr int kWidth[] = {BorderLeftWidth, BorderTopWidth, BorderRightWidth, BorderBottomWidth};
+  static constexpr int kPadding[] = {PaddingLeft, PaddingTop, PaddingRight, PaddingBottom};
+  static constexpr int kStyle[] = {BorderLeftStyle, BorderTopStyle, BorderRightStyle, BorderBottomStyle};
+  static constexpr int kColor[] = {BorderLeftColor, BorderTopColor, BorderRightColor, BorderBottomColor};
+  TInlineRec rec;
+  rec.StartB = pos;
+  rec.EndB = pos + 1;
+  rec.PropSerial = props.serialNumber();
+  rec.BorderStyle = props.BorderStyleCode();
+  bool padded = false;
+  for (size_t i = 0; i < 4; ++i) {
+    rec.Paddings[i] = std::max(0, values[kPadding[i]]);
+    padded = padded || rec.Paddings[i] > 0;
+    if (rec.BorderStyle == 0) continue;
+    rec.Widths[i] = std::max(0, values[kWidth[i]]);
+    rec.Styles[i] = box.integer(kStyle[i]) ? *box.integer(kStyle[i]) : 0;
+    const int* c = box.integer(kColor[i]);
+    rec.Colors[i] = c && *c != kColorNone ? *c : props.colorValue();
+  }
+  // A background alone is the text's own (its runs paint it); padding or a border make a box.
+  if (rec.BorderStyle == 0 && !padded) return;
+  if (const int* bg = std::get_if<int>(&props.prop(BackgroundColor))) rec.BackgroundColor = *bg;
+  auto& list = Doc.InlineList;
+  const auto at =
+      std::upper_bound(list.begin(), list.end(), pos, [](int p, const TInlineRec& r) { return p < r.StartB; });
+  list.insert(at, rec);
+}
+
+void THtmlParser::emitGeneratedValue(const TContentValue& value, TProperties& props, int pos) {
+  size_t from = 0;
+  for (const TContentImage& image : value.Images) {
+    emitGenerated(value.Text.substr(from, image.At - from), props, pos);
+    from = image.At;
+    TAttributeList a;
+    a.TagPos = pos;
+    TAttribute& src = a.addNew();
+    src.Which = SrcSy;
+    src.WhichName = "SRC";
+    src.Name = image.Url;
+    // A picture that is not there shows nothing, as an IMG with an empty ALT.
+    TAttribute& alt = a.addNew();
+    alt.Which = AltSy;
+    alt.WhichName = "ALT";
+    ensureSection();
+    Section->InsertImage(a, props, pos)->AltWhenBroken = true;
+  }
+  emitGenerated(value.Text.substr(from), props, pos);
+}
+
+bool THtmlParser::generatedBlock(const TProperties& props) {
+  const std::string* display = std::get_if<std::string>(&props.prop(Display));
+  const std::string d = display ? lowerAscii(trimAscii(*display)) : std::string();
+  // A table of generated content has one cell of text: a block that floats stay out of.
+  return d == "block" || d == "list-item" || d == "table" || d == "flow-root";
+}
+
+void THtmlParser::emitGeneratedBox(const TContentValue& value, TGenerated& g) {
+  TProperties& props = *g.Props;
+  if (!generatedBlock(props) || BlockCount >= BlockLimit || Depth.Block >= kMaxBlockNesting) {
+    emitGeneratedValue(value, props, g.Pos);
+    if (!value.empty()) noteGeneratedBox(props, g.Pos);
+    return;
+  }
+  // A block of its own where its element's content starts or ends: the text around it goes on in sections
+  // of their own, and a section that holds nothing yet is not kept (it would be an empty line).
+  const TNesting nesting(Depth.Block);
+  const bool inText = Section != nullptr;
+  if (Section && Section->isBlank() && Section->Images.empty()) dropSection();
+  else sectionClose();
+  Stack.push(std::make_unique<TProperties>(props));
+  TCellBasic* parent = SectionList;
+  const std::string* display = std::get_if<std::string>(&props.prop(Display));
+  TBlock* b = display && lowerAscii(trimAscii(*display)) == "list-item"
+                  ? enterBlock<TBlockLI>(nullptr, TListKind::None, "li", Mode.ListLevel, 1, false, '1')
+                  : enterBlock(nullptr);
+  newSection();
+  emitGeneratedValue(value, Top(), g.Pos);
+  sectionClose();
+  pop();
+  b->takeTrailingParagraphMargin();
+  SectionList = parent;
+  if (inText) newSection();  // the text being added goes on after the block
 }
 
 void THtmlParser::flushBefore() {
   std::vector<TGenerated> pending;
   pending.swap(PendingBefore);
   for (TGenerated& g : pending)
-    if (g.End >= static_cast<uint64_t>(std::max(L.TagPos, 0))) emitGenerated(g.Content, *g.Props);
+    if (g.End >= static_cast<uint64_t>(std::max(L.TagPos, 0))) emitGeneratedBox(g.Value, g);
 }
 
 void THtmlParser::atEndTag() {
@@ -357,7 +503,12 @@ void THtmlParser::atEndTag() {
     Counters.reset(*reset, g.End, open);
   if (const std::string* increment = std::get_if<std::string>(&g.Props->prop(CounterIncrement)))
     Counters.increment(*increment, open);
-  emitGenerated(generatedTextOf(g), *g.Props);
+  const TContentValue value = generatedValueOf(g);
+  emitGeneratedBox(value, g);
+  // The element's own box reaches over its ::after, whose text sits inside the end tag.
+  if (!value.empty())
+    for (TInlineRec& rec : Doc.InlineList)
+      if (rec.PropSerial == g.ElementSerial && rec.EndB < 0) rec.EndB = g.Pos + 1;
 }
 
 }  // namespace lumora::html

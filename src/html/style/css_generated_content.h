@@ -46,7 +46,25 @@ struct TGeneratedContext {
   int* QuoteDepth = nullptr;  // open-quote and close-quote nesting, kept across the page
 };
 
-// The text (UTF-8) of a `content` value; nothing for "normal", "none" and values not understood.
+// Whether a `content` value is one CSS reads (normal, none, or a list of strings, url(), attr(), counter(),
+// counters() and quotes); a declaration with any other is dropped.
+bool isContentValue(std::string_view content);
+
+// What a `content` value shows: its text (UTF-8) and the pictures of its url()s, each at the byte of the
+// text it stands before.
+struct TContentImage {
+  size_t At = 0;
+  std::string Url;
+};
+struct TContentValue {
+  std::string Text;
+  std::vector<TContentImage> Images;
+  bool empty() const { return Text.empty() && Images.empty(); }
+};
+
+// Nothing for "normal", "none" and values not understood.
+std::optional<TContentValue> contentValue(std::string_view content, const TGeneratedContext& context);
+// The text alone; nothing also for a value with pictures.
 std::optional<std::string> generatedText(std::string_view content, const TGeneratedContext& context);
 
 }  // namespace lumora::html

@@ -92,11 +92,20 @@ bool substituteInto(std::string_view value, const TVarLookup& lookup, int depth,
     const size_t comma = topLevelComma(inner);
     const std::string_view name = trimAscii(inner.substr(0, comma));
     if (!isCustomPropertyName(name)) return false;
+    // What a reference brings in stays tokens of its own: where it would run into the text beside it as one
+    // word ("var(--dash)-" with "-"), a space keeps them apart.
+    const auto wordChar = [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+             static_cast<unsigned char>(c) >= 0x80;
+    };
+    const size_t start = out.size();
     if (const std::string* v = lookup(name)) {
       out += *v;
     } else if (comma == std::string_view::npos || !substituteInto(inner.substr(comma + 1), lookup, depth + 1, out)) {
       return false;
     }
+    if (out.size() > start && start > 0 && wordChar(out[start - 1]) && wordChar(out[start])) out.insert(start, " ");
+    if (close + 1 < value.size() && !out.empty() && wordChar(out.back()) && wordChar(value[close + 1])) out += ' ';
     if (out.size() > kMaxVarValueBytes) return false;
     i = close + 1;
     if (i >= value.size()) break;

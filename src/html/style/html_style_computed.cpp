@@ -138,7 +138,8 @@ void TProperties::computeValue(const TStyleList& styles, const TProperties* pare
         shorthand ? std::string_view(text).substr(text.find(kPendingShorthand, 1) + 1) : std::string_view(text);
     std::optional<std::string> value = std::string(declared);
     if (mentionsVar(declared)) value = substituteVars(declared, lookup, styles.varBudget());
-    if (value) value = lowerAscii(*value);
+    // Generated text and quotes keep the case they were written in, as their declarations do.
+    if (value && !keepsCase(PropertyName(index))) value = lowerAscii(*value);
     if (value && readsAttr(index, *value)) {
       // A type a var() brought in is checked now, as the sheet checks the ones written out.
       const std::string_view name =

@@ -541,9 +541,11 @@ bool TProperties::applyPseudoElementRules(const TStyleList& styles, const TPropS
       const TRuleDeclarations& d = *rule->Declarations;
       if (const TProperties* set = layer == TRuleLayer::Normal ? &d.Props : d.Important.get()) MergeFrom(*set);
     }
-    if (const std::string* fs = std::get_if<std::string>(&prop(FontSize)))
+    if (const std::string* fs = std::get_if<std::string>(&prop(FontSize)); fs && !pending(FontSize))
       setProp(FontSize, ToPoints(*fs, base, styles.DefFontSize(), styles.PixelsPerInch));
   }
+  // inherit, var() and the like are worked out against the element, the pseudo-element's parent.
+  if (!mergedCustom_.empty() || pending_.any()) computeValues(styles, &element, Ancestors{stack, index});
   return true;
 }
 

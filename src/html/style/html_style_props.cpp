@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 
+#include "html/style/css_generated_content.h"
 #include "html/style/html_style_list.h"
 
 namespace lumora::html {
@@ -403,6 +404,9 @@ void TProperties::setPropertyFromText(int index, std::string_view value, bool in
       // A value not understood leaves the inherited one, as a declaration the reader drops would.
       if (word == "normal" || word == "pre" || word == "nowrap" || word == "pre-wrap" || word == "pre-line")
         setProp(WhiteSpace, word);
+      return;
+    case Content:
+      if (isContentValue(text)) setProp(Content, text);
       return;
     default: setProp(index, text);
   }
