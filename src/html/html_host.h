@@ -56,6 +56,7 @@ struct TFontRequest {
 struct TRealizedFont {
   int CellHeight = 0, InternalLeading = 0, Descent = 0, ExternalLeading = 0;
   int AveCharWidth = 0, MaxCharWidth = 0;
+  int XHeight = 0;      // the height of a lower-case "x"; 0 when the host does not know it
   uint8_t CharSet = 0;  // the set the font really has (its natural set when asked for the default one)
 };
 

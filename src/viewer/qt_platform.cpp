@@ -216,6 +216,7 @@ html::TFontHandle QtTextMetrics::realizeFont(const html::TFontRequest& request) 
   r.ExternalLeading = std::max(0, fm.leading());
   r.AveCharWidth = fm.averageCharWidth();
   r.MaxCharWidth = fm.maxWidth();
+  r.XHeight = fm.xHeight();
   const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(QFontInfo(font).family());
   if (systems.contains(QFontDatabase::Symbol)) {
     r.CharSet = html::kSymbolCharSet;

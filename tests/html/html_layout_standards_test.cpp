@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <functional>
 #include <set>
 
@@ -391,6 +393,41 @@ TEST(HtmlLayoutStandards, GeneratedContentShownAsABlockStandsOnALineOfItsOwn) {
   ASSERT_NE(li, nullptr);
   EXPECT_EQ(li->Marker, TBlockLI::TMarker::Disc);
   EXPECT_EQ(lineTexts(item), (std::vector<std::string>{"a", "b"}));
+}
+
+// A host that knows each font's x-height: three eighths of its height.
+class TXHeightMetrics : public FixedMetricsPlatform {
+ public:
+  const TRealizedFont& fontMetrics(TFontHandle font) const override {
+    TRealizedFont m = FixedMetricsPlatform::fontMetrics(font);
+    m.XHeight = m.CellHeight * 3 / 8;
+    return known_[font] = m;
+  }
+
+ private:
+  mutable std::map<TFontHandle, TRealizedFont> known_;
+};
+
+TEST(HtmlLayoutStandards, ExIsTheFontsXHeight) {
+  // The default font is 16 pixels high: an x-height of 6 on pages of today, half an em (8) on the others.
+  const auto height = [](const std::string& html) {
+    TXHeightMetrics metrics;
+    testing::TFixedImages images;
+    testing::TFixedResources resources;
+    THtmlHost host{&metrics, &images, &resources, &metrics, kDefaultPixelsPerInch};
+    TSectionList doc(&host);
+    doc.DocumentPath = "/pub/page.htm";
+    doc.SetDefaults();
+    ParseHtmlText(html + "<div style=\"height: 2ex; width: 1ex\"></div>", doc);
+    int scrollWidth = 0;
+    doc.LayOut(metrics, 600, 400, scrollWidth);
+    for (const auto& item : doc.BodyBlock->MyCell->Items)
+      if (const auto* b = dynamic_cast<const TBlock*>(item.get()))
+        return std::pair{b->BorderBox.Bottom - b->BorderBox.Top, b->BorderBox.Right - b->BorderBox.Left};
+    return std::pair{-1, -1};
+  };
+  EXPECT_EQ(height(kToday), std::pair(12, 6));
+  EXPECT_EQ(height(""), std::pair(16, 8));
 }
 
 }  // namespace

@@ -300,7 +300,9 @@ TMyFont TProperties::MakeFont() {
       m = Fonts->fontMetrics(Fonts->realizeFont(request));
     }
     EmSize = m.CellHeight - m.InternalLeading;
-    ExSize = static_cast<int>(EmSize) / 2;
+    // Pages of today measure "ex" by the font's x-height, as browsers do; others by half an em, as always.
+    const auto* pageFonts = dynamic_cast<const TPageFonts*>(Fonts);
+    ExSize = m.XHeight > 0 && pageFonts && pageFonts->standards() ? m.XHeight : static_cast<int>(EmSize) / 2;
   } else {
     f.CharSet = CharSet;
   }
