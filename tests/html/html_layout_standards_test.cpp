@@ -395,6 +395,25 @@ TEST(HtmlLayoutStandards, GeneratedContentShownAsABlockStandsOnALineOfItsOwn) {
   EXPECT_EQ(lineTexts(item), (std::vector<std::string>{"a", "b"}));
 }
 
+// CSS's vertical-align: bottom puts a picture's bottom on the line's bottom (below the baseline by the
+// text's descent); HTML's ALIGN=bottom, and every picture on other pages, stands on the baseline.
+TEST(HtmlLayoutStandards, APictureAtTheBottomOfItsLine) {
+  const std::map<std::string, TImageAnswer> pictures{{"/PUB/X.PNG", testing::solidPicture(10, 30)}};
+  const auto placed = [&](const std::string& html) {
+    testing::TLaidOut page(html, 400, pictures);
+    const auto images = page.images();
+    const auto lines = page.lines();
+    if (images.empty() || lines.empty()) return std::pair{-1, -1};
+    return std::pair{images[0]->DrawY + images[0]->ImageHeight, lines[0].Y + lines[0].H};
+  };
+  const auto [bottom, lineBottom] = placed(kToday + "<p>text <img src=x.png style=\"vertical-align: bottom\"> text");
+  EXPECT_EQ(bottom, lineBottom);
+  const auto [onBaseline, below] = placed(kToday + "<p>text <img src=x.png align=bottom> text");
+  EXPECT_EQ(below - onBaseline, 4);  // the default font's descent
+  const auto [old, oldBelow] = placed("<p>text <img src=x.png style=\"vertical-align: bottom\"> text");
+  EXPECT_EQ(oldBelow - old, 4);
+}
+
 // A host that knows each font's x-height: three eighths of its height.
 class TXHeightMetrics : public FixedMetricsPlatform {
  public:

@@ -19,7 +19,8 @@ namespace {
 bool isTrailing(char16_t c) { return c == u' ' || c == kLineBreakCode; }
 
 // Placement of an object on a line (the codes of the ALIGN attribute).
-constexpr int kAlignTop = 1, kAlignMiddle = 2;  // baseline (3) and bottom (4) are placed alike
+// Baseline (3) and HTML's bottom (4) are placed alike; CSS's bottom on a page of today (5) is the line's.
+constexpr int kAlignTop = 1, kAlignMiddle = 2, kAlignLineBottom = 5;
 
 // The bottom of the floats a clear (1 left, 2 right, 3 both) moves below.
 int clearedBottom(IndentManager& iMgr, int clearAttr) {
@@ -71,6 +72,7 @@ void fitLinePieces(const TSection& sec, TLineExtent& e, int start, int end, int 
     const int g = o->ImageHeight + o->VSpaceT + o->VSpaceB;
     switch (o->VertAlign) {
       case kAlignTop: e.Below = std::max(e.Below, g - e.Height); break;
+      case kAlignLineBottom: e.Above = std::max(e.Above, g - e.Height); break;
       case kAlignMiddle: {
         if (!e.HasText) {
           if (const TFontObj* run = sec.fontAt(o->Pos)) {
@@ -151,6 +153,7 @@ void placeLinePieces(const TSection& sec, const LineRec& line, int x) {
     o->DrawX = x + line.LineIndent + sec.piecesWidth(start, o->Pos) + o->HSpaceL;
     switch (o->VertAlign) {
       case kAlignTop: o->DrawY = lineTop + o->VSpaceT; break;
+      case kAlignLineBottom: o->DrawY = lineTop + line.LineHt - o->ImageHeight - o->VSpaceB; break;
       case kAlignMiddle: {
         const TFontObj* run = sec.fontAt(o->Pos);
         const int runDescent = run ? run->Descent : 0, runCell = run ? run->tmHeight : 0;

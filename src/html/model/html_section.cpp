@@ -213,7 +213,8 @@ void TImageObj::processProperties(const TProperties& props) {
       case TVerticalAlign::Top: VertAlign = 1; break;
       case TVerticalAlign::Middle: VertAlign = 2; break;
       case TVerticalAlign::Baseline: VertAlign = 3; break;
-      case TVerticalAlign::Bottom: VertAlign = 4; break;
+      // On a page of today CSS's bottom: the bottom of the line; HTML's ALIGN=bottom is the baseline.
+      case TVerticalAlign::Bottom: VertAlign = Document && Document->Styles.standardsSpacing() ? 5 : 4; break;
       default: break;
     }
   }

@@ -113,7 +113,7 @@ class TFloatingObj : public TIDObject {
   TSectionList* Document;
   int Pos = 0;  // index of its placeholder in the section's text
   int SourcePos = 0;
-  int VertAlign = 4;     // 1 top, 2 middle, 3 baseline, 4 bottom
+  int VertAlign = 4;     // 1 top, 2 middle, 3 baseline, 4 bottom (the baseline too), 5 the line's bottom
   int BaselineDrop = 0;  // on the baseline: how far the object reaches below it (an inline block's last line)
   TSide Floating = TSide::None;
   int HSpaceL = 0, HSpaceR = 0, VSpaceT = 0, VSpaceB = 0;
