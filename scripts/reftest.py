@@ -32,6 +32,7 @@ fontconfig does not know it yet.
 
 import argparse
 import concurrent.futures
+import functools
 import hashlib
 import html
 import json
@@ -98,6 +99,24 @@ LAYOUT_FEATURES = [
 SHEET_RE = re.compile(r"""<link\b[^>]*rel\s*=\s*["']?stylesheet[^>]*>|@import\s+(?:url\()?["']?([^"')\s;]+)""", re.I)
 
 
+@functools.lru_cache(maxsize=None)
+def file_layout(path):
+    """(the first layout feature one file uses or None, the local sheets it links or imports); read once,
+    as references and sheets are shared by many tests."""
+    try:
+        with open(path, "rb") as f:
+            text = f.read(262144).decode("utf-8", "replace")
+    except OSError:
+        return None, ()
+    feature = next((name for name, pattern in LAYOUT_FEATURES if pattern.search(text)), None)
+    sheets = []
+    for m in SHEET_RE.finditer(text):
+        href = m.group(1) or attributes(m.group(0)).get("href", "")
+        if href and not href.startswith(("http:", "https:")):
+            sheets.append(os.path.normpath(os.path.join(os.path.dirname(path), href.split("#")[0])))
+    return feature, tuple(sheets)
+
+
 def layout_feature(paths):
     """The first layout feature the files (and the local sheets they link or import) use, or None."""
     seen, queue = set(), list(paths)
@@ -106,18 +125,10 @@ def layout_feature(paths):
         if path in seen or not os.path.isfile(path):
             continue
         seen.add(path)
-        try:
-            with open(path, "rb") as f:
-                text = f.read(262144).decode("utf-8", "replace")
-        except OSError:
-            continue
-        for name, pattern in LAYOUT_FEATURES:
-            if pattern.search(text):
-                return name
-        for m in SHEET_RE.finditer(text):
-            href = m.group(1) or attributes(m.group(0)).get("href", "")
-            if href and not href.startswith(("http:", "https:")):
-                queue.append(os.path.normpath(os.path.join(os.path.dirname(path), href.split("#")[0])))
+        feature, sheets = file_layout(path)
+        if feature:
+            return feature
+        queue.extend(sheets)
     return None
 
 

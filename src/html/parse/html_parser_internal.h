@@ -238,6 +238,8 @@ class THtmlParser {
   bool isOpen(uint64_t end) const;
   // Text that holds the first letter of open blocks with ::first-letter rules, added with the letter in
   // their style; false when it is added the plain way.
+  // The stack places of the open elements with these serial numbers, outermost first.
+  std::vector<size_t> openBlocks(const std::vector<uint64_t>& serials) const;
   bool addWithFirstLetter(const TokenObj& token);
   // The section that Token's text starts gets the ::first-line fonts of the blocks waiting for their first line.
   void startFirstLine(const TokenObj& token);

@@ -24,12 +24,18 @@ bool THtmlParser::holdsFirstLetter(std::string_view tag, const TProperties& p) {
   return std::find(std::begin(kBlocks), std::end(kBlocks), tag) != std::end(kBlocks);
 }
 
-bool THtmlParser::addWithFirstLetter(const TokenObj& token) {
-  // The blocks still open that wait for their first letter, outermost first.
+std::vector<size_t> THtmlParser::openBlocks(const std::vector<uint64_t>& serials) const {
   std::vector<size_t> blocks;
-  for (const uint64_t serial : FirstLetters)
+  for (const uint64_t serial : serials)
     for (size_t i = 1; i < Stack.count(); ++i)
       if (Stack[i].serialNumber() == serial) blocks.push_back(i);
+  std::sort(blocks.begin(), blocks.end());
+  return blocks;
+}
+
+bool THtmlParser::addWithFirstLetter(const TokenObj& token) {
+  // The blocks still open that wait for their first letter, outermost first.
+  std::vector<size_t> blocks = openBlocks(FirstLetters);
   const std::u16string& text = token.S();
   const auto [begin, end] = firstLetterSpan(text);
   if (blocks.empty() || begin == end) {
@@ -38,7 +44,6 @@ bool THtmlParser::addWithFirstLetter(const TokenObj& token) {
     return false;
   }
   FirstLetters.clear();
-  std::sort(blocks.begin(), blocks.end());
   TProperties letter;
   letter.InheritFrom("first-letter", Top());
   bool styled = false;
@@ -60,14 +65,10 @@ bool THtmlParser::addWithFirstLetter(const TokenObj& token) {
 
 void THtmlParser::startFirstLine(const TokenObj& token) {
   if (isBlankText(token.S())) return;  // blanks at a block's start are no line yet
-  std::vector<size_t> blocks;
-  for (const uint64_t serial : FirstLines)
-    for (size_t i = 1; i < Stack.count(); ++i)
-      if (Stack[i].serialNumber() == serial) blocks.push_back(i);
+  std::vector<size_t> blocks = openBlocks(FirstLines);
   FirstLines.clear();
   // Only a section that starts with this text starts a line of the block.
   if (blocks.empty() || !Section || !Section->Buff.empty() || Section->FirstLineFonts) return;
-  std::sort(blocks.begin(), blocks.end());
   TProperties& block = Stack[blocks.back()];
   TProperties line;
   line.InheritFrom("first-line", block);

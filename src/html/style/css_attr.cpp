@@ -188,24 +188,9 @@ struct TAttrRef {
 std::optional<TAttrRef> parseRef(std::string_view inner) {
   TAttrRef ref;
   std::string_view head = inner;
-  int depth = 0;
-  char quote = 0;
-  for (size_t i = 0; i < inner.size(); ++i) {
-    const char c = inner[i];
-    if (quote) {
-      if (c == '\\') ++i;
-      else if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      --depth;
-    } else if (c == ',' && depth == 0) {
-      head = inner.substr(0, i);
-      ref.Fallback = trimAscii(inner.substr(i + 1));
-      break;
-    }
+  if (const size_t comma = topLevelComma(inner); comma != std::string_view::npos) {
+    head = inner.substr(0, comma);
+    ref.Fallback = trimAscii(inner.substr(comma + 1));
   }
   head = trimAscii(head);
   size_t n = 0;
@@ -250,22 +235,7 @@ bool forEachAttr(std::string_view value, F&& visit) {
       const std::string name = lowerAscii(value.substr(s, i - s));
       if (name == "attr") {
         // The reference ends at the ")" that closes it, or with the value.
-        size_t end = i + 1;
-        int depth = 0;
-        char q = 0;
-        for (; end < value.size(); ++end) {
-          const char d = value[end];
-          if (q) {
-            if (d == '\\') ++end;
-            else if (d == q) q = 0;
-          } else if (d == '"' || d == '\'') {
-            q = d;
-          } else if (d == '(') {
-            ++depth;
-          } else if (d == ')' && depth-- == 0) {
-            break;
-          }
-        }
+        const size_t end = closingParen(value, i + 1);
         const std::string_view inner = value.substr(i + 1, std::min(end, value.size()) - i - 1);
         if (!visit(s, std::min(end + 1, value.size()), inner, mathOpen > 0)) return false;
         i = end;

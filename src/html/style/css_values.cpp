@@ -37,49 +37,6 @@ size_t findVar(std::string_view value, size_t from) {
   return std::string_view::npos;
 }
 
-// The ")" that closes the parenthesis opened just before From, or the end of Value (an unclosed function
-// ends with its value).
-size_t closingParen(std::string_view value, size_t from) {
-  int depth = 0;
-  char quote = 0;
-  for (size_t i = from; i < value.size(); ++i) {
-    const char c = value[i];
-    if (quote) {
-      if (c == '\\') ++i;
-      else if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')' && depth-- == 0) {
-      return i;
-    }
-  }
-  return value.size();
-}
-
-// The first comma at the top level of Value, or npos.
-size_t topLevelComma(std::string_view value) {
-  int depth = 0;
-  char quote = 0;
-  for (size_t i = 0; i < value.size(); ++i) {
-    const char c = value[i];
-    if (quote) {
-      if (c == '\\') ++i;
-      else if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      --depth;
-    } else if (c == ',' && depth == 0) {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
-
 bool substituteInto(std::string_view value, const TVarLookup& lookup, int depth, std::string& out) {
   if (depth > kMaxVarDepth) return false;
   size_t i = 0;
@@ -117,6 +74,46 @@ bool substituteInto(std::string_view value, const TVarLookup& lookup, int depth,
 constexpr int kMaxScopeChain = 16;
 
 }  // namespace
+
+size_t closingParen(std::string_view value, size_t from) {
+  int depth = 0;
+  char quote = 0;
+  for (size_t i = from; i < value.size(); ++i) {
+    const char c = value[i];
+    if (quote) {
+      if (c == '\\') ++i;
+      else if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')' && depth-- == 0) {
+      return i;
+    }
+  }
+  return value.size();
+}
+
+size_t topLevelComma(std::string_view value) {
+  int depth = 0;
+  char quote = 0;
+  for (size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (quote) {
+      if (c == '\\') ++i;
+      else if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
 
 TCssWideKeyword cssWideKeyword(std::string_view value) {
   value = trimAscii(value);

@@ -20,6 +20,12 @@ TCssWideKeyword cssWideKeyword(std::string_view value);
 
 // Whether Value holds a var() reference (any letter case).
 bool mentionsVar(std::string_view value);
+
+// The ")" that closes the parenthesis opened just before From, or the end of Value (an unclosed function
+// ends with its value); strings and nested parentheses are passed over.
+size_t closingParen(std::string_view value, size_t from);
+// The first comma of Value outside strings and parentheses, or npos.
+size_t topLevelComma(std::string_view value);
 inline bool isCustomPropertyName(std::string_view name) { return name.size() > 2 && name.starts_with("--"); }
 
 // What var() substitution may cost. A value grows with every reference it expands, and references nest

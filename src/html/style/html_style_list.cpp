@@ -659,21 +659,19 @@ void TProperties::applySizeFactor(const TStyleList& styles, double factor) {
 void TProperties::buildLinkFonts(const TStyleList& styles, const Ancestors& chain, std::string_view tag,
                                  std::string_view className, std::string_view idName, std::string_view title,
                                  const std::shared_ptr<TProperties>& inlineStyle) {
-  // Each state is this set combined with the rules of its pseudo-class, as a child of this set. The three
-  // temporary sets are kept between calls: every link of a page needs them.
+  // Each state is cascaded into one of three sets kept between calls: every link of a page needs them.
   static thread_local std::array<std::unique_ptr<TProperties>, 3> temps;
-  auto state = [&](size_t slot, const TProperties& below, const TProperties* belowThat,
-                   std::string_view pseudo) -> TProperties& {
+  auto cascade = [&](size_t slot, const TProperties* from, const Ancestors& ancestors,
+                     std::string_view states) -> const TProperties& {
     std::unique_ptr<TProperties>& s = temps[slot];
     if (s) {
       s->renew();
     } else {
       s = std::make_unique<TProperties>();
     }
-    s->InheritFrom(tag, below);
+    if (from) s->InheritFrom(tag, *from);
     s->hasFontInfo_ = false;
-    s->applyRulesTo(styles, Ancestors{chain.Stack, chain.ParentIndex, {&below, belowThat}}, tag, className, idName,
-                    pseudo, title, inlineStyle, Element.get());
+    s->applyRulesTo(styles, ancestors, tag, className, idName, states, title, inlineStyle, Element.get());
     return *s;
   };
   TFontInfoArray fonts;
@@ -682,29 +680,18 @@ void TProperties::buildLinkFonts(const TStyleList& styles, const Ancestors& chai
     // Pages of today: each state cascaded whole from the link's parent, every rule by its specificity.
     const TProperties* parent = chain.Extra[0];
     if (!parent && chain.ParentIndex < chain.Stack.count()) parent = &chain.Stack[chain.ParentIndex];
-    auto whole = [&](size_t slot, std::string_view states) -> const TProperties& {
-      std::unique_ptr<TProperties>& s = temps[slot];
-      if (s) {
-        s->renew();
-      } else {
-        s = std::make_unique<TProperties>();
-      }
-      if (parent) s->InheritFrom(tag, *parent);
-      s->hasFontInfo_ = false;
-      s->applyRulesTo(styles, chain, tag, className, idName, states, title, inlineStyle, Element.get());
-      return *s;
-    };
-    fonts[LinkVisited] = whole(0, "visited").fontInfo();
-    fonts[LinkHover] = whole(1, "link hover").fontInfo();
-    fonts[LinkVisitedHover] = whole(2, "visited hover").fontInfo();
-    fiArray_ = fonts;
-    hasFontInfo_ = true;
-    return;
+    fonts[LinkVisited] = cascade(0, parent, chain, "visited").fontInfo();
+    fonts[LinkHover] = cascade(1, parent, chain, "link hover").fontInfo();
+    fonts[LinkVisitedHover] = cascade(2, parent, chain, "visited hover").fontInfo();
+  } else {
+    // Other pages: each state is this set combined with the rules of its pseudo-class, as a child of this set.
+    const TProperties& visited =
+        cascade(0, this, Ancestors{chain.Stack, chain.ParentIndex, {this, nullptr}}, "visited");
+    fonts[LinkVisited] = visited.fontInfo();
+    fonts[LinkVisitedHover] =
+        cascade(1, &visited, Ancestors{chain.Stack, chain.ParentIndex, {&visited, this}}, "hover").fontInfo();
+    fonts[LinkHover] = cascade(2, this, Ancestors{chain.Stack, chain.ParentIndex, {this, nullptr}}, "hover").fontInfo();
   }
-  const TProperties& visited = state(0, *this, nullptr, "visited");
-  fonts[LinkVisited] = visited.fontInfo();
-  fonts[LinkVisitedHover] = state(1, visited, this, "hover").fontInfo();
-  fonts[LinkHover] = state(2, *this, nullptr, "hover").fontInfo();
   fiArray_ = fonts;
   hasFontInfo_ = true;
 }
