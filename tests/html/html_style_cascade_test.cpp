@@ -435,6 +435,11 @@ TEST(HtmlStyleCascade, Readers) {
   EXPECT_FALSE(pct);
   p.SetInlineProperty("background-image", "url( img/a.gif )");
   EXPECT_EQ(p.BackgroundImageUrl(), "img/a.gif");
+  // A page's own sheet keeps the address as written: quotes are not part of it.
+  for (const char* quoted : {"url(\"img/a.gif\")", "url( 'img/a.gif' )"}) {
+    p.SetInlineProperty("background-image", quoted);
+    EXPECT_EQ(p.BackgroundImageUrl(), "img/a.gif") << quoted;
+  }
   p.SetInlineProperty("background-image", "none");
   EXPECT_EQ(p.BackgroundImageUrl(), "");
   p.SetInlineProperty("display", "None");

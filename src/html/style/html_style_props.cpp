@@ -39,9 +39,11 @@ std::string lowerTrim(std::string_view s) { return lowerAscii(trimAscii(s)); }
 std::string urlInside(const std::string* s) {
   if (!s) return {};
   std::string_view v = trimAscii(*s);
-  if (v.size() >= 5 && lowerAscii(v.substr(0, 4)) == "url(" && v.back() == ')')
-    return std::string(trimAscii(v.substr(4, v.size() - 5)));
-  return {};
+  if (v.size() < 5 || lowerAscii(v.substr(0, 4)) != "url(" || v.back() != ')') return {};
+  v = trimAscii(v.substr(4, v.size() - 5));
+  // A sheet of the page itself keeps the address as written, quotes and all.
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  return std::string(v);
 }
 // clang-format on
 
