@@ -166,9 +166,32 @@ TEST(HtmlPaint, InlineBordersBreakOpenWhereTheElementContinuesOnTheNextLine) {
                                       "drawPolygon 28,19 28,39 26,37 26,21", "drawPolygon 10,39 10,37 26,37 28,39"}));
 }
 
+TEST(HtmlPaint, InlineBoxEdgesTakeRoomInTheirLinesOnPagesOfToday) {
+  const std::string span =
+      "<p>ab <span style=\"margin: 0 6px; border: 2px solid #cc0000; padding: 0 4px; background: #ffff00\">cd"
+      "</span> ef</p>";
+  // Margin 6, border 2 and padding 4 on each side: "cd" from 10 + 24 + 12, " ef" after the right edge. The
+  // background fills the padding box (42 to 66), and "cd"'s own background stops where its glyphs do.
+  TPainted today("<!DOCTYPE html>" + span);
+  today.paint();
+  EXPECT_EQ(today.text("cd"), "drawText 46,16 Times New Roman/16 #000000 \"cd\" 8,8 bg=#ffff00");
+  EXPECT_EQ(today.text(" ef"), "drawText 74,16 Times New Roman/16 #000000 \" ef\" 8,8,8 bg=none");
+  EXPECT_LT(today.indexOf("fillRect 42,16-66,32 #ffff00"), today.indexOf("\"cd\""));
+  // Pages of other times keep the box around the text, taking no room.
+  TPainted old(span);
+  old.paint();
+  EXPECT_EQ(old.text("cd"), "drawText 34,5 Times New Roman/16 #000000 \"cd\" 8,8 bg=#ffff00");
+  // The edges count when lines are fitted: 9 characters and 16 pixels of padding do not fit in 80 pixels, so
+  // the span goes to the next line, its padding first.
+  TPainted narrow("<!DOCTYPE html><p style=\"width: 80px\">abcd <span style=\"padding: 0 8px\">efgh</span></p>");
+  narrow.paint();
+  EXPECT_EQ(narrow.text("efgh"), "drawText 18,32 Times New Roman/16 #000000 \"efgh\" 8,8,8,8 bg=none");
+}
+
 TEST(HtmlPaint, GeneratedTextHasABoxOfItsOwnInsideItsElements) {
-  // "x abcdz y" from x 10, 8 pixels a character: the ::before "ab" from 26 to 42, the element's "cd" and its
-  // ::after "z" to 66.
+  // "x abcdz y" from x 10, 8 pixels a character, each border taking its 2 pixels in the line: the span's
+  // border box from 26, the ::before's from 28 around "ab" (30 to 46), the element's "cd" and its ::after "z"
+  // to 72, and the span's right border to 74.
   TPainted page(
       "<!DOCTYPE html><style>span::before { content: \"ab\"; border: 2px solid #0000ff }"
       "span::after { content: \"z\" }</style><p>x <span style=\"border: 2px solid #cc0000\">cd</span> y");
@@ -187,18 +210,18 @@ TEST(HtmlPaint, GeneratedTextHasABoxOfItsOwnInsideItsElements) {
     }
     return std::pair(left, right);
   };
-  EXPECT_EQ(edges("#0000ff"), std::pair(24, 44));
-  EXPECT_EQ(edges("#cc0000"), std::pair(24, 68));
+  EXPECT_EQ(edges("#0000ff"), std::pair(28, 48));
+  EXPECT_EQ(edges("#cc0000"), std::pair(26, 74));
   // The element's box is painted first, the one inside it over it.
   EXPECT_LT(page.indexOf("fill=#cc0000"), page.indexOf("fill=#0000ff"));
-  // An ::after at the end of its block ("abz", z from 26 to 34) has its box too.
+  // An ::after at the end of its block ("abz", z from 28 to 36 inside its border) has its box too.
   TPainted last("<!DOCTYPE html><style>p::after { content: \"z\"; border: 2px solid #0000ff }</style><p>ab</p>");
   last.paint();
   std::vector<std::string> sides;
   for (const std::string& l : last.calls("drawPolygon"))
     if (l.find("fill=#0000ff") != std::string::npos) sides.push_back(l.substr(0, l.find(" fill")));
   EXPECT_EQ(sides.size(), 4u);
-  EXPECT_NE(std::find(sides.begin(), sides.end(), "drawPolygon 24,14 36,14 34,16 26,16"), sides.end());
+  EXPECT_NE(std::find(sides.begin(), sides.end(), "drawPolygon 26,14 38,14 36,16 28,16"), sides.end());
 }
 
 TEST(HtmlPaint, TableFramesLeaveEmptyCellsOut) {

@@ -471,6 +471,7 @@ void TSection::measureAdvances(ITextMetrics& metrics) {
       piece = end + 1;
     }
   }
+  addInlineEdges();
   M.WidthsKnown = false;
   M.Fit.Start = -1;
 }
@@ -527,8 +528,8 @@ int TSection::FitCharacters(ITextMetrics& Metrics, IndentManager& IMgr, int Y, i
     return count;
   };
   // Without objects the first line needs no measuring when even the widest characters would fit.
-  if (FirstLine && Images.empty() && FormControls.Items.empty() && !Fonts.empty() &&
-      static_cast<long long>(end - Start) * Fonts.front()->tmMaxCharWidth <= width) {
+  if (FirstLine && Images.empty() && FormControls.Items.empty() && !Fonts.empty() && M.Lead.empty() &&
+      M.Trail.empty() && static_cast<long long>(end - Start) * Fonts.front()->tmMaxCharWidth <= width) {
     return answer(end - Start + (breakEnds ? 1 : 0));
   }
   int used = 0;

@@ -280,6 +280,13 @@ struct TInlineRec {
   // The element's box in pixels (against a base of 200), each in the order left, top, right, bottom.
   std::array<int, 4> Widths{}, Paddings{}, Styles{};
   std::array<TColor, 4> Colors{};
+  // Pages of today: the box takes room in its line, its left edge (margin, border, padding) before its first
+  // character and its right edge after its last; MarginLeft and MarginRight are not painted.
+  bool TakesRoom = false;
+  int MarginLeft = 0, MarginRight = 0;
+  // The section that holds the box's first character, set by the first to measure it: a section the
+  // element runs on in after a block inside it has no left edge.
+  mutable const void* LeadSection = nullptr;
 };
 
 // The document: its content (a cell), settings, event handlers and per-document tables.

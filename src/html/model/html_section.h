@@ -298,6 +298,15 @@ class TSection : public TSectionBase {
   int Paint(TPaintContext& Context) override;
   // The background and border boxes of the inline elements with a border that meet Line.
   void paintInlineBoxes(TPaintContext& context, const LineRec& line, int baseline);
+  // The room before character I that its advance holds ahead of its glyph.
+  int leadAt(int i) const {
+    return measures_ && static_cast<size_t>(i) < measures_->Lead.size() ? measures_->Lead[static_cast<size_t>(i)] : 0;
+  }
+  // The room after character I that its advance holds behind its glyph (the right edge of an inline box
+  // it ends).
+  int trailAt(int i) const {
+    return measures_ && static_cast<size_t>(i) < measures_->Trail.size() ? measures_->Trail[static_cast<size_t>(i)] : 0;
+  }
 
  protected:
   bool Preformatted = false;
@@ -315,6 +324,9 @@ class TSection : public TSectionBase {
   // Advances of every character (letter spacing included, 0 for the control codes), measured once while
   // the fonts stay as they are, and the hyphen width of each run.
   void measureAdvances(ITextMetrics& metrics);
+  // Pages of today (layout/html_layout_inline_edges.cpp): the edges of the inline boxes that take room
+  // widen the advances of their first and last characters; Lead keeps the part before a first character.
+  void addInlineEdges();
   int layOutLines(ITextMetrics& metrics, int x, int width, IndentManager& iMgr, int y, int& maxWidth);
   // ::first-line (layout/html_layout_first_line.cpp): every run in the first line's font before that line is
   // fitted; then the runs from End on in their own again, the run End falls in split at End.
@@ -329,6 +341,9 @@ class TSection : public TSectionBase {
     // 16 bits a character: a page's text is its largest part, and no advance comes near the limit (sizes and
     // spacings are clamped far below it; an advance beyond it is clamped too).
     std::vector<int16_t> Adv;
+    // The room before (after) each character that its advance holds ahead of (behind) its glyph: the edges
+    // of the inline boxes it starts (ends); empty when no character has any.
+    std::vector<int16_t> Lead, Trail;
     std::vector<int> HyphenWidths;  // per font run
     bool WidthsKnown = false;
     int MinWidth = 0, MaxWidth = 0;

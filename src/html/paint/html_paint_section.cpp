@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <climits>
+#include <utility>
 
 #include "html/model/html_blocks.h"
 #include "html/model/html_document.h"
@@ -140,6 +141,15 @@ void TSection::paintInlineBoxes(TPaintContext& context, const LineRec& line, int
   while (textEnd > line.Start &&
          (Buff[static_cast<size_t>(textEnd - 1)] == u' ' || Buff[static_cast<size_t>(textEnd - 1)] == kLineBreakCode))
     --textEnd;
+  // The edges already given to boxes that start (end) at a character: a box inside another that starts
+  // (ends) with it lies within the other's edge. Records come outer box first.
+  std::vector<std::pair<int, int>> leadsTaken, trailsTaken;
+  const auto taken = [](std::vector<std::pair<int, int>>& list, int k, int add) {
+    for (auto& [at, sum] : list)
+      if (at == k) return std::exchange(sum, sum + add);
+    list.emplace_back(k, add);
+    return 0;
+  };
   for (const TInlineRec& rec : Document->InlineList) {
     // Records are in source order: the ones that start after the line cannot meet it.
     if (rec.StartB > last) break;
@@ -163,8 +173,15 @@ void TSection::paintInlineBoxes(TPaintContext& context, const LineRec& line, int
         descent = std::max(descent, run->Descent);
       }
     }
-    const int left = DrawX + line.LineIndent + piecesWidth(line.Start, k0);
-    const int right = DrawX + line.LineIndent + piecesWidth(line.Start, k1 + 1);
+    int left = DrawX + line.LineIndent + piecesWidth(line.Start, k0);
+    int right = DrawX + line.LineIndent + piecesWidth(line.Start, k1 + 1);
+    if (rec.TakesRoom) {
+      // The edges are inside the advances of the box's first and last characters where they took room.
+      const int lead = rec.MarginLeft + rec.Widths[0] + rec.Paddings[0];
+      const int trail = rec.Paddings[2] + rec.Widths[2] + rec.MarginRight;
+      if (!fromBefore && lead > 0 && leadAt(k0) >= lead) left += taken(leadsTaken, k0, lead) + lead;
+      if (!ontoNext && trail > 0 && trailAt(k1) >= trail) right -= taken(trailsTaken, k1, trail) + trail;
+    }
     const TRect box{left - (fromBefore ? 0 : rec.Paddings[0]), baseline - ascent - rec.Paddings[1],
                     right + (ontoNext ? 0 : rec.Paddings[2]), baseline + descent + rec.Paddings[3]};
     const TRect onCanvas = context.toCanvas(box);
@@ -342,14 +359,18 @@ int TSectionPainter::paintTextPiece(int i) {
     const char16_t d = buff[static_cast<size_t>(j)];
     if (isPlaceholderCode(d) || d == kLineBreakCode || j == selFrom_ || j == selTo_ || j == caretAt_ || j == markEdge)
       break;
+    // An inline box's edge ends the piece: the text's background does not reach over it.
+    if (section_.leadAt(j) > 0 || section_.trailAt(j - 1) > 0) break;
     ++j;
   }
   advances_.clear();
   text_.clear();
   int width = 0;
+  // The piece is drawn between the edges of inline boxes its advances hold room for.
+  const int lead = section_.leadAt(i), trail = section_.trailAt(j - 1);
   for (int k = i; k < j; ++k) {
     const char16_t ch = buff[static_cast<size_t>(k)];
-    int a = adv_[static_cast<size_t>(k)];
+    int a = adv_[static_cast<size_t>(k)] - (k == i ? lead : 0) - (k == j - 1 ? trail : 0);
     if (line.Spaces > 0 && (ch == u' ' || ch == kNoBreakSpace) && k < end_ - 1)
       a += TSection::justifiedSpaceExtra(line, spaces_++);
     text_.push_back(ch);
@@ -385,14 +406,14 @@ int TSectionPainter::paintTextPiece(int i) {
     int top = baseline_ - (run->tmHeight - run->Descent);
     if (run->VAlign == TVerticalAlign::Superscript) top -= run->FontHeight / 3;
     else if (run->VAlign == TVerticalAlign::Subscript) top += run->Descent / 2 + 1;
-    canvas_.drawText(x_ + context_.DX, top + context_.DY, look.Font, color, text_, advances_.data(), background);
+    canvas_.drawText(x_ + lead + context_.DX, top + context_.DY, look.Font, color, text_, advances_.data(), background);
     if (run->Focused && run->hasLink()) {
       focusRun_ = run;
       focusLeft_ = std::min(focusLeft_, x_);
       focusRight_ = std::max(focusRight_, x_ + width);
     }
   }
-  x_ += width;
+  x_ += width + lead + trail;
   return j;
 }
 

@@ -176,30 +176,52 @@ bool THtmlParser::push(std::string_view tag, const TAttributeList* A, std::strin
   return true;
 }
 
-void THtmlParser::noteInlineBox(TProperties& pushed) {
-  if (pushed.BorderStyleCode() != 0 && pushed.isVisible()) {
-    TInlineRec rec;
-    rec.StartB = L.TagPos;
-    rec.PropSerial = pushed.serialNumber();
-    rec.BorderStyle = pushed.BorderStyleCode();
-    if (const int* bg = std::get_if<int>(&pushed.prop(BackgroundColor))) rec.BackgroundColor = *bg;
-    TVMarginArray box;
-    getVMarginArray(pushed, box);
-    TMarginArray values;
-    InlineBoxValues(box, 200, pushed.EmSize, pushed.ExSize, values);
-    static constexpr int kWidth[] = {BorderLeftWidth, BorderTopWidth, BorderRightWidth, BorderBottomWidth};
-    static constexpr int kPadding[] = {PaddingLeft, PaddingTop, PaddingRight, PaddingBottom};
-    static constexpr int kStyle[] = {BorderLeftStyle, BorderTopStyle, BorderRightStyle, BorderBottomStyle};
-    static constexpr int kColor[] = {BorderLeftColor, BorderTopColor, BorderRightColor, BorderBottomColor};
-    for (size_t i = 0; i < 4; ++i) {
-      rec.Widths[i] = std::max(0, values[kWidth[i]]);
-      rec.Paddings[i] = std::max(0, values[kPadding[i]]);
-      rec.Styles[i] = box.integer(kStyle[i]) ? *box.integer(kStyle[i]) : 0;
-      const int* c = box.integer(kColor[i]);
-      rec.Colors[i] = c && *c != kColorNone ? *c : pushed.colorValue();
-    }
-    Doc.InlineList.push_back(rec);
+// The record of an inline box from Start: border, padding, background and, on pages of today, the
+// horizontal margins with which it takes room in its line. Null when nothing of it shows or takes room:
+// Bordered alone makes a box on the other pages, as a background alone is the text's own (its runs paint it).
+std::optional<TInlineRec> inlineRecOf(TProperties& props, int start, bool today) {
+  if (!props.isVisible()) return std::nullopt;
+  const bool bordered = props.BorderStyleCode() != 0;
+  if (!today && !bordered) return std::nullopt;
+  TVMarginArray box;
+  getVMarginArray(props, box);
+  TMarginArray values;
+  InlineBoxValues(box, 200, props.EmSize, props.ExSize, values);
+  static constexpr int kWidth[] = {BorderLeftWidth, BorderTopWidth, BorderRightWidth, BorderBottomWidth};
+  static constexpr int kPadding[] = {PaddingLeft, PaddingTop, PaddingRight, PaddingBottom};
+  static constexpr int kStyle[] = {BorderLeftStyle, BorderTopStyle, BorderRightStyle, BorderBottomStyle};
+  static constexpr int kColor[] = {BorderLeftColor, BorderTopColor, BorderRightColor, BorderBottomColor};
+  TInlineRec rec;
+  rec.StartB = start;
+  rec.PropSerial = props.serialNumber();
+  rec.BorderStyle = props.BorderStyleCode();
+  bool edges = false;
+  for (size_t i = 0; i < 4; ++i) {
+    rec.Paddings[i] = std::max(0, values[kPadding[i]]);
+    edges = edges || rec.Paddings[i] > 0;
+    if (!bordered) continue;
+    rec.Widths[i] = std::max(0, values[kWidth[i]]);
+    rec.Styles[i] = box.integer(kStyle[i]) ? *box.integer(kStyle[i]) : 0;
+    const int* c = box.integer(kColor[i]);
+    rec.Colors[i] = c && *c != kColorNone ? *c : props.colorValue();
   }
+  if (today) {
+    rec.TakesRoom = true;
+    rec.MarginLeft = std::max(0, values[MarginLeft]);
+    rec.MarginRight = std::max(0, values[MarginRight]);
+    edges = edges || rec.MarginLeft > 0 || rec.MarginRight > 0;
+  }
+  if (!bordered && !edges) return std::nullopt;
+  if (const int* bg = std::get_if<int>(&props.prop(BackgroundColor))) rec.BackgroundColor = *bg;
+  return rec;
+}
+
+void THtmlParser::noteInlineBox(TProperties& pushed) {
+  if (auto rec = inlineRecOf(pushed, L.TagPos, false)) Doc.InlineList.push_back(*rec);
+}
+
+void THtmlParser::noteTextBox(TProperties& pushed) {
+  if (auto rec = inlineRecOf(pushed, L.TagPos, Doc.Styles.standardsSpacing())) Doc.InlineList.push_back(*rec);
 }
 
 void THtmlParser::popAProp(std::string_view tag) {
@@ -366,7 +388,7 @@ bool THtmlParser::doSimpleInline(Symb sy, const TSymbSet& term) {
         if (L.Sy == end) Next();
         return true;
       }
-      noteInlineBox(Top());
+      noteTextBox(Top());
     }
     changeFont();
     advance();
@@ -525,7 +547,7 @@ void THtmlParser::doAnchor(const TSymbSet& term) {
     }
     return;
   }
-  if (pushed) noteInlineBox(Top());
+  if (pushed) noteTextBox(Top());
   if (!Section) newSection();
   else changeFont();
   // A positive TABINDEX puts the link's first run in the keyboard order, unless links take no focus at all.

@@ -41,7 +41,7 @@ std::string THtmlParser::topDisplay() {
 
 void THtmlParser::doInlineFlow(std::string_view tag, const TSymbSet& term) {
   // A box of its own only where the text of the element runs: its border and padding.
-  noteInlineBox(Top());
+  noteTextBox(Top());
   if (Section) changeFont();
   Next();
   flowContent(term);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@
 #include "html/style/css_parser.h"
 
 namespace lumora::html {
+
+// The record of an inline box whose element starts at Start; Today: on a page of today, where its horizontal
+// margins, border and padding take room in the line (html_parser.cpp).
+std::optional<TInlineRec> inlineRecOf(TProperties& props, int start, bool today);
 
 using TSymbSet = std::bitset<SymbCount>;
 
@@ -109,6 +114,9 @@ class THtmlParser {
   void popAProp(std::string_view tag);
   // Records the border and padding of the inline element just pushed, for painting around its text.
   void noteInlineBox(TProperties& pushed);
+  // The box of an inline element of text: on pages of today its margins, border and padding take room in
+  // the line (an element with any of them is recorded); elsewhere as noteInlineBox.
+  void noteTextBox(TProperties& pushed);
   // The display the element on top of the stack asks for, in lower case ("" when none).
   std::string topDisplay();
   void Hint(const TAttributeList& A, int Index = TextAlign) {

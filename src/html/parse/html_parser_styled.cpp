@@ -393,37 +393,14 @@ void THtmlParser::emitGenerated(const std::string& utf8, TProperties& props, int
 }
 
 void THtmlParser::noteGeneratedBox(TProperties& props, int pos) {
-  if (!props.isVisible()) return;
-  TVMarginArray box;
-  getVMarginArray(props, box);
-  TMarginArray values;
-  InlineBoxValues(box, 200, props.EmSize, props.ExSize, values);
-  static constexpr int kWidth[] = {BorderLeftWidth, BorderTopWidth, BorderRightWidth, BorderBottomWidth};
-  static constexpr int kPadding[] = {PaddingLeft, PaddingTop, PaddingRight, PaddingBottom};
-  static constexpr int kStyle[] = {BorderLeftStyle, BorderTopStyle, BorderRightStyle, BorderBottomStyle};
-  static constexpr int kColor[] = {BorderLeftColor, BorderTopColor, BorderRightColor, BorderBottomColor};
-  TInlineRec rec;
-  rec.StartB = pos;
-  rec.EndB = pos + 1;
-  rec.PropSerial = props.serialNumber();
-  rec.BorderStyle = props.BorderStyleCode();
-  bool padded = false;
-  for (size_t i = 0; i < 4; ++i) {
-    rec.Paddings[i] = std::max(0, values[kPadding[i]]);
-    padded = padded || rec.Paddings[i] > 0;
-    if (rec.BorderStyle == 0) continue;
-    rec.Widths[i] = std::max(0, values[kWidth[i]]);
-    rec.Styles[i] = box.integer(kStyle[i]) ? *box.integer(kStyle[i]) : 0;
-    const int* c = box.integer(kColor[i]);
-    rec.Colors[i] = c && *c != kColorNone ? *c : props.colorValue();
-  }
-  // A background alone is the text's own (its runs paint it); padding or a border make a box.
-  if (rec.BorderStyle == 0 && !padded) return;
-  if (const int* bg = std::get_if<int>(&props.prop(BackgroundColor))) rec.BackgroundColor = *bg;
+  // Generated content is made on pages of today only: its box takes room in the line as any other there.
+  std::optional<TInlineRec> rec = inlineRecOf(props, pos, true);
+  if (!rec) return;
+  rec->EndB = pos + 1;
   auto& list = Doc.InlineList;
   const auto at =
       std::upper_bound(list.begin(), list.end(), pos, [](int p, const TInlineRec& r) { return p < r.StartB; });
-  list.insert(at, rec);
+  list.insert(at, *rec);
 }
 
 void THtmlParser::emitGeneratedValue(const TContentValue& value, TProperties& props, int pos) {
