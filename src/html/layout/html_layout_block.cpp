@@ -8,6 +8,7 @@
 #include "html/model/html_blocks.h"
 #include "html/model/html_document.h"
 #include "html/model/html_forms.h"
+#include "html/layout/html_layout_grid.h"
 #include "html/layout/html_layout_indent.h"
 #include "html/model/html_section.h"
 #include "html/model/html_table.h"
@@ -239,7 +240,7 @@ int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCoun
     const int leftover = std::max(0, AvailableWidth - result - h);
     const std::string align = lowerAscii(trimAscii(TextAlign));
     if ((align == "center" || align == "right") && Positioning == TPositionKind::Static && FloatLR == TSide::None &&
-        !InFlexRow && ml == 0 && mr == 0) {
+        !InFlexRow && !GridItem && ml == 0 && mr == 0) {
       if (align == "center") {
         ml = mr = leftover / 2;
       } else {
@@ -312,6 +313,7 @@ void TBlock::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) 
 }
 
 void TBlock::contentWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) {
+  if (Grid) return gridContentWidths(*this, Metrics, MinWidth, MaxWidth);
   if (!FlexRow || !flexItemsOnly(*MyCell)) return MyCell->MinMaxWidths(Metrics, MinWidth, MaxWidth);
   // Items in a row: their widths add up.
   MinWidth = MaxWidth = 0;
@@ -347,7 +349,7 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
   if (Positioning == TPositionKind::Absolute) {
     x = Room.X + LeftP;
     y = OwnerCell->CellTop + TopP;
-  } else if (const int needed = FloatLR == TSide::None && !InFlexRow ? widthBesideFloats(Room.Width) : -1;
+  } else if (const int needed = FloatLR == TSide::None && !InFlexRow && !GridItem ? widthBesideFloats(Room.Width) : -1;
              needed >= 0) {
     // Beside the floats when it fits there (narrowed to their room), else below them; its lengths keep
     // taking their percentages of the whole room.
@@ -362,8 +364,8 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
   if (MargArrayO.Text(html::Width) && MargArrayO.Text(html::Width)->find('%') != std::string::npos)
     NewWidth = std::min(NewWidth, std::max(0, roomWidth - b.Ml - b.Mr - b.Pl - b.Pr - b.Bl - b.Br));
   IndentManager* im = &Room.IMgr;
-  // A positioned box and a flex item are each a context of their own for the floats inside them.
-  const bool ownFloats = Positioning == TPositionKind::Absolute || InFlexRow;
+  // A positioned box, a flex item, a grid and its items are each a context of their own for the floats inside them.
+  const bool ownFloats = Positioning == TPositionKind::Absolute || InFlexRow || Grid || GridItem;
   if (ownFloats) {
     if (!MyIMgr) MyIMgr = std::make_unique<IndentManager>();
     im = MyIMgr.get();
@@ -385,9 +387,11 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
   const int relativeLeft = Positioning == TPositionKind::Relative ? LeftP : 0;
   MyCell->CellTop = ContentTop;
   const TLayoutRoom inner{contentX + relativeLeft, NewWidth, childHeight, Room.BlockHeight, *im};
-  const int contentMax = (FlexRow && flexItemsOnly(*MyCell) ? layOutFlexRow(*MyCell, Pass, inner, ContentTop + relative)
-                                                            : MyCell->DoLayout(Pass, inner, ContentTop + relative))
-                             .MaxWidth;
+  const int contentMax =
+      (Grid                                ? layOutGrid(*this, Pass, inner, ContentTop + relative)
+       : FlexRow && flexItemsOnly(*MyCell) ? layOutFlexRow(*MyCell, Pass, inner, ContentTop + relative)
+                                           : MyCell->DoLayout(Pass, inner, ContentTop + relative))
+          .MaxWidth;
   ContentBot = std::max(ContentTop, MyCell->tcContentBot - relative);
   if (!isAuto(height) && height > 0 && ((HideOverflow && height > 3) || ContentBot - ContentTop < height)) {
     ContentBot = ContentTop + height;
@@ -399,6 +403,8 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
     if (const auto least = Limits->pixels(html::MinHeight, Room.AvailableHeight))
       ContentBot = std::max(ContentBot, ContentTop + *least);
   }
+  // A grid item stretched to its area's height.
+  if (GridStretch > ContentBot - ContentTop) ContentBot = ContentTop + GridStretch;
   if (ownFloats) ContentBot = std::max(ContentBot, im->LowestFloat());
   const int blockBottom = ContentBot + b.Pb + b.Bb + BottomMargin;
   DrawBot = std::max(ContentBot, MyCell->tcDrawBot) + b.Pb + b.Bb;

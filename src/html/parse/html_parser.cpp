@@ -362,7 +362,7 @@ bool THtmlParser::doSimpleInline(Symb sy, const TSymbSet& term) {
     const std::string tag = InlineName.empty() ? tagLower(sy) : InlineName;
     if (push(tag, &a)) {
       const Symb end = endOf(sy);
-      if (topDisplay() == "inline-block" && doInlineBlock(tag, term, sy)) {
+      if (inGridBox() ? doGridItem(tag, term, sy) : topDisplay() == "inline-block" && doInlineBlock(tag, term, sy)) {
         if (L.Sy == end) Next();
         return true;
       }
@@ -391,6 +391,9 @@ void THtmlParser::doPreStart() {
 }
 
 void THtmlParser::doImageOrPanel(Symb sy) {
+  // In a grid box a picture is an item of its own.
+  const bool item = inGridBox();
+  if (item) sectionClose();
   ensureSection();
   const TAttributeList a = attrs();
   const bool pushed = push(tagLower(sy), &a, {}, true);
@@ -402,6 +405,7 @@ void THtmlParser::doImageOrPanel(Symb sy) {
     Section->InsertPanel(std::move(panel), Top(), L.TagPos);
   }
   if (pushed) popAProp(tagLower(sy));
+  if (item) sectionClose();
   advance();
 }
 
@@ -517,7 +521,8 @@ void THtmlParser::doAnchor(const TSymbSet& term) {
     LinkOpen = true;
   }
   const bool pushed = push("a", &a, href ? "link" : "");
-  if (pushed && topDisplay() == "inline-block" && doInlineBlock("a", term | syms({AEndSy}))) {
+  if (pushed && (inGridBox() ? doGridItem("a", term | syms({AEndSy}))
+                             : topDisplay() == "inline-block" && doInlineBlock("a", term | syms({AEndSy})))) {
     if (L.Sy == AEndSy) {
       endLink();
       changeFont();
