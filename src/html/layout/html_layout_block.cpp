@@ -204,6 +204,7 @@ TLayoutResult TCell::DoLayout(TLayoutPass& Pass, const TLayoutRoom& Room, int Y)
 int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCount, int) {
   int mn = 0, mx = 0;
   contentWidths(Metrics, mn, mx);
+  if (Grid) mn = 0;  // a grid's tracks overflow its box rather than widen it
   const int h = horizontalExtras(MargArray);
   int& ml = MargArray[MarginLeft];
   int& mr = MargArray[MarginRight];
@@ -329,9 +330,15 @@ void TBlock::contentWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) 
 void TBlock::buildDrawList() {
   DrawList.clear();
   for (const auto& item : MyCell->Items) DrawList.push_back(item.get());
-  // Negative z-index first, then the flow, then positive z-index; equal ones keep the flow order.
-  std::stable_sort(DrawList.begin(), DrawList.end(),
-                   [](const TSectionBase* a, const TSectionBase* b) { return a->ZIndex < b->ZIndex; });
+  // Negative z-index first, then the flow, then positive z-index; equal ones keep the flow order (a grid's
+  // items by their order first).
+  const auto order = [](const TSectionBase* item) {
+    const TBlock* b = item->asBlock();
+    return b && b->GridItem ? b->GridItem->Order : 0;
+  };
+  std::stable_sort(DrawList.begin(), DrawList.end(), [&](const TSectionBase* a, const TSectionBase* b) {
+    return a->ZIndex != b->ZIndex ? a->ZIndex < b->ZIndex : order(a) < order(b);
+  });
 }
 
 TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) {
@@ -450,9 +457,9 @@ TLayoutResult TBodyBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int
   Room.IMgr.CurrentID = this;
   const IndentManager::TEdgeMark edges = Room.IMgr.PushEdges(contentX, contentX + NewWidth, ContentTop);
   MyCell->CellTop = ContentTop;
+  const TLayoutRoom inner{contentX, NewWidth, Room.AvailableHeight, Room.BlockHeight, Room.IMgr};
   const int contentMax =
-      MyCell->DoLayout(Pass, {contentX, NewWidth, Room.AvailableHeight, Room.BlockHeight, Room.IMgr}, ContentTop)
-          .MaxWidth;
+      (Grid ? layOutGrid(*this, Pass, inner, ContentTop) : MyCell->DoLayout(Pass, inner, ContentTop)).MaxWidth;
   Room.IMgr.PopEdges(edges);
   Room.IMgr.CurrentID = savedOwner;
   ContentBot = std::max(ContentTop, MyCell->tcContentBot);

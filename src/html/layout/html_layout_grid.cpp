@@ -36,6 +36,7 @@ struct TSpan {
 struct TItem {
   TSectionBase* Box = nullptr;
   TBlock* Block = nullptr;  // null for a run of text (an anonymous item)
+  size_t Source = 0;        // its place among the box's items
   TSpan Row, Column;
   int MinWidth = 0, MaxWidth = 0;  // outer min- and max-content widths
   int Height = 0;                  // outer height laid out at its columns' width
@@ -151,7 +152,8 @@ int autoRepetitions(const TGridTrackList& list, std::optional<double> room, doub
   for (const TGridTrackSize& t : list.AutoTracks) repeat += fixedSize(t) + gap;
   if (repeat <= 0) return 1;
   const double left = *room + gap - fixed;
-  return std::clamp(static_cast<int>(std::floor(left / repeat)), 1, kMaxGridTracks);
+  const int most = std::max(1, kMaxGridTracks / static_cast<int>(list.AutoTracks.size()));
+  return static_cast<int>(std::clamp(std::floor(left / repeat), 1.0, double(most)));
 }
 
 // The grid of one layout or measurement: the items placed, the tracks' sizing functions.
@@ -367,10 +369,15 @@ std::vector<TTrack> sizeTracks(const std::vector<TGridTrackSize>& sizes, const s
                                const std::vector<TContribution>& items, std::optional<double> room, double gap,
                                TConstraint constraint, bool stretch) {
   std::vector<TTrack> tracks(sizes.size());
+  // Percentages of a room not known are auto (a fit-content limit: none).
   const auto resolve = [&](TGridBreadth b) {
     if (b.Kind == TKind::Percent) {
       if (room) return TGridBreadth{TKind::Length, *room * b.Value / 100};
       return TGridBreadth{TKind::Auto, 0};
+    }
+    if (b.Kind == TKind::FitContentPercent) {
+      if (room) return TGridBreadth{TKind::FitContent, *room * b.Value / 100};
+      return TGridBreadth{TKind::MaxContent, 0};
     }
     return b;
   };
@@ -560,18 +567,24 @@ TPlacedTracks placeTracks(const std::vector<TTrack>& tracks, double gap, std::op
 
 // --- The grid's items ---
 
+int orderOf(const TItem& item) { return item.Block && item.Block->GridItem ? item.Block->GridItem->Order : 0; }
+
+// The items in the order they are placed in: by their order, then as in the source.
 TGridModel gridModel(TBlock& grid) {
   TGridModel m;
-  for (const auto& item : grid.MyCell->Items) {
-    if (TBlock* b = item->asBlock()) {
+  const auto& items = grid.MyCell->Items;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (TBlock* b = items[i]->asBlock()) {
       if (b->DisplayNone || b->Positioning == TPositionKind::Absolute) continue;
-      m.Items.push_back({b, b});
-    } else if (TSection* s = item->asSection()) {
-      if (!s->isBlank()) m.Items.push_back({s, nullptr});
+      m.Items.push_back({b, b, i});
+    } else if (TSection* s = items[i]->asSection()) {
+      if (!s->isBlank()) m.Items.push_back({s, nullptr, i});
     } else {
-      m.Items.push_back({item.get(), nullptr});
+      m.Items.push_back({items[i].get(), nullptr, i});
     }
   }
+  std::stable_sort(m.Items.begin(), m.Items.end(),
+                   [](const TItem& a, const TItem& b) { return orderOf(a) < orderOf(b); });
   return m;
 }
 
@@ -589,6 +602,13 @@ std::vector<TContribution> widthContributions(TGridModel& m, ITextMetrics& metri
         {item.Column.Start, item.Column.Count, double(item.MinWidth), double(std::max(item.MinWidth, item.MaxWidth))});
   }
   return out;
+}
+
+// Whether the item's height is auto: not given, or given as auto.
+bool autoHeight(const TBlock& b) {
+  if (const std::string* h = b.MargArrayO.Text(html::Height)) return lowerAscii(trimAscii(*h)) == "auto";
+  const int* n = b.MargArrayO.integer(html::Height);
+  return !n || *n == kUnsetLength || *n == kAutoLength;
 }
 
 bool contentStretches(TGridAlign a) { return a == TGridAlign::Normal || a == TGridAlign::Stretch; }
@@ -642,29 +662,42 @@ TLayoutResult layOutGrid(TBlock& grid, TLayoutPass& pass, const TLayoutRoom& roo
     const int x = areaX(item), w = std::max(0, areaWidth(item));
     const TGridAlign align = selfAlign(
         item.Block && item.Block->GridItem ? item.Block->GridItem->JustifySelf : TGridAlign::Normal, g.JustifyItems);
-    if (!item.Block || align == TGridAlign::Stretch || align == TGridAlign::Start) return {x, w};
+    if (!item.Block || align == TGridAlign::Stretch) return {x, w};
     const std::string* given = item.Block->MargArrayO.Text(html::Width);
     if (given && given->find('%') != std::string::npos) return {x, w};
     const int outer = std::min(item.MaxWidth, std::max(item.MinWidth, w));
     const int free = w - outer;
     return {x + (align == TGridAlign::End ? free : align == TGridAlign::Center ? free / 2 : 0), outer};
   };
-  const auto layOutItem = [&](TItem& item, int top, int stretch) {
+  // Percentages of an item's height are of its area's; 0 (as auto) while the area's height depends on the items.
+  const auto layOutItem = [&](TItem& item, int top, int areaHeight, int stretch) {
     const auto [x, w] = horizontal(item);
+    const TLayoutRoom inner{x, w, areaHeight, room.BlockHeight, room.IMgr};
     if (item.Block) {
       item.Block->GridStretch = stretch;
-      return item.Block->LayOut(pass, {x, w, room.AvailableHeight, room.BlockHeight, room.IMgr}, top);
+      return item.Block->LayOut(pass, inner, top);
     }
     const IndentManager::TEdgeMark edges = room.IMgr.PushEdges(x, x + w, top);
-    const TLayoutResult laid = item.Box->LayOut(pass, {x, w, room.AvailableHeight, room.BlockHeight, room.IMgr}, top);
+    const TLayoutResult laid = item.Box->LayOut(pass, inner, top);
     room.IMgr.PopEdges(edges);
     return laid;
+  };
+  const auto fixedRows = [&](const TItem& item) {
+    double sum = rowGap * (item.Row.Count - 1);
+    for (int t = item.Row.Start; t < item.Row.Start + item.Row.Count; ++t) {
+      const TGridTrackSize& k = m.Rows[static_cast<size_t>(t)];
+      if (k.Min != k.Max || k.Min.Kind != TKind::Length) return 0;
+      sum += k.Min.Value;
+    }
+    return static_cast<int>(std::lround(sum));
   };
   // Rows from the items' heights at their columns' widths.
   std::vector<TContribution> heights;
   heights.reserve(m.Items.size());
+  std::vector<TItem*> bySource(cell.Items.size(), nullptr);
   for (TItem& item : m.Items) {
-    item.Height = std::max(0, layOutItem(item, y, -1).Height);
+    bySource[item.Source] = &item;
+    item.Height = std::max(0, layOutItem(item, y, fixedRows(item), -1).Height);
     item.ContentHeight = item.Block ? item.Block->ContentBot - item.Block->ContentTop : item.Height;
     heights.push_back({item.Row.Start, item.Row.Count, double(item.Height), double(item.Height)});
   }
@@ -675,10 +708,10 @@ TLayoutResult layOutGrid(TBlock& grid, TLayoutPass& pass, const TLayoutRoom& roo
   pass.CharPosition = startPosition;
   cell.tcDrawTop = INT_MAX;
   cell.tcDrawBot = INT_MIN;
-  size_t next = 0;
-  for (const auto& box : cell.Items) {
-    if (next < m.Items.size() && m.Items[next].Box == box.get()) {
-      TItem& item = m.Items[next++];
+  for (size_t i = 0; i < cell.Items.size(); ++i) {
+    TSectionBase* box = cell.Items[i].get();
+    if (bySource[i]) {
+      TItem& item = *bySource[i];
       const int top = rows.Start[static_cast<size_t>(item.Row.Start)];
       const int last = item.Row.Start + item.Row.Count - 1;
       const int areaHeight = rows.Start[static_cast<size_t>(last)] + rows.Size[static_cast<size_t>(last)] - top;
@@ -688,10 +721,9 @@ TLayoutResult layOutGrid(TBlock& grid, TLayoutPass& pass, const TLayoutRoom& roo
       int offset = 0, stretch = -1;
       if (align == TGridAlign::End) offset = free;
       else if (align == TGridAlign::Center) offset = free / 2;
-      else if (align == TGridAlign::Stretch && item.Block && free > 0 &&
-               !(item.Block->MargArray[html::Height] > 0 && !isAuto(item.Block->MargArray[html::Height])))
+      else if (align == TGridAlign::Stretch && item.Block && free > 0 && autoHeight(*item.Block))
         stretch = item.ContentHeight + free;
-      layOutItem(item, y + top + offset, stretch);
+      layOutItem(item, y + top + offset, areaHeight, stretch);
       if (item.Block) item.Block->GridStretch = -1;
     } else {
       // Positioned blocks, and the blank text between the items, at the box's start.

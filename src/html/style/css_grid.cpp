@@ -128,8 +128,9 @@ std::optional<TGridTrackSize> trackSize(std::string_view w, const TUnits& u) {
   }
   if (const auto args = functionArguments(w, "fit-content")) {
     const auto limit = args->size() == 1 ? lengthBreadth((*args)[0], u) : std::nullopt;
-    if (!limit || limit->Kind != TKind::Length) return std::nullopt;
-    return TGridTrackSize{{TKind::Auto, 0}, {TKind::FitContent, limit->Value}};
+    if (!limit) return std::nullopt;
+    const TKind kind = limit->Kind == TKind::Percent ? TKind::FitContentPercent : TKind::FitContent;
+    return TGridTrackSize{{TKind::Auto, 0}, {kind, limit->Value}};
   }
   const auto b = breadth(w, u, true);
   if (!b) return std::nullopt;
@@ -250,7 +251,9 @@ bool areasOfRows(const std::vector<std::string_view>& rows, TGridAreas& out) {
     const auto cells = areaRow(text);
     if (!cells || cells->empty()) return false;
     if (areas.Rows == 0) areas.Columns = static_cast<int>(cells->size());
-    if (static_cast<int>(cells->size()) != areas.Columns) return false;
+    if (static_cast<int>(cells->size()) != areas.Columns || areas.Columns > kMaxGridTracks ||
+        areas.Rows >= kMaxGridTracks)
+      return false;
     const int r = areas.Rows++;
     for (int c = 0; c < areas.Columns; ++c) {
       const std::string& name = (*cells)[static_cast<size_t>(c)];
@@ -555,6 +558,10 @@ std::unique_ptr<TGridItemStyle> gridItemOf(const TProperties& props) {
   };
   align(JustifySelf, item->JustifySelf);
   align(AlignSelf, item->AlignSelf);
+  if (const std::string* s = stringProp(props, Order)) {
+    if (const auto n = numberUnit(trimAscii(*s)); n && n->second.empty() && n->first == std::floor(n->first))
+      item->Order = static_cast<int>(std::clamp(n->first, -1e6, 1e6));
+  }
   return item;
 }
 

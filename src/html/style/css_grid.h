@@ -17,9 +17,9 @@ class TProperties;
 
 // One end of a track's size.
 struct TGridBreadth {
-  enum class TKind : uint8_t { Length, Percent, Flex, Auto, MinContent, MaxContent, FitContent };
+  enum class TKind : uint8_t { Length, Percent, Flex, Auto, MinContent, MaxContent, FitContent, FitContentPercent };
   TKind Kind = TKind::Auto;
-  double Value = 0;  // pixels (Length, FitContent's limit), percent or fr
+  double Value = 0;  // pixels (Length, FitContent's limit), percent (Percent, FitContentPercent's limit) or fr
   bool intrinsic() const { return Kind == TKind::Auto || Kind == TKind::MinContent || Kind == TKind::MaxContent; }
   bool operator==(const TGridBreadth&) const = default;
 };
@@ -110,6 +110,7 @@ struct TGridContainerStyle {
 struct TGridItemStyle {
   TGridLine RowStart, RowEnd, ColumnStart, ColumnEnd;
   TGridAlign JustifySelf = TGridAlign::Normal, AlignSelf = TGridAlign::Normal;  // Normal: the container's
+  int Order = 0;  // items are placed and painted by it, then in source order
 };
 
 // display: grid or inline-grid.

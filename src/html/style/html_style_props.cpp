@@ -32,7 +32,7 @@ constexpr std::string_view kNames[PropCount] = {
     "grid-template-columns", "grid-template-rows", "grid-template-areas", "grid-auto-columns", "grid-auto-rows",
     "grid-auto-flow", "grid-column-start", "grid-column-end", "grid-row-start", "grid-row-end", "row-gap",
     "column-gap", "justify-items", "align-items", "justify-self", "align-self", "justify-content",
-    "align-content"};
+    "align-content", "order"};
 
 bool isBox(int i) { return i >= kFirstBoxProp && i <= kLastBoxProp; }
 
@@ -71,7 +71,7 @@ bool propertyInherits(int i) {
     case Content: case CounterReset: case CounterIncrement:
       return false;
     default:
-      if (i >= GridTemplateColumns && i <= AlignContent) return false;  // none of grid's properties inherits
+      if (i >= GridTemplateColumns && i <= Order) return false;  // none of grid's properties inherits
       return !isBox(i);
   }
   // clang-format on

@@ -42,11 +42,11 @@ enum PropIndices : int {
   // Grid layout (style/css_grid.*).
   GridTemplateColumns, GridTemplateRows, GridTemplateAreas, GridAutoColumns, GridAutoRows, GridAutoFlow,
   GridColumnStart, GridColumnEnd, GridRowStart, GridRowEnd, RowGap, ColumnGap, JustifyItems, AlignItems,
-  JustifySelf, AlignSelf, JustifyContent, AlignContent,
+  JustifySelf, AlignSelf, JustifyContent, AlignContent, Order,
   PropCount
 };
 // clang-format on
-static_assert(PropCount == 90);
+static_assert(PropCount == 91);
 
 // One bit per property: more properties than one 64-bit word holds.
 class TPropBits {
