@@ -349,5 +349,23 @@ TEST(GridLayout, EveryChildIsAnItemAndTheOldPagesStayAsTheyWere) {
   EXPECT_THROW(boxOf(old, "s"), std::runtime_error);
 }
 
+TEST(GridLayout, AGridIsABoxOfItsOwnForMarginsAndFirstLetters) {
+  // The body as a grid: its item's margin stays inside it instead of joining the body's.
+  const std::string sheet = "<!DOCTYPE html><style>body{margin:8px} p{margin:16px 0}";
+  EXPECT_EQ(TLaidOut(sheet + "</style><p>a</p>", 400).line("a").Y, 16);
+  EXPECT_EQ(TLaidOut(sheet + "body{display:grid}</style><p>a</p>", 400).line("a").Y, 24);
+  // The first letter of a block around a grid is not one of the grid's items.
+  const auto letterRuns = [](const std::string& display) {
+    const TLaidOut laid("<!DOCTYPE html><style>body::first-letter{color:red} .g{display:" + display +
+                            "}</style><div class=g><div class=i>abc</div></div>",
+                        400);
+    for (const TBlock* b : laid.blocks("div"))
+      if (b->TagClass == "div.i") return b->MyCell->Items.front()->asSection()->Fonts.size();
+    return size_t{0};
+  };
+  EXPECT_EQ(letterRuns("block"), 2u);
+  EXPECT_EQ(letterRuns("grid"), 1u);
+}
+
 }  // namespace
 }  // namespace lumora::html

@@ -233,8 +233,8 @@ bool childrenWithoutTopMargins(const TBlock& b) {
 // that are themselves empty (computed once, from the children up, so deep nesting stays linear).
 bool collapseBlock(TBlock& b, bool throughEmpty) {
   const bool childrenEmpty = collapseCell(*b.MyCell, throughEmpty);
-  if (b.MarginRole == TBlock::TMarginRole::Body) {
-    // The body's top margin and its first block's are one space, the larger.
+  if (b.MarginRole == TBlock::TMarginRole::Body && !b.Grid) {
+    // The body's top margin and its first block's are one space, the larger (a grid's items keep theirs).
     const auto first = std::find_if(b.MyCell->Items.begin(), b.MyCell->Items.end(),
                                     [](const auto& item) { return !isAbsoluteBlock(item.get()); });
     if (first != b.MyCell->Items.end()) {

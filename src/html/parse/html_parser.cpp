@@ -168,6 +168,11 @@ bool THtmlParser::push(std::string_view tag, const TAttributeList* A, std::strin
   }
   TProperties& pushed = Stack.push(std::move(p));
   if (inlineStyle) noteInlineBox(pushed);
+  // A grid box's items are no line of the blocks around it: they stop waiting for their first letter and line.
+  if (Doc.Styles.standardsSpacing() && displaysAsGrid(pushed)) {
+    FirstLetters.clear();
+    FirstLines.clear();
+  }
   if (Doc.Styles.hasPseudoElementRules("first-letter") && holdsFirstLetter(tag, pushed))
     FirstLetters.push_back(pushed.serialNumber());
   if (Doc.Styles.hasPseudoElementRules("first-line") && holdsFirstLetter(tag, pushed))
