@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "html/style/css_grid.h"
 #include "html/style/html_style_box.h"
 #include "html/style/html_style_convert.h"
 #include "html/style/html_style_list.h"
@@ -31,6 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ParseColor(value, false, color);
   (void)ParseColor(value, true, color);
   (void)ToPixels(value, true, 100.0, 0, 16.0, 8.0, kDefaultPixelsPerInch);
+  // Grid values read as layout reads them.
+  TGridTrackList tracks;
+  if (parseGridTrackList(value, 16, 8, kDefaultPixelsPerInch, tracks)) (void)tracks.repeated(3);
+  TGridAreas areas;
+  (void)parseGridTemplateAreas(value, areas);
+  (void)parseGridLine(value);
+  (void)expandGridShorthand(property, value);
 
   TStyleList styles;
   styles.BuildDefaults("Times New Roman", "Courier New", 10, 15, 1, true, 0x0000FF, 0x800080, 0xFF0000, 0, 12);
@@ -50,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TProperties& last = stack.last();
   (void)last.whiteSpace();
   (void)last.lineHeightPixels(16);
+  TProperties grid(last);
+  (void)gridContainerOf(grid);
+  (void)gridItemOf(last);
   if (const std::unique_ptr<TSizeLimits> limits = sizeLimitsOf(last)) {
     (void)limits->clamp(Width, 100, 200);
     (void)limits->clamp(Height, 100, -1);

@@ -8,6 +8,7 @@
 #include "html/model/html_blocks.h"
 #include "html/model/html_document.h"
 #include "html/model/html_forms.h"
+#include "html/layout/html_layout_grid.h"
 #include "html/layout/html_layout_indent.h"
 #include "html/model/html_section.h"
 #include "html/model/html_table.h"
@@ -203,6 +204,7 @@ TLayoutResult TCell::DoLayout(TLayoutPass& Pass, const TLayoutRoom& Room, int Y)
 int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCount, int) {
   int mn = 0, mx = 0;
   contentWidths(Metrics, mn, mx);
+  if (Grid) mn = 0;  // a grid's tracks overflow its box rather than widen it
   const int h = horizontalExtras(MargArray);
   int& ml = MargArray[MarginLeft];
   int& mr = MargArray[MarginRight];
@@ -239,7 +241,7 @@ int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCoun
     const int leftover = std::max(0, AvailableWidth - result - h);
     const std::string align = lowerAscii(trimAscii(TextAlign));
     if ((align == "center" || align == "right") && Positioning == TPositionKind::Static && FloatLR == TSide::None &&
-        !InFlexRow && ml == 0 && mr == 0) {
+        !InFlexRow && !GridItem && ml == 0 && mr == 0) {
       if (align == "center") {
         ml = mr = leftover / 2;
       } else {
@@ -312,6 +314,7 @@ void TBlock::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) 
 }
 
 void TBlock::contentWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) {
+  if (Grid) return gridContentWidths(*this, Metrics, MinWidth, MaxWidth);
   if (!FlexRow || !flexItemsOnly(*MyCell)) return MyCell->MinMaxWidths(Metrics, MinWidth, MaxWidth);
   // Items in a row: their widths add up.
   MinWidth = MaxWidth = 0;
@@ -327,9 +330,15 @@ void TBlock::contentWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) 
 void TBlock::buildDrawList() {
   DrawList.clear();
   for (const auto& item : MyCell->Items) DrawList.push_back(item.get());
-  // Negative z-index first, then the flow, then positive z-index; equal ones keep the flow order.
-  std::stable_sort(DrawList.begin(), DrawList.end(),
-                   [](const TSectionBase* a, const TSectionBase* b) { return a->ZIndex < b->ZIndex; });
+  // Negative z-index first, then the flow, then positive z-index; equal ones keep the flow order (a grid's
+  // items by their order first).
+  const auto order = [](const TSectionBase* item) {
+    const TBlock* b = item->asBlock();
+    return b && b->GridItem ? b->GridItem->Order : 0;
+  };
+  std::stable_sort(DrawList.begin(), DrawList.end(), [&](const TSectionBase* a, const TSectionBase* b) {
+    return a->ZIndex != b->ZIndex ? a->ZIndex < b->ZIndex : order(a) < order(b);
+  });
 }
 
 TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) {
@@ -347,7 +356,7 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
   if (Positioning == TPositionKind::Absolute) {
     x = Room.X + LeftP;
     y = OwnerCell->CellTop + TopP;
-  } else if (const int needed = FloatLR == TSide::None && !InFlexRow ? widthBesideFloats(Room.Width) : -1;
+  } else if (const int needed = FloatLR == TSide::None && !InFlexRow && !GridItem ? widthBesideFloats(Room.Width) : -1;
              needed >= 0) {
     // Beside the floats when it fits there (narrowed to their room), else below them; its lengths keep
     // taking their percentages of the whole room.
@@ -362,8 +371,8 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
   if (MargArrayO.Text(html::Width) && MargArrayO.Text(html::Width)->find('%') != std::string::npos)
     NewWidth = std::min(NewWidth, std::max(0, roomWidth - b.Ml - b.Mr - b.Pl - b.Pr - b.Bl - b.Br));
   IndentManager* im = &Room.IMgr;
-  // A positioned box and a flex item are each a context of their own for the floats inside them.
-  const bool ownFloats = Positioning == TPositionKind::Absolute || InFlexRow;
+  // A positioned box, a flex item, a grid and its items are each a context of their own for the floats inside them.
+  const bool ownFloats = Positioning == TPositionKind::Absolute || InFlexRow || Grid || GridItem;
   if (ownFloats) {
     if (!MyIMgr) MyIMgr = std::make_unique<IndentManager>();
     im = MyIMgr.get();
@@ -385,9 +394,11 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
   const int relativeLeft = Positioning == TPositionKind::Relative ? LeftP : 0;
   MyCell->CellTop = ContentTop;
   const TLayoutRoom inner{contentX + relativeLeft, NewWidth, childHeight, Room.BlockHeight, *im};
-  const int contentMax = (FlexRow && flexItemsOnly(*MyCell) ? layOutFlexRow(*MyCell, Pass, inner, ContentTop + relative)
-                                                            : MyCell->DoLayout(Pass, inner, ContentTop + relative))
-                             .MaxWidth;
+  const int contentMax =
+      (Grid                                ? layOutGrid(*this, Pass, inner, ContentTop + relative)
+       : FlexRow && flexItemsOnly(*MyCell) ? layOutFlexRow(*MyCell, Pass, inner, ContentTop + relative)
+                                           : MyCell->DoLayout(Pass, inner, ContentTop + relative))
+          .MaxWidth;
   ContentBot = std::max(ContentTop, MyCell->tcContentBot - relative);
   if (!isAuto(height) && height > 0 && ((HideOverflow && height > 3) || ContentBot - ContentTop < height)) {
     ContentBot = ContentTop + height;
@@ -399,6 +410,8 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
     if (const auto least = Limits->pixels(html::MinHeight, Room.AvailableHeight))
       ContentBot = std::max(ContentBot, ContentTop + *least);
   }
+  // A grid item stretched to its area's height.
+  if (GridStretch > ContentBot - ContentTop) ContentBot = ContentTop + GridStretch;
   if (ownFloats) ContentBot = std::max(ContentBot, im->LowestFloat());
   const int blockBottom = ContentBot + b.Pb + b.Bb + BottomMargin;
   DrawBot = std::max(ContentBot, MyCell->tcDrawBot) + b.Pb + b.Bb;
@@ -444,9 +457,9 @@ TLayoutResult TBodyBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int
   Room.IMgr.CurrentID = this;
   const IndentManager::TEdgeMark edges = Room.IMgr.PushEdges(contentX, contentX + NewWidth, ContentTop);
   MyCell->CellTop = ContentTop;
+  const TLayoutRoom inner{contentX, NewWidth, Room.AvailableHeight, Room.BlockHeight, Room.IMgr};
   const int contentMax =
-      MyCell->DoLayout(Pass, {contentX, NewWidth, Room.AvailableHeight, Room.BlockHeight, Room.IMgr}, ContentTop)
-          .MaxWidth;
+      (Grid ? layOutGrid(*this, Pass, inner, ContentTop) : MyCell->DoLayout(Pass, inner, ContentTop)).MaxWidth;
   Room.IMgr.PopEdges(edges);
   Room.IMgr.CurrentID = savedOwner;
   ContentBot = std::max(ContentTop, MyCell->tcContentBot);

@@ -41,12 +41,14 @@ void TInlineBlockObj::sizeFor(ITextMetrics& metrics, int availableWidth, int ava
   const bool percent = percentage(Block->MargArrayO.Text(html::Width));
   resolvedWidth_ = -1;
   int mn = 0, mx = 0;
-  Block->MyCell->MinMaxWidths(metrics, mn, mx);
+  // A grid's content is its tracks', which never widen a width it is given.
+  if (Block->Grid) Block->contentWidths(metrics, mn, mx);
+  else Block->MyCell->MinMaxWidths(metrics, mn, mx);
   mx = std::max(mn, mx);
   int content = 0;
   if (width != kAutoLength && width > 0 && !(percent && measuring)) {
     // As the block resolves it: content wider than the width widens it, unless the overflow is clipped.
-    content = Block->HideOverflow && width > 20 ? width : std::max(width, mn);
+    content = (Block->HideOverflow && width > 20) || Block->Grid ? width : std::max(width, mn);
     if (percent) resolvedWidth_ = width;
   } else {
     content = measuring ? mx : std::min(std::max(mn, availableWidth - extras), mx);

@@ -98,6 +98,19 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
   HideOverflow = Props.ClipsOverflow();
   DisplayNone = Props.NotDisplayed();
   AvoidsFloats = Props.DisplaysAsTable();
+  if (Document->Styles.standardsSpacing()) {
+    // Grid layout is for pages of today: a grid box keeps out of the floats around it, and each child of
+    // its own in the flow is an item, which neither floats nor joins margins with its neighbours.
+    if (displaysAsGrid(Props)) {
+      Grid = gridContainerOf(Props);
+      AvoidsFloats = true;
+    }
+    if (const TBlock* owner = AOwnerCell->OwnerBlock;
+        owner && owner->Grid && owner->MyCell.get() == AOwnerCell && Positioning != TPositionKind::Absolute) {
+      GridItem = gridItemOf(Props);
+      FloatLR = ClearAttr = TSide::None;
+    }
+  }
   TagClass = Props.PropTag + "." + Props.PropClass;
   HintTitle = Props.PropTitle;
   BgImageUrl = Props.BackgroundImageUrl();
@@ -113,7 +126,7 @@ void TBlock::collapseMargins() {
     if (TopIsParagraph) TopMargin = 0;
     return;
   }
-  if (FloatLR != TSide::None || FlexItem) return;
+  if (FloatLR != TSide::None || FlexItem || GridItem) return;
   TSectionBase* prev = nullptr;
   for (auto it = OwnerCell->Items.rbegin(); it != OwnerCell->Items.rend(); ++it) {
     if (!isAbsoluteBlock(it->get())) {
@@ -220,8 +233,8 @@ bool childrenWithoutTopMargins(const TBlock& b) {
 // that are themselves empty (computed once, from the children up, so deep nesting stays linear).
 bool collapseBlock(TBlock& b, bool throughEmpty) {
   const bool childrenEmpty = collapseCell(*b.MyCell, throughEmpty);
-  if (b.MarginRole == TBlock::TMarginRole::Body) {
-    // The body's top margin and its first block's are one space, the larger.
+  if (b.MarginRole == TBlock::TMarginRole::Body && !b.Grid) {
+    // The body's top margin and its first block's are one space, the larger (a grid's items keep theirs).
     const auto first = std::find_if(b.MyCell->Items.begin(), b.MyCell->Items.end(),
                                     [](const auto& item) { return !isAbsoluteBlock(item.get()); });
     if (first != b.MyCell->Items.end()) {
@@ -308,7 +321,7 @@ bool collapseCell(TCellBasic& cell, bool throughEmpty) {
     // A paragraph's margin brought up to the start of a table cell or the document vanishes there too.
     if (b && b->TopIsParagraph && b->FloatLR == TSide::None && inTableCell && item.get() == firstInFlow(cell))
       b->TopMargin = 0;
-    if (b && prev && b->FloatLR == TSide::None && !tableBlock(b) && !b->FlexItem) {
+    if (b && prev && b->FloatLR == TSide::None && !tableBlock(b) && !b->FlexItem && !b->GridItem) {
       b->TopMargin = collapsedMargin(prev->BottomMargin, b->TopMargin);
       prev->BottomMargin = 0;
       prev->BottomIsParagraph = false;
@@ -328,7 +341,7 @@ bool collapseCell(TCellBasic& cell, bool throughEmpty) {
 
 TMarginEdges marginEdges(const TBlock& b) {
   if (b.DisplayNone || b.HideOverflow || b.FloatLR != TSide::None || b.Positioning == TPositionKind::Absolute ||
-      b.MarginRole == TBlock::TMarginRole::Body || tableBlock(&b) || b.FlexRow || b.FlexItem)
+      b.MarginRole == TBlock::TMarginRole::Body || tableBlock(&b) || b.FlexRow || b.FlexItem || b.Grid || b.GridItem)
     return {false, false};
   const TBlockEdgeFill fill = blockEdgeFill(b.MargArrayO, b.EmSize, b.ExSize);
   return {!fill.Top, !fill.Bottom && !fill.FixedHeight};

@@ -10,6 +10,7 @@
 #include "html/parse/html_common.h"
 #include "html/model/html_document.h"
 #include "html/layout/html_layout_indent.h"
+#include "html/style/css_grid.h"
 #include "html/style/html_style_box.h"
 #include "html/style/html_style_props.h"
 
@@ -59,6 +60,12 @@ class TBlock : public TSectionBase {
   // left on it, which an item of auto width takes at most.
   bool InFlexRow = false;
   int FlexRoom = 0;
+  // display: grid on a page of today: its items go in the tracks of Grid (layout/html_layout_grid.cpp). An
+  // item of a grid has GridItem, its place and alignment; the grid sets GridStretch, the content height a
+  // stretched item takes at least (-1: none).
+  std::unique_ptr<TGridContainerStyle> Grid;
+  std::unique_ptr<TGridItemStyle> GridItem;
+  int GridStretch = -1;
   std::string TagClass;  // tag + "." + class
   std::string HintTitle;
   std::string BgImageUrl;

@@ -168,6 +168,11 @@ bool THtmlParser::push(std::string_view tag, const TAttributeList* A, std::strin
   }
   TProperties& pushed = Stack.push(std::move(p));
   if (inlineStyle) noteInlineBox(pushed);
+  // A grid box's items are no line of the blocks around it: they stop waiting for their first letter and line.
+  if (Doc.Styles.standardsSpacing() && displaysAsGrid(pushed)) {
+    FirstLetters.clear();
+    FirstLines.clear();
+  }
   if (Doc.Styles.hasPseudoElementRules("first-letter") && holdsFirstLetter(tag, pushed))
     FirstLetters.push_back(pushed.serialNumber());
   if (Doc.Styles.hasPseudoElementRules("first-line") && holdsFirstLetter(tag, pushed))
@@ -384,7 +389,7 @@ bool THtmlParser::doSimpleInline(Symb sy, const TSymbSet& term) {
     const std::string tag = InlineName.empty() ? tagLower(sy) : InlineName;
     if (push(tag, &a)) {
       const Symb end = endOf(sy);
-      if (topDisplay() == "inline-block" && doInlineBlock(tag, term, sy)) {
+      if (inGridBox() ? doGridItem(tag, term, sy) : topDisplay() == "inline-block" && doInlineBlock(tag, term, sy)) {
         if (L.Sy == end) Next();
         return true;
       }
@@ -413,6 +418,9 @@ void THtmlParser::doPreStart() {
 }
 
 void THtmlParser::doImageOrPanel(Symb sy) {
+  // In a grid box a picture is an item of its own.
+  const bool item = inGridBox();
+  if (item) sectionClose();
   ensureSection();
   const TAttributeList a = attrs();
   const bool pushed = push(tagLower(sy), &a, {}, true);
@@ -424,6 +432,7 @@ void THtmlParser::doImageOrPanel(Symb sy) {
     Section->InsertPanel(std::move(panel), Top(), L.TagPos);
   }
   if (pushed) popAProp(tagLower(sy));
+  if (item) sectionClose();
   advance();
 }
 
@@ -539,7 +548,8 @@ void THtmlParser::doAnchor(const TSymbSet& term) {
     LinkOpen = true;
   }
   const bool pushed = push("a", &a, href ? "link" : "");
-  if (pushed && topDisplay() == "inline-block" && doInlineBlock("a", term | syms({AEndSy}))) {
+  if (pushed && (inGridBox() ? doGridItem("a", term | syms({AEndSy}))
+                             : topDisplay() == "inline-block" && doInlineBlock("a", term | syms({AEndSy})))) {
     if (L.Sy == AEndSy) {
       endLink();
       changeFont();

@@ -35,7 +35,9 @@ std::string THtmlParser::topDisplay() {
   const std::string* display = std::get_if<std::string>(&Top().prop(Display));
   if (!display) return {};
   std::string value = lowerAscii(trimAscii(*display));
-  // A flex box in a line is a box in the line; its items are laid out as a flex block's are.
+  // A flex box in a line is a box in the line; its items are laid out as a flex block's are. So is a grid
+  // box on a page of today.
+  if (value == "inline-grid" && Doc.Styles.standardsSpacing()) return "inline-block";
   return value == "inline-flex" ? "inline-block" : value;
 }
 
@@ -75,6 +77,42 @@ bool THtmlParser::doInlineBlock(std::string_view tag, const TSymbSet& term, Symb
     sectionClose();
     SectionList = parent;
     Section = std::move(line);
+  };
+  try {
+    newSection();
+    Next();
+    flowContent(term, sy, serial);
+  } catch (...) {
+    leaveBox();
+    throw;
+  }
+  leaveBox();
+  popAProp(tag);
+  changeFont();
+  return true;
+}
+
+bool THtmlParser::inGridBox() const {
+  const TBlock* owner = SectionList->OwnerBlock;
+  return owner && owner->Grid && owner->MyCell.get() == SectionList;
+}
+
+bool THtmlParser::doGridItem(std::string_view tag, const TSymbSet& term, Symb sy) {
+  if (Depth.Block >= kMaxBlockNesting || BlockCount >= BlockLimit) return false;
+  const TNesting nesting(Depth.Block);
+  const TAttributeList a = attrs();
+  sectionClose();
+  TCellBasic* parent = SectionList;
+  enterBlock(&a);
+  // As in an inline block: the box took its box values, its content takes what is inherited.
+  for (int i = 0; i < PropCount; ++i) {
+    if (propertyInherits(i)) continue;
+    Top().setProp(i, i >= kFirstBoxProp && i <= kLastBoxProp ? TPropValue(kUnsetLength) : TPropValue());
+  }
+  const uint64_t serial = Top().serialNumber();
+  const auto leaveBox = [&] {
+    sectionClose();
+    SectionList = parent;
   };
   try {
     newSection();

@@ -184,6 +184,12 @@ class THtmlParser {
   // An inline element (Sy its start symbol) ends at its own end tag, not at one of an element of its kind
   // inside it.
   bool doInlineBlock(std::string_view tag, const TSymbSet& term, Symb sy = UnknownSy);
+  // Grid items: whether the content being built goes straight into a grid box (pages of today only: only
+  // they make grid boxes). An element of the line there (SPAN, A, a custom element), already pushed, is built
+  // as doInlineBlock builds one, but into an item block of the grid; false, with nothing done, when the
+  // limits on blocks leave no room for one. Runs of text between them stay sections, each an item of its own.
+  bool inGridBox() const;
+  bool doGridItem(std::string_view tag, const TSymbSet& term, Symb sy = UnknownSy);
   // The content of an element until a symbol of Term, or the end tag of Sy that closes the element whose
   // property set has serial number Serial: what the body may hold.
   void flowContent(const TSymbSet& term, Symb sy = UnknownSy, uint64_t serial = 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "html/style/css_attr.h"
+#include "html/style/css_grid.h"
 #include "html/style/css_values.h"
 #include "html/style/html_style_convert.h"
 #include "html/style/html_style_props.h"
@@ -324,7 +325,12 @@ void ExpandListStyleShorthand(TDeclarationTarget& t, std::string_view value) {
 // One declaration: a shorthand expanded, anything else set as it is. V0 is the trimmed lower-case value.
 void declareValue(TDeclarationTarget& t, const std::string& name, std::string_view v0) {
   // Generated text and quotes are lists of strings: their quotes are part of the value.
-  const std::string_view v = keepsCase(name) ? v0 : unquoteCss(v0);
+  // Grid templates are lists of strings too, one per row.
+  const std::string_view v = keepsCase(name) || name.starts_with("grid") ? v0 : unquoteCss(v0);
+  if (const auto longhands = expandGridShorthand(name, v)) {
+    for (const auto& [longhand, value] : *longhands) t.Set(longhand, value);
+    return;
+  }
   switch (shorthandCode(name)) {
     case shMargin: return ExpandBoxShorthand(t, "margin-", "", v);
     case shPadding: return ExpandBoxShorthand(t, "padding-", "", v);
@@ -405,6 +411,14 @@ void declare(TDeclarationTarget& t, const std::string& name, std::string_view v0
   // own attr()).
   const bool attr = !keepsCase(name) && mentionsAttr(v0);
   if (attr && !attrFitsProperty(name, v0)) return;
+  if (cssWideKeyword(v0) != TCssWideKeyword::None) {
+    // A grid shorthand's longhands, named by expanding a value every one of them takes.
+    const bool templates = name == "grid" || name == "grid-template";
+    if (const auto longhands = expandGridShorthand(name, templates ? "none" : "auto")) {
+      for (const auto& longhand : *longhands) t.Set(longhand.first, v0);
+      return;
+    }
+  }
   if (const int code = shorthandCode(name); code >= 0) {
     // A keyword every property takes goes to each longhand. A var() or attr() reference is only read once
     // the element's custom properties and attributes are known: each longhand keeps the whole declaration

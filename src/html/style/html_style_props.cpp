@@ -28,7 +28,11 @@ constexpr std::string_view kNames[PropCount] = {
     "list-style-image", "float", "clear", "text-indent", "page-break-before", "page-break-after",
     "page-break-inside", "text-transform", "word-wrap", "font-variant", "border-collapse", "overflow",
     "display", "white-space", "min-width", "max-width", "min-height", "max-height", "border-spacing",
-    "flex-direction", "box-sizing", "content", "quotes", "counter-reset", "counter-increment"};
+    "flex-direction", "box-sizing", "content", "quotes", "counter-reset", "counter-increment",
+    "grid-template-columns", "grid-template-rows", "grid-template-areas", "grid-auto-columns", "grid-auto-rows",
+    "grid-auto-flow", "grid-column-start", "grid-column-end", "grid-row-start", "grid-row-end", "row-gap",
+    "column-gap", "justify-items", "align-items", "justify-self", "align-self", "justify-content",
+    "align-content", "order"};
 
 bool isBox(int i) { return i >= kFirstBoxProp && i <= kLastBoxProp; }
 
@@ -69,6 +73,7 @@ bool propertyInherits(int i) {
     case Content: case CounterReset: case CounterIncrement:
       return false;
     default:
+      if (i >= GridTemplateColumns && i <= Order) return false;  // none of grid's properties inherits
       return !isBox(i);
   }
   // clang-format on

@@ -39,10 +39,14 @@ enum PropIndices : int {
   PageBreakInside, TextTransform, WordWrap, FontVariant, BorderCollapse, Overflow, Display, WhiteSpace,
   MinWidth, MaxWidth, MinHeight, MaxHeight, BorderSpacing, FlexDirection, BoxSizing, Content, Quotes,
   CounterReset, CounterIncrement,
+  // Grid layout (style/css_grid.*).
+  GridTemplateColumns, GridTemplateRows, GridTemplateAreas, GridAutoColumns, GridAutoRows, GridAutoFlow,
+  GridColumnStart, GridColumnEnd, GridRowStart, GridRowEnd, RowGap, ColumnGap, JustifyItems, AlignItems,
+  JustifySelf, AlignSelf, JustifyContent, AlignContent, Order,
   PropCount
 };
 // clang-format on
-static_assert(PropCount == 72);
+static_assert(PropCount == 91);
 
 // One bit per property: more properties than one 64-bit word holds.
 class TPropBits {
