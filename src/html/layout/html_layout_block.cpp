@@ -393,7 +393,10 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
   if (im == MyIMgr.get()) im->ResetEdges(contentX, contentX + NewWidth);
   const TBlock* savedOwner = im->CurrentID;
   im->CurrentID = this;
-  const IndentManager::TEdgeMark edges = im->PushEdges(contentX, contentX + NewWidth, ContentTop);
+  // On pages of today relative positioning moves the edges the lines keep to with the content.
+  const TPoint moved = positionedToday() ? relativeShift() : TPoint{0, 0};
+  const IndentManager::TEdgeMark edges =
+      im->PushEdges(contentX + moved.X, contentX + moved.X + NewWidth, ContentTop + moved.Y);
   int height = Placed ? Placed->Height : MargArray[html::Height];
   if (Limits && !Placed && !isAuto(height) && height > 0)
     height = Limits->clamp(html::Height, height, Room.AvailableHeight);

@@ -137,6 +137,19 @@ void TBlock::initPositioning(const TProperties& props) {
   StackZ = StackRoot ? props.ZIndexValue() : 0;
 }
 
+void TBlock::noteMarginAbove() {
+  if (!PositionedToday) return;
+  for (auto it = OwnerCell->Items.rbegin(); it != OwnerCell->Items.rend(); ++it) {
+    const TBlock* b = (*it)->asBlock();
+    if (b && (b->DisplayNone || b->Positioning == TPositionKind::Absolute)) continue;
+    if (b && b->FloatLR == TSide::None) {
+      BlockAbove = b;
+      MarginAbove = b->BottomMargin;
+    }
+    return;
+  }
+}
+
 void TBlock::offsetsToday(const TLayoutRoom& room) {
   if (Placed) {
     ClearAddon = 0;
@@ -178,6 +191,7 @@ TLayoutResult TBlock::layOutPositioned(TLayoutPass& Pass, const TLayoutRoom& Roo
   // for that alone; its containing block places it once laid out itself.
   StaticX = Room.X;
   StaticY = Y;
+  if (BlockAbove) StaticY += std::max(0, MarginAbove - std::max(0, BlockAbove->BottomMargin));
   if (state.Provisional == 0 && !state.Holders.empty()) {
     listStacked();
     (FixedPosition ? state.Holders.front() : state.Holders.back()).Waiting.push_back(this);

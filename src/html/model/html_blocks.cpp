@@ -112,6 +112,7 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
 void TBlock::collapseMargins() {
   if (Positioning == TPositionKind::Absolute) {
     if (TopIsParagraph) TopMargin = 0;
+    noteMarginAbove();
     return;
   }
   if (FloatLR != TSide::None || FlexItem) return;

@@ -109,11 +109,16 @@ class TBlock : public TSectionBase {
   // The padding box, moved as relative positioning moves it: the containing block of the boxes it holds.
   TRect paddingBoxShown() const;
   bool PositionedToday = false;
-  bool FixedPosition = false;            // position: fixed, placed against the viewport
-  bool StickyPosition = false;           // position: sticky, laid out as relative without offsets
-  bool StackRoot = false;                // positioned with a z-index: its positioned descendants paint inside it
-  int StackZ = 0;                        // the z-index given (auto: 0)
-  int StaticX = 0, StaticY = 0;          // where the flow would have put an absolutely positioned box
+  bool FixedPosition = false;    // position: fixed, placed against the viewport
+  bool StickyPosition = false;   // position: sticky, laid out as relative without offsets
+  bool StackRoot = false;        // positioned with a z-index: its positioned descendants paint inside it
+  int StackZ = 0;                // the z-index given (auto: 0)
+  int StaticX = 0, StaticY = 0;  // where the flow would have put an absolutely positioned box
+  // The bottom margin of the block before it when it was added: the next block in the flow takes that
+  // margin over, and the static position stands below it.
+  const TBlock* BlockAbove = nullptr;
+  int MarginAbove = 0;
+  void noteMarginAbove();
   std::optional<TAbsolutePlace> Placed;  // set while its final layout runs
   std::vector<TBlock*> Stacked;          // a stacking root's positioned descendants, in paint order
   uint64_t StackEpoch = 0;               // the stacking root's layout it was last listed in
