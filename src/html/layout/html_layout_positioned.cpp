@@ -296,7 +296,10 @@ void TBlock::placeAbsolute(TLayoutPass& Pass, const TRect& Block) {
     TAxis first = y;
     if (isAuto(givenY.Start) && !isAuto(givenY.End)) first.Start = StaticY - Block.Top;
     first.MarginStart = orZero(first.MarginStart);
+    // Measured only: the boxes it holds are placed by the layout that follows.
+    ++state.Provisional;
     layOutAt(first, -1);
+    --state.Provisional;
     const int content = ContentBot - ContentTop;
     y = solveAxis(givenY, down, roomHeight, StaticY - Block.Top, false, [&](int) { return content; });
   }
