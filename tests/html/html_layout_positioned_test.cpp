@@ -195,6 +195,14 @@ TEST(HtmlLayoutPositioned, StackingOrder) {
                                                    "#ff0000", "#ff0009", "#000003"}));
 }
 
+TEST(HtmlLayoutPositioned, AnEmptiedPageHasNoPositionedBoxesToPaint) {
+  // The viewer may paint between emptying a page and laying the next one out.
+  TLaidOut laid(kToday + "<div style=\"position:absolute;width:9px;height:9px;background:#ff0000\"></div>", 800);
+  EXPECT_EQ(fills(laid), std::vector<std::string>{"#ff0000"});
+  laid.doc->Clear();
+  EXPECT_EQ(fills(laid), std::vector<std::string>{});
+}
+
 TEST(HtmlLayoutPositioned, HitTestsFindTextWherePositionedBoxesPaintIt) {
   // An absolutely positioned box over the flow's text, and a relatively positioned one moved away.
   const TLaidOut laid(kToday +
