@@ -8,8 +8,8 @@ reference's. Two pictures are compared by their PNG bytes: the same pixels at th
 file, as our writer adds no time or name to it.
 
 With --layout-apart, a test whose source, references or their local style sheets use a layout model that
-the engine does not lay out as browsers do yet (absolute, fixed and relative positioning, floats, tables and
-the table displays, inline blocks, flexible boxes, clipping overflow, negative margins) is counted in
+the engine does not lay out as browsers do yet (floats, tables and the table displays, inline blocks,
+flexible boxes, clipping overflow, negative margins) is counted in
 a second column per chapter, and --failures names the layout feature beside each such test.
 
 Tests whose flags need what a screen page has not (paged, interact, animated, dom, userstyle, speech,
@@ -88,7 +88,6 @@ def read_test(path):
 
 
 LAYOUT_FEATURES = [
-    ("positioning", re.compile(r"position\s*:\s*(absolute|fixed|relative)", re.I)),
     ("float", re.compile(r"float\s*:\s*(left|right)", re.I)),
     ("table", re.compile(r"<table\b|display\s*:\s*(inline-)?table", re.I)),
     ("inline-block", re.compile(r"display\s*:\s*inline-block", re.I)),

@@ -122,6 +122,18 @@ void setLinkHover(TSectionList& doc, TFontObj* run, bool on) {
   for (auto it = at; it != list.begin() && sameLink(*std::prev(it)); --it) (*std::prev(it))->Hover = on;
 }
 
+// --- Positioned boxes of a page of today ---
+
+// The positioned boxes painted at a point, topmost first (those under the flow left to the flow's walk).
+std::vector<TBlock*> positionedAt(const TSectionList& document, int x, int y) {
+  std::vector<TBlock*> order, found;
+  if (document.Positioned.Stacked.empty()) return found;
+  appendPaintOrder(document.Positioned.Stacked, order);
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if ((*it)->StackZ >= 0 && !(*it)->DisplayNone && inside((*it)->shownBorderBox(), x, y)) found.push_back(*it);
+  return found;
+}
+
 // --- Cells ---
 
 THitFlags cellLinkAtPoint(TCellBasic& cell, int x, int y, TLinkHit& hit) {
@@ -396,7 +408,9 @@ TLinkHit TSectionList::LinkAtPoint(int X, int Y) {
   TImageObj* const oldImage = Interaction->ActiveImage;
   Interaction->ActiveLink = nullptr;
   Interaction->ActiveImage = nullptr;
-  hit.Flags = cellLinkAtPoint(*this, X, Y, hit);
+  for (TBlock* box : positionedAt(*this, X, Y))
+    if ((hit.Flags = box->LinkAtPoint(X, Y, hit)) != 0) break;
+  if (hit.Flags == 0) hit.Flags = cellLinkAtPoint(*this, X, Y, hit);
   bool changed = false;
   if (OverLinksActive && Interaction->ActiveLink != oldLink) {
     // Off first: moving between two runs of one link leaves every run of it on.
@@ -432,8 +446,16 @@ void TSectionList::ClearLinkStates() {
   if (OnLinkStatesChanged) OnLinkStatesChanged();
 }
 
-TObjectHit TSectionList::ObjectAtPoint(int X, int Y) { return cellObjectAtPoint(*this, X, Y); }
+TObjectHit TSectionList::ObjectAtPoint(int X, int Y) {
+  for (TBlock* box : positionedAt(*this, X, Y))
+    if (const TObjectHit hit = box->ObjectAtPoint(X, Y); hit.Object) return hit;
+  return cellObjectAtPoint(*this, X, Y);
+}
 
-TPositionHit TSectionList::PositionAtPoint(int X, int Y) { return cellPositionAtPoint(*this, X, Y); }
+TPositionHit TSectionList::PositionAtPoint(int X, int Y) {
+  for (TBlock* box : positionedAt(*this, X, Y))
+    if (const TPositionHit hit = box->PositionAtPoint(X, Y); hit.Position >= 0) return hit;
+  return cellPositionAtPoint(*this, X, Y);
+}
 
 }  // namespace lumora::html

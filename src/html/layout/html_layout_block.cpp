@@ -287,7 +287,8 @@ int TBlock::widthBesideFloats(int) const {
 
 void TBlock::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) {
   MinWidth = MaxWidth = 0;
-  if (DisplayNone) return;
+  // An absolutely positioned box of a page of today takes no room in its parent's content.
+  if (DisplayNone || (positionedToday() && Positioning == TPositionKind::Absolute)) return;
   TMarginArray m;
   int autoCount = 0;
   ConvertBoxArray(MargArrayO, 0, 0, EmSize, ExSize, m, autoCount);
@@ -342,6 +343,11 @@ void TBlock::buildDrawList() {
 }
 
 TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) {
+  if (positionedToday() && !DisplayNone) return layOutPositioned(Pass, Room, Y);
+  return layOutBox(Pass, Room, Y);
+}
+
+TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) {
   int maxWidth = 0;
   StartCurs = Pass.CharPosition;
   YPosition = Y;
@@ -352,8 +358,12 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
     return {0, maxWidth};
   }
   const int autoCount = resolveBoxValues(*this, Room, Y);
+  if (positionedToday()) offsetsToday(Room);
   int x = Room.X, y = Y, roomWidth = Room.Width;
-  if (Positioning == TPositionKind::Absolute) {
+  if (Placed) {
+    x = Placed->X;
+    y = Placed->Y;
+  } else if (Positioning == TPositionKind::Absolute) {
     x = Room.X + LeftP;
     y = OwnerCell->CellTop + TopP;
   } else if (const int needed = FloatLR == TSide::None && !InFlexRow && !GridItem ? widthBesideFloats(Room.Width) : -1;
@@ -366,9 +376,15 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
     x = std::max(Room.X, Room.IMgr.LeftEdge(at));
     roomWidth = std::max(0, std::min(Room.X + Room.Width, Room.IMgr.RightEdge(at)) - x);
   }
-  NewWidth = ResolveWidth(Pass.Metrics, roomWidth, autoCount, Room.AvailableHeight);
+  if (Placed) {
+    NewWidth = Placed->Width;
+    MargArray[MarginLeft] = Placed->MarginLeft;
+    MargArray[MarginRight] = Placed->MarginRight;
+  } else {
+    NewWidth = ResolveWidth(Pass.Metrics, roomWidth, autoCount, Room.AvailableHeight);
+  }
   const TBoxSides b = boxSides(MargArray);
-  if (MargArrayO.Text(html::Width) && MargArrayO.Text(html::Width)->find('%') != std::string::npos)
+  if (!Placed && MargArrayO.Text(html::Width) && MargArrayO.Text(html::Width)->find('%') != std::string::npos)
     NewWidth = std::min(NewWidth, std::max(0, roomWidth - b.Ml - b.Mr - b.Pl - b.Pr - b.Bl - b.Br));
   IndentManager* im = &Room.IMgr;
   // A positioned box, a flex item, a grid and its items are each a context of their own for the floats inside them.
@@ -386,9 +402,13 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
   if (im == MyIMgr.get()) im->ResetEdges(contentX, contentX + NewWidth);
   const TBlock* savedOwner = im->CurrentID;
   im->CurrentID = this;
-  const IndentManager::TEdgeMark edges = im->PushEdges(contentX, contentX + NewWidth, ContentTop);
-  int height = MargArray[html::Height];
-  if (Limits && !isAuto(height) && height > 0) height = Limits->clamp(html::Height, height, Room.AvailableHeight);
+  // On pages of today relative positioning moves the edges the lines keep to with the content.
+  const TPoint moved = positionedToday() ? relativeShift() : TPoint{0, 0};
+  const IndentManager::TEdgeMark edges =
+      im->PushEdges(contentX + moved.X, contentX + moved.X + NewWidth, ContentTop + moved.Y);
+  int height = Placed ? Placed->Height : MargArray[html::Height];
+  if (Limits && !Placed && !isAuto(height) && height > 0)
+    height = Limits->clamp(html::Height, height, Room.AvailableHeight);
   const int childHeight = !isAuto(height) && height > 0 ? height : Room.AvailableHeight;
   const int relative = Positioning == TPositionKind::Relative ? TopP : 0;
   const int relativeLeft = Positioning == TPositionKind::Relative ? LeftP : 0;
@@ -413,6 +433,7 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
   // A grid item stretched to its area's height.
   if (GridStretch > ContentBot - ContentTop) ContentBot = ContentTop + GridStretch;
   if (ownFloats) ContentBot = std::max(ContentBot, im->LowestFloat());
+  if (Placed && Placed->Height >= 0) ContentBot = ContentTop + Placed->Height;
   const int blockBottom = ContentBot + b.Pb + b.Bb + BottomMargin;
   DrawBot = std::max(ContentBot, MyCell->tcDrawBot) + b.Pb + b.Bb;
   SectionHeight = blockBottom - Y;
@@ -540,7 +561,9 @@ int TSectionList::LayOut(ITextMetrics& Metrics, int ClientHeight, int Width, int
   // The native controls' sizes first: lines are measured with them.
   for (const auto& form : htmlFormList) form->SizeControls();
   TLayoutPass pass{Metrics};
-  const TLayoutResult laid = DoLayout(pass, {0, std::max(0, Width), ClientHeight, 0, *IMgr}, 0);
+  beginPositioned(std::max(0, Width), ClientHeight);
+  TLayoutResult laid = DoLayout(pass, {0, std::max(0, Width), ClientHeight, 0, *IMgr}, 0);
+  laid.Height = std::max(laid.Height, endPositioned(pass));
   ScrollWidth = std::max(pass.ScrollWidth, laid.MaxWidth);
   if (PositionList.empty())
     for (const auto& item : Items) item->RegisterPositions();

@@ -92,6 +92,7 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
   if (Positioning == TPositionKind::Absolute || FloatLR == TSide::Left || FloatLR == TSide::Right)
     ZIndex = std::max(ZIndex, 1);
   if (FloatLR == TSide::Both) FloatLR = TSide::None;
+  initPositioning(Props);
   Visible = Props.isVisible();
   Limits = sizeLimitsOf(Props);
   Props.PageBreaks(BreakBefore, BreakAfter, KeepIntact);
@@ -124,6 +125,7 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
 void TBlock::collapseMargins() {
   if (Positioning == TPositionKind::Absolute) {
     if (TopIsParagraph) TopMargin = 0;
+    noteMarginAbove();
     return;
   }
   if (FloatLR != TSide::None || FlexItem || GridItem) return;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "html/model/html_document.h"
 #include "html/layout/html_layout_indent.h"
 #include "html/style/css_grid.h"
+#include "html/layout/html_layout_positioned.h"
 #include "html/style/html_style_box.h"
 #include "html/style/html_style_props.h"
 
@@ -101,8 +103,38 @@ class TBlock : public TSectionBase {
   std::vector<TSectionBase*> DrawList;    // the content items in paint order (by z-index)
   std::unique_ptr<IndentManager> MyIMgr;  // an absolutely positioned block's own float context
 
+  // --- Positioning on pages of today (layout/html_layout_positioned.cpp) ---
+  // Reads position (fixed, sticky) and z-index on pages of today; the constructor calls it.
+  void initPositioning(const TProperties& Props);
+  // Whether the block is placed as pages of today place positioned boxes.
+  bool positionedToday() const { return PositionedToday && Positioning != TPositionKind::Static; }
+  // Places an absolutely positioned box against its containing block (the padding box, document
+  // coordinates) with the width and height equations.
+  void placeAbsolute(TLayoutPass& Pass, const TRect& Block);
+  // The border box as painted (relative positioning moves it).
+  TRect shownBorderBox() const;
+  // The padding box, moved as relative positioning moves it: the containing block of the boxes it holds.
+  TRect paddingBoxShown() const;
+  bool PositionedToday = false;
+  bool FixedPosition = false;    // position: fixed, placed against the viewport
+  bool StickyPosition = false;   // position: sticky, laid out as relative without offsets
+  bool StackRoot = false;        // positioned with a z-index: its positioned descendants paint inside it
+  int StackZ = 0;                // the z-index given (auto: 0)
+  int StaticX = 0, StaticY = 0;  // where the flow would have put an absolutely positioned box
+  // The bottom margin of the block before it when it was added: the next block in the flow takes that
+  // margin over, and the static position stands below it.
+  const TBlock* BlockAbove = nullptr;
+  int MarginAbove = 0;
+  void noteMarginAbove();
+  std::optional<TAbsolutePlace> Placed;  // set while its final layout runs
+  std::vector<TBlock*> Stacked;          // a stacking root's positioned descendants, in paint order
+  uint64_t StackEpoch = 0;               // the stacking root's layout it was last listed in
+  bool PaintingStacked = false;          // its stacking root is painting it now
+
   // --- Painting ---
   int Paint(TPaintContext& Context) override;
+  // Paints the positioned boxes of a stacking context with a negative z-index (Negative) or the others.
+  static void paintStacked(TPaintContext& Context, const std::vector<TBlock*>& Boxes, bool Negative);
   // How far relative positioning moves the box from where the flow put it.
   TPoint relativeShift() const { return Positioning == TPositionKind::Relative ? TPoint{LeftP, TopP} : TPoint{0, 0}; }
   // Draws the border between the border box and the padding box (canvas coordinates).
@@ -112,6 +144,17 @@ class TBlock : public TSectionBase {
  protected:
   void collapseMargins();
   void buildDrawList();
+
+ private:
+  // The box laid out where the flow (or a placement) puts it.
+  TLayoutResult layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int Y);
+  // Positioned boxes of pages of today: an absolutely positioned one met in the flow waits for its
+  // containing block; a positioned one holds the absolutely positioned boxes inside it until it is laid out.
+  TLayoutResult layOutPositioned(TLayoutPass& Pass, const TLayoutRoom& Room, int Y);
+  TLayoutResult layOutHolding(TLayoutPass& Pass, const TLayoutRoom& Room, int Y);
+  // The offsets of relative positioning, and none for a box being placed.
+  void offsetsToday(const TLayoutRoom& Room);
+  void listStacked();
 };
 
 // The BODY: margins from the document's settings and the BODY attributes.

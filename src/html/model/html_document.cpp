@@ -144,6 +144,7 @@ void TSectionList::Clear() {
   Items.clear();
   IDNameList.Clear();
   PositionList.clear();
+  Positioned.Stacked.clear();
   FormControlList.clear();
   PanelList.clear();
   LinkList.clear();

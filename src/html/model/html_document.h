@@ -18,6 +18,7 @@
 
 #include "html/hit/html_interaction.h"
 #include "html/html_host.h"
+#include "html/layout/html_layout_positioned.h"
 #include "html/style/html_reading_theme.h"
 #include "html/style/html_style_box.h"
 #include "html/style/html_style_list.h"
@@ -474,6 +475,12 @@ class TSectionList : public TCell {
   std::function<void(int Percent)> OnLayoutProgress;
   int ProgressReportedCycle = -1;
   int DocumentHeight = 0, DocumentMaxWidth = 0;  // from the last layout
+  // Positioned boxes of a page of today: their containing blocks while laid out, and the page's stacking list.
+  TPositionedLayout Positioned;
+  // Starts and ends the placing of positioned boxes for one layout: the end places the boxes whose
+  // containing block is the viewport and gives the lowest bottom of those placed against a block.
+  void beginPositioned(int viewWidth, int viewHeight);
+  int endPositioned(TLayoutPass& pass);
   // Every 50th section tells OnLayoutProgress how far the load got (once per layout pass).
   void reportLayoutProgress(int sectionNumber);
   // A link run that leaves the document while it is built (its section dropped, its characters removed,

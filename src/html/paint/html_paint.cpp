@@ -319,7 +319,10 @@ int TSectionList::Paint(ICanvas& Canvas, ITextMetrics& Metrics, const TRect& Cli
                         {Clip.Left + XOffset, Clip.Top + YOffset, Clip.Right + XOffset, Clip.Bottom + YOffset},
                         -XOffset, -YOffset);
   if (!Theme.isOriginal()) context.Theme = &Theme;
+  // On a page of today the positioned boxes paint over the flow (those with a negative z-index under it).
+  TBlock::paintStacked(context, Positioned.Stacked, true);
   paintItems(context);
+  TBlock::paintStacked(context, Positioned.Stacked, false);
   // Floating images after all text.
   for (const TPaintContext::TFloat& f : context.Floats) paintImageObject(context, *f.Image, *f.Section);
   // After a scroll the controls this paint did not place may be out of sight.
@@ -352,6 +355,8 @@ void TSectionList::paintBackground(ICanvas& canvas, const TRect& clip, int xOffs
 int TBlock::Paint(TPaintContext& Context) {
   const int bottom = ContentTop + SectionHeight;
   if (DisplayNone) return YPosition;
+  // A positioned box of a page of today is painted by its stacking context, over the flow.
+  if (positionedToday() && StackEpoch != 0 && !PaintingStacked) return bottom;
   if (!Visible) return bottom;
   // Relative positioning moves the box with its content (layout already moved the content).
   const int dx = relativeShift().X, dy = relativeShift().Y;
@@ -377,6 +382,9 @@ int TBlock::Paint(TPaintContext& Context) {
             Context.Theme ? nullptr : backgroundBitmap(*Document, BgPicture, BgImageUrl, mask))
       drawBackgroundTiles(canvas, Context.toCanvas(padding), Context.toCanvas(visible), *picture, mask, BgPosH, BgPosV);
   }
+  // Pages of today paint a box's border under its content, as its background (the order of the layers).
+  const bool borderFirst = Document->Styles.standardsSpacing();
+  if (borderFirst) PaintBorder(Context, Context.toCanvas(border), Context.toCanvas(padding));
   const bool clip = HideOverflow;
   if (clip) {
     const int pl = orZero(MargArray[PaddingLeft]), pt = orZero(MargArray[PaddingTop]);
@@ -386,14 +394,16 @@ int TBlock::Paint(TPaintContext& Context) {
     content.Bottom = std::min(content.Bottom, 32000);
     canvas.pushClip({content});
   }
+  if (StackRoot) paintStacked(Context, Stacked, true);
   if (DrawList.empty()) {
     MyCell->paintItems(Context);
   } else {
     for (TSectionBase* item : DrawList)
       if (item->ZIndex != 0 || !outOfSight(Context, *item)) item->Paint(Context);
   }
+  if (StackRoot) paintStacked(Context, Stacked, false);
   if (clip) canvas.popClip();
-  PaintBorder(Context, Context.toCanvas(border), Context.toCanvas(padding));
+  if (!borderFirst) PaintBorder(Context, Context.toCanvas(border), Context.toCanvas(padding));
   if (unclip) canvas.popClip();
   return bottom;
 }
