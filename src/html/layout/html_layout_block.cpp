@@ -8,6 +8,7 @@
 #include "html/model/html_blocks.h"
 #include "html/model/html_document.h"
 #include "html/model/html_forms.h"
+#include "html/layout/html_layout_flex.h"
 #include "html/layout/html_layout_indent.h"
 #include "html/model/html_section.h"
 #include "html/model/html_table.h"
@@ -203,6 +204,8 @@ TLayoutResult TCell::DoLayout(TLayoutPass& Pass, const TLayoutRoom& Room, int Y)
 int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCount, int) {
   int mn = 0, mx = 0;
   contentWidths(Metrics, mn, mx);
+  // A flex box's items overflow a width too narrow for them rather than widen it.
+  if (isFlexContainer()) mn = 0;
   const int h = horizontalExtras(MargArray);
   int& ml = MargArray[MarginLeft];
   int& mr = MargArray[MarginRight];
@@ -312,6 +315,7 @@ void TBlock::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) 
 }
 
 void TBlock::contentWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) {
+  if (isFlexContainer()) return flexContentWidths(*this, Metrics, MinWidth, MaxWidth);
   if (!FlexRow || !flexItemsOnly(*MyCell)) return MyCell->MinMaxWidths(Metrics, MinWidth, MaxWidth);
   // Items in a row: their widths add up.
   MinWidth = MaxWidth = 0;
@@ -347,7 +351,8 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
   if (Positioning == TPositionKind::Absolute) {
     x = Room.X + LeftP;
     y = OwnerCell->CellTop + TopP;
-  } else if (const int needed = FloatLR == TSide::None && !InFlexRow ? widthBesideFloats(Room.Width) : -1;
+  } else if (const int needed =
+                 FloatLR == TSide::None && !InFlexRow && !FlexPlaced ? widthBesideFloats(Room.Width) : -1;
              needed >= 0) {
     // Beside the floats when it fits there (narrowed to their room), else below them; its lengths keep
     // taking their percentages of the whole room.
@@ -358,12 +363,18 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
     roomWidth = std::max(0, std::min(Room.X + Room.Width, Room.IMgr.RightEdge(at)) - x);
   }
   NewWidth = ResolveWidth(Pass.Metrics, roomWidth, autoCount, Room.AvailableHeight);
+  if (FlexPlaced) {
+    // An item of a flex box: its container gave its width and margins.
+    NewWidth = FlexPlaced->Width;
+    MargArray[MarginLeft] = FlexPlaced->MarginLeft;
+    MargArray[MarginRight] = FlexPlaced->MarginRight;
+  }
   const TBoxSides b = boxSides(MargArray);
-  if (MargArrayO.Text(html::Width) && MargArrayO.Text(html::Width)->find('%') != std::string::npos)
+  if (!FlexPlaced && MargArrayO.Text(html::Width) && MargArrayO.Text(html::Width)->find('%') != std::string::npos)
     NewWidth = std::min(NewWidth, std::max(0, roomWidth - b.Ml - b.Mr - b.Pl - b.Pr - b.Bl - b.Br));
   IndentManager* im = &Room.IMgr;
   // A positioned box and a flex item are each a context of their own for the floats inside them.
-  const bool ownFloats = Positioning == TPositionKind::Absolute || InFlexRow;
+  const bool ownFloats = Positioning == TPositionKind::Absolute || InFlexRow || FlexPlaced;
   if (ownFloats) {
     if (!MyIMgr) MyIMgr = std::make_unique<IndentManager>();
     im = MyIMgr.get();
@@ -380,14 +391,17 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
   const IndentManager::TEdgeMark edges = im->PushEdges(contentX, contentX + NewWidth, ContentTop);
   int height = MargArray[html::Height];
   if (Limits && !isAuto(height) && height > 0) height = Limits->clamp(html::Height, height, Room.AvailableHeight);
+  if (FlexPlaced && FlexPlaced->Height >= 0) height = FlexPlaced->Height;
   const int childHeight = !isAuto(height) && height > 0 ? height : Room.AvailableHeight;
   const int relative = Positioning == TPositionKind::Relative ? TopP : 0;
   const int relativeLeft = Positioning == TPositionKind::Relative ? LeftP : 0;
   MyCell->CellTop = ContentTop;
   const TLayoutRoom inner{contentX + relativeLeft, NewWidth, childHeight, Room.BlockHeight, *im};
-  const int contentMax = (FlexRow && flexItemsOnly(*MyCell) ? layOutFlexRow(*MyCell, Pass, inner, ContentTop + relative)
-                                                            : MyCell->DoLayout(Pass, inner, ContentTop + relative))
-                             .MaxWidth;
+  const int contentMax =
+      (isFlexContainer()                   ? layOutFlexBox(*this, Pass, inner, ContentTop + relative)
+       : FlexRow && flexItemsOnly(*MyCell) ? layOutFlexRow(*MyCell, Pass, inner, ContentTop + relative)
+                                           : MyCell->DoLayout(Pass, inner, ContentTop + relative))
+          .MaxWidth;
   ContentBot = std::max(ContentTop, MyCell->tcContentBot - relative);
   if (!isAuto(height) && height > 0 && ((HideOverflow && height > 3) || ContentBot - ContentTop < height)) {
     ContentBot = ContentTop + height;
@@ -400,6 +414,7 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
       ContentBot = std::max(ContentBot, ContentTop + *least);
   }
   if (ownFloats) ContentBot = std::max(ContentBot, im->LowestFloat());
+  if (FlexPlaced && FlexPlaced->Height >= 0) ContentBot = ContentTop + FlexPlaced->Height;
   const int blockBottom = ContentBot + b.Pb + b.Bb + BottomMargin;
   DrawBot = std::max(ContentBot, MyCell->tcDrawBot) + b.Pb + b.Bb;
   SectionHeight = blockBottom - Y;
@@ -444,8 +459,9 @@ TLayoutResult TBodyBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int
   Room.IMgr.CurrentID = this;
   const IndentManager::TEdgeMark edges = Room.IMgr.PushEdges(contentX, contentX + NewWidth, ContentTop);
   MyCell->CellTop = ContentTop;
+  const TLayoutRoom inner{contentX, NewWidth, Room.AvailableHeight, Room.BlockHeight, Room.IMgr};
   const int contentMax =
-      MyCell->DoLayout(Pass, {contentX, NewWidth, Room.AvailableHeight, Room.BlockHeight, Room.IMgr}, ContentTop)
+      (isFlexContainer() ? layOutFlexBox(*this, Pass, inner, ContentTop) : MyCell->DoLayout(Pass, inner, ContentTop))
           .MaxWidth;
   Room.IMgr.PopEdges(edges);
   Room.IMgr.CurrentID = savedOwner;

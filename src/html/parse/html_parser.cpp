@@ -362,7 +362,7 @@ bool THtmlParser::doSimpleInline(Symb sy, const TSymbSet& term) {
     const std::string tag = InlineName.empty() ? tagLower(sy) : InlineName;
     if (push(tag, &a)) {
       const Symb end = endOf(sy);
-      if (topDisplay() == "inline-block" && doInlineBlock(tag, term, sy)) {
+      if ((childOfFlexBox() || topDisplay() == "inline-block") && doInlineBlock(tag, term, sy)) {
         if (L.Sy == end) Next();
         return true;
       }
@@ -394,6 +394,12 @@ void THtmlParser::doImageOrPanel(Symb sy) {
   ensureSection();
   const TAttributeList a = attrs();
   const bool pushed = push(tagLower(sy), &a, {}, true);
+  // In a flex box a picture is an item of its own.
+  const bool item = pushed && childOfFlexBox();
+  if (item) {
+    sectionClose();
+    newSection();
+  }
   if (sy == ImgSy) {
     TImageObj* image = Section->InsertImage(a, Top(), L.TagPos);
     image->AltWhenBroken = Tree && a.find(AltSy);
@@ -401,6 +407,7 @@ void THtmlParser::doImageOrPanel(Symb sy) {
     auto panel = std::make_unique<TPanelObj>(&Doc, 0, a, false);
     Section->InsertPanel(std::move(panel), Top(), L.TagPos);
   }
+  if (item) sectionClose();
   if (pushed) popAProp(tagLower(sy));
   advance();
 }
@@ -517,7 +524,7 @@ void THtmlParser::doAnchor(const TSymbSet& term) {
     LinkOpen = true;
   }
   const bool pushed = push("a", &a, href ? "link" : "");
-  if (pushed && topDisplay() == "inline-block" && doInlineBlock("a", term | syms({AEndSy}))) {
+  if (pushed && (childOfFlexBox() || topDisplay() == "inline-block") && doInlineBlock("a", term | syms({AEndSy}))) {
     if (L.Sy == AEndSy) {
       endLink();
       changeFont();
