@@ -139,6 +139,11 @@ TEST(HtmlLayoutFlex, WrappedLinesAndAlignContent) {
     EXPECT_EQ(placeOf(laid, "c").Y, c.y[2]) << c.label;
     EXPECT_EQ(placeOf(laid, "b").X, 0) << c.label;
   }
+  // Items that fit share a line; the page is no wider for the lines it wrapped.
+  const TLaidOut wrapped(page("<div style=\"display:flex;flex-wrap:wrap;width:200px\"><div style=\"width:150px\">a"
+                              "</div><div style=\"width:150px\">b</div><div style=\"width:150px\">c</div></div>"),
+                         300);
+  EXPECT_EQ(wrapped.doc->DocumentMaxWidth, 300);
   // Items that fit share a line.
   const TLaidOut two(page("<div style=\"display:flex;flex-wrap:wrap;width:200px\"><div style=\"width:90px\">a</div>"
                           "<div style=\"width:90px\">b</div><div style=\"width:90px\">c</div></div>"),
@@ -180,6 +185,9 @@ TEST(HtmlLayoutFlex, OrderPlacesItemsAndKeepsTheirText) {
   EXPECT_EQ(placeOf(laid, "bb").X, 0);
   EXPECT_EQ(placeOf(laid, "cc").X, 16);
   EXPECT_EQ(placeOf(laid, "aa").X, 32);
+  // An order that is no whole number is none.
+  const TLaidOut invalid(page("<div style=\"display:flex\"><div style=\"order:1.5\">aa</div><div>bb</div></div>"), 800);
+  EXPECT_EQ(placeOf(invalid, "aa").X, 0);
   // Character positions stay in source order whatever the order shown.
   const auto blocks = laid.blocks("div");
   ASSERT_EQ(blocks.size(), 4u);

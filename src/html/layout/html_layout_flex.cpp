@@ -7,6 +7,7 @@
 #include "html/layout/html_layout_flex.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <numeric>
@@ -634,7 +635,10 @@ TLayoutResult TFlexLayout::run() {
     const TSectionBase& node = *item.Node;
     box_.MyCell->tcDrawTop = std::min(box_.MyCell->tcDrawTop, node.DrawTop);
     box_.MyCell->tcDrawBot = std::max(box_.MyCell->tcDrawBot, node.DrawBot);
-    widest = std::min(widest + mainSize + outerMainExtra(item), kNoLimit);
+    // The widest the content wants is where its items end (past the box when they overflow it).
+    const int right = row() ? mainPhysical(item) + mainSize + outerMainExtra(item)
+                            : crossPhysical(item) + item.Cross + outerCrossExtra(item);
+    widest = std::max(widest, std::min(right, kNoLimit));
   }
   // The characters go on after the last item's in source order, whichever item was laid out last.
   pass_.CharPosition = items_.empty() ? startChar : items_.back().CharEnd;
@@ -653,7 +657,7 @@ TLayoutResult TFlexLayout::run() {
   if (box_.MyCell->tcDrawTop == INT_MAX) box_.MyCell->tcDrawTop = y_;
   if (box_.MyCell->tcDrawBot == INT_MIN) box_.MyCell->tcDrawBot = y_;
   box_.MyCell->tcContentBot = bottom;
-  return {bottom - y_, row() ? widest : inner_.Width};
+  return {bottom - y_, widest};
 }
 
 }  // namespace
@@ -679,8 +683,12 @@ std::shared_ptr<const TFlexStyle> flexStyleOf(const TProperties& props, bool ite
   style->Shrink = factorOf(props, FlexShrink, 1);
   style->Basis = wordOf(props, FlexBasis);
   if (style->Basis == "auto") style->Basis.clear();
+  // order is a whole number; anything else (1.5) is no value.
   const std::string order = wordOf(props, Order);
-  style->Order = order.empty() ? 0 : std::clamp(std::atoi(order.c_str()), -1000000, 1000000);
+  long value = 0;
+  const char* first = order.c_str() + (order.starts_with('+') ? 1 : 0);
+  const auto [end, error] = std::from_chars(first, order.c_str() + order.size(), value);
+  if (error == std::errc() && *end == 0) style->Order = static_cast<int>(std::clamp(value, -1000000L, 1000000L));
   style->AlignSelf = alignOf(wordOf(props, AlignSelf), TFlexAlign::Auto);
   return style;
 }
