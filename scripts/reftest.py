@@ -9,7 +9,7 @@ file, as our writer adds no time or name to it.
 
 With --layout-apart, a test whose source, references or their local style sheets use a layout model that
 the engine does not lay out as browsers do yet (absolute, fixed and relative positioning, floats, tables and
-the table displays, inline blocks, flexible boxes, grids, clipping overflow, negative margins) is counted in
+the table displays, inline blocks, grids, clipping overflow, negative margins) is counted in
 a second column per chapter, and --failures names the layout feature beside each such test.
 
 Tests whose flags need what a screen page has not (paged, interact, animated, dom, userstyle, speech,
@@ -92,7 +92,7 @@ LAYOUT_FEATURES = [
     ("float", re.compile(r"float\s*:\s*(left|right)", re.I)),
     ("table", re.compile(r"<table\b|display\s*:\s*(inline-)?table", re.I)),
     ("inline-block", re.compile(r"display\s*:\s*inline-block", re.I)),
-    ("flex-grid", re.compile(r"display\s*:\s*(inline-)?(flex|grid)|display\s*:\s*flow-root", re.I)),
+    ("grid", re.compile(r"display\s*:\s*(inline-)?grid|display\s*:\s*flow-root", re.I)),
     ("overflow", re.compile(r"overflow(-[xy])?\s*:\s*(hidden|scroll|auto)", re.I)),
     ("negative-margin", re.compile(r"margin(-[a-z]+)?\s*:[^;}\"]*(?<![\w.])-\d", re.I)),
 ]
