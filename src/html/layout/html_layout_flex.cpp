@@ -68,7 +68,6 @@ struct TItem {
   TSectionBase* Node = nullptr;
   TBlock* Block = nullptr;  // null for an item of another kind
   const TFlexStyle* Style = nullptr;
-  size_t Index = 0;  // in source order
   // Margins by physical side (left, right, top, bottom); auto ones are 0 until placed.
   int Margin[4] = {};
   bool AutoMargin[4] = {};
@@ -80,7 +79,6 @@ struct TItem {
   double MainPos = 0;  // the margin box's start, from the line's main start
   int Cross = 0;       // the cross size
   int CrossPos = 0;    // the margin box's start, from the container's cross start
-  bool Stretched = false;
   // The last layout: where and how big, so a layout that would change nothing is not done again.
   int LaidX = INT_MIN, LaidY = INT_MIN, LaidW = -1, LaidH = -2, LaidBox = -1, Measured = 0, CharStart = 0, CharEnd = 0;
 };
@@ -174,7 +172,6 @@ void TFlexLayout::collect() {
     main_ = std::max(0, height);
     definiteCross_ = inner_.Width;
   }
-  size_t index = 0;
   for (const auto& node : box_.MyCell->Items) {
     TBlock* b = node->asBlock();
     if (b && (b->DisplayNone || b->Positioning == TPositionKind::Absolute)) continue;
@@ -183,7 +180,6 @@ void TFlexLayout::collect() {
     item.Node = node.get();
     item.Block = b;
     item.Style = b && b->Flex ? b->Flex.get() : nullptr;
-    item.Index = index++;
     items_.push_back(item);
   }
   for (TItem& item : items_) ordered_.push_back(&item);
@@ -544,7 +540,6 @@ void TFlexLayout::alignCross() {
       if (align == TFlexAlign::Stretch && item.GivenCross < 0 && !autoMargins) {
         const int stretched = line.Cross - outerCrossExtra(item);
         item.Cross = std::clamp(stretched, item.MinCross, std::max(item.MinCross, item.MaxCross));
-        item.Stretched = true;
       }
       int left = line.Cross - item.Cross - outerCrossExtra(item);
       int offset = 0;
