@@ -63,6 +63,23 @@ int lengthOf(const std::string& text, int base, double em, double ex, int ppi) {
 
 constexpr int kNoLimit = kMaxLengthPixels;
 
+// Flex boxes nested in each other may each lay their items out more than once (measured, then stretched or
+// moved), so the work could double with every level. The item layouts of one layout of a document are
+// bounded (a fifth of a second of work or so); past the bound an item laid out once stays as it was measured.
+constexpr long kMaxItemLayouts = 100000;
+struct TWork {
+  const TSectionList* Document = nullptr;
+  int Cycle = -1;
+  long Layouts = 0;
+};
+thread_local TWork work;
+
+// Counts one more item layout of Document's current layout; false once the bound is spent.
+bool mayLayOut(const TSectionList* document) {
+  if (work.Document != document || work.Cycle != document->CycleNumber) work = {document, document->CycleNumber, 0};
+  return ++work.Layouts <= kMaxItemLayouts;
+}
+
 // One item of a container while it is laid out; sizes are of the content box unless named outer.
 struct TItem {
   TSectionBase* Node = nullptr;
@@ -195,6 +212,7 @@ int TFlexLayout::layItem(TItem& item, int x, int y, int width, int height) {
   y += item.Margin[2];
   if (item.LaidX == x && item.LaidY == y && item.LaidW == width && (item.LaidH == height || height == item.LaidBox))
     return item.Measured;
+  if (!mayLayOut(box_.Document) && item.LaidX != INT_MIN) return item.Measured;
   if (item.LaidX == INT_MIN) item.CharStart = pass_.CharPosition;
   pass_.CharPosition = item.CharStart;
   int contentHeight = 0, boxHeight = 0;
@@ -595,16 +613,25 @@ TLayoutResult TFlexLayout::run() {
     return style_.Reverse ? main_ - pos - outer : pos;
   };
   if (row()) {
-    // Line by line when that is the items' order, each line below the ones before.
+    // Line by line when that is the items' order, each line below the ones before. In one line of a known
+    // height an item that stretches is laid out at its height at once.
+    const bool knownCross = definiteCross_ >= 0 && style_.Wrap == TFlexWrap::NoWrap;
     int lineTop = 0;
     for (const TLine& line : lines_) {
       int lineCross = 0;
       for (size_t k = 0; k < line.Count; ++k) {
         TItem& item = inOrder ? *ordered_[line.First + k] : items_[line.First + k];
         const int width = static_cast<int>(std::round(item.Target));
-        const int height = layItem(item, inner_.X + mainPhysical(item), y_ + (inOrder ? lineTop : 0), width, -1);
-        item.Cross = std::clamp(item.GivenCross >= 0 ? item.GivenCross : height, item.MinCross,
-                                std::max(item.MinCross, item.MaxCross));
+        const bool stretched = knownCross && item.Block && item.GivenCross < 0 &&
+                               selfAlign(item, style_.AlignItems) == TFlexAlign::Stretch && !item.AutoMargin[2] &&
+                               !item.AutoMargin[3];
+        const int given = stretched ? std::clamp(definiteCross_ - outerCrossExtra(item), item.MinCross,
+                                                 std::max(item.MinCross, item.MaxCross))
+                                    : -1;
+        const int height = layItem(item, inner_.X + mainPhysical(item), y_ + (inOrder ? lineTop : 0), width, given);
+        item.Cross = stretched ? given
+                               : std::clamp(item.GivenCross >= 0 ? item.GivenCross : height, item.MinCross,
+                                            std::max(item.MinCross, item.MaxCross));
         lineCross = std::max(lineCross, item.Cross + outerCrossExtra(item));
       }
       lineTop += lineCross + gapCross();
