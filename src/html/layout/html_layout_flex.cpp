@@ -65,8 +65,10 @@ constexpr int kNoLimit = kMaxLengthPixels;
 
 // Flex boxes nested in each other may each lay their items out more than once (measured, then stretched or
 // moved), so the work could double with every level. The item layouts of one layout of a document are
-// bounded (a fifth of a second of work or so); past the bound an item laid out once stays as it was measured.
-constexpr long kMaxItemLayouts = 100000;
+// bounded, by a number that grows with the document's text (a few layouts of each of its sections) so that
+// a page of many boxes keeps them all; past the bound an item laid out once stays as it was measured.
+constexpr long kItemLayoutsBase = 10000;
+constexpr long kItemLayoutsPerSection = 8;
 struct TWork {
   const TSectionList* Document = nullptr;
   int Cycle = -1;
@@ -77,7 +79,7 @@ thread_local TWork work;
 // Counts one more item layout of Document's current layout; false once the bound is spent.
 bool mayLayOut(const TSectionList* document) {
   if (work.Document != document || work.Cycle != document->CycleNumber) work = {document, document->CycleNumber, 0};
-  return ++work.Layouts <= kMaxItemLayouts;
+  return ++work.Layouts <= kItemLayoutsBase + kItemLayoutsPerSection * std::max(0, document->SectionCount);
 }
 
 // One item of a container while it is laid out; sizes are of the content box unless named outer.
