@@ -9,7 +9,7 @@ file, as our writer adds no time or name to it.
 
 With --layout-apart, a test whose source, references or their local style sheets use a layout model that
 the engine does not lay out as browsers do yet (floats, tables and the table displays, inline blocks,
-flexible boxes, clipping overflow, negative margins) is counted in
+clipping overflow, negative margins) is counted in
 a second column per chapter, and --failures names the layout feature beside each such test.
 
 Tests whose flags need what a screen page has not (paged, interact, animated, dom, userstyle, speech,
@@ -91,8 +91,8 @@ LAYOUT_FEATURES = [
     ("float", re.compile(r"float\s*:\s*(left|right)", re.I)),
     ("table", re.compile(r"<table\b|display\s*:\s*(inline-)?table", re.I)),
     ("inline-block", re.compile(r"display\s*:\s*inline-block", re.I)),
-    # Grids are laid out as browsers do (src/html/layout/html_layout_grid.cpp): they count with the rest.
-    ("flex", re.compile(r"display\s*:\s*(inline-)?flex|display\s*:\s*flow-root", re.I)),
+    # Positioning, flexible boxes and grids are laid out as browsers do (src/html/layout): they count with the rest.
+    ("flow-root", re.compile(r"display\s*:\s*flow-root", re.I)),
     ("overflow", re.compile(r"overflow(-[xy])?\s*:\s*(hidden|scroll|auto)", re.I)),
     ("negative-margin", re.compile(r"margin(-[a-z]+)?\s*:[^;}\"]*(?<![\w.])-\d", re.I)),
 ]

@@ -136,6 +136,19 @@ INSTANTIATE_TEST_SUITE_P(
                  std::to_string(rgb(0, 0, 255) | kPaletteRelative)},
         RuleCase{"ul { list-style: square url(dot.gif) }", "ul", ListStyleImage, "url(dot.gif)"},
         RuleCase{"ul { list-style: square url(dot.gif) }", "ul", ListStyleType, "square"},
+        // flex: none and auto, a number alone (a basis of zero), factors with a basis in either order; a value
+        // of two bases or three numbers is dropped. flex-flow and gap.
+        RuleCase{"p { flex: none }", "p", FlexShrink, "0"}, RuleCase{"p { flex: auto }", "p", FlexBasis, "auto"},
+        RuleCase{"p { flex: 2 }", "p", FlexGrow, "2"}, RuleCase{"p { flex: 2 }", "p", FlexShrink, "1"},
+        RuleCase{"p { flex: 2 }", "p", FlexBasis, "0%"}, RuleCase{"p { flex: 10em 3 }", "p", FlexGrow, "3"},
+        RuleCase{"p { flex: 1 2 30px }", "p", FlexShrink, "2"},
+        RuleCase{"p { flex: 1 2 30px }", "p", FlexBasis, "30px"}, RuleCase{"p { flex: 1 1 0 }", "p", FlexBasis, "0px"},
+        RuleCase{"p { flex-grow: 4; flex: 1px 2px }", "p", FlexGrow, "4"},
+        RuleCase{"p { flex-grow: 4; flex: 1 2 3 }", "p", FlexGrow, "4"},
+        RuleCase{"p { flex-flow: wrap column }", "p", FlexDirection, "column"},
+        RuleCase{"p { flex-flow: wrap column }", "p", FlexWrap, "wrap"},
+        RuleCase{"p { gap: 4px 2em }", "p", ColumnGap, "2em"}, RuleCase{"p { gap: 5% }", "p", RowGap, "5%"},
+        RuleCase{"p { order: -2; align-self: center }", "p", Order, "-2"},
         // At-rules: blocks for the screen or all media apply, other media and other at-rules are skipped.
         RuleCase{"@media print { p { color: red } } h1 { color: blue }", "p", Color, "<no rule>"},
         RuleCase{"@media print { p { color: red } } h1 { color: blue }", "h1", Color, kBlue},

@@ -9,6 +9,7 @@
 #include "html/model/html_document.h"
 #include "html/model/html_forms.h"
 #include "html/layout/html_layout_grid.h"
+#include "html/layout/html_layout_flex.h"
 #include "html/layout/html_layout_indent.h"
 #include "html/model/html_section.h"
 #include "html/model/html_table.h"
@@ -205,6 +206,8 @@ int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCoun
   int mn = 0, mx = 0;
   contentWidths(Metrics, mn, mx);
   if (Grid) mn = 0;  // a grid's tracks overflow its box rather than widen it
+  // A flex box's items overflow a width too narrow for them rather than widen it.
+  if (isFlexContainer()) mn = 0;
   const int h = horizontalExtras(MargArray);
   int& ml = MargArray[MarginLeft];
   int& mr = MargArray[MarginRight];
@@ -316,6 +319,7 @@ void TBlock::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) 
 
 void TBlock::contentWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) {
   if (Grid) return gridContentWidths(*this, Metrics, MinWidth, MaxWidth);
+  if (isFlexContainer()) return flexContentWidths(*this, Metrics, MinWidth, MaxWidth);
   if (!FlexRow || !flexItemsOnly(*MyCell)) return MyCell->MinMaxWidths(Metrics, MinWidth, MaxWidth);
   // Items in a row: their widths add up.
   MinWidth = MaxWidth = 0;
@@ -366,7 +370,9 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
   } else if (Positioning == TPositionKind::Absolute) {
     x = Room.X + LeftP;
     y = OwnerCell->CellTop + TopP;
-  } else if (const int needed = FloatLR == TSide::None && !InFlexRow && !GridItem ? widthBesideFloats(Room.Width) : -1;
+  } else if (const int needed = FloatLR == TSide::None && !InFlexRow && !GridItem && !FlexPlaced
+                                     ? widthBesideFloats(Room.Width)
+                                     : -1;
              needed >= 0) {
     // Beside the floats when it fits there (narrowed to their room), else below them; its lengths keep
     // taking their percentages of the whole room.
@@ -383,12 +389,21 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
   } else {
     NewWidth = ResolveWidth(Pass.Metrics, roomWidth, autoCount, Room.AvailableHeight);
   }
+  if (FlexPlaced) {
+    // An item of a flex box: its container gave its width and margins.
+    NewWidth = FlexPlaced->Width;
+    MargArray[MarginLeft] = FlexPlaced->MarginLeft;
+    MargArray[MarginRight] = FlexPlaced->MarginRight;
+  }
   const TBoxSides b = boxSides(MargArray);
-  if (!Placed && MargArrayO.Text(html::Width) && MargArrayO.Text(html::Width)->find('%') != std::string::npos)
+  if (!Placed && !FlexPlaced && MargArrayO.Text(html::Width) &&
+      MargArrayO.Text(html::Width)->find('%') != std::string::npos)
     NewWidth = std::min(NewWidth, std::max(0, roomWidth - b.Ml - b.Mr - b.Pl - b.Pr - b.Bl - b.Br));
   IndentManager* im = &Room.IMgr;
-  // A positioned box, a flex item, a grid and its items are each a context of their own for the floats inside them.
-  const bool ownFloats = Positioning == TPositionKind::Absolute || InFlexRow || Grid || GridItem;
+  // A positioned box, a flex item, a grid and its items are each a context of their own for the floats
+  // inside them.
+  const bool ownFloats =
+      Positioning == TPositionKind::Absolute || InFlexRow || FlexPlaced.has_value() || Grid || GridItem;
   if (ownFloats) {
     if (!MyIMgr) MyIMgr = std::make_unique<IndentManager>();
     im = MyIMgr.get();
@@ -409,6 +424,7 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
   int height = Placed ? Placed->Height : MargArray[html::Height];
   if (Limits && !Placed && !isAuto(height) && height > 0)
     height = Limits->clamp(html::Height, height, Room.AvailableHeight);
+  if (FlexPlaced && FlexPlaced->Height >= 0) height = FlexPlaced->Height;
   const int childHeight = !isAuto(height) && height > 0 ? height : Room.AvailableHeight;
   const int relative = Positioning == TPositionKind::Relative ? TopP : 0;
   const int relativeLeft = Positioning == TPositionKind::Relative ? LeftP : 0;
@@ -416,6 +432,7 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
   const TLayoutRoom inner{contentX + relativeLeft, NewWidth, childHeight, Room.BlockHeight, *im};
   const int contentMax =
       (Grid                                ? layOutGrid(*this, Pass, inner, ContentTop + relative)
+       : isFlexContainer()                 ? layOutFlexBox(*this, Pass, inner, ContentTop + relative)
        : FlexRow && flexItemsOnly(*MyCell) ? layOutFlexRow(*MyCell, Pass, inner, ContentTop + relative)
                                            : MyCell->DoLayout(Pass, inner, ContentTop + relative))
           .MaxWidth;
@@ -434,6 +451,7 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
   if (GridStretch > ContentBot - ContentTop) ContentBot = ContentTop + GridStretch;
   if (ownFloats) ContentBot = std::max(ContentBot, im->LowestFloat());
   if (Placed && Placed->Height >= 0) ContentBot = ContentTop + Placed->Height;
+  if (FlexPlaced && FlexPlaced->Height >= 0) ContentBot = ContentTop + FlexPlaced->Height;
   const int blockBottom = ContentBot + b.Pb + b.Bb + BottomMargin;
   DrawBot = std::max(ContentBot, MyCell->tcDrawBot) + b.Pb + b.Bb;
   SectionHeight = blockBottom - Y;
@@ -480,7 +498,10 @@ TLayoutResult TBodyBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int
   MyCell->CellTop = ContentTop;
   const TLayoutRoom inner{contentX, NewWidth, Room.AvailableHeight, Room.BlockHeight, Room.IMgr};
   const int contentMax =
-      (Grid ? layOutGrid(*this, Pass, inner, ContentTop) : MyCell->DoLayout(Pass, inner, ContentTop)).MaxWidth;
+      (Grid                ? layOutGrid(*this, Pass, inner, ContentTop)
+       : isFlexContainer() ? layOutFlexBox(*this, Pass, inner, ContentTop)
+                           : MyCell->DoLayout(Pass, inner, ContentTop))
+          .MaxWidth;
   Room.IMgr.PopEdges(edges);
   Room.IMgr.CurrentID = savedOwner;
   ContentBot = std::max(ContentTop, MyCell->tcContentBot);

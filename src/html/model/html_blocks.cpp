@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "html/layout/html_layout_flex.h"
 #include "html/model/html_inline_block.h"
 #include "html/model/html_section.h"
 #include "html/model/html_table.h"
@@ -82,9 +83,16 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
   FloatLR = Props.FloatSide();
   ClearAttr = Props.ClearSide();
   Positioning = Props.PositionKind();
-  FlexRow = Props.DisplaysAsFlexRow();
-  if (const TBlock* owner = AOwnerCell->OwnerBlock; owner && owner->MyCell.get() == AOwnerCell && owner->FlexRow) {
-    // An item of a flex row: floats and clear do not apply to it.
+  const TBlock* owner = AOwnerCell->OwnerBlock;
+  const bool inFlexBox = owner && owner->MyCell.get() == AOwnerCell && (owner->FlexRow || owner->isFlexContainer());
+  if (Document && Document->Styles.standardsSpacing()) {
+    // Pages of today lay flexible boxes out in full; the row below stays for the others.
+    Flex = flexStyleOf(Props, inFlexBox);
+  } else {
+    FlexRow = Props.DisplaysAsFlexRow();
+  }
+  if (inFlexBox) {
+    // An item of a flex box: floats and clear do not apply to it.
     FlexItem = true;
     FloatLR = ClearAttr = TSide::None;
   }
@@ -121,6 +129,8 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
   Document->BoxPool.share(MargArrayO);
   if (CollapseNow) collapseMargins();
 }
+
+bool TBlock::isFlexContainer() const { return Flex && Flex->Container; }
 
 void TBlock::collapseMargins() {
   if (Positioning == TPositionKind::Absolute) {
@@ -343,7 +353,8 @@ bool collapseCell(TCellBasic& cell, bool throughEmpty) {
 
 TMarginEdges marginEdges(const TBlock& b) {
   if (b.DisplayNone || b.HideOverflow || b.FloatLR != TSide::None || b.Positioning == TPositionKind::Absolute ||
-      b.MarginRole == TBlock::TMarginRole::Body || tableBlock(&b) || b.FlexRow || b.FlexItem || b.Grid || b.GridItem)
+      b.MarginRole == TBlock::TMarginRole::Body || tableBlock(&b) || b.FlexRow || b.FlexItem || b.Grid || b.GridItem ||
+      b.isFlexContainer())
     return {false, false};
   const TBlockEdgeFill fill = blockEdgeFill(b.MargArrayO, b.EmSize, b.ExSize);
   return {!fill.Top, !fill.Bottom && !fill.FixedHeight};

@@ -19,6 +19,7 @@
 namespace lumora::html {
 
 class ThtmlTable;
+struct TFlexStyle;
 
 class TBlock : public TSectionBase {
  public:
@@ -68,6 +69,15 @@ class TBlock : public TSectionBase {
   std::unique_ptr<TGridContainerStyle> Grid;
   std::unique_ptr<TGridItemStyle> GridItem;
   int GridStretch = -1;
+  // Pages of today: the block as a flex container or item (html_layout_flex.h), null when it is neither.
+  std::shared_ptr<const TFlexStyle> Flex;
+  bool isFlexContainer() const;
+  // Set by its flex container around each layout of an item: the content width and height (-1: as high
+  // as its content) and the horizontal margins it gives the item.
+  struct TFlexPlacement {
+    int Width = 0, Height = -1, MarginLeft = 0, MarginRight = 0;
+  };
+  std::optional<TFlexPlacement> FlexPlaced;
   std::string TagClass;  // tag + "." + class
   std::string HintTitle;
   std::string BgImageUrl;

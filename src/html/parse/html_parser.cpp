@@ -389,7 +389,8 @@ bool THtmlParser::doSimpleInline(Symb sy, const TSymbSet& term) {
     const std::string tag = InlineName.empty() ? tagLower(sy) : InlineName;
     if (push(tag, &a)) {
       const Symb end = endOf(sy);
-      if (inGridBox() ? doGridItem(tag, term, sy) : topDisplay() == "inline-block" && doInlineBlock(tag, term, sy)) {
+      if (inGridBox() ? doGridItem(tag, term, sy)
+                      : (childOfFlexBox() || topDisplay() == "inline-block") && doInlineBlock(tag, term, sy)) {
         if (L.Sy == end) Next();
         return true;
       }
@@ -419,11 +420,17 @@ void THtmlParser::doPreStart() {
 
 void THtmlParser::doImageOrPanel(Symb sy) {
   // In a grid box a picture is an item of its own.
-  const bool item = inGridBox();
-  if (item) sectionClose();
+  const bool gridItem = inGridBox();
+  if (gridItem) sectionClose();
   ensureSection();
   const TAttributeList a = attrs();
   const bool pushed = push(tagLower(sy), &a, {}, true);
+  // In a flex box a picture is an item of its own.
+  const bool flexItem = pushed && childOfFlexBox();
+  if (flexItem) {
+    sectionClose();
+    newSection();
+  }
   if (sy == ImgSy) {
     TImageObj* image = Section->InsertImage(a, Top(), L.TagPos);
     image->AltWhenBroken = Tree && a.find(AltSy);
@@ -431,8 +438,9 @@ void THtmlParser::doImageOrPanel(Symb sy) {
     auto panel = std::make_unique<TPanelObj>(&Doc, 0, a, false);
     Section->InsertPanel(std::move(panel), Top(), L.TagPos);
   }
+  if (flexItem) sectionClose();
   if (pushed) popAProp(tagLower(sy));
-  if (item) sectionClose();
+  if (gridItem) sectionClose();
   advance();
 }
 
@@ -549,7 +557,8 @@ void THtmlParser::doAnchor(const TSymbSet& term) {
   }
   const bool pushed = push("a", &a, href ? "link" : "");
   if (pushed && (inGridBox() ? doGridItem("a", term | syms({AEndSy}))
-                             : topDisplay() == "inline-block" && doInlineBlock("a", term | syms({AEndSy})))) {
+                             : (childOfFlexBox() || topDisplay() == "inline-block") &&
+                                   doInlineBlock("a", term | syms({AEndSy})))) {
     if (L.Sy == AEndSy) {
       endLink();
       changeFont();

@@ -51,7 +51,68 @@ void THtmlParser::doInlineFlow(std::string_view tag, const TSymbSet& term) {
   changeFont();
 }
 
+bool THtmlParser::childOfFlexBox() const {
+  if (FlexCells.empty() || !SectionList || Stack.count() < 2) return false;
+  const auto it = FlexCells.find(SectionList);
+  return it != FlexCells.end() && Stack[Stack.count() - 2].serialNumber() == it->second;
+}
+
+void THtmlParser::closeFlexText() {
+  if (Section->isBlank() && Section->Images.empty()) return dropSection();
+  if (BlockCount >= BlockLimit || Depth.Block >= kMaxBlockNesting) return;
+  ++BlockCount;
+  const uint64_t boxSerial = FlexCells[SectionList];
+  const TProperties* box = &Top();
+  for (size_t i = Stack.count(); i-- > 1;)
+    if (Stack[i].serialNumber() == boxSerial) box = &Stack[i];
+  TProperties anonymous;
+  anonymous.InheritFrom("div", *box);
+  for (int i = 0; i < PropCount; ++i) {
+    if (propertyInherits(i)) continue;
+    anonymous.setProp(i, i >= kFirstBoxProp && i <= kLastBoxProp ? TPropValue(kUnsetLength) : TPropValue());
+  }
+  auto block = std::make_unique<TBlock>(SectionList, anonymous, nullptr);
+  Section->Cell = block->MyCell.get();
+  block->MyCell->add(std::move(Section), L.TagPos);
+  Section.reset();
+  if (!block->MyCell->Items.empty()) addBlock(std::move(block));
+}
+
+bool THtmlParser::doFlexItem(std::string_view tag, const TSymbSet& term, Symb sy) {
+  if (Depth.Block >= kMaxBlockNesting || BlockCount >= BlockLimit) return false;
+  const TNesting nesting(Depth.Block);
+  const TAttributeList a = attrs();
+  const uint64_t serial = Top().serialNumber();
+  sectionClose();
+  TCellBasic* parent = SectionList;
+  TBlock* b = enterFlowBlock(&a, tag);
+  // The block took its box values: its content takes only what is inherited, even from a SPAN.
+  for (int i = 0; i < PropCount; ++i) {
+    if (propertyInherits(i)) continue;
+    Top().setProp(i, i >= kFirstBoxProp && i <= kLastBoxProp ? TPropValue(kUnsetLength) : TPropValue());
+  }
+  const auto leave = [&] {
+    sectionClose();
+    SectionList = parent;
+  };
+  try {
+    newSection();
+    Next();
+    flowContent(term, sy, serial);
+  } catch (...) {
+    leave();
+    throw;
+  }
+  leave();
+  popAProp(tag);
+  changeFont();
+  b->takeTrailingParagraphMargin();
+  return true;
+}
+
 bool THtmlParser::doInlineBlock(std::string_view tag, const TSymbSet& term, Symb sy) {
+  // In a flex box an inline box is an item, a block.
+  if (childOfFlexBox()) return doFlexItem(tag, term, sy);
   if (Depth.Block >= kMaxBlockNesting || BlockCount >= BlockLimit) return false;
   const TNesting nesting(Depth.Block);
   ++BlockCount;
@@ -60,6 +121,7 @@ bool THtmlParser::doInlineBlock(std::string_view tag, const TSymbSet& term, Symb
   auto made = std::make_unique<TInlineBlockObj>(&Doc, Top(), &a);
   if (LinkOpen) made->Link = CurrentUrlTarget;
   auto* box = static_cast<TInlineBlockObj*>(Section->InsertObject(std::move(made), L.TagPos));
+  noteFlexBox(*box->Block, Top());
   // The box took its box values, background and display for itself: its content takes only what is
   // inherited, even from a SPAN, whose content otherwise takes everything it has.
   for (int i = 0; i < PropCount; ++i) {
@@ -455,7 +517,8 @@ void THtmlParser::doDivision(const TSymbSet& term) {
       // DIV, or a sectioning element taken as one (see takeSectioningTag).
       const std::string tag = lowerAscii(L.tagName());
       const bool pushed = push(tag, &a);
-      const std::string display = pushed ? topDisplay() : std::string();
+      std::string display = pushed ? topDisplay() : std::string();
+      if (display == "inline" && childOfFlexBox()) display = "block";  // an item of a flex box is a block
       if (display == "inline") doInlineFlow(tag, term | syms({DivEndSy}));
       if (display == "inline" || (display == "inline-block" && doInlineBlock(tag, term | syms({DivEndSy})))) {
         if (L.Sy == DivEndSy) Next();

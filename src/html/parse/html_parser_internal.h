@@ -131,8 +131,22 @@ class THtmlParser {
     if (!Section) newSection();
   }
   void sectionClose() {
+    if (Section && !FlexCells.empty() && FlexCells.count(SectionList)) closeFlexText();
     if (Section) SectionList->add(std::move(Section), L.TagPos);
     Section.reset();
+  }
+  // Pages of today: the section, a run of text directly in a flex box, becomes an item of its own in an
+  // anonymous block; a run of blanks makes none.
+  void closeFlexText();
+  // Whether the element just pushed is a child of the flex box whose content is being built (pages of today).
+  bool childOfFlexBox() const;
+  // Such a child, already pushed, whatever its display: its content until a symbol of Term (or Sy's end tag
+  // that closes it) is built into a block of its own, an item of the box; its set is popped after. False,
+  // with nothing done, when the limits on blocks leave no room for one.
+  bool doFlexItem(std::string_view tag, const TSymbSet& term, Symb sy = UnknownSy);
+  // Notes a block just made that is a flex box, with the property set it was made from.
+  void noteFlexBox(const TBlock& b, const TProperties& props) {
+    if (b.isFlexContainer()) FlexCells[b.MyCell.get()] = props.serialNumber();
   }
   // Throws the current section away without adding it.
   void dropSection() {
@@ -154,6 +168,7 @@ class THtmlParser {
     B* b = block.get();
     addBlock(std::move(block));
     SectionList = b->MyCell.get();
+    noteFlexBox(*b, Top());
     return b;
   }
   void endLink();
@@ -304,6 +319,7 @@ class THtmlParser {
   TCellBasic* SectionList = nullptr;
   std::unique_ptr<TSection> Section;
   TBodyBlock* Body = nullptr;
+  std::map<const TCellBasic*, uint64_t> FlexCells;  // the content cells of flex boxes, with their boxes' sets
   bool BodySeen = false;
   bool HtmlSeen = false;
   bool BodyBackground = false;                     // the body's style gave the canvas its background

@@ -257,6 +257,7 @@ void THtmlParser::doBodyTag() {
     }
   }
   SectionList = Body->MyCell.get();
+  noteFlexBox(*Body, Top());
   Next();
   newSection();
 }
@@ -428,7 +429,7 @@ bool THtmlParser::generatedBlock(const TProperties& props) {
   const std::string* display = std::get_if<std::string>(&props.prop(Display));
   const std::string d = display ? lowerAscii(trimAscii(*display)) : std::string();
   // A table of generated content has one cell of text: a block that floats stay out of.
-  return d == "block" || d == "list-item" || d == "table" || d == "flow-root";
+  return d == "block" || d == "list-item" || d == "table" || d == "flow-root" || d == "flex";
 }
 
 void THtmlParser::emitGeneratedBox(const TContentValue& value, TGenerated& g) {

@@ -36,11 +36,15 @@ enum Shorthand : int {
   shBackground,
   shListStyle,
   shBorderColor,
-  shBorderStyle
+  shBorderStyle,
+  shFlex,
+  shFlexFlow,
+  shGap
 };
-constexpr std::array<std::string_view, 13> kShorthands = {
-    "margin",      "padding", "border-width", "border",     "border-top",   "border-right", "border-bottom",
-    "border-left", "font",    "background",   "list-style", "border-color", "border-style"};
+constexpr std::array<std::string_view, 16> kShorthands = {
+    "margin",        "padding",     "border-width", "border",     "border-top", "border-right",
+    "border-bottom", "border-left", "font",         "background", "list-style", "border-color",
+    "border-style",  "flex",        "flex-flow",    "gap"};
 
 int shorthandCode(std::string_view name) {
   for (size_t i = 0; i < kShorthands.size(); ++i)
@@ -51,7 +55,7 @@ int shorthandCode(std::string_view name) {
 // The longhands each shorthand sets, in the order of kShorthands.
 // clang-format off
 #define LUMORA_SIDES(prefix, suffix) prefix "top" suffix, prefix "right" suffix, prefix "bottom" suffix, prefix "left" suffix
-const std::array<std::vector<std::string_view>, 13> kLonghands = {{
+const std::array<std::vector<std::string_view>, 16> kLonghands = {{
     {LUMORA_SIDES("margin-", "")},
     {LUMORA_SIDES("padding-", "")},
     {LUMORA_SIDES("border-", "-width")},
@@ -66,6 +70,9 @@ const std::array<std::vector<std::string_view>, 13> kLonghands = {{
     {"list-style-type", "list-style-image"},
     {"border-color", LUMORA_SIDES("border-", "-color")},
     {"border-style", LUMORA_SIDES("border-", "-style")},
+    {"flex-grow", "flex-shrink", "flex-basis"},
+    {"flex-direction", "flex-wrap"},
+    {"row-gap", "column-gap"},
 }};
 #undef LUMORA_SIDES
 // clang-format on
@@ -322,6 +329,57 @@ void ExpandListStyleShorthand(TDeclarationTarget& t, std::string_view value) {
   }
 }
 
+bool isFlexNumber(std::string_view w) {
+  if (w.empty()) return false;
+  double n = 0;
+  const auto [end, error] = std::from_chars(w.data(), w.data() + w.size(), n);
+  return error == std::errc() && end == w.data() + w.size() && n >= 0;
+}
+
+// flex: none, auto, or up to two numbers (grow, shrink) and a basis in any order; a number alone makes the
+// basis zero. A value that is none of these leaves the longhands as they were.
+void ExpandFlexShorthand(TDeclarationTarget& t, std::string_view value) {
+  const std::vector<std::string> words = SplitValueWords(value, 3);
+  if (words.size() == 1 && (words[0] == "none" || words[0] == "auto")) {
+    const bool none = words[0] == "none";
+    t.Set("flex-grow", none ? "0" : "1");
+    t.Set("flex-shrink", none ? "0" : "1");
+    t.Set("flex-basis", "auto");
+    return;
+  }
+  if (words.empty() || words.size() > 3) return;
+  std::vector<std::string> numbers;
+  std::string basis;
+  bool lastWasNumber = false;
+  for (const std::string& w : words) {
+    const bool number = isFlexNumber(w);
+    // The shrink factor only right after the grow factor.
+    if (number && (numbers.empty() || (numbers.size() == 1 && lastWasNumber))) numbers.push_back(w);
+    else if (number && w == "0" && basis.empty() && numbers.size() == 2) basis = "0px";  // a bare zero basis last
+    else if (!number && basis.empty()) basis = w;
+    else return;
+    lastWasNumber = number;
+  }
+  t.Set("flex-grow", numbers.empty() ? "1" : numbers[0]);
+  t.Set("flex-shrink", numbers.size() > 1 ? numbers[1] : "1");
+  t.Set("flex-basis", basis.empty() ? "0%" : basis);
+}
+
+void ExpandFlexFlowShorthand(TDeclarationTarget& t, std::string_view value) {
+  for (const std::string& w : SplitValueWords(value, 2)) {
+    if (w == "row" || w == "row-reverse" || w == "column" || w == "column-reverse") t.Set("flex-direction", w);
+    else t.Set("flex-wrap", w);
+  }
+}
+
+// gap: the row gap, and the column gap (the same when not given).
+void ExpandGapShorthand(TDeclarationTarget& t, std::string_view value) {
+  const std::vector<std::string> words = SplitValueWords(value, 2);
+  if (words.empty() || words.size() > 2) return;
+  t.Set("row-gap", words[0]);
+  t.Set("column-gap", words.back());
+}
+
 // One declaration: a shorthand expanded, anything else set as it is. V0 is the trimmed lower-case value.
 void declareValue(TDeclarationTarget& t, const std::string& name, std::string_view v0) {
   // Generated text and quotes are lists of strings: their quotes are part of the value.
@@ -345,6 +403,9 @@ void declareValue(TDeclarationTarget& t, const std::string& name, std::string_vi
     case shFont: return ExpandFontShorthand(t, v0);
     case shBackground: return ExpandBackgroundShorthand(t, v);
     case shListStyle: return ExpandListStyleShorthand(t, v);
+    case shFlex: return ExpandFlexShorthand(t, v);
+    case shFlexFlow: return ExpandFlexFlowShorthand(t, v);
+    case shGap: return ExpandGapShorthand(t, v);
     default:
       if (!t.Base().empty() && contains(v, "url(")) {
         t.Set(name, ResolveStyleUrl(v, t.Base()));

@@ -32,7 +32,7 @@ constexpr std::string_view kNames[PropCount] = {
     "grid-template-columns", "grid-template-rows", "grid-template-areas", "grid-auto-columns", "grid-auto-rows",
     "grid-auto-flow", "grid-column-start", "grid-column-end", "grid-row-start", "grid-row-end", "row-gap",
     "column-gap", "justify-items", "align-items", "justify-self", "align-self", "justify-content",
-    "align-content", "order"};
+    "align-content", "order", "flex-wrap", "flex-grow", "flex-shrink", "flex-basis"};
 
 bool isBox(int i) { return i >= kFirstBoxProp && i <= kLastBoxProp; }
 
@@ -70,7 +70,9 @@ bool propertyInherits(int i) {
     case BackgroundRepeat: case BackgroundAttachment: case Position: case Float: case Clear:
     case PageBreakBefore: case PageBreakAfter: case PageBreakInside: case BorderCollapse: case Overflow:
     case Display: case MinWidth: case MaxWidth: case MinHeight: case MaxHeight: case FlexDirection: case BoxSizing:
-    case Content: case CounterReset: case CounterIncrement:
+    case Content: case CounterReset: case CounterIncrement: case FlexWrap: case FlexGrow: case FlexShrink:
+    case FlexBasis: case Order: case JustifyContent: case AlignItems: case AlignSelf: case AlignContent: case RowGap:
+    case ColumnGap:
       return false;
     default:
       if (i >= GridTemplateColumns && i <= Order) return false;  // none of grid's properties inherits

@@ -43,10 +43,12 @@ enum PropIndices : int {
   GridTemplateColumns, GridTemplateRows, GridTemplateAreas, GridAutoColumns, GridAutoRows, GridAutoFlow,
   GridColumnStart, GridColumnEnd, GridRowStart, GridRowEnd, RowGap, ColumnGap, JustifyItems, AlignItems,
   JustifySelf, AlignSelf, JustifyContent, AlignContent, Order,
+  // Flexible boxes (layout/html_layout_flex.*).
+  FlexWrap, FlexGrow, FlexShrink, FlexBasis,
   PropCount
 };
 // clang-format on
-static_assert(PropCount == 91);
+static_assert(PropCount == 95);
 
 // One bit per property: more properties than one 64-bit word holds.
 class TPropBits {
