@@ -366,8 +366,19 @@ int TBlock::Paint(TPaintContext& Context) {
   const bool unclip = Positioning != TPositionKind::Static && Context.TableDepth > 0;
   if (unclip) canvas.pushClip({{-32000, -32000, 32000, 32000}});
   const bool table = MarginRole == TMarginRole::Table;
-  if ((table ? Document->PaintTableBackgrounds : Document->PaintBackgrounds) &&
-      Context.meetsVertically(border.Top, border.Bottom)) {
+  // Pages of today: layers, rounded corners, shadows and opacity (the reader's theme shows the plain box).
+  const TBoxPaint* decor = Context.Theme ? nullptr : BoxPaint.get();
+  if (decor && decor->Opacity < 255) canvas.pushOpacity(decor->Opacity);
+  const int pl = orZero(MargArray[PaddingLeft]), pt = orZero(MargArray[PaddingTop]);
+  const int pr = orZero(MargArray[PaddingRight]), pb = orZero(MargArray[PaddingBottom]);
+  if (decor && (table ? Document->PaintTableBackgrounds : Document->PaintBackgrounds)) {
+    const TBoxGeometry box{Context.toCanvas(border), Context.toCanvas(padding),
+                           Context.toCanvas(inset(padding, pl, pt, pr, pb))};
+    paintBoxShadows(canvas, *decor, box, false);
+    paintBoxBackground(Context, *Document, *decor, LayerPictures, box, MargArray[BackgroundColor]);
+    paintBoxShadows(canvas, *decor, box, true);
+  } else if ((table ? Document->PaintTableBackgrounds : Document->PaintBackgrounds) &&
+             Context.meetsVertically(border.Top, border.Bottom)) {
     const TRect visible =
         intersection(padding, {padding.Left, Context.Clip.Top - 2, padding.Right, Context.Clip.Bottom + 2});
     const TColor background = Context.themed(MargArray[BackgroundColor], TColorRole::Background);
@@ -379,8 +390,6 @@ int TBlock::Paint(TPaintContext& Context) {
   }
   const bool clip = HideOverflow;
   if (clip) {
-    const int pl = orZero(MargArray[PaddingLeft]), pt = orZero(MargArray[PaddingTop]);
-    const int pr = orZero(MargArray[PaddingRight]), pb = orZero(MargArray[PaddingBottom]);
     TRect content = Context.toCanvas(inset(padding, pl, pt, pr, pb));
     content.Top = std::max(content.Top, -32000);
     content.Bottom = std::min(content.Bottom, 32000);
@@ -393,7 +402,15 @@ int TBlock::Paint(TPaintContext& Context) {
       if (item->ZIndex != 0 || !outOfSight(Context, *item)) item->Paint(Context);
   }
   if (clip) canvas.popClip();
-  PaintBorder(Context, Context.toCanvas(border), Context.toCanvas(padding));
+  if (decor && decor->rounded() && border != padding) {
+    std::array<int, 4> styles{};
+    std::array<TColor, 4> colors{};
+    borderOf(MargArray, MargArrayO, BorderColor, styles, colors);
+    paintRoundedBorder(canvas, *decor, Context.toCanvas(border), Context.toCanvas(padding), styles, colors);
+  } else {
+    PaintBorder(Context, Context.toCanvas(border), Context.toCanvas(padding));
+  }
+  if (decor && decor->Opacity < 255) canvas.popOpacity();
   if (unclip) canvas.popClip();
   return bottom;
 }

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 
+#include "html/style/css_declarations.h"
 #include "html/style/css_generated_content.h"
 #include "html/style/html_style_list.h"
 
@@ -28,7 +29,9 @@ constexpr std::string_view kNames[PropCount] = {
     "list-style-image", "float", "clear", "text-indent", "page-break-before", "page-break-after",
     "page-break-inside", "text-transform", "word-wrap", "font-variant", "border-collapse", "overflow",
     "display", "white-space", "min-width", "max-width", "min-height", "max-height", "border-spacing",
-    "flex-direction", "box-sizing", "content", "quotes", "counter-reset", "counter-increment"};
+    "flex-direction", "box-sizing", "content", "quotes", "counter-reset", "counter-increment",
+    "background-size", "background-clip", "background-origin", "border-top-left-radius", "border-top-right-radius",
+    "border-bottom-right-radius", "border-bottom-left-radius", "box-shadow", "opacity"};
 
 bool isBox(int i) { return i >= kFirstBoxProp && i <= kLastBoxProp; }
 
@@ -64,7 +67,9 @@ bool propertyInherits(int i) {
     case BackgroundRepeat: case BackgroundAttachment: case Position: case Float: case Clear:
     case PageBreakBefore: case PageBreakAfter: case PageBreakInside: case BorderCollapse: case Overflow:
     case Display: case MinWidth: case MaxWidth: case MinHeight: case MaxHeight: case FlexDirection: case BoxSizing:
-    case Content: case CounterReset: case CounterIncrement:
+    case Content: case CounterReset: case CounterIncrement: case BackgroundSize: case BackgroundClip:
+    case BackgroundOrigin: case BorderTopLeftRadius: case BorderTopRightRadius: case BorderBottomRightRadius:
+    case BorderBottomLeftRadius: case BoxShadow: case Opacity:
       return false;
     default:
       return !isBox(i);
@@ -569,6 +574,12 @@ int TProperties::textIndentValue(bool& isPercent) const {
 }
 
 std::string TProperties::ListStyleImageUrl() const { return urlInside(stringOf(prop(ListStyleImage))); }
-std::string TProperties::BackgroundImageUrl() const { return urlInside(stringOf(prop(BackgroundImage))); }
+std::string TProperties::BackgroundImageUrl() const {
+  // Of several layers, the bottom one (the one a single-picture paint shows).
+  const std::string* s = stringOf(prop(BackgroundImage));
+  if (!s) return {};
+  const std::string last(trimAscii(splitTopLevel(*s, ',').back()));
+  return urlInside(&last);
+}
 
 }  // namespace lumora::html
