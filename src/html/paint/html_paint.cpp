@@ -74,15 +74,16 @@ std::array<int, 4> sideWidths(const TRect& o, const TRect& i) {
   return {i.Left - o.Left, i.Top - o.Top, o.Right - i.Right, o.Bottom - i.Bottom};
 }
 
-// The border values of a box in the order left, top, right, bottom; unset colours are Default.
+// The border values of a box in the order left, top, right, bottom; unset colours are Default. A colour
+// given as transparent is kept so on pages of today (KeepTransparent); older pages draw it in Default.
 void borderOf(const TMarginArray& m, const TVMarginArray& given, TColor fallback, std::array<int, 4>& styles,
-              std::array<TColor, 4>& colors) {
+              std::array<TColor, 4>& colors, bool keepTransparent = false) {
   static constexpr int kStyle[] = {BorderLeftStyle, BorderTopStyle, BorderRightStyle, BorderBottomStyle};
   static constexpr int kColor[] = {BorderLeftColor, BorderTopColor, BorderRightColor, BorderBottomColor};
   for (size_t i = 0; i < 4; ++i) {
     styles[i] = m[kStyle[i]];
     const int* c = given.integer(kColor[i]);
-    colors[i] = c && *c != kColorNone ? static_cast<TColor>(*c) : fallback;
+    colors[i] = c && (*c != kColorNone || keepTransparent) ? static_cast<TColor>(*c) : fallback;
   }
 }
 
@@ -405,7 +406,7 @@ int TBlock::Paint(TPaintContext& Context) {
   if (decor && decor->rounded() && border != padding) {
     std::array<int, 4> styles{};
     std::array<TColor, 4> colors{};
-    borderOf(MargArray, MargArrayO, BorderColor, styles, colors);
+    borderOf(MargArray, MargArrayO, BorderColor, styles, colors, true);
     paintRoundedBorder(canvas, *decor, Context.toCanvas(border), Context.toCanvas(padding), styles, colors);
   } else {
     PaintBorder(Context, Context.toCanvas(border), Context.toCanvas(padding));
@@ -421,13 +422,16 @@ void TBlock::PaintBorder(TPaintContext& Context, const TRect& BorderRect, const 
     return;
   std::array<int, 4> styles{};
   std::array<TColor, 4> colors{};
-  borderOf(MargArray, MargArrayO, BorderColor, styles, colors);
+  borderOf(MargArray, MargArrayO, BorderColor, styles, colors, Document->Styles.standardsSpacing());
   if (Context.Theme) {
     TThemedCanvas lines(Context.Canvas, *Context.Theme, TColorRole::Line);
     DrawBorder(lines, BorderRect, PaddingRect, kColorNone, styles, colors);
     return;
   }
-  DrawBorder(Context.Canvas, BorderRect, PaddingRect, MargArray[BackgroundColor], styles, colors);
+  // The gaps of a patterned border show the background; a box of today has painted it under the border already
+  // (or clipped it away from there).
+  DrawBorder(Context.Canvas, BorderRect, PaddingRect, BoxPaint ? kColorNone : MargArray[BackgroundColor], styles,
+             colors);
 }
 
 void TTableBlock::PaintBorder(TPaintContext& Context, const TRect& BorderRect, const TRect& PaddingRect) {

@@ -289,7 +289,7 @@ void paintBoxShadows(ICanvas& canvas, const TBoxPaint& paint, const TBoxGeometry
       canvas.pushRoundedClip(border, true);
       for (int k = 0; k < steps; ++k) {
         // From blur pixels inside the edge out to blur pixels outside it.
-        const int d = steps == 1 ? spread : spread - blur + (2 * blur * (k + 1)) / (steps + 1);
+        const int d = steps == 1 ? spread : px(spread - blur + 2.0 * blur * (k + 1) / (steps + 1));
         TRoundedRect shape = grow(border, d);
         shape.Box = {shape.Box.Left + dx, shape.Box.Top + dy, shape.Box.Right + dx, shape.Box.Bottom + dy};
         if (!isEmpty(shape.Box)) fillShape(canvas, shape, scaledAlpha(s.Color, 1.0 / steps));
@@ -299,7 +299,7 @@ void paintBoxShadows(ICanvas& canvas, const TBoxPaint& paint, const TBoxGeometry
     }
     pushShapeClip(canvas, padding);
     for (int k = 0; k < steps; ++k) {
-      const int d = steps == 1 ? spread : spread - blur + (2 * blur * (k + 1)) / (steps + 1);
+      const int d = steps == 1 ? spread : px(spread - blur + 2.0 * blur * (k + 1) / (steps + 1));
       TRoundedRect hole = grow(padding, -d);
       hole.Box = {hole.Box.Left + dx, hole.Box.Top + dy, hole.Box.Right + dx, hole.Box.Bottom + dy};
       if (isEmpty(hole.Box)) {
@@ -329,6 +329,7 @@ void paintBoxBackground(TPaintContext& context, TSectionList& document, const TB
   const TRect visible = context.toCanvas(context.Clip);
   for (size_t n = paint.Layers.size(); n-- > 0;) {
     const TBackgroundLayer& layer = paint.Layers[n];
+    if (layer.Url.empty() && !layer.Gradient) continue;
     const TRect area = boxOf(box, layer.Origin);
     const TRoundedRect clip = clipShape(layer.Clip);
     const TRect shown{std::max(clip.Box.Left, visible.Left), std::max(clip.Box.Top, visible.Top),
@@ -360,10 +361,9 @@ void paintBoxBackground(TPaintContext& context, TSectionList& document, const TB
     const bool roundX = layer.RepeatX == TBackgroundRepeat::Round, roundY = layer.RepeatY == TBackgroundRepeat::Round;
     if (roundX && size.W > 0) size.W = areaW / std::max(1.0, std::round(areaW / size.W));
     if (roundY && size.H > 0) size.H = areaH / std::max(1.0, std::round(areaH / size.H));
-    if (roundX != roundY && layer.Height.Auto && layer.Width.Auto && ratio > 0) {
-      if (roundX) size.H = size.W / ratio;
-      else size.W = size.H * ratio;
-    }
+    // Rounded along one axis only, an auto size along the other keeps the picture's proportion.
+    if (roundX && !roundY && layer.Height.Auto && ratio > 0) size.H = size.W / ratio;
+    if (roundY && !roundX && layer.Width.Auto && ratio > 0) size.W = size.H * ratio;
     if (size.W < 0.5 || size.H < 0.5) continue;
     // Where the tiles go along one axis: their starts and their step.
     struct TAxis {

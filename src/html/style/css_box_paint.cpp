@@ -341,8 +341,8 @@ bool TBoxPaint::rounded() const {
 
 std::vector<TBackgroundLayer> backgroundLayersOf(const TProperties& props, TColor currentColor) {
   std::vector<TBackgroundLayer> layers;
-  const std::vector<std::string_view> images = listProp(props, BackgroundImage);
-  if (images.empty()) return layers;
+  std::vector<std::string_view> images = listProp(props, BackgroundImage);
+  if (images.empty()) images.emplace_back("none");  // one layer without a picture
   const std::vector<std::string_view> positions = listProp(props, BackgroundPosition);
   const std::vector<std::string_view> sizes = listProp(props, BackgroundSize);
   const std::vector<std::string_view> repeats = listProp(props, BackgroundRepeat);
@@ -398,7 +398,6 @@ std::shared_ptr<const TBoxPaint> boxPaintOf(const TProperties& props) {
   auto paint = std::make_shared<TBoxPaint>();
   const TColor current = props.colorValue() == kColorNone ? 0 : props.colorValue();
   paint->Layers = backgroundLayersOf(props, current);
-  std::erase_if(paint->Layers, [](const TBackgroundLayer& l) { return l.Url.empty() && !l.Gradient; });
   for (int corner = 0; corner < 4; ++corner)
     if (const auto r = radiusOf(props, BorderTopLeftRadius + corner)) paint->Radii[static_cast<size_t>(corner)] = *r;
   if (const std::string* s = textOf(props, BoxShadow)) {
@@ -414,7 +413,11 @@ std::shared_ptr<const TBoxPaint> boxPaintOf(const TProperties& props) {
       paint->Opacity = static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
     }
   }
-  if (paint->Layers.empty() && !paint->rounded() && paint->Shadows.empty() && paint->Opacity == 255) return nullptr;
+  // The colour is clipped to the bottom layer's box.
+  const bool layered = std::any_of(paint->Layers.begin(), paint->Layers.end(),
+                                   [](const TBackgroundLayer& l) { return !l.Url.empty() || l.Gradient; }) ||
+                       (!paint->Layers.empty() && paint->Layers.back().Clip != TBackgroundBox::Border);
+  if (!layered && !paint->rounded() && paint->Shadows.empty() && paint->Opacity == 255) return nullptr;
   return paint;
 }
 

@@ -469,6 +469,11 @@ void declareValue(TDeclarationTarget& t, const std::string& name, std::string_vi
     case shListStyle: return ExpandListStyleShorthand(t, v);
     case shBorderRadius: return ExpandBorderRadiusShorthand(t, v);
     default:
+      // Words longer than their line break where the room ends: kept apart from word-wrap, which older pages
+      // write and whose reading stays theirs.
+      if ((name == "overflow-wrap" && (v == "anywhere" || v == "break-word")) ||
+          (name == "word-break" && v == "break-all"))
+        return t.Set("word-wrap", "anywhere");
       if (name == "background-image" && !t.Base().empty() && contains(v, "url(")) {
         // A picture for each layer.
         std::string list;

@@ -402,8 +402,14 @@ void TProperties::setPropertyFromText(int index, std::string_view value, bool in
       if (word == "visible") setProp(Visibility, 2);
       else if (word == "hidden") setProp(Visibility, 1);
       return;
-    case TextTransform: setProp(TextTransform, word == "uppercase" ? 1 : word == "lowercase" ? 2 : 0); return;
-    case WordWrap: setProp(WordWrap, std::string(word == "break-word" ? "break-word" : "normal")); return;
+    case TextTransform:
+      setProp(TextTransform, word == "uppercase" ? 1 : word == "lowercase" ? 2 : word == "capitalize" ? 3 : 0);
+      return;
+    case WordWrap:
+      // "anywhere" stands for overflow-wrap: anywhere or break-word and word-break: break-all (css_declarations.cpp),
+      // which only pages of today take.
+      setProp(WordWrap, std::string(word == "break-word" || word == "anywhere" ? word : "normal"));
+      return;
     case FontVariant:
       if (word == "small-caps" || word == "normal") setProp(FontVariant, word);
       return;
