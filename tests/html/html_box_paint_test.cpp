@@ -107,14 +107,14 @@ TEST(BoxPaintValues, TileSizesFromBackgroundSizeAndWhatThePictureGives) {
   };
   // A positioning area of 200 x 100.
   const Case cases[] = {
-      {"auto", 40.0, 20.0, 2, 40, 20},            // the picture's own size
-      {"50%", 40.0, 20.0, 2, 100, 50},            // a width, the height from the proportion
-      {"auto 10px", 40.0, 20.0, 2, 20, 10},       // a height, the width from the proportion
-      {"30px 40%", 40.0, 20.0, 2, 30, 40},        // both given
-      {"cover", 40.0, 40.0, 1, 200, 200},         // the whole area covered
-      {"contain", 40.0, 40.0, 1, 100, 100},       // the whole picture inside
-      {"auto", std::nullopt, std::nullopt, 4, 200, 50},  // only a proportion: contained
-      {"auto", 30.0, std::nullopt, 0, 30, 100},   // a width, nothing else: the area's height
+      {"auto", 40.0, 20.0, 2, 40, 20},                    // the picture's own size
+      {"50%", 40.0, 20.0, 2, 100, 50},                    // a width, the height from the proportion
+      {"auto 10px", 40.0, 20.0, 2, 20, 10},               // a height, the width from the proportion
+      {"30px 40%", 40.0, 20.0, 2, 30, 40},                // both given
+      {"cover", 40.0, 40.0, 1, 200, 200},                 // the whole area covered
+      {"contain", 40.0, 40.0, 1, 100, 100},               // the whole picture inside
+      {"auto", std::nullopt, std::nullopt, 4, 200, 50},   // only a proportion: contained
+      {"auto", 30.0, std::nullopt, 0, 30, 100},           // a width, nothing else: the area's height
       {"auto", std::nullopt, std::nullopt, 0, 200, 100},  // a gradient: the area
       {"auto 20px", std::nullopt, std::nullopt, 0, 200, 20},
       {"cover", std::nullopt, std::nullopt, 0, 200, 100},
@@ -159,9 +159,9 @@ TEST(BoxPaintValues, GradientLinesAndStops) {
     canvas.fillGradient({0, 0, 100, 50}, gradientIn(*g, {0, 0, 100, 50}));
     EXPECT_EQ(canvas.Lines.front(), std::string("fillGradient 0,0-100,50 ") + c.want) << c.gradient;
   }
-  for (const char* invalid : {"linear-gradient(red)", "linear-gradient(to middle, red, blue)",
-                              "radial-gradient(circle 10% , red, blue)", "conic-gradient(red, blue)",
-                              "linear-gradient(10px, red, blue)", "radial-gradient(circle ellipse, red, blue)"})
+  for (const char* invalid :
+       {"linear-gradient(red)", "linear-gradient(to middle, red, blue)", "radial-gradient(circle 10% , red, blue)",
+        "conic-gradient(red, blue)", "linear-gradient(10px, red, blue)", "radial-gradient(circle ellipse, red, blue)"})
     EXPECT_FALSE(parseGradient(invalid, 0, 16, 8, 96)) << invalid;
 }
 
@@ -171,7 +171,8 @@ TEST(BoxPaintValues, ShorthandsWriteTheirLonghandsPerLayerAndCorner) {
     void Set(std::string_view name, std::string_view value) override { Values[std::string(name)] = value; }
     std::map<std::string, std::string> Values;
   } t;
-  declare(t, "background", "url(a.png) right 5px top / 10px auto no-repeat content-box, linear-gradient(red, blue) green");
+  declare(t, "background",
+          "url(a.png) right 5px top / 10px auto no-repeat content-box, linear-gradient(red, blue) green");
   EXPECT_EQ(t.Values["background-image"], "url(a.png), linear-gradient(red, blue)");
   EXPECT_EQ(t.Values["background-position"], "right 5px top, 0% 0%");
   EXPECT_EQ(t.Values["background-size"], "10px auto, auto");
@@ -194,12 +195,12 @@ TEST(BoxPaintValues, ShorthandsWriteTheirLonghandsPerLayerAndCorner) {
 TEST(BoxPaint, RoundedCornersClipTheBackgroundAndRoundTheBorder) {
   TPainted page(kPage + "<div style=\"background: #00ff00; border: 5px solid red; border-radius: 20px / 10%\"></div>");
   // Border box 110 x 60: vertical radii 6; the padding box's corners are what the 5-pixel border leaves.
-  EXPECT_EQ(page.between("fillRoundedRect", "popClip"),
-            (std::vector<std::string>{"fillRoundedRect 0,0-110,60 r=20/6,20/6,20/6,20/6 #00ff00",
-                                      "pushRoundedClip 0,0-110,60 r=20/6,20/6,20/6,20/6",
-                                      "pushRoundedClip 5,5-105,55 r=15/1,15/1,15/1,15/1 outside",
-                                      "fillRoundedRect 0,0-110,60 r=20/6,20/6,20/6,20/6 #ff0000", "popClip",
-                                      "popClip"}));
+  EXPECT_EQ(
+      page.between("fillRoundedRect", "popClip"),
+      (std::vector<std::string>{"fillRoundedRect 0,0-110,60 r=20/6,20/6,20/6,20/6 #00ff00",
+                                "pushRoundedClip 0,0-110,60 r=20/6,20/6,20/6,20/6",
+                                "pushRoundedClip 5,5-105,55 r=15/1,15/1,15/1,15/1 outside",
+                                "fillRoundedRect 0,0-110,60 r=20/6,20/6,20/6,20/6 #ff0000", "popClip", "popClip"}));
   // Radii too large for the box shrink together.
   TPainted large(kPage + "<div style=\"background: blue; border-radius: 100px 0 0 300px\"></div>");
   EXPECT_EQ(large.calls("fillRoundedRect"),
@@ -219,19 +220,18 @@ TEST(BoxPaint, LayersArePaintedBottomFirstSizedPositionedAndClipped) {
                 pictures);
   // The colour under the bottom layer's clip (the padding box); the gradient over the padding box; the
   // picture 40 x 20, 5 pixels in from the content box's bottom right corner, clipped to the content box.
-  EXPECT_EQ(page.canvas.Lines, (std::vector<std::string>{"fillRect 0,0-120,70 #ffff00", "pushClip 0,0-120,70",
-                                                          "pushClip 0,0-120,70",
-                                                          "fillGradient 0,0-120,70 linear 0,35 120,35 0:#ff0000 "
-                                                          "1:#0000ff",
-                                                          "popClip", "popClip", "pushClip 10,10-110,60",
-                                                          "pushClip 10,10-110,60",
-                                                          "drawImage 20x10 nomask src=0,0-20,10 dest=65,35-105,55",
-                                                          "popClip", "popClip"}));
+  EXPECT_EQ(page.canvas.Lines,
+            (std::vector<std::string>{"fillRect 0,0-120,70 #ffff00", "pushClip 0,0-120,70", "pushClip 0,0-120,70",
+                                      "fillGradient 0,0-120,70 linear 0,35 120,35 0:#ff0000 "
+                                      "1:#0000ff",
+                                      "popClip", "popClip", "pushClip 10,10-110,60", "pushClip 10,10-110,60",
+                                      "drawImage 20x10 nomask src=0,0-20,10 dest=65,35-105,55", "popClip", "popClip"}));
   // Repeated with space: whole tiles only, the first and last at the edges.
   TPainted spaced(kPage + "<div style=\"background: url(dot.png) space; width: 70px; height: 10px\"></div>", pictures);
-  EXPECT_EQ(spaced.calls("drawImage"), (std::vector<std::string>{"drawImage 20x10 nomask src=0,0-20,10 dest=0,0-20,10",
-                                                                  "drawImage 20x10 nomask src=0,0-20,10 dest=25,0-45,10",
-                                                                  "drawImage 20x10 nomask src=0,0-20,10 dest=50,0-70,10"}));
+  EXPECT_EQ(spaced.calls("drawImage"),
+            (std::vector<std::string>{"drawImage 20x10 nomask src=0,0-20,10 dest=0,0-20,10",
+                                      "drawImage 20x10 nomask src=0,0-20,10 dest=25,0-45,10",
+                                      "drawImage 20x10 nomask src=0,0-20,10 dest=50,0-70,10"}));
   // Rounded to whole tiles: 70 / 20 is 3.5, so four tiles 17.5 wide.
   TPainted rounded(kPage + "<div style=\"background: url(dot.png) round no-repeat; width: 70px; height: 10px\"></div>",
                    pictures);
@@ -246,8 +246,7 @@ TEST(BoxPaint, ShadowsOutsideAndInsideTheBox) {
   EXPECT_EQ(page.canvas.Lines,
             (std::vector<std::string>{// Outside: everywhere but the box, the box moved by the offsets.
                                       "pushRoundedClip 0,0-100,50 r=0/0,0/0,0/0,0/0 outside",
-                                      "fillRect 4,6-104,56 #000000", "popClip",
-                                      "fillRect 0,0-100,50 #ffffff",
+                                      "fillRect 4,6-104,56 #000000", "popClip", "fillRect 0,0-100,50 #ffffff",
                                       // Inside: the padding box but its part 3 pixels in (the spread).
                                       "pushClip 0,0-100,50", "pushRoundedClip 3,3-97,47 r=0/0,0/0,0/0,0/0 outside",
                                       "fillRect 0,0-100,50 #0000ff80", "popClip", "popClip"}));
@@ -268,8 +267,9 @@ TEST(BoxPaint, OpacityWrapsTheBoxAndItsContent) {
 }
 
 TEST(BoxPaint, PagesWithoutACurrentStandardKeepTheirPlainBoxes) {
-  TPainted page("<div style=\"width: 100px; height: 50px; background: linear-gradient(red, blue) green; "
-                "border-radius: 9px; box-shadow: 2px 2px black; opacity: 0.5; border: 2px solid red\"></div>");
+  TPainted page(
+      "<div style=\"width: 100px; height: 50px; background: linear-gradient(red, blue) green; "
+      "border-radius: 9px; box-shadow: 2px 2px black; opacity: 0.5; border: 2px solid red\"></div>");
   for (const char* call : {"fillGradient", "fillRoundedRect", "pushRoundedClip", "pushOpacity"})
     EXPECT_TRUE(page.calls(call).empty()) << call;
 }
@@ -281,7 +281,8 @@ TEST(BoxPaint, TransparentBordersAndClippedBackgroundsLeaveTheBorderEmpty) {
   TPainted older("<div style=\"border: 4px solid transparent\"></div>");
   EXPECT_EQ(older.calls("drawPolygon").size(), 4u);
   // The gaps of a dashed border show what is under it: here nothing, the background being kept in the content box.
-  TPainted dashed(kPage + "<div style=\"border: 4px dashed black; padding: 2px; background: yellow content-box\"></div>");
+  TPainted dashed(kPage +
+                  "<div style=\"border: 4px dashed black; padding: 2px; background: yellow content-box\"></div>");
   EXPECT_EQ(dashed.calls("fillRect"), (std::vector<std::string>{"fillRect 6,6-106,56 #ffff00"}));
 }
 

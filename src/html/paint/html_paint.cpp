@@ -380,8 +380,9 @@ int TBlock::Paint(TPaintContext& Context) {
     paintBoxShadows(canvas, *decor, box, true);
   } else if ((table ? Document->PaintTableBackgrounds : Document->PaintBackgrounds) &&
              Context.meetsVertically(border.Top, border.Bottom)) {
-    const TRect visible =
-        intersection(padding, {padding.Left, Context.Clip.Top - 2, padding.Right, Context.Clip.Bottom + 2});
+    // Pages of today have the colour under the border too (its gaps, a transparent one show it).
+    const TRect& area = Document->Styles.standardsSpacing() ? border : padding;
+    const TRect visible = intersection(area, {area.Left, Context.Clip.Top - 2, area.Right, Context.Clip.Bottom + 2});
     const TColor background = Context.themed(MargArray[BackgroundColor], TColorRole::Background);
     if (background != kColorNone && !isEmpty(visible)) canvas.fillRect(Context.toCanvas(visible), background);
     const image::TMask* mask = nullptr;
@@ -428,9 +429,10 @@ void TBlock::PaintBorder(TPaintContext& Context, const TRect& BorderRect, const 
     DrawBorder(lines, BorderRect, PaddingRect, kColorNone, styles, colors);
     return;
   }
-  // The gaps of a patterned border show the background; a box of today has painted it under the border already
-  // (or clipped it away from there).
-  DrawBorder(Context.Canvas, BorderRect, PaddingRect, BoxPaint ? kColorNone : MargArray[BackgroundColor], styles,
+  // The gaps of a patterned border show the background; on pages of today it is painted under the border already
+  // (or clipped away from there).
+  const bool painted = BoxPaint || Document->Styles.standardsSpacing();
+  DrawBorder(Context.Canvas, BorderRect, PaddingRect, painted ? kColorNone : MargArray[BackgroundColor], styles,
              colors);
 }
 

@@ -395,6 +395,13 @@ std::vector<TBackgroundLayer> backgroundLayersOf(const TProperties& props, TColo
 }
 
 std::shared_ptr<const TBoxPaint> boxPaintOf(const TProperties& props) {
+  // Most boxes ask for none of it: asked of every block of a page, the answer comes without reading lists.
+  const std::string* image = textOf(props, BackgroundImage);
+  bool asked = image && trimAscii(*image) != "none";
+  for (int i : {BackgroundClip, BorderTopLeftRadius, BorderTopRightRadius, BorderBottomRightRadius,
+                BorderBottomLeftRadius, BoxShadow, Opacity})
+    asked = asked || textOf(props, i);
+  if (!asked) return nullptr;
   auto paint = std::make_shared<TBoxPaint>();
   const TColor current = props.colorValue() == kColorNone ? 0 : props.colorValue();
   paint->Layers = backgroundLayersOf(props, current);
