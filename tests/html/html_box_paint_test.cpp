@@ -205,6 +205,11 @@ TEST(BoxPaint, RoundedCornersClipTheBackgroundAndRoundTheBorder) {
   TPainted large(kPage + "<div style=\"background: blue; border-radius: 100px 0 0 300px\"></div>");
   EXPECT_EQ(large.calls("fillRoundedRect"),
             (std::vector<std::string>{"fillRoundedRect 0,0-100,50 r=12/12,0/0,0/0,37/37 #0000ff"}));
+  // What the border leaves of a curve may be too tall for the padding box: made smaller likewise.
+  TPainted deep(kPage + "<div style=\"border-bottom: 30px solid red; border-radius: 10px 0 0 0 / 70px 0 0 0\"></div>");
+  EXPECT_EQ(deep.calls("pushRoundedClip"),
+            (std::vector<std::string>{"pushRoundedClip 0,0-100,80 r=10/70,0/0,0/0,0/0",
+                                      "pushRoundedClip 0,0-100,50 r=7/50,0/0,0/0,0/0 outside"}));
   // Sides of different colours: each its part of the ring.
   TPainted sides(kPage + "<div style=\"border: 4px solid red; border-left-color: blue; border-radius: 8px\"></div>");
   const std::vector<std::string> polygons = sides.calls("drawPolygon");

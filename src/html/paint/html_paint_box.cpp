@@ -22,6 +22,25 @@ TRect boxOf(const TBoxGeometry& g, TBackgroundBox box) {
   return box == TBackgroundBox::Border ? g.Border : box == TBackgroundBox::Padding ? g.Padding : g.Content;
 }
 
+// Curves that would overlap along a side made smaller together, in proportion.
+void fitRadii(TRoundedRect& shape) {
+  auto& r = shape.Radii;
+  const double w = std::max(0, shape.Box.Right - shape.Box.Left), h = std::max(0, shape.Box.Bottom - shape.Box.Top);
+  double f = 1;
+  const auto limit = [&](double side, double a, double b) {
+    if (a + b > side) f = std::min(f, side / (a + b));
+  };
+  limit(w, r[0].X, r[1].X);
+  limit(h, r[1].Y, r[2].Y);
+  limit(w, r[2].X, r[3].X);
+  limit(h, r[3].Y, r[0].Y);
+  if (f >= 1) return;
+  for (TPoint& c : r) {
+    c = {static_cast<int>(c.X * f), static_cast<int>(c.Y * f)};
+    if (c.X == 0 || c.Y == 0) c = {0, 0};
+  }
+}
+
 // The radii of a box inside Outer by the widths between them (a corner keeps what its border leaves).
 TRoundedRect shrink(const TRoundedRect& outer, const TRect& inner) {
   const int l = inner.Left - outer.Box.Left, t = inner.Top - outer.Box.Top;
@@ -33,6 +52,7 @@ TRoundedRect shrink(const TRoundedRect& outer, const TRect& inner) {
     out.Radii[i].Y = std::max(0, out.Radii[i].Y - dy[i]);
     if (out.Radii[i].X == 0 || out.Radii[i].Y == 0) out.Radii[i] = {0, 0};
   }
+  fitRadii(out);
   return out;
 }
 
@@ -44,6 +64,7 @@ TRoundedRect grow(const TRoundedRect& shape, int d) {
     r.X = std::max(0, r.X + d);
     r.Y = std::max(0, r.Y + d);
   }
+  fitRadii(out);
   return out;
 }
 
@@ -86,7 +107,7 @@ int blurSteps(double blur) { return blur <= 0 ? 1 : std::clamp(static_cast<int>(
 
 TRoundedRect roundedBorderBox(const TBoxPaint& paint, const TRect& border) {
   TRoundedRect shape{border, {}};
-  const double w = border.Right - border.Left, h = border.Bottom - border.Top;
+  const double w = std::max(0, border.Right - border.Left), h = std::max(0, border.Bottom - border.Top);
   std::array<double, 4> rx{}, ry{};
   for (size_t i = 0; i < 4; ++i) {
     rx[i] = std::max(0.0, paint.Radii[i].X.resolve(w));
