@@ -106,8 +106,8 @@ struct TBoxPaint {
 
 // The layers of the background longhands of Props (a list in each; the image list says how many layers).
 std::vector<TBackgroundLayer> backgroundLayersOf(const TProperties& props, TColor currentColor);
-// What a box of Props paints in this way, or null when it asks for nothing a plain colour, one picture
-// tiled from a position and a border do not cover.
+// What a box of Props paints in this way: null when it has no picture, gradient, rounded corner, shadow or
+// opacity and keeps its colour under the border (the plain box paints it then).
 std::shared_ptr<const TBoxPaint> boxPaintOf(const TProperties& props);
 
 }  // namespace lumora::html
