@@ -244,6 +244,17 @@ TEST(BoxPaint, LayersArePaintedBottomFirstSizedPositionedAndClipped) {
   EXPECT_EQ(rounded.calls("drawImage")[1], "drawImage 20x10 nomask src=0,0-20,10 dest=18,0-35,9");
 }
 
+TEST(BoxPaint, TheBodysPictureIsTheCanvassAndItsGradientItsOwn) {
+  const std::map<std::string, TImageAnswer> pictures{{"/PUB/DOT.PNG", testing::solidPicture(20, 10)}};
+  // The picture is drawn once, under the whole page (paintBackground), not again in the body's box.
+  TPainted picture("<!DOCTYPE html><body style=\"margin: 40px; background: red url(dot.png) no-repeat\">x", pictures);
+  EXPECT_TRUE(picture.calls("drawImage").empty());
+  EXPECT_TRUE(picture.calls("fillRect").empty());
+  EXPECT_EQ(picture.doc->BackgroundUrl, "dot.png");
+  TPainted gradient("<!DOCTYPE html><body style=\"background: linear-gradient(red, blue)\">x");
+  EXPECT_EQ(gradient.calls("fillGradient").size(), 1u);
+}
+
 TEST(BoxPaint, ShadowsOutsideAndInsideTheBox) {
   TPainted page(kPage +
                 "<div style=\"background: white; box-shadow: 4px 6px black, inset 0 0 0 3px rgba(0, 0, 255, 0.5)\">"

@@ -376,7 +376,11 @@ int TBlock::Paint(TPaintContext& Context) {
     const TBoxGeometry box{Context.toCanvas(border), Context.toCanvas(padding),
                            Context.toCanvas(inset(padding, pl, pt, pr, pb))};
     paintBoxShadows(canvas, *decor, box, false);
-    paintBoxBackground(Context, *Document, *decor, LayerPictures, box, MargArray[BackgroundColor]);
+    // The body's colour and picture are the canvas's (TSectionList::paintBackground); gradients it draws itself.
+    const bool body = MarginRole == TMarginRole::Body;
+    if (!body || Document->BackgroundUrl.empty())
+      paintBoxBackground(Context, *Document, *decor, LayerPictures, box,
+                         body ? kColorNone : MargArray[BackgroundColor]);
     paintBoxShadows(canvas, *decor, box, true);
   } else if ((table ? Document->PaintTableBackgrounds : Document->PaintBackgrounds) &&
              Context.meetsVertically(border.Top, border.Bottom)) {
