@@ -50,7 +50,43 @@ class TCheckingCanvas : public ICanvas {
   void popClip() override {
     if (--depth < 0) std::abort();
   }
+  void pushRoundedClip(const TRoundedRect& Shape, bool) override {
+    checkRadii(Shape);
+    ++depth;
+  }
+  void fillRoundedRect(const TRoundedRect& Shape, TColor) override {
+    checkRadii(Shape);
+    ++calls;
+  }
+  void fillGradient(const TRect&, const TGradient& Gradient) override {
+    // At least two stops, their offsets from 0 to 1 in order; a radial gradient's radii not negative.
+    if (Gradient.Stops.size() < 2) std::abort();
+    double last = 0;
+    for (const TGradientStop& stop : Gradient.Stops) {
+      if (!(stop.Offset >= last && stop.Offset <= 1)) std::abort();
+      last = stop.Offset;
+    }
+    if (Gradient.Radial && !(Gradient.X1 >= 0 && Gradient.Y1 >= 0)) std::abort();
+    ++calls;
+  }
+  void pushOpacity(int Alpha) override {
+    if (Alpha < 0 || Alpha > 255) std::abort();
+    ++opacityDepth;
+  }
+  void popOpacity() override {
+    if (--opacityDepth < 0) std::abort();
+  }
+  // Corners never overlap: the radii of a side fit in it.
+  static void checkRadii(const TRoundedRect& Shape) {
+    const auto& r = Shape.Radii;
+    const int w = Shape.Box.Right - Shape.Box.Left, h = Shape.Box.Bottom - Shape.Box.Top;
+    for (const TPoint& c : r)
+      if (c.X < 0 || c.Y < 0) std::abort();
+    if (r[0].X + r[1].X > w + 1 || r[3].X + r[2].X > w + 1 || r[0].Y + r[3].Y > h + 1 || r[1].Y + r[2].Y > h + 1)
+      std::abort();
+  }
   int depth = 0;
+  int opacityDepth = 0;
   long calls = 0;
   long sink = 0;
 };
@@ -89,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       TCheckingCanvas canvas;
       doc.paintBackground(canvas, {0, 0, 400, 300}, 0, y);
       doc.Paint(canvas, metrics, {0, 0, 400, 300}, 0, y);
-      if (canvas.depth != 0) std::abort();
+      if (canvas.depth != 0 || canvas.opacityDepth != 0) std::abort();
       // What lies under a few points of what was just painted.
       for (const int py : {y + 10, y + 290}) {
         doc.LinkAtPoint(50, py);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "html/style/css_grid.h"
+#include "html/paint/html_paint.h"
+#include "html/style/css_box_paint.h"
 #include "html/style/html_style_box.h"
 #include "html/style/html_style_convert.h"
 #include "html/style/html_style_list.h"
@@ -56,6 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // The readers layout uses on a computed set.
   const TProperties& last = stack.last();
+  // What a box of a page of today paints, and the painter's reckoning of it in a box.
+  if (const std::shared_ptr<const TBoxPaint> paint = boxPaintOf(last)) {
+    (void)roundedBorderBox(*paint, {0, 0, 100, 50});
+    for (const TBackgroundLayer& layer : paint->Layers) {
+      if (layer.Gradient) (void)gradientIn(*layer.Gradient, {0, 0, 100, 50});
+      (void)backgroundTileSize(layer, 100, 50, 20.0, 10.0, 2.0);
+      (void)backgroundTileSize(layer, 100, 50, std::nullopt, std::nullopt, 0);
+    }
+  }
   (void)last.whiteSpace();
   (void)last.lineHeightPixels(16);
   TProperties grid(last);

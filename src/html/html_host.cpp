@@ -78,4 +78,13 @@ TColor ICanvas::resolveColor(TColor color) const {
   return colorAlpha(color) < 255 ? color : color & 0xFFFFFF;
 }
 
+void ICanvas::pushRoundedClip(const TRoundedRect& shape, bool outside) {
+  if (outside) pushClip({{-32000, -32000, 32000, 32000}});
+  else pushClip({shape.Box});
+}
+
+void ICanvas::fillGradient(const TRect& rect, const TGradient& gradient) {
+  if (!gradient.Stops.empty()) fillRect(rect, gradient.Stops[gradient.Stops.size() / 2].Color);
+}
+
 }  // namespace lumora::html

@@ -17,6 +17,7 @@
 // (x, y) with Left <= x < Right and Top <= y < Bottom: its right and bottom edges are outside it, so
 // {0, 0, 10, 10} covers 100 pixels and an empty rectangle (Right <= Left or Bottom <= Top) covers none.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -104,6 +105,33 @@ class ITextMetrics {
 
 enum class TPenStyle { Solid, Dash, Dot, Clear };
 
+// A rectangle with elliptic corners: the horizontal (X) and vertical (Y) radius of the top-left, top-right,
+// bottom-right and bottom-left corner, in pixels; a corner with a radius of 0 is square.
+struct TRoundedRect {
+  TRect Box;
+  std::array<TPoint, 4> Radii{};
+  bool rounded() const {
+    for (const TPoint& r : Radii)
+      if (r.X > 0 && r.Y > 0) return true;
+    return false;
+  }
+};
+
+// A gradient in canvas pixels. Linear: colours change along the line from (X0, Y0) to (X1, Y1) and stay
+// the same across it. Radial: around the centre (X0, Y0) out to the ellipse of radii X1 and Y1. Stops are
+// offsets from 0 to 1 along that line, in increasing order, at least two; before the first stop and after
+// the last the colour of that stop continues, unless Repeating, where the stops repeat over and over.
+struct TGradientStop {
+  double Offset = 0;
+  TColor Color = 0;
+};
+struct TGradient {
+  bool Radial = false;
+  bool Repeating = false;
+  double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+  std::vector<TGradientStop> Stops;
+};
+
 // A surface to draw on. Colours are engine colours (red in the low byte; system colours are resolved by
 // the host; kColorNone draws nothing; a translucent colour is blended over what the canvas holds). The rules
 // every implementation follows:
@@ -119,7 +147,14 @@ enum class TPenStyle { Solid, Dash, Dot, Clear };
 // - drawImage stretches the Source pixels of Image onto the Dest pixels; where Mask is transparent (1) the
 //   canvas keeps its pixels; an image with HasAlpha is blended by its alpha.
 // - pushClip limits drawing to the current clip intersected with the union of Rects; popClip returns to
-//   the clip before the matching pushClip. An empty list clips everything away.
+//   the clip before the matching pushClip. An empty list clips everything away. pushRoundedClip limits it
+//   to the inside of Shape, or with Outside to everything but its inside; popClip ends it too.
+// - fillRoundedRect fills the pixels inside Shape (its curves may be smoothed); fillGradient fills Rect with
+//   the gradient.
+// - pushOpacity draws everything until the matching popOpacity with its translucency times Alpha / 255 (each
+//   drawing on its own: two that overlap show through each other).
+// The operations for pages of today have plain fallbacks (square corners, the middle stop's colour, no
+// translucency) for canvases that do not draw them.
 class ICanvas {
  public:
   virtual ~ICanvas() = default;
@@ -134,6 +169,11 @@ class ICanvas {
                          const TRect& dest) = 0;
   virtual void pushClip(const std::vector<TRect>& rects) = 0;
   virtual void popClip() = 0;
+  virtual void pushRoundedClip(const TRoundedRect& shape, bool outside);
+  virtual void fillRoundedRect(const TRoundedRect& shape, TColor color) { fillRect(shape.Box, color); }
+  virtual void fillGradient(const TRect& rect, const TGradient& gradient);
+  virtual void pushOpacity(int alpha) { (void)alpha; }
+  virtual void popOpacity() {}
   // Color as plain 0x00BBGGRR: a system colour as the host shows it (the classic desktop colours unless
   // the host has its own), the palette-relative mark removed; kColorNone and translucent colours (their
   // alpha in the high byte) stay as they are.

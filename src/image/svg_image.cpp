@@ -287,7 +287,16 @@ std::shared_ptr<TSvgImage> readSvg(const uint8_t* data, size_t size, const Decod
   }
   rsvg_handle_set_dpi(handle, kPixelsPerInch);
   const TImageSize intrinsic = intrinsicSize(handle);
-  return std::make_shared<TSvgImage>(std::move(document), intrinsic.Width, intrinsic.Height, limits);
+  auto svg = std::make_shared<TSvgImage>(std::move(document), intrinsic.Width, intrinsic.Height, limits);
+  gboolean hasWidth = false, hasHeight = false, hasViewBox = false;
+  RsvgLength width{}, height{};
+  RsvgRectangle viewBox{};
+  rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &width, &hasHeight, &height, &hasViewBox, &viewBox);
+  svg->OwnWidth = hasWidth && pixelsOf(width);
+  svg->OwnHeight = hasHeight && pixelsOf(height);
+  if (svg->OwnWidth && svg->OwnHeight && intrinsic.Height > 0) svg->Ratio = double(intrinsic.Width) / intrinsic.Height;
+  else if (hasViewBox && viewBox.width > 0 && viewBox.height > 0) svg->Ratio = viewBox.width / viewBox.height;
+  return svg;
 }
 
 }  // namespace lumora::image

@@ -55,6 +55,10 @@ class TSvgImage {
   // The size the document gives itself in CSS pixels: its width and height; one of them and the
   // proportion of its viewBox; 300 pixels wide with that proportion; or 300 x 150.
   int Width = 0, Height = 0;
+  // What the document gives of that itself (CSS backgrounds size a picture from these): a width and a height
+  // in absolute units, and the proportion of its viewBox (0 when it has none).
+  bool OwnWidth = false, OwnHeight = false;
+  double Ratio = 0;
 
   // The document drawn to fill width x height (its own preserveAspectRatio decides how it fits), shared
   // and kept for the next request of that size. A size beyond the limits is drawn smaller, in proportion,

@@ -3,7 +3,10 @@
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QImage>
+#include <QLinearGradient>
+#include <QPainterPath>
 #include <QPolygon>
+#include <QRadialGradient>
 #include <QRegion>
 #include <algorithm>
 #include <cmath>
@@ -15,6 +18,24 @@ namespace lumora::viewer {
 namespace {
 
 QRect toQRect(const html::TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
+
+// The outline of a rectangle with elliptic corners (pixel edges as coordinates).
+QPainterPath roundedPath(const html::TRoundedRect& shape) {
+  const html::TRect& b = shape.Box;
+  const auto& r = shape.Radii;  // top-left, top-right, bottom-right, bottom-left
+  QPainterPath path;
+  path.moveTo(b.Left + r[0].X, b.Top);
+  path.lineTo(b.Right - r[1].X, b.Top);
+  if (r[1].X > 0) path.arcTo(b.Right - 2.0 * r[1].X, b.Top, 2.0 * r[1].X, 2.0 * r[1].Y, 90, -90);
+  path.lineTo(b.Right, b.Bottom - r[2].Y);
+  if (r[2].X > 0) path.arcTo(b.Right - 2.0 * r[2].X, b.Bottom - 2.0 * r[2].Y, 2.0 * r[2].X, 2.0 * r[2].Y, 0, -90);
+  path.lineTo(b.Left + r[3].X, b.Bottom);
+  if (r[3].X > 0) path.arcTo(b.Left, b.Bottom - 2.0 * r[3].Y, 2.0 * r[3].X, 2.0 * r[3].Y, 270, -90);
+  path.lineTo(b.Left, b.Top + r[0].Y);
+  if (r[0].X > 0) path.arcTo(b.Left, b.Top, 2.0 * r[0].X, 2.0 * r[0].Y, 180, -90);
+  path.closeSubpath();
+  return path;
+}
 
 Qt::PenStyle toQtPenStyle(html::TPenStyle style) {
   switch (style) {
@@ -446,6 +467,81 @@ void QtCanvas::pushClip(const std::vector<html::TRect>& rects) {
   ++saved_;
   painter_.setClipRegion(region, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 }
+
+void QtCanvas::pushRoundedClip(const html::TRoundedRect& shape, bool outside) {
+  QPainterPath path = roundedPath(shape);
+  if (outside) {
+    QPainterPath everything;
+    everything.addRect(-32000, -32000, 64000, 64000);
+    path = everything.subtracted(path);
+  }
+  painter_.save();
+  ++saved_;
+  painter_.setClipPath(path, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void QtCanvas::fillRoundedRect(const html::TRoundedRect& shape, html::TColor color) {
+  if (color == html::kColorNone) return;
+  painter_.save();
+  painter_.setRenderHint(QPainter::Antialiasing, true);
+  painter_.fillPath(roundedPath(shape), toQColor(color));
+  painter_.restore();
+}
+
+void QtCanvas::fillGradient(const html::TRect& rect, const html::TGradient& gradient) {
+  if (gradient.Stops.size() < 2) return;
+  QGradientStops stops;
+  const auto& given = gradient.Stops;
+  for (size_t i = 0; i < given.size(); ++i) {
+    QColor c;
+    if (given[i].Color != html::kColorNone) {
+      c = toQColor(given[i].Color);
+    } else {
+      // A transparent stop fades the colour beside it rather than towards black.
+      const html::TColor beside = i > 0 && given[i - 1].Color != html::kColorNone ? given[i - 1].Color
+                                  : i + 1 < given.size()                          ? given[i + 1].Color
+                                                                                  : html::kColorNone;
+      c = beside == html::kColorNone ? QColor(0, 0, 0, 0) : toQColor(beside);
+      c.setAlpha(0);
+    }
+    // Qt keeps one stop per offset: a hard edge (two stops at one offset) keeps both a hair apart.
+    double offset = std::clamp(given[i].Offset, 0.0, 1.0);
+    if (!stops.isEmpty() && offset <= stops.back().first) offset = stops.back().first + 1e-6;
+    stops.append({offset, c});
+  }
+  if (stops.back().first > 1) {
+    // Stops squeezed past the end by the step above: keep the last one at the end.
+    for (qsizetype i = stops.size() - 1; i >= 0 && stops[i].first > 1 - 1e-6 * double(stops.size() - 1 - i); --i)
+      stops[i].first = std::max(0.0, 1 - 1e-6 * double(stops.size() - 1 - i));
+  }
+  const QGradient::Spread spread = gradient.Repeating ? QGradient::RepeatSpread : QGradient::PadSpread;
+  if (!gradient.Radial) {
+    QLinearGradient linear(gradient.X0, gradient.Y0, gradient.X1, gradient.Y1);
+    linear.setStops(stops);
+    linear.setSpread(spread);
+    painter_.fillRect(toQRect(rect), QBrush(linear));
+    return;
+  }
+  // An ellipse is a circle stretched vertically.
+  const double rx = std::max(gradient.X1, 0.01), ry = std::max(gradient.Y1, 0.01);
+  QRadialGradient radial(QPointF(0, 0), rx);
+  radial.setStops(stops);
+  radial.setSpread(spread);
+  QBrush brush(radial);
+  QTransform transform;
+  transform.translate(gradient.X0, gradient.Y0);
+  transform.scale(1, ry / rx);
+  brush.setTransform(transform);
+  painter_.fillRect(toQRect(rect), brush);
+}
+
+void QtCanvas::pushOpacity(int alpha) {
+  painter_.save();
+  ++saved_;
+  painter_.setOpacity(painter_.opacity() * std::clamp(alpha, 0, 255) / 255.0);
+}
+
+void QtCanvas::popOpacity() { popClip(); }
 
 html::TColor QtCanvas::resolveColor(html::TColor color) const {
   if (color == html::kColorNone) return color;

@@ -102,6 +102,11 @@ class QtCanvas : public html::ICanvas {
                  const html::TRect& dest) override;
   void pushClip(const std::vector<html::TRect>& rects) override;
   void popClip() override;
+  void pushRoundedClip(const html::TRoundedRect& shape, bool outside) override;
+  void fillRoundedRect(const html::TRoundedRect& shape, html::TColor color) override;
+  void fillGradient(const html::TRect& rect, const html::TGradient& gradient) override;
+  void pushOpacity(int alpha) override;
+  void popOpacity() override;
   html::TColor resolveColor(html::TColor color) const override;
 
  private:

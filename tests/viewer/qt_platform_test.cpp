@@ -176,5 +176,53 @@ TEST_F(QtPlatformTest, PaintsShapesTextImagesAndClips) {
   EXPECT_GT(dark, 5);  // the letter was drawn
 }
 
+TEST_F(QtPlatformTest, PaintsRoundedShapesGradientsAndOpacity) {
+  QImage target(100, 40, QImage::Format_RGB32);
+  target.fill(Qt::white);
+  QtTextMetrics metrics;
+  {
+    QPainter painter(&target);
+    QtCanvas canvas(painter, metrics);
+    // Corners of radius 8: the corner pixel stays white, the middle of the edge is filled.
+    const html::TRoundedRect round{{0, 0, 20, 20}, {{{8, 8}, {8, 8}, {8, 8}, {8, 8}}}};
+    canvas.fillRoundedRect(round, rgb(255, 0, 0));
+    // Clipped outside a rounded shape: only the corners of the square around it are drawn.
+    canvas.pushRoundedClip({{30, 0, 50, 20}, {{{10, 10}, {10, 10}, {10, 10}, {10, 10}}}}, true);
+    canvas.fillRect({30, 0, 50, 20}, rgb(0, 0, 255));
+    canvas.popClip();
+    // A hard edge: two stops at one offset keep both colours, none blended between them.
+    html::TGradient hard;
+    hard.X0 = 60;
+    hard.X1 = 100;
+    hard.Stops = {{0, rgb(0, 0, 0)}, {0.5, rgb(0, 0, 0)}, {0.5, rgb(0, 255, 0)}, {1, rgb(0, 255, 0)}};
+    canvas.fillGradient({60, 0, 100, 10}, hard);
+    // Repeating: the stops start again after the last one.
+    html::TGradient repeating;
+    repeating.Repeating = true;
+    repeating.X0 = 60;
+    repeating.X1 = 70;
+    repeating.Stops = {{0, rgb(255, 0, 0)}, {0.5, rgb(255, 0, 0)}, {0.5, rgb(0, 0, 255)}, {1, rgb(0, 0, 255)}};
+    canvas.fillGradient({60, 10, 100, 20}, repeating);
+    // Half opacity over white.
+    canvas.pushOpacity(128);
+    canvas.fillRect({0, 30, 10, 40}, rgb(0, 0, 0));
+    canvas.popOpacity();
+    canvas.fillRect({10, 30, 20, 40}, rgb(0, 0, 0));  // opaque again after the pop
+  }
+  EXPECT_EQ(target.pixelColor(0, 0), QColor(Qt::white));
+  EXPECT_EQ(target.pixelColor(10, 0), QColor(255, 0, 0));
+  EXPECT_EQ(target.pixelColor(10, 10), QColor(255, 0, 0));
+  EXPECT_EQ(target.pixelColor(30, 0), QColor(0, 0, 255));
+  EXPECT_EQ(target.pixelColor(40, 10), QColor(Qt::white));
+  EXPECT_EQ(target.pixelColor(78, 5), QColor(0, 0, 0));
+  EXPECT_EQ(target.pixelColor(81, 5), QColor(0, 255, 0));
+  EXPECT_EQ(target.pixelColor(62, 15), QColor(255, 0, 0));
+  EXPECT_EQ(target.pixelColor(67, 15), QColor(0, 0, 255));
+  EXPECT_EQ(target.pixelColor(92, 15), QColor(255, 0, 0));
+  EXPECT_EQ(target.pixelColor(97, 15), QColor(0, 0, 255));
+  EXPECT_NEAR(target.pixelColor(5, 35).red(), 127, 2);
+  EXPECT_EQ(target.pixelColor(15, 35), QColor(0, 0, 0));
+}
+
 }  // namespace
 }  // namespace lumora::viewer

@@ -124,6 +124,7 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
   HintTitle = Props.PropTitle;
   BgImageUrl = Props.BackgroundImageUrl();
   if (!BgImageUrl.empty()) backgroundPositionOf(Props, EmSize, ExSize, BgPosH, BgPosV);
+  if (Document->Styles.standardsSpacing()) BoxPaint = boxPaintOf(Props);
   if (const std::string* a = std::get_if<std::string>(&Props.prop(html::TextAlign))) TextAlign = *a;
   if (!Props.PropID.empty()) Document->IDNameList.addObject(Props.PropID, this);
   Document->BoxPool.share(MargArrayO);

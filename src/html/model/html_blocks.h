@@ -13,6 +13,7 @@
 #include "html/layout/html_layout_indent.h"
 #include "html/style/css_grid.h"
 #include "html/layout/html_layout_positioned.h"
+#include "html/style/css_box_paint.h"
 #include "html/style/html_style_box.h"
 #include "html/style/html_style_props.h"
 
@@ -150,6 +151,10 @@ class TBlock : public TSectionBase {
   // Draws the border between the border box and the padding box (canvas coordinates).
   virtual void PaintBorder(TPaintContext& Context, const TRect& BorderRect, const TRect& PaddingRect);
   std::shared_ptr<TBackgroundPicture> BgPicture;
+  // Pages of today: background layers, rounded corners, shadows and opacity (null when none is asked for),
+  // and the pictures of its layers (from the first paint).
+  std::shared_ptr<const TBoxPaint> BoxPaint;
+  std::vector<std::shared_ptr<TBackgroundPicture>> LayerPictures;
 
  protected:
   void collapseMargins();

@@ -352,7 +352,8 @@ TSection::TSection(TCellBasic* ACell, const TAttributeList* Attributes, TPropert
     TextIndentPercent = percent;
     if (percent) TextIndent = std::min(TextIndent, 90);
   }
-  BreakWord = Props.wordWrapValue() == "break-word";
+  const std::string wrap = Props.wordWrapValue();
+  BreakWord = wrap == "break-word" || (wrap == "anywhere" && Document && Document->Styles.standardsSpacing());
 }
 
 TSection::~TSection() = default;
@@ -396,7 +397,8 @@ void TSection::markKept(size_t added) {
 
 void TSection::AppendToken(const TokenObj& Token, TProperties& Props, TProperties* Small) {
   if (Token.count() == 0) return;
-  const int transform = textTransformOf(Props);
+  int transform = textTransformOf(Props);
+  if (transform == 3 && !(Document && Document->Styles.standardsSpacing())) transform = 0;  // capitalize: today's pages
   if (transform == 0 && (!Small || !isSmallCaps(Props))) {
     appendPlain(Token.S(), Token.positions());
     return;
@@ -406,6 +408,16 @@ void TSection::AppendToken(const TokenObj& Token, TProperties& Props, TPropertie
     for (char16_t& c : text) c = upperChar(c);
   } else if (transform == 2) {
     for (char16_t& c : text) c = lowerChar(c);
+  } else if (transform == 3) {
+    // The first letter of each word, a word going on from the text before the token (<b>W</b>ord).
+    char16_t before = Buff.empty() ? u' ' : Buff.back();
+    for (char16_t& c : text) {
+      const bool wordChar = lowerChar(c) != upperChar(c) || (c >= u'0' && c <= u'9') || c == u'\'' || c == 0x2019;
+      const bool after = lowerChar(before) != upperChar(before) || (before >= u'0' && before <= u'9') ||
+                         before == u'\'' || before == 0x2019;
+      if (wordChar && !after) c = upperChar(c);
+      before = c;
+    }
   }
   if (!Small || !isSmallCaps(Props)) {
     appendPlain(text, Token.positions());

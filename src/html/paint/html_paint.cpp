@@ -74,15 +74,16 @@ std::array<int, 4> sideWidths(const TRect& o, const TRect& i) {
   return {i.Left - o.Left, i.Top - o.Top, o.Right - i.Right, o.Bottom - i.Bottom};
 }
 
-// The border values of a box in the order left, top, right, bottom; unset colours are Default.
+// The border values of a box in the order left, top, right, bottom; unset colours are Default. A colour
+// given as transparent is kept so on pages of today (KeepTransparent); older pages draw it in Default.
 void borderOf(const TMarginArray& m, const TVMarginArray& given, TColor fallback, std::array<int, 4>& styles,
-              std::array<TColor, 4>& colors) {
+              std::array<TColor, 4>& colors, bool keepTransparent = false) {
   static constexpr int kStyle[] = {BorderLeftStyle, BorderTopStyle, BorderRightStyle, BorderBottomStyle};
   static constexpr int kColor[] = {BorderLeftColor, BorderTopColor, BorderRightColor, BorderBottomColor};
   for (size_t i = 0; i < 4; ++i) {
     styles[i] = m[kStyle[i]];
     const int* c = given.integer(kColor[i]);
-    colors[i] = c && *c != kColorNone ? static_cast<TColor>(*c) : fallback;
+    colors[i] = c && (*c != kColorNone || keepTransparent) ? static_cast<TColor>(*c) : fallback;
   }
 }
 
@@ -371,10 +372,26 @@ int TBlock::Paint(TPaintContext& Context) {
   const bool unclip = Positioning != TPositionKind::Static && Context.TableDepth > 0;
   if (unclip) canvas.pushClip({{-32000, -32000, 32000, 32000}});
   const bool table = MarginRole == TMarginRole::Table;
-  if ((table ? Document->PaintTableBackgrounds : Document->PaintBackgrounds) &&
-      Context.meetsVertically(border.Top, border.Bottom)) {
-    const TRect visible =
-        intersection(padding, {padding.Left, Context.Clip.Top - 2, padding.Right, Context.Clip.Bottom + 2});
+  // Pages of today: layers, rounded corners, shadows and opacity (the reader's theme shows the plain box).
+  const TBoxPaint* decor = Context.Theme ? nullptr : BoxPaint.get();
+  if (decor && decor->Opacity < 255) canvas.pushOpacity(decor->Opacity);
+  const int pl = orZero(MargArray[PaddingLeft]), pt = orZero(MargArray[PaddingTop]);
+  const int pr = orZero(MargArray[PaddingRight]), pb = orZero(MargArray[PaddingBottom]);
+  if (decor && (table ? Document->PaintTableBackgrounds : Document->PaintBackgrounds)) {
+    const TBoxGeometry box{Context.toCanvas(border), Context.toCanvas(padding),
+                           Context.toCanvas(inset(padding, pl, pt, pr, pb))};
+    paintBoxShadows(canvas, *decor, box, false);
+    // The body's colour and picture are the canvas's (TSectionList::paintBackground); gradients it draws itself.
+    const bool body = MarginRole == TMarginRole::Body;
+    if (!body || Document->BackgroundUrl.empty())
+      paintBoxBackground(Context, *Document, *decor, LayerPictures, box,
+                         body ? kColorNone : MargArray[BackgroundColor]);
+    paintBoxShadows(canvas, *decor, box, true);
+  } else if ((table ? Document->PaintTableBackgrounds : Document->PaintBackgrounds) &&
+             Context.meetsVertically(border.Top, border.Bottom)) {
+    // Pages of today have the colour under the border too (its gaps, a transparent one show it).
+    const TRect& area = Document->Styles.standardsSpacing() ? border : padding;
+    const TRect visible = intersection(area, {area.Left, Context.Clip.Top - 2, area.Right, Context.Clip.Bottom + 2});
     const TColor background = Context.themed(MargArray[BackgroundColor], TColorRole::Background);
     if (background != kColorNone && !isEmpty(visible)) canvas.fillRect(Context.toCanvas(visible), background);
     const image::TMask* mask = nullptr;
@@ -382,13 +399,21 @@ int TBlock::Paint(TPaintContext& Context) {
             Context.Theme ? nullptr : backgroundBitmap(*Document, BgPicture, BgImageUrl, mask))
       drawBackgroundTiles(canvas, Context.toCanvas(padding), Context.toCanvas(visible), *picture, mask, BgPosH, BgPosV);
   }
+  const auto paintBorder = [&] {
+    if (decor && decor->rounded() && border != padding) {
+      std::array<int, 4> styles{};
+      std::array<TColor, 4> colors{};
+      borderOf(MargArray, MargArrayO, BorderColor, styles, colors, true);
+      paintRoundedBorder(canvas, *decor, Context.toCanvas(border), Context.toCanvas(padding), styles, colors);
+    } else {
+      PaintBorder(Context, Context.toCanvas(border), Context.toCanvas(padding));
+    }
+  };
   // Pages of today paint a box's border under its content, as its background (the order of the layers).
   const bool borderFirst = Document->Styles.standardsSpacing();
-  if (borderFirst) PaintBorder(Context, Context.toCanvas(border), Context.toCanvas(padding));
+  if (borderFirst) paintBorder();
   const bool clip = HideOverflow;
   if (clip) {
-    const int pl = orZero(MargArray[PaddingLeft]), pt = orZero(MargArray[PaddingTop]);
-    const int pr = orZero(MargArray[PaddingRight]), pb = orZero(MargArray[PaddingBottom]);
     TRect content = Context.toCanvas(inset(padding, pl, pt, pr, pb));
     content.Top = std::max(content.Top, -32000);
     content.Bottom = std::min(content.Bottom, 32000);
@@ -403,7 +428,8 @@ int TBlock::Paint(TPaintContext& Context) {
   }
   if (StackRoot) paintStacked(Context, Stacked, false);
   if (clip) canvas.popClip();
-  if (!borderFirst) PaintBorder(Context, Context.toCanvas(border), Context.toCanvas(padding));
+  if (!borderFirst) paintBorder();
+  if (decor && decor->Opacity < 255) canvas.popOpacity();
   if (unclip) canvas.popClip();
   return bottom;
 }
@@ -414,13 +440,17 @@ void TBlock::PaintBorder(TPaintContext& Context, const TRect& BorderRect, const 
     return;
   std::array<int, 4> styles{};
   std::array<TColor, 4> colors{};
-  borderOf(MargArray, MargArrayO, BorderColor, styles, colors);
+  borderOf(MargArray, MargArrayO, BorderColor, styles, colors, Document->Styles.standardsSpacing());
   if (Context.Theme) {
     TThemedCanvas lines(Context.Canvas, *Context.Theme, TColorRole::Line);
     DrawBorder(lines, BorderRect, PaddingRect, kColorNone, styles, colors);
     return;
   }
-  DrawBorder(Context.Canvas, BorderRect, PaddingRect, MargArray[BackgroundColor], styles, colors);
+  // The gaps of a patterned border show the background; on pages of today it is painted under the border already
+  // (or clipped away from there).
+  const bool painted = BoxPaint || Document->Styles.standardsSpacing();
+  DrawBorder(Context.Canvas, BorderRect, PaddingRect, painted ? kColorNone : MargArray[BackgroundColor], styles,
+             colors);
 }
 
 void TTableBlock::PaintBorder(TPaintContext& Context, const TRect& BorderRect, const TRect& PaddingRect) {

@@ -9,10 +9,12 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "html/html_host.h"
+#include "html/style/css_box_paint.h"
 #include "html/style/html_reading_theme.h"
 #include "html/style/html_style_box.h"
 
@@ -78,6 +80,15 @@ class TThemedCanvas : public ICanvas {
   }
   void pushClip(const std::vector<TRect>& rects) override { inner_.pushClip(rects); }
   void popClip() override { inner_.popClip(); }
+  void pushRoundedClip(const TRoundedRect& shape, bool outside) override { inner_.pushRoundedClip(shape, outside); }
+  void fillRoundedRect(const TRoundedRect& shape, TColor color) override { inner_.fillRoundedRect(shape, map(color)); }
+  void fillGradient(const TRect& rect, const TGradient& gradient) override {
+    TGradient themed = gradient;
+    for (TGradientStop& stop : themed.Stops) stop.Color = map(stop.Color);
+    inner_.fillGradient(rect, themed);
+  }
+  void pushOpacity(int alpha) override { inner_.pushOpacity(alpha); }
+  void popOpacity() override { inner_.popOpacity(); }
   TColor resolveColor(TColor color) const override { return inner_.resolveColor(color); }
   TColor map(TColor color) const;
 
@@ -154,5 +165,36 @@ void paintControlStandIn(const TSectionList& document, ICanvas& canvas, const TR
 // has none or owes it still).
 const image::TBitmap* backgroundBitmap(TSectionList& document, std::shared_ptr<TBackgroundPicture>& picture,
                                        const std::string& url, const image::TMask*& mask);
+
+// --- Boxes of pages of today (html_paint_box.cpp) ---
+
+// The border, padding and content boxes of a block in canvas coordinates.
+struct TBoxGeometry {
+  TRect Border, Padding, Content;
+};
+struct TSize2D {
+  double W = 0, H = 0;
+};
+// The border box with the corners Paint asks for, in pixels: percentages of the box's width (horizontal
+// radii) and height (vertical ones), curves that would overlap made smaller together.
+TRoundedRect roundedBorderBox(const TBoxPaint& paint, const TRect& border);
+// Gradient as the canvas draws it in Tile: the gradient line (or ray) from the box, the stops placed on it
+// (missing positions filled in) as offsets from 0 to 1.
+TGradient gradientIn(const TGradientImage& gradient, const TRect& tile);
+// The size of one tile of Layer in a positioning area AreaW x AreaH, for a picture of its own width, height
+// and proportion (width / height, 0 for none) where it has them; a gradient has none.
+TSize2D backgroundTileSize(const TBackgroundLayer& layer, double areaW, double areaH, std::optional<double> ownW,
+                           std::optional<double> ownH, double ratio);
+// The outer (or inset) shadows of Paint, around Border (inside Padding), the first one on top.
+void paintBoxShadows(ICanvas& canvas, const TBoxPaint& paint, const TBoxGeometry& box, bool inset);
+// The background colour and layers of a box, each layer clipped to its box (rounded) and tiled from its origin
+// box; Pictures keeps the pictures of the layers between paints.
+void paintBoxBackground(TPaintContext& context, TSectionList& document, const TBoxPaint& paint,
+                        std::vector<std::shared_ptr<TBackgroundPicture>>& pictures, const TBoxGeometry& box,
+                        TColor color);
+// A border along rounded corners: the ring between the rounded border box and the padding box (its corners
+// what the border leaves of the curves), each side in its colour (every style drawn solid).
+void paintRoundedBorder(ICanvas& canvas, const TBoxPaint& paint, const TRect& border, const TRect& padding,
+                        const std::array<int, 4>& styles, const std::array<TColor, 4>& colors);
 
 }  // namespace lumora::html

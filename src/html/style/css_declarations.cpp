@@ -39,12 +39,13 @@ enum Shorthand : int {
   shBorderStyle,
   shFlex,
   shFlexFlow,
-  shGap
+  shGap,
+  shBorderRadius
 };
-constexpr std::array<std::string_view, 16> kShorthands = {
+constexpr std::array<std::string_view, 17> kShorthands = {
     "margin",        "padding",     "border-width", "border",     "border-top", "border-right",
     "border-bottom", "border-left", "font",         "background", "list-style", "border-color",
-    "border-style",  "flex",        "flex-flow",    "gap"};
+    "border-style",  "flex",        "flex-flow",    "gap",        "border-radius"};
 
 int shorthandCode(std::string_view name) {
   for (size_t i = 0; i < kShorthands.size(); ++i)
@@ -55,7 +56,7 @@ int shorthandCode(std::string_view name) {
 // The longhands each shorthand sets, in the order of kShorthands.
 // clang-format off
 #define LUMORA_SIDES(prefix, suffix) prefix "top" suffix, prefix "right" suffix, prefix "bottom" suffix, prefix "left" suffix
-const std::array<std::vector<std::string_view>, 16> kLonghands = {{
+const std::array<std::vector<std::string_view>, 17> kLonghands = {{
     {LUMORA_SIDES("margin-", "")},
     {LUMORA_SIDES("padding-", "")},
     {LUMORA_SIDES("border-", "-width")},
@@ -66,13 +67,15 @@ const std::array<std::vector<std::string_view>, 16> kLonghands = {{
     {"border-bottom-width", "border-bottom-style", "border-bottom-color"},
     {"border-left-width", "border-left-style", "border-left-color"},
     {"font-style", "font-variant", "font-weight", "font-size", "line-height", "font-family"},
-    {"background-color", "background-image", "background-repeat", "background-attachment", "background-position"},
+    {"background-color", "background-image", "background-repeat", "background-attachment", "background-position",
+     "background-size", "background-origin", "background-clip"},
     {"list-style-type", "list-style-image"},
     {"border-color", LUMORA_SIDES("border-", "-color")},
     {"border-style", LUMORA_SIDES("border-", "-style")},
     {"flex-grow", "flex-shrink", "flex-basis"},
     {"flex-direction", "flex-wrap"},
     {"row-gap", "column-gap"},
+    {"border-top-left-radius", "border-top-right-radius", "border-bottom-right-radius", "border-bottom-left-radius"},
 }};
 #undef LUMORA_SIDES
 // clang-format on
@@ -289,7 +292,112 @@ void ExpandFontShorthand(TDeclarationTarget& t, std::string_view value) {
   if (!family.empty()) t.Set("font-family", family);
 }
 
+// The url() of a picture made absolute against the target's base; anything else as it is.
+std::string resolvedImage(const TDeclarationTarget& t, std::string_view image) {
+  return t.Base().empty() || !image.starts_with("url(") ? std::string(image) : ResolveStyleUrl(image, t.Base());
+}
+
+bool isImageWord(std::string_view w) {
+  return w == "none" || w.starts_with("url(") ||
+         (w.back() == ')' &&
+          (w.starts_with("linear-gradient(") || w.starts_with("radial-gradient(") ||
+           w.starts_with("repeating-linear-gradient(") || w.starts_with("repeating-radial-gradient(")));
+}
+
+bool isRepeatWord(std::string_view w) {
+  return w == "repeat" || w == "no-repeat" || w == "repeat-x" || w == "repeat-y" || w == "space" || w == "round";
+}
+
+bool isBoxWord(std::string_view w) { return w == "border-box" || w == "padding-box" || w == "content-box"; }
+
+// The words of a background layer outside parentheses, a "/" made a word of its own.
+std::vector<std::string> backgroundWords(std::string_view layer) {
+  std::vector<std::string> words;
+  std::string word;
+  int depth = 0;
+  const auto flush = [&] {
+    if (!word.empty()) words.push_back(std::move(word));
+    word.clear();
+  };
+  for (char c : layer) {
+    if (c == '(') ++depth;
+    if (c == ')' && depth > 0) --depth;
+    if (depth == 0 && (c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
+      flush();
+    } else if (depth == 0 && c == '/') {
+      flush();
+      words.emplace_back("/");
+    } else {
+      word += c;
+    }
+  }
+  flush();
+  return words;
+}
+
+// A background of several layers, sizes, boxes or gradients: every longhand gets its list, layers that do not
+// give one taking its initial value; the colour comes from the last layer.
+bool expandBackgroundLayers(TDeclarationTarget& t, std::string_view value) {
+  const std::vector<std::string_view> layers = splitTopLevel(value, ',');
+  std::array<std::string, 7> lists;  // image, position, size, repeat, attachment, origin, clip
+  std::string color = "transparent";
+  for (size_t n = 0; n < layers.size(); ++n) {
+    std::string image = "none", position, size, repeat, attachment = "scroll", origin, clip;
+    bool afterSlash = false;
+    for (const std::string& w : backgroundWords(layers[n])) {
+      TColor c = 0;
+      if (w == "/") {
+        if (position.empty() || afterSlash) return false;
+        afterSlash = true;
+      } else if (afterSlash && size.find(' ') == std::string::npos &&
+                 (w == "auto" || w == "cover" || w == "contain" || (!w.empty() && (isDigit(w[0]) || w[0] == '.')))) {
+        size += (size.empty() ? "" : " ") + w;
+      } else if (isImageWord(w)) {
+        image = resolvedImage(t, w);
+      } else if (isRepeatWord(w)) {
+        repeat += (repeat.empty() ? "" : " ") + w;
+      } else if (w == "scroll" || w == "fixed" || w == "local") {
+        attachment = w;
+      } else if (isBoxWord(w)) {
+        (origin.empty() ? origin : clip) = w;
+      } else if (n + 1 == layers.size() && ParseColor(w, true, c)) {
+        color = w;
+      } else {
+        position += (position.empty() ? "" : " ") + w;
+      }
+    }
+    if (afterSlash && size.empty()) return false;
+    if (clip.empty()) clip = origin.empty() ? "border-box" : origin;
+    const std::array<std::string, 7> items = {image,
+                                              position.empty() ? "0% 0%" : position,
+                                              size.empty() ? "auto" : size,
+                                              repeat.empty() ? "repeat" : repeat,
+                                              attachment,
+                                              origin.empty() ? "padding-box" : origin,
+                                              clip};
+    for (size_t k = 0; k < items.size(); ++k) lists[k] += (n ? ", " : "") + items[k];
+  }
+  t.Set("background-color", color);
+  t.Set("background-image", lists[0]);
+  t.Set("background-position", lists[1]);
+  t.Set("background-size", lists[2]);
+  t.Set("background-repeat", lists[3]);
+  t.Set("background-attachment", lists[4]);
+  t.Set("background-origin", lists[5]);
+  t.Set("background-clip", lists[6]);
+  return true;
+}
+
 void ExpandBackgroundShorthand(TDeclarationTarget& t, std::string_view value) {
+  // What older pages write (one layer of colour, picture, repeat, attachment and position) keeps the reading
+  // it always had; the forms of today take the layered one.
+  const std::vector<std::string> words = backgroundWords(value);
+  const bool layered =
+      splitTopLevel(value, ',').size() > 1 || std::any_of(words.begin(), words.end(), [](const auto& w) {
+        return w == "/" || w == "space" || w == "round" || isBoxWord(w) ||
+               (isImageWord(w) && !w.starts_with("url(") && w != "none");
+      });
+  if (layered && expandBackgroundLayers(t, value)) return;
   std::string rest(value);
   for (const std::string& g : ExtractFunctionGroups(rest)) {
     if (isColorFunction(g)) {
@@ -317,6 +425,26 @@ void ExpandBackgroundShorthand(TDeclarationTarget& t, std::string_view value) {
   std::string position;
   for (size_t i = left.size() >= 2 ? left.size() - 2 : 0; i < left.size(); ++i) position += left[i] + " ";
   t.Set("background-position", position);
+}
+
+// One to four radii for the corners (top-left, top-right, bottom-right, bottom-left), then after "/" as many
+// vertical ones; without "/" each corner is round.
+void ExpandBorderRadiusShorthand(TDeclarationTarget& t, std::string_view value) {
+  const size_t slash = value.find('/');
+  const auto corners = [](std::string_view part) -> std::optional<std::array<std::string, 4>> {
+    std::vector<std::string> w;
+    for (std::string_view word : splitTopLevel(trimAscii(part), ' '))
+      if (!trimAscii(word).empty()) w.emplace_back(trimAscii(word));
+    if (w.empty() || w.size() > 4) return std::nullopt;
+    const size_t n = w.size();
+    return std::array<std::string, 4>{w[0], w[n > 1 ? 1 : 0], w[n > 2 ? 2 : 0], w[n > 3 ? 3 : n > 1 ? 1 : 0]};
+  };
+  const auto x = corners(value.substr(0, slash));
+  const auto y = slash == std::string_view::npos ? x : corners(value.substr(slash + 1));
+  if (!x || !y) return;
+  static constexpr std::array<std::string_view, 4> kNames = {"border-top-left-radius", "border-top-right-radius",
+                                                             "border-bottom-right-radius", "border-bottom-left-radius"};
+  for (size_t i = 0; i < 4; ++i) t.Set(kNames[i], (*x)[i] + " " + (*y)[i]);
 }
 
 void ExpandListStyleShorthand(TDeclarationTarget& t, std::string_view value) {
@@ -406,8 +534,20 @@ void declareValue(TDeclarationTarget& t, const std::string& name, std::string_vi
     case shFlex: return ExpandFlexShorthand(t, v);
     case shFlexFlow: return ExpandFlexFlowShorthand(t, v);
     case shGap: return ExpandGapShorthand(t, v);
+    case shBorderRadius: return ExpandBorderRadiusShorthand(t, v);
     default:
-      if (!t.Base().empty() && contains(v, "url(")) {
+      // Words longer than their line break where the room ends: kept apart from word-wrap, which older pages
+      // write and whose reading stays theirs.
+      if ((name == "overflow-wrap" && (v == "anywhere" || v == "break-word")) ||
+          (name == "word-break" && v == "break-all"))
+        return t.Set("word-wrap", "anywhere");
+      if (name == "background-image" && !t.Base().empty() && contains(v, "url(")) {
+        // A picture for each layer.
+        std::string list;
+        for (std::string_view image : splitTopLevel(v, ','))
+          list += (list.empty() ? "" : ", ") + resolvedImage(t, trimAscii(image));
+        t.Set(name, list);
+      } else if (!t.Base().empty() && contains(v, "url(")) {
         t.Set(name, ResolveStyleUrl(v, t.Base()));
       } else {
         t.Set(name, v);

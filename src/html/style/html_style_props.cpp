@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 
+#include "html/style/css_declarations.h"
 #include "html/style/css_generated_content.h"
 #include "html/style/html_style_list.h"
 
@@ -32,7 +33,9 @@ constexpr std::string_view kNames[PropCount] = {
     "grid-template-columns", "grid-template-rows", "grid-template-areas", "grid-auto-columns", "grid-auto-rows",
     "grid-auto-flow", "grid-column-start", "grid-column-end", "grid-row-start", "grid-row-end", "row-gap",
     "column-gap", "justify-items", "align-items", "justify-self", "align-self", "justify-content",
-    "align-content", "order", "flex-wrap", "flex-grow", "flex-shrink", "flex-basis"};
+    "align-content", "order", "flex-wrap", "flex-grow", "flex-shrink", "flex-basis",
+    "background-size", "background-clip", "background-origin", "border-top-left-radius", "border-top-right-radius",
+    "border-bottom-right-radius", "border-bottom-left-radius", "box-shadow", "opacity"};
 
 bool isBox(int i) { return i >= kFirstBoxProp && i <= kLastBoxProp; }
 
@@ -73,6 +76,9 @@ bool propertyInherits(int i) {
     case Content: case CounterReset: case CounterIncrement: case FlexWrap: case FlexGrow: case FlexShrink:
     case FlexBasis: case Order: case JustifyContent: case AlignItems: case AlignSelf: case AlignContent: case RowGap:
     case ColumnGap:
+    case BackgroundSize: case BackgroundClip:
+    case BackgroundOrigin: case BorderTopLeftRadius: case BorderTopRightRadius: case BorderBottomRightRadius:
+    case BorderBottomLeftRadius: case BoxShadow: case Opacity:
       return false;
     default:
       if (i >= GridTemplateColumns && i <= Order) return false;  // none of grid's properties inherits
@@ -406,8 +412,14 @@ void TProperties::setPropertyFromText(int index, std::string_view value, bool in
       if (word == "visible") setProp(Visibility, 2);
       else if (word == "hidden") setProp(Visibility, 1);
       return;
-    case TextTransform: setProp(TextTransform, word == "uppercase" ? 1 : word == "lowercase" ? 2 : 0); return;
-    case WordWrap: setProp(WordWrap, std::string(word == "break-word" ? "break-word" : "normal")); return;
+    case TextTransform:
+      setProp(TextTransform, word == "uppercase" ? 1 : word == "lowercase" ? 2 : word == "capitalize" ? 3 : 0);
+      return;
+    case WordWrap:
+      // "anywhere" stands for overflow-wrap: anywhere or break-word and word-break: break-all (css_declarations.cpp),
+      // which only pages of today take.
+      setProp(WordWrap, std::string(word == "break-word" || word == "anywhere" ? word : "normal"));
+      return;
     case FontVariant:
       if (word == "small-caps" || word == "normal") setProp(FontVariant, word);
       return;
@@ -578,6 +590,12 @@ int TProperties::textIndentValue(bool& isPercent) const {
 }
 
 std::string TProperties::ListStyleImageUrl() const { return urlInside(stringOf(prop(ListStyleImage))); }
-std::string TProperties::BackgroundImageUrl() const { return urlInside(stringOf(prop(BackgroundImage))); }
+std::string TProperties::BackgroundImageUrl() const {
+  // Of several layers, the bottom one (the one a single-picture paint shows).
+  const std::string* s = stringOf(prop(BackgroundImage));
+  if (!s) return {};
+  const std::string last(trimAscii(splitTopLevel(*s, ',').back()));
+  return urlInside(&last);
+}
 
 }  // namespace lumora::html

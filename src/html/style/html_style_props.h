@@ -45,10 +45,13 @@ enum PropIndices : int {
   JustifySelf, AlignSelf, JustifyContent, AlignContent, Order,
   // Flexible boxes (layout/html_layout_flex.*).
   FlexWrap, FlexGrow, FlexShrink, FlexBasis,
+  // What boxes paint (style/css_box_paint.*).
+  BackgroundSize, BackgroundClip, BackgroundOrigin, BorderTopLeftRadius, BorderTopRightRadius,
+  BorderBottomRightRadius, BorderBottomLeftRadius, BoxShadow, Opacity,
   PropCount
 };
 // clang-format on
-static_assert(PropCount == 95);
+static_assert(PropCount == 104);
 
 // One bit per property: more properties than one 64-bit word holds.
 class TPropBits {

@@ -1,5 +1,6 @@
 #include "html/support/recording_canvas.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "html/parse/html_codepage.h"
@@ -88,5 +89,42 @@ void TRecordingCanvas::pushClip(const std::vector<TRect>& Rects) {
 }
 
 void TRecordingCanvas::popClip() { Lines.push_back("popClip"); }
+
+namespace {
+
+std::string shapeText(const TRoundedRect& Shape) {
+  std::string text = rectText(Shape.Box) + " r=";
+  for (size_t i = 0; i < 4; ++i)
+    text += (i ? "," : "") + std::to_string(Shape.Radii[i].X) + "/" + std::to_string(Shape.Radii[i].Y);
+  return text;
+}
+
+std::string numberText(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", std::abs(v) < 5e-5 ? 0.0 : v);
+  return text;
+}
+
+}  // namespace
+
+void TRecordingCanvas::pushRoundedClip(const TRoundedRect& Shape, bool Outside) {
+  Lines.push_back("pushRoundedClip " + shapeText(Shape) + (Outside ? " outside" : ""));
+}
+
+void TRecordingCanvas::fillRoundedRect(const TRoundedRect& Shape, TColor Color) {
+  Lines.push_back("fillRoundedRect " + shapeText(Shape) + " " + colorText(Color));
+}
+
+void TRecordingCanvas::fillGradient(const TRect& Rect, const TGradient& Gradient) {
+  std::string line = "fillGradient " + rectText(Rect) + " " + (Gradient.Repeating ? "repeating-" : "") +
+                     (Gradient.Radial ? "radial " : "linear ") + numberText(Gradient.X0) + "," +
+                     numberText(Gradient.Y0) + " " + numberText(Gradient.X1) + "," + numberText(Gradient.Y1);
+  for (const TGradientStop& stop : Gradient.Stops) line += " " + numberText(stop.Offset) + ":" + colorText(stop.Color);
+  Lines.push_back(line);
+}
+
+void TRecordingCanvas::pushOpacity(int Alpha) { Lines.push_back("pushOpacity " + std::to_string(Alpha)); }
+
+void TRecordingCanvas::popOpacity() { Lines.push_back("popOpacity"); }
 
 }  // namespace lumora::html::testing

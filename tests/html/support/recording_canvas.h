@@ -13,6 +13,12 @@
 //   drawImage 16x16 mask src=0,0-16,16 dest=5,5-21,21
 //   pushClip 0,0-100,50 120,0-200,50
 //   popClip
+//   pushRoundedClip 0,0-100,50 r=10/10,0/0,0/0,5/8 outside
+//   fillRoundedRect 0,0-100,50 r=10/10,10/10,10/10,10/10 #ff0000
+//   fillGradient 0,0-100,50 linear 0,25 100,25 0:#ff0000 0.5:#00ff00 1:#0000ff
+//   fillGradient 0,0-100,50 repeating-radial 50,25 70.7,35.4 0:#ff0000 1:#0000ff
+//   pushOpacity 128
+//   popOpacity
 
 #include <string>
 #include <vector>
@@ -41,6 +47,11 @@ class TRecordingCanvas : public ICanvas {
                  const TRect& Dest) override;
   void pushClip(const std::vector<TRect>& Rects) override;
   void popClip() override;
+  void pushRoundedClip(const TRoundedRect& Shape, bool Outside) override;
+  void fillRoundedRect(const TRoundedRect& Shape, TColor Color) override;
+  void fillGradient(const TRect& Rect, const TGradient& Gradient) override;
+  void pushOpacity(int Alpha) override;
+  void popOpacity() override;
 
   std::vector<std::string> Lines;
 
