@@ -139,6 +139,18 @@ std::vector<int> columnLefts(const ThtmlTable& table);
 void placeRowCells(ThtmlTable& table, const std::vector<int>& lefts, size_t row, int rowTop,
                    ITableCellContent& content);
 
+// Pages of today (html_layout_table_auto.cpp): the columns are measured and the width shared out as
+// browsers do; findColumnWidths and measureTableWidths take this way for them.
+bool sharesAsBrowsers(const ThtmlTable& table);
+// Column minimums and maximums, percentages and fixed widths (FixedWidths) from the cells; a fixed width is
+// its column's maximum. Measured again on every call.
+TColumnTotals measureColumnsAsBrowsers(ThtmlTable& Table, ITableCellContent& Content);
+// Shares Width (the room less one cell spacing) out over the columns of that measurement.
+void shareWidthAsBrowsers(ThtmlTable& Table, int64_t Width);
+// The table's minimum and maximum widths from that measurement, cell spacing included, at least the
+// specified width; percentage columns widen the maximum until their shares hold their maximums.
+ITableCellContent::TWidths tableWidthsAsBrowsers(ThtmlTable& Table, ITableCellContent& Content);
+
 // a * b / c with a 64-bit product, rounded to the nearest integer, halves away from zero; 0 when c is 0.
 int64_t mulDivRound(int64_t a, int64_t b, int64_t c);
 

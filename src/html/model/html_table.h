@@ -125,8 +125,9 @@ class ThtmlTable : public TSectionBase {
   // One entry per column, in pixels, each including one cell spacing; Percentages in per mille of the
   // table's width, 0 for a column without one.
   std::vector<int> Widths, MaxWidths, MinWidths, Percentages;
-  std::vector<int> RowHeights;  // one per row, one cell spacing included; empty: to be computed again
-  int SpecifiedWidth = 0;       // content width the table block fixes; 0 when the table has no width
+  std::vector<int> FixedWidths;  // pages of today: a column's fixed width from its cells, 0 for none
+  std::vector<int> RowHeights;   // one per row, one cell spacing included; empty: to be computed again
+  int SpecifiedWidth = 0;        // content width the table block fixes; 0 when the table has no width
   bool GridPrepared = false;
   bool HasAbsoluteWidth = false;  // some cell has a width in pixels
   // The table block has a background colour and no background image: cells without a colour take it.
