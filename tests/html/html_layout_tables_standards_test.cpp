@@ -97,5 +97,57 @@ TEST(HtmlLayoutTablesStandards, AnAutoTableIsAsWideAsItsPercentagesAsk) {
   expectPlaces(std::begin(cases), std::end(cases));
 }
 
+TEST(HtmlLayoutTablesStandards, FixedLayoutTakesItsWidthsFromTheFirstRow) {
+  const auto table = [](const std::string& width, const std::string& rows) {
+    return "<table style=\"table-layout:fixed;width:" + width + "\" cellspacing=0 cellpadding=0>" + rows + "</table>";
+  };
+  const TPlaceCase cases[] = {
+      // The columns without a width share the rest equally, whatever their content.
+      {"the others share the rest equally",
+       table("300px", "<tr><td style=\"width:100px\">aa</td><td>bbbbbbbbbb</td><td>cc</td></tr>"), "cc", 210},
+      // The content does not widen its column.
+      {"content does not widen a column", table("200px", "<tr><td style=\"width:40px\">aaaaaaaaaa</td><td>b</td></tr>"),
+       "b", 50},
+      {"a COL's width", table("200px", "<col style=\"width:60px\"><tr><td>a</td><td>b</td></tr>"), "b", 70},
+      {"a percentage of the table", table("200px", "<tr><td style=\"width:25%\">a</td><td>b</td></tr>"), "b", 60},
+      {"a spanning cell's width is divided over its columns",
+       table("300px", "<tr><td colspan=2 style=\"width:100px\">a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr>"),
+       "d", 60},
+      // Later rows do not count.
+      {"only the first row counts",
+       table("200px",
+             "<tr><td>a</td><td>b</td></tr><tr><td style=\"width:150px\">c</td>"
+             "<td>d</td></tr>"),
+       "d", 110},
+      // With every column's width given, the spare width goes to them in proportion: 50 : 150 of 400.
+      {"spare width in proportion",
+       table("400px", "<tr><td style=\"width:50px\">a</td><td style=\"width:150px\">b</td></tr>"), "b", 110},
+      // Padding counts in the column's width.
+      {"padding is inside the width",
+       "<table style=\"table-layout:fixed;width:200px\" cellspacing=0><tr><td style=\"width:40px;padding:0 5px\">a"
+       "</td><td style=\"padding:0 5px\">b</td></tr></table>",
+       "b", 10 + 50 + 5},
+  };
+  expectPlaces(std::begin(cases), std::end(cases));
+}
+
+TEST(HtmlLayoutTablesStandards, CaptionSideBottomPutsTheCaptionBelowTheTable) {
+  for (const std::string body : {"<table><caption style=\"caption-side:bottom\">cap</caption><tr><td>x</td></tr>"
+                                 "</table>",
+                                 "<table style=\"caption-side:bottom\"><caption>cap</caption><tr><td>x</td></tr>"
+                                 "</table>"}) {
+    const TLaidOut today(kToday + body, 400);
+    EXPECT_GT(today.line("cap").Y, today.line("x").Y) << body;
+    // Pages without the declaration keep the caption above.
+    const TLaidOut old(body, 400);
+    EXPECT_LT(old.line("cap").Y, old.line("x").Y) << body;
+  }
+  const TLaidOut top(kToday +
+                         "<table style=\"caption-side:bottom\"><caption style=\"caption-side:top\">cap"
+                         "</caption><tr><td>x</td></tr></table>",
+                     400);
+  EXPECT_LT(top.line("cap").Y, top.line("x").Y);
+}
+
 }  // namespace
 }  // namespace lumora::html

@@ -613,7 +613,9 @@ int findColumnWidths(ThtmlTable& T, ITableCellContent& content, int availableWid
   PrepareGrid(T);
   const int64_t specified = extent(T.SpecifiedWidth);
   const int64_t w = (specified > 0 ? specified : extent(availableWidth)) - T.CellSpacing;
-  if (sharesAsBrowsers(T)) {
+  if (laysOutFixed(T)) {
+    shareFixedLayout(T, w);
+  } else if (sharesAsBrowsers(T)) {
     const TColumnTotals t = measureColumnsAsBrowsers(T, content);
     if (t.Min < w) shareWidthAsBrowsers(T, w);
     else T.Widths = T.MinWidths;

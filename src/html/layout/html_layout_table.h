@@ -151,6 +151,13 @@ void shareWidthAsBrowsers(ThtmlTable& Table, int64_t Width);
 // specified width; percentage columns widen the maximum until their shares hold their maximums.
 ITableCellContent::TWidths tableWidthsAsBrowsers(ThtmlTable& Table, ITableCellContent& Content);
 
+// Whether the table is laid out by table-layout: fixed: a page of today, a table with a width of its own.
+bool laysOutFixed(const ThtmlTable& table);
+// table-layout: fixed: the columns' widths from COL elements and the first row's cells (padding and border
+// included), the other columns sharing the rest of Width (the room less one cell spacing) equally; without
+// such columns the spare width goes to all in proportion to their widths. The content is not measured.
+void shareFixedLayout(ThtmlTable& Table, int64_t Width);
+
 // a * b / c with a 64-bit product, rounded to the nearest integer, halves away from zero; 0 when c is 0.
 int64_t mulDivRound(int64_t a, int64_t b, int64_t c);
 

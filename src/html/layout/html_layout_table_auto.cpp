@@ -194,7 +194,66 @@ void shareWidthAsBrowsers(ThtmlTable& T, int64_t W) {
   for (size_t c = 0; c < n; ++c) T.Widths[c] = stored(widths[c] + spacing);
 }
 
+bool laysOutFixed(const ThtmlTable& table) {
+  return table.FixedLayout && table.SpecifiedWidth > 0 && sharesAsBrowsers(table);
+}
+
+void shareFixedLayout(ThtmlTable& T, int64_t W) {
+  PrepareGrid(T);
+  const size_t n = static_cast<size_t>(T.ColumnCount);
+  T.RowHeights.clear();
+  T.MeasurementKey = ThtmlTable::kNoMeasurement;
+  T.Widths.assign(n, 0);
+  T.FixedWidths.assign(n, 0);
+  T.Percentages.assign(n, 0);
+  if (n == 0) return;
+  const int64_t spacing = T.CellSpacing;
+  const int64_t room = std::max<int64_t>(0, W - spacing * static_cast<int64_t>(n));
+  // The columns' widths from the first row (a COL's width has been given to its column's cells): a cell's
+  // width holds its padding and border, and a spanning one's is divided over its columns.
+  std::vector<int64_t> widths(n, -1);
+  if (!T.Rows.empty()) {
+    const auto& cells = T.Rows.front()->Cells;
+    for (size_t c = 0; c < cells.size() && c < n; ++c) {
+      const TCellObj& cell = *cells[c];
+      if (cell.isSpacer() || cell.WidthAttr <= 0) continue;
+      const size_t span = std::clamp<size_t>(static_cast<size_t>(cell.ColSpan), 1, n - c);
+      const int64_t content =
+          cell.AsPercent ? mulDivRound(room, std::min(cell.WidthAttr, 1000), 1000) : extent(cell.WidthAttr);
+      const int64_t total = content + cell.HorizontalExtra + spacing * static_cast<int64_t>(span - 1);
+      const int64_t each =
+          std::max<int64_t>(0, total - spacing * static_cast<int64_t>(span - 1)) / static_cast<int64_t>(span);
+      for (size_t j = c; j < c + span; ++j) widths[j] = each;
+    }
+  }
+  int64_t given = 0, open = 0;
+  for (const int64_t w : widths) {
+    if (w >= 0) given += w;
+    else ++open;
+  }
+  if (open > 0) {
+    // The columns without a width share what the others leave equally.
+    const int64_t rest = std::max<int64_t>(0, room - given);
+    int64_t k = 0;
+    for (int64_t& w : widths)
+      if (w < 0) w = rest / open + (k++ < rest % open ? 1 : 0);
+  } else if (given < room) {
+    spreadByWeight(widths, given > 0 ? widths : std::vector<int64_t>(n, 1), room - given);
+  }
+  for (size_t c = 0; c < n; ++c) T.Widths[c] = stored(widths[c] + spacing);
+  T.MinWidths = T.Widths;
+  T.MaxWidths = T.Widths;
+}
+
 ITableCellContent::TWidths tableWidthsAsBrowsers(ThtmlTable& T, ITableCellContent& Content) {
+  if (laysOutFixed(T)) {
+    // The content does not widen a table of fixed layout; only the widths of its first row do.
+    shareFixedLayout(T, extent(T.SpecifiedWidth) - T.CellSpacing);
+    int64_t sum = T.CellSpacing;
+    for (const int w : T.Widths) sum += w;
+    const int w = stored(std::max(sum, extent(T.SpecifiedWidth)));
+    return {w, w};
+  }
   const TColumnTotals t = measureColumnsAsBrowsers(T, Content);
   const size_t n = static_cast<size_t>(T.ColumnCount);
   const int64_t spacing = T.CellSpacing;

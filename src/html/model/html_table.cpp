@@ -42,6 +42,9 @@ ThtmlTable::ThtmlTable(TSectionList* Doc, const TAttributeList& Attributes, TPro
   }
   if (const auto spacing = Props.borderSpacingPixels()) CellSpacing = std::min(*spacing, 40);
   if (Props.CollapsesBorders()) CellSpacing = -1;
+  if (Doc && Doc->Styles.standardsSpacing())
+    if (const std::string* layout = std::get_if<std::string>(&Props.prop(html::TableLayout)))
+      FixedLayout = lowerAscii(trimAscii(*layout)) == "fixed";
 }
 
 void ThtmlTable::AddColumnSpec(int Width, bool IsPercent, const std::string& AlignText, int VAlign) {

@@ -116,6 +116,7 @@ class ThtmlTable : public TSectionBase {
   TColor BorderColorLight = kSystemColorFlag | 20, BorderColorDark = kSystemColorFlag | 16;
   bool Floating = false;
   bool HasBorder = false;
+  bool FixedLayout = false;  // pages of today: table-layout: fixed
 
   // --- Layout (html_layout_table.h) ---
   // No percentage measurement made yet: no layout pass has this number.

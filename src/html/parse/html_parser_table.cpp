@@ -227,6 +227,11 @@ void TTableBuilder::readCaption() {
   if (const TAttribute* al = a.find(AlignSy)) captionBelow_ = lowerAscii(trimAscii(al->Name)) == "bottom";
   const size_t level = P.Stack.count();
   P.push("caption", &a);
+  if (P.Doc.Styles.standardsSpacing())
+    if (const std::string* side = std::get_if<std::string>(&P.Top().prop(CaptionSide))) {
+      const std::string v = lowerAscii(trimAscii(*side));
+      if (v == "top" || v == "bottom") captionBelow_ = v == "bottom";
+    }
   if (!caption_) {
     caption_ = std::make_unique<TBlock>(outerCell_, P.Top(), &a, false);
     ++P.BlockCount;

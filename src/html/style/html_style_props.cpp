@@ -28,7 +28,8 @@ constexpr std::string_view kNames[PropCount] = {
     "list-style-image", "float", "clear", "text-indent", "page-break-before", "page-break-after",
     "page-break-inside", "text-transform", "word-wrap", "font-variant", "border-collapse", "overflow",
     "display", "white-space", "min-width", "max-width", "min-height", "max-height", "border-spacing",
-    "flex-direction", "box-sizing", "content", "quotes", "counter-reset", "counter-increment"};
+    "flex-direction", "box-sizing", "content", "quotes", "counter-reset", "counter-increment",
+    "table-layout", "empty-cells", "caption-side"};
 
 bool isBox(int i) { return i >= kFirstBoxProp && i <= kLastBoxProp; }
 
@@ -64,7 +65,7 @@ bool propertyInherits(int i) {
     case BackgroundRepeat: case BackgroundAttachment: case Position: case Float: case Clear:
     case PageBreakBefore: case PageBreakAfter: case PageBreakInside: case BorderCollapse: case Overflow:
     case Display: case MinWidth: case MaxWidth: case MinHeight: case MaxHeight: case FlexDirection: case BoxSizing:
-    case Content: case CounterReset: case CounterIncrement:
+    case Content: case CounterReset: case CounterIncrement: case TableLayout:
       return false;
     default:
       return !isBox(i);

@@ -38,11 +38,11 @@ enum PropIndices : int {
   ZIndex, ListStyleType, ListStyleImage, Float, Clear, TextIndent, PageBreakBefore, PageBreakAfter,
   PageBreakInside, TextTransform, WordWrap, FontVariant, BorderCollapse, Overflow, Display, WhiteSpace,
   MinWidth, MaxWidth, MinHeight, MaxHeight, BorderSpacing, FlexDirection, BoxSizing, Content, Quotes,
-  CounterReset, CounterIncrement,
+  CounterReset, CounterIncrement, TableLayout, EmptyCells, CaptionSide,
   PropCount
 };
 // clang-format on
-static_assert(PropCount == 72);
+static_assert(PropCount == 75);
 
 // One bit per property: more properties than one 64-bit word holds.
 class TPropBits {
