@@ -6,6 +6,7 @@
 #include <string>
 
 #include "html/html_layout_support.h"
+#include "html/support/recording_canvas.h"
 
 namespace lumora::html {
 namespace {
@@ -147,6 +148,132 @@ TEST(HtmlLayoutTablesStandards, CaptionSideBottomPutsTheCaptionBelowTheTable) {
                          "</caption><tr><td>x</td></tr></table>",
                      400);
   EXPECT_LT(top.line("cap").Y, top.line("x").Y);
+}
+
+const ThtmlTable* firstTable(const TCellBasic& cell) {
+  for (const auto& item : cell.Items) {
+    if (const auto* t = dynamic_cast<const ThtmlTable*>(item.get())) return t;
+    if (const auto* b = dynamic_cast<const TBlock*>(item.get()); b && b->MyCell)
+      if (const ThtmlTable* t = firstTable(*b->MyCell)) return t;
+  }
+  return nullptr;
+}
+
+TEST(HtmlLayoutTablesStandards, CollapsedBordersResolveTheirConflicts) {
+  constexpr TColor kRed = 0x0000FF, kBlue = 0xFF0000, kGreen = 0x008000;
+  struct Case {
+    const char* label;
+    std::string table;  // style of the table
+    std::string a, b;   // styles of the two cells "a" and "b"
+    int bX;             // where b's text starts
+    int shared;         // the width of the border between them, as a's and b's halves add up
+    int sharedStyle;    // its style (1 solid, 6 dashed, 7 dotted, 8 double)
+    TColor sharedColor;
+    int aLeft;  // a's left border: the table's edge
+    TColor aLeftColor;
+  };
+  const Case cases[] = {
+      // a's box: 4 + 16 + 5 (half of b's 10): b's text after its own half, 5.
+      {"the wider wins", "", "border:4px solid red", "border:10px solid blue", 10 + 25 + 5, 10, 1, kBlue, 4, kRed},
+      {"then double over solid", "", "border:6px double red", "border:6px solid blue", 10 + 25 + 3, 6, 8, kRed, 6,
+       kRed},
+      {"then solid over dashed", "", "border:6px dashed red", "border:6px solid blue", 10 + 25 + 3, 6, 1, kBlue, 6,
+       kRed},
+      {"then dashed over dotted", "", "border:6px dotted red", "border:6px dashed blue", 10 + 25 + 3, 6, 6, kBlue, 6,
+       kRed},
+      {"then the cell further left", "", "border:6px solid red", "border:6px solid blue", 10 + 25 + 3, 6, 1, kRed, 6,
+       kRed},
+      // An odd width: the cell on the right takes the larger half.
+      {"an odd width", "", "border:5px solid red", "border:5px solid red", 10 + 5 + 16 + 2 + 3, 5, 1, kRed, 5, kRed},
+      {"a cell over the table", "border:6px solid green", "border:6px solid red", "", 10 + 6 + 16 + 3 + 3, 6, 1, kRed,
+       6, kRed},
+      {"a wider table border", "border:8px solid green", "border:2px solid red", "", 10 + 8 + 16 + 1 + 1, 2, 1, kRed, 8,
+       kGreen},
+      {"no borders: no spacing either", "", "", "", 10 + 16, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string html = kToday + "<table style=\"border-collapse:collapse;" + c.table +
+                             "\" cellpadding=0><tr><td style=\"" + c.a + "\">aa</td><td style=\"" + c.b +
+                             "\">b</td></tr></table>";
+    try {
+      const TLaidOut today(html, 400);
+      EXPECT_EQ(today.line("b").X, c.bX) << c.label;
+      const ThtmlTable* t = firstTable(*today.doc);
+      ASSERT_NE(t, nullptr);
+      const TCellObj& a = *t->Rows[0]->Cells[0];
+      const TCellObj& b = *t->Rows[0]->Cells[1];
+      EXPECT_EQ(a.BorderWidths[1] + b.BorderWidths[3], c.shared) << c.label;
+      EXPECT_EQ(a.BorderWidths[3], c.aLeft) << c.label;
+      if (c.shared > 0) {
+        // Both halves are drawn alike (sides in the order left, top, right, bottom).
+        EXPECT_EQ(a.CollapsedStyles[2], c.sharedStyle) << c.label;
+        EXPECT_EQ(b.CollapsedStyles[0], c.sharedStyle) << c.label;
+        EXPECT_EQ(a.CollapsedColors[2], c.sharedColor) << c.label;
+        EXPECT_EQ(b.CollapsedColors[0], c.sharedColor) << c.label;
+      }
+      if (c.aLeft > 0) {
+        EXPECT_EQ(a.CollapsedColors[0], c.aLeftColor) << c.label;
+      }
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.label << ": " << e.what();
+    }
+  }
+}
+
+TEST(HtmlLayoutTablesStandards, ATableWhoseBordersCollapseDrawsNoBoxOfItsOwn) {
+  // The table's border is drawn by its cells, and it has no padding: the first cell starts at its edge.
+  const TLaidOut today(kToday +
+                           "<table style=\"border-collapse:collapse;border:8px solid;padding:20px\" "
+                           "cellpadding=0><tr><td>a</td></tr></table><p>after</p>",
+                       400);
+  EXPECT_EQ(today.line("a").X, 10 + 8);
+  EXPECT_EQ(today.line("a").Y + 16 + 8, today.block("table").BorderBox.Bottom);
+}
+
+TEST(HtmlLayoutTablesStandards, VerticalAlignPlacesTheContentInItsCell) {
+  // A row 100 pixels high; lines 16 high.
+  const TLaidOut today(kToday +
+                           "<table cellspacing=0 cellpadding=0><tr><td style=\"height:100px;vertical-align:top\">"
+                           "t</td><td style=\"vertical-align:middle\">m</td><td style=\"vertical-align:bottom\">"
+                           "b</td><td style=\"vertical-align:baseline;padding-top:30px\">p</td>"
+                           "<td style=\"vertical-align:baseline\">q</td><td style=\"vertical-align:baseline;"
+                           "font-size:32px\">BIG</td><td style=\"vertical-align:baseline\"><div>in a block</div>"
+                           "</td></tr></table>",
+                       800);
+  const int top = today.line("t").Y;
+  EXPECT_EQ(today.line("m").Y, top + 42);
+  EXPECT_EQ(today.line("b").Y, top + 84);
+  // The cells aligned on the baseline share the lowest first line's: the padded one's.
+  const int baseline = today.line("p").Baseline;
+  EXPECT_EQ(baseline, top + 30 + 12);
+  EXPECT_EQ(today.line("q").Baseline, baseline);
+  EXPECT_EQ(today.line("BIG").Baseline, baseline);
+  EXPECT_EQ(today.line("in a block").Baseline, baseline);
+}
+
+TEST(HtmlLayoutTablesStandards, EmptyCellsHideLeavesAnEmptyCellUnpainted) {
+  const auto fills = [](const std::string& html) {
+    TLaidOut laid(html, 400);
+    testing::TRecordingCanvas canvas(laid.host.Metrics);
+    laid.doc->Paint(canvas, laid.host.Metrics, {0, 0, 400, 400}, 0, 0);
+    int green = 0, red = 0;
+    for (const std::string& l : canvas.Lines) {
+      if (l.find("#00ff00") != std::string::npos) ++green;
+      if (l.find("#ff0000") != std::string::npos) ++red;
+    }
+    return std::pair{green, red};
+  };
+  const std::string cells =
+      "<tr><td style=\"background:#00ff00;border:2px solid #ff0000;padding:4px\"> </td>"
+      "<td style=\"background:#00ff00\">x</td></tr></table>";
+  const auto shown = fills(kToday + "<table style=\"empty-cells:show\">" + cells);
+  const auto hidden = fills(kToday + "<table style=\"empty-cells:hide\">" + cells);
+  EXPECT_EQ(hidden.first, 1);  // the cell with text alone
+  EXPECT_EQ(hidden.second, 0);
+  EXPECT_EQ(shown.first, 2);
+  EXPECT_GT(shown.second, 0);
+  // Without the declaration the property is not read.
+  EXPECT_EQ(fills("<table style=\"empty-cells:hide\">" + cells).first, 2);
 }
 
 }  // namespace

@@ -301,6 +301,7 @@ void PrepareGrid(ThtmlTable& T) {
   T.MinWidths.assign(count, 0);
   T.Percentages.assign(count, 0);
   T.RowHeights.clear();
+  if (T.CollapsedBorders) collapseBorders(T);
   T.GridPrepared = true;
 }
 

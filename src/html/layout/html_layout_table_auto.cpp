@@ -236,7 +236,7 @@ void shareFixedLayout(ThtmlTable& T, int64_t W) {
     const int64_t rest = std::max<int64_t>(0, room - given);
     int64_t k = 0;
     for (int64_t& w : widths)
-      if (w < 0) w = rest / open + (k++ < rest % open ? 1 : 0);
+      if (w < 0) w = rest / open + (k++ >= open - rest % open ? 1 : 0);  // the odd pixels to the last ones
   } else if (given < room) {
     spreadByWeight(widths, given > 0 ? widths : std::vector<int64_t>(n, 1), room - given);
   }
