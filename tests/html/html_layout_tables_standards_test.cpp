@@ -258,7 +258,7 @@ TEST(HtmlLayoutTablesStandards, EmptyCellsHideLeavesAnEmptyCellUnpainted) {
     laid.doc->Paint(canvas, laid.host.Metrics, {0, 0, 400, 400}, 0, 0);
     int green = 0, red = 0;
     for (const std::string& l : canvas.Lines) {
-      if (l.find("#00ff00") != std::string::npos) ++green;
+      if (l.rfind("fillRect", 0) == 0 && l.find("#00ff00") != std::string::npos) ++green;
       if (l.find("#ff0000") != std::string::npos) ++red;
     }
     return std::pair{green, red};
