@@ -261,7 +261,7 @@ TEST(HtmlStyleCascade, RulePropertyForms) {
   s.SetRuleProperty("div", "visibility", "hidden");
   s.SetRuleProperty("div", "text-transform", "uppercase");
   s.SetRuleProperty("div", "font-variant", "oblique");
-  s.SetRuleProperty("div", "word-wrap", "anywhere");
+  s.SetRuleProperty("div", "word-wrap", "sometimes");
   s.SetRuleProperty("div", "background-color", "bogus");
   s.SetRuleProperty("div", "colour", "red");
   s.SetRuleProperty("div", "color", "bogus");

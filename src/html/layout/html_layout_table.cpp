@@ -301,6 +301,7 @@ void PrepareGrid(ThtmlTable& T) {
   T.MinWidths.assign(count, 0);
   T.Percentages.assign(count, 0);
   T.RowHeights.clear();
+  if (T.CollapsedBorders) collapseBorders(T);
   T.GridPrepared = true;
 }
 
@@ -613,7 +614,13 @@ int findColumnWidths(ThtmlTable& T, ITableCellContent& content, int availableWid
   PrepareGrid(T);
   const int64_t specified = extent(T.SpecifiedWidth);
   const int64_t w = (specified > 0 ? specified : extent(availableWidth)) - T.CellSpacing;
-  if (T.HasAbsoluteWidth && specified == 0) {
+  if (laysOutFixed(T)) {
+    shareFixedLayout(T, w);
+  } else if (sharesAsBrowsers(T)) {
+    const TColumnTotals t = measureColumnsAsBrowsers(T, content);
+    if (t.Min < w) shareWidthAsBrowsers(T, w);
+    else T.Widths = T.MinWidths;
+  } else if (T.HasAbsoluteWidth && specified == 0) {
     SpreadPlainWidths(T, w, MeasurePlainColumns(T, content));
   } else {
     const TColumnTotals t = MeasurePercentColumns(T, content, layoutPass);
@@ -630,6 +637,7 @@ int findColumnWidths(ThtmlTable& T, ITableCellContent& content, int availableWid
 
 ITableCellContent::TWidths measureTableWidths(ThtmlTable& T, ITableCellContent& content, int layoutPass) {
   PrepareGrid(T);
+  if (sharesAsBrowsers(T)) return tableWidthsAsBrowsers(T, content);
   const int64_t specified = extent(T.SpecifiedWidth);
   const bool plain = T.HasAbsoluteWidth && specified == 0;
   const TColumnTotals t = plain ? MeasurePlainColumns(T, content) : MeasurePercentColumns(T, content, layoutPass);
@@ -645,6 +653,8 @@ ITableCellContent::TWidths measureTableWidths(ThtmlTable& T, ITableCellContent& 
 }
 
 bool percentagesFillRoom(const ThtmlTable& table) {
+  // On pages of today the table's maximum width holds what its percentages ask for.
+  if (sharesAsBrowsers(table)) return false;
   return !table.HasAbsoluteWidth && sum(table.Percentages, 0, table.Percentages.size()) >= 1000;
 }
 

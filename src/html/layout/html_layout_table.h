@@ -28,6 +28,7 @@
 // few bytes of markup cannot make a grid of billions of slots. Ordinary tables never reach the budget.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "html/model/html_table.h"
@@ -54,6 +55,9 @@ class ITableCellContent {
   // Lays the content out in Box and returns the height of the content itself, not raised to MinHeight:
   // VALIGN moves content within the room it leaves, and percentage heights only count above it.
   virtual int layOutContent(TCellObj& cell, const TBox& box) = 0;
+  // The baseline of the content's first line as its last layout placed it, from the content's top; none
+  // when the content has no line.
+  virtual std::optional<int> firstBaseline(TCellObj&) { return std::nullopt; }
 };
 
 // Sums of the column minimums and maximums a measurement leaves (MinT and MaxT).
@@ -138,6 +142,30 @@ std::vector<int> columnLefts(const ThtmlTable& table);
 // and spanRows.
 void placeRowCells(ThtmlTable& table, const std::vector<int>& lefts, size_t row, int rowTop,
                    ITableCellContent& content);
+
+// Pages of today (html_layout_table_auto.cpp): the columns are measured and the width shared out as
+// browsers do; findColumnWidths and measureTableWidths take this way for them.
+bool sharesAsBrowsers(const ThtmlTable& table);
+// Column minimums and maximums, percentages and fixed widths (FixedWidths) from the cells; a fixed width is
+// its column's maximum. Measured again on every call.
+TColumnTotals measureColumnsAsBrowsers(ThtmlTable& Table, ITableCellContent& Content);
+// Shares Width (the room less one cell spacing) out over the columns of that measurement.
+void shareWidthAsBrowsers(ThtmlTable& Table, int64_t Width);
+// The table's minimum and maximum widths from that measurement, cell spacing included, at least the
+// specified width; percentage columns widen the maximum until their shares hold their maximums.
+ITableCellContent::TWidths tableWidthsAsBrowsers(ThtmlTable& Table, ITableCellContent& Content);
+
+// Whether the table is laid out by table-layout: fixed: a page of today, a table with a width of its own.
+bool laysOutFixed(const ThtmlTable& table);
+// table-layout: fixed: the columns' widths from COL elements and the first row's cells (padding and border
+// included), the other columns sharing the rest of Width (the room less one cell spacing) equally; without
+// such columns the spare width goes to all in proportion to their widths. The content is not measured.
+void shareFixedLayout(ThtmlTable& Table, int64_t Width);
+
+// The collapsing border model (html_layout_table_collapse.cpp), the last step of PrepareGrid for a table
+// with CollapsedBorders: each cell's sides resolved against its neighbours' and the table's, its
+// BorderWidths the share of each border it draws, its extras made again.
+void collapseBorders(ThtmlTable& Table);
 
 // a * b / c with a 64-bit product, rounded to the nearest integer, halves away from zero; 0 when c is 0.
 int64_t mulDivRound(int64_t a, int64_t b, int64_t c);

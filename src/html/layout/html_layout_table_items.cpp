@@ -8,10 +8,24 @@
 #include "html/model/html_blocks.h"
 #include "html/layout/html_layout_indent.h"
 #include "html/layout/html_layout_table.h"
+#include "html/model/html_section.h"
 #include "html/model/html_table.h"
 
 namespace lumora::html {
 namespace {
+
+// The baseline of the first line in a cell's content, in its sections or the blocks it holds.
+std::optional<int> firstLineBaseline(const TCellBasic& cell) {
+  for (const auto& item : cell.Items) {
+    if (const auto* s = dynamic_cast<const TSection*>(item.get())) {
+      for (const LineRec& l : s->Lines)
+        if (l.Ln > 0) return l.Y + l.SpaceBefore + l.LineHt - l.Descent;
+    } else if (const auto* b = dynamic_cast<const TBlock*>(item.get()); b && b->MyCell) {
+      if (const std::optional<int> inner = firstLineBaseline(*b->MyCell)) return inner;
+    }
+  }
+  return std::nullopt;
+}
 
 // The cells' content as the grid algorithms see it: measured and laid out as the cells they are.
 class TCellContent : public ITableCellContent {
@@ -32,6 +46,12 @@ class TCellContent : public ITableCellContent {
     const int height = cell.Cell->DoLayout(pass, {tableX_ + box.X, box.Width, box.MinHeight, 0, edges_}, box.Y).Height;
     charPosition_ = pass.CharPosition;
     return height;
+  }
+
+  std::optional<int> firstBaseline(TCellObj& cell) override {
+    const std::optional<int> line = firstLineBaseline(*cell.Cell);
+    if (!line) return std::nullopt;
+    return *line - cell.Cell->CellTop;
   }
 
  private:
@@ -134,6 +154,13 @@ int TTableBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int, in
       if (BottomMargin == 0) BottomMargin = VSpace;
     }
   }
+  if (Table->CollapsedBorders) {
+    // The cells draw the table's border, and a table whose borders collapse has no padding.
+    for (int i : {PaddingLeft, PaddingRight, PaddingTop, PaddingBottom, BorderLeftWidth, BorderRightWidth,
+                  BorderTopWidth, BorderBottomWidth})
+      MargArray[i] = 0;
+    for (int i : {BorderLeftStyle, BorderRightStyle, BorderTopStyle, BorderBottomStyle}) MargArray[i] = 0;
+  }
   // The HTML background colour stands in for a CSS one; cells without a colour take it.
   TColor background = MargArray[BackgroundColor];
   if ((background == kColorNone || background == 0) && BkGnd) {
@@ -161,8 +188,9 @@ void TTableBlock::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWi
   TMarginArray m;
   int autoCount = 0;
   ConvertBoxArray(MargArrayO, 0, 0, EmSize, ExSize, m, autoCount);
-  const int padBorder =
-      orZero(m[PaddingLeft]) + orZero(m[PaddingRight]) + orZero(m[BorderLeftWidth]) + orZero(m[BorderRightWidth]);
+  const int padBorder = Table->CollapsedBorders ? 0
+                                                : orZero(m[PaddingLeft]) + orZero(m[PaddingRight]) +
+                                                      orZero(m[BorderLeftWidth]) + orZero(m[BorderRightWidth]);
   Table->SpecifiedWidth = WidthAttr > 0 && !AsPercent ? std::max(0, WidthAttr - padBorder) : 0;
   TBlock::MeasureWidths(Metrics, MinWidth, MaxWidth);
   if (Table->SpecifiedWidth > 0) MinWidth = MaxWidth = std::max(MinWidth, Table->SpecifiedWidth);

@@ -254,6 +254,15 @@ void placeRowCells(ThtmlTable& t, const std::vector<int>& lefts, size_t row, int
   const int64_t spacing = t.CellSpacing;
   const size_t n = lefts.size() - 1;
   const auto& cells = t.Rows[row]->Cells;
+  // Cells aligned on their baseline (pages of today) share the row's: the lowest of their first lines.
+  const auto baselineOf = [&](TCellObj& cell) {
+    return int64_t{extent(cell.Padding[0])} + extent(cell.BorderWidths[0]) +
+           content.firstBaseline(cell).value_or(cell.ContentHeight);
+  };
+  int64_t rowBaseline = 0;
+  for (size_t c = 0; c < cells.size() && c < n; ++c)
+    if (!cells[c]->isSpacer() && cells[c]->VAlign == kVAlignBaseline && !cells[c]->Cell->Items.empty())
+      rowBaseline = std::max(rowBaseline, baselineOf(*cells[c]));
   for (size_t c = 0; c < cells.size() && c < n; ++c) {
     TCellObj& cell = *cells[c];
     if (cell.isSpacer() || cell.Cell->Items.empty()) continue;
@@ -265,6 +274,7 @@ void placeRowCells(ThtmlTable& t, const std::vector<int>& lefts, size_t row, int
       case 2: cell.VerticalOffset = stored(room / 2); break;
       case 3:
       case 4: cell.VerticalOffset = stored(room); break;
+      case kVAlignBaseline: cell.VerticalOffset = stored(rowBaseline - baselineOf(cell)); break;
       default: break;
     }
     ITableCellContent::TBox box;

@@ -14,6 +14,29 @@ void heightAttr(const TAttribute& a, int& pixels, int& percent) {
 
 }  // namespace
 
+namespace {
+
+// The border sides of a box as its style gives them (top, right, bottom, left): a side without a style has
+// no width; a side without a colour takes the text's.
+void ownBorderSides(const TProperties& props, std::array<int, 4>& widths, std::array<int, 4>& styles,
+                    std::array<TColor, 4>& colors) {
+  TVMarginArray given;
+  getVMarginArray(props, given);
+  TMarginArray values;
+  int autoCount = 0;
+  ConvertBoxArray(given, 0, 0, props.EmSize, props.ExSize, values, autoCount);
+  const int* text = std::get_if<int>(&props.prop(Color));
+  for (int i = 0; i < 4; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    styles[k] = std::max(0, values[BorderTopStyle + i]);
+    widths[k] = styles[k] > 0 ? std::max(0, values[BorderTopWidth + i]) : 0;
+    const int* c = given.integer(BorderTopColor + i);
+    colors[k] = c && *c != kColorNone ? static_cast<TColor>(*c) : text ? static_cast<TColor>(*text) : 0;
+  }
+}
+
+}  // namespace
+
 // --- ThtmlTable ---
 
 ThtmlTable::ThtmlTable(TSectionList* Doc, const TAttributeList& Attributes, TProperties& Props) : TSectionBase(Doc) {
@@ -42,6 +65,22 @@ ThtmlTable::ThtmlTable(TSectionList* Doc, const TAttributeList& Attributes, TPro
   }
   if (const auto spacing = Props.borderSpacingPixels()) CellSpacing = std::min(*spacing, 40);
   if (Props.CollapsesBorders()) CellSpacing = -1;
+  if (Doc && Doc->Styles.standardsSpacing() && Props.CollapsesBorders()) {
+    CellSpacing = 0;
+    CollapsedBorders = true;
+    ownBorderSides(Props, TableBorderWidths, TableBorderStyles, TableBorderColors);
+    if (BorderWidth > 0)
+      for (size_t i = 0; i < 4; ++i)
+        if (TableBorderStyles[i] == 0) {
+          // BORDER draws an outset frame around the table.
+          TableBorderWidths[i] = BorderWidth;
+          TableBorderStyles[i] = 3;
+          TableBorderColors[i] = 0x808080;
+        }
+  }
+  if (Doc && Doc->Styles.standardsSpacing())
+    if (const std::string* layout = std::get_if<std::string>(&Props.prop(html::TableLayout)))
+      FixedLayout = lowerAscii(trimAscii(*layout)) == "fixed";
 }
 
 void ThtmlTable::AddColumnSpec(int Width, bool IsPercent, const std::string& AlignText, int VAlign) {
@@ -133,6 +172,8 @@ TCellObj::TCellObj(TSectionList* Document, TProperties& Props, const TAttributeL
     if (*va == TVerticalAlign::Top) VAlign = 1;
     else if (*va == TVerticalAlign::Middle) VAlign = 2;
     else if (*va == TVerticalAlign::Bottom) VAlign = 4;
+    else if (*va == TVerticalAlign::Baseline && Document && Document->Styles.standardsSpacing())
+      VAlign = kVAlignBaseline;
   }
   // The cell paints its own background: a translucent one drawn again behind its text would be darker there.
   if (colorAlpha(Props.FontBackground()) < 255) Props.setFontBackground(kColorNone);
@@ -186,6 +227,10 @@ TCellObj::TCellObj(TSectionList* Document, TProperties& Props, const TAttributeL
     if (WidthAttr > 0 && !AsPercent) WidthAttr = std::max(1, WidthAttr - extra(1, 3));
     if (SpecHt > 0) SpecHt = std::max(1, SpecHt - extra(0, 2));
   }
+  ownBorderSides(Props, OwnBorderWidths, OwnBorderStyles, OwnBorderColors);
+  if (Document && Document->Styles.standardsSpacing())
+    if (const std::string* empty = std::get_if<std::string>(&Props.prop(EmptyCells)))
+      HideWhenEmpty = lowerAscii(trimAscii(*empty)) == "hide";
   Props.PageBreaks(BreakBefore, BreakAfter, KeepIntact);
   Cell->Title = Props.PropTitle;
   if (const std::string* ta = std::get_if<std::string>(&Props.prop(html::TextAlign))) TextAlign = *ta;

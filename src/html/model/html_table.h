@@ -32,6 +32,9 @@ struct TSpacerSlot {
   int RowSpan = 1;
 };
 
+// VAlign of a cell on a page of today whose vertical-align is baseline: its first line on the row's baseline.
+inline constexpr int kVAlignBaseline = 5;
+
 // One cell (or, with column span 0, a spacer slot).
 class TCellObj {
  public:
@@ -47,7 +50,7 @@ class TCellObj {
   bool AsPercent = false;  // WidthAttr is per mille
   int SpecHt = 0, SpecHtPercent = 0;
   int MinContentWidth = 0;  // min-width in pixels: the column is at least this wide
-  int VAlign = 2;           // 1 top, 2 middle, 3 baseline, 4 bottom
+  int VAlign = 2;           // 1 top, 2 middle, 3 baseline, 4 bottom, kVAlignBaseline
   bool IsTH;
   std::unique_ptr<TCellObjCell> Cell;
   std::string BGImageUrl;
@@ -58,6 +61,17 @@ class TCellObj {
   TVMarginArray MargArrayO;
   bool BreakBefore = false, BreakAfter = false, KeepIntact = false;
   std::string TextAlign;  // the cell's text-align as the style and hints left it
+
+  // The cell's own border sides (top, right, bottom, left) whatever its border-style shorthand says: the
+  // collapsing border model resolves them against its neighbours'.
+  std::array<int, 4> OwnBorderWidths{}, OwnBorderStyles{};
+  std::array<TColor, 4> OwnBorderColors{};
+  // The collapsing border model of a page of today: the sides as resolved (left, top, right, bottom, the
+  // order borders are drawn in); the widths, halves of shared borders, are in BorderWidths.
+  bool Collapsed = false;
+  bool HideWhenEmpty = false;  // pages of today: empty-cells: hide (borders kept apart)
+  std::array<int, 4> CollapsedStyles{};
+  std::array<TColor, 4> CollapsedColors{};
 
   // Set when the grid is prepared: left padding + left border + right border + right padding, and
   // top padding + top border + bottom border + bottom padding.
@@ -116,6 +130,12 @@ class ThtmlTable : public TSectionBase {
   TColor BorderColorLight = kSystemColorFlag | 20, BorderColorDark = kSystemColorFlag | 16;
   bool Floating = false;
   bool HasBorder = false;
+  bool FixedLayout = false;  // pages of today: table-layout: fixed
+  // Pages of today, border-collapse: collapse: no spacing, the table's border sides (top, right, bottom,
+  // left) resolved with the cells' and drawn by them; the table block draws no border or padding of its own.
+  bool CollapsedBorders = false;
+  std::array<int, 4> TableBorderWidths{}, TableBorderStyles{};
+  std::array<TColor, 4> TableBorderColors{};
 
   // --- Layout (html_layout_table.h) ---
   // No percentage measurement made yet: no layout pass has this number.
@@ -125,8 +145,9 @@ class ThtmlTable : public TSectionBase {
   // One entry per column, in pixels, each including one cell spacing; Percentages in per mille of the
   // table's width, 0 for a column without one.
   std::vector<int> Widths, MaxWidths, MinWidths, Percentages;
-  std::vector<int> RowHeights;  // one per row, one cell spacing included; empty: to be computed again
-  int SpecifiedWidth = 0;       // content width the table block fixes; 0 when the table has no width
+  std::vector<int> FixedWidths;  // pages of today: a column's fixed width from its cells, 0 for none
+  std::vector<int> RowHeights;   // one per row, one cell spacing included; empty: to be computed again
+  int SpecifiedWidth = 0;        // content width the table block fixes; 0 when the table has no width
   bool GridPrepared = false;
   bool HasAbsoluteWidth = false;  // some cell has a width in pixels
   // The table block has a background colour and no background image: cells without a colour take it.

@@ -538,15 +538,26 @@ int THorzLine::Paint(TPaintContext& Context) {
 
 namespace {
 
+// Whether a cell holds nothing that shows: no items, or sections of blanks only.
+bool cellIsEmpty(const TCellBasic& cell) {
+  for (const auto& item : cell.Items) {
+    const auto* s = dynamic_cast<const TSection*>(item.get());
+    if (!s || !s->isBlank() || !s->Images.empty()) return false;
+  }
+  return true;
+}
+
 void paintCell(TPaintContext& context, const ThtmlTable& table, TCellObj& cell, int x, int rowTop) {
   const int spacing = table.CellSpacing;
   const TRect box{x, rowTop + spacing, x + cell.SpannedWidth - spacing, rowTop + cell.SpannedHeight};
   if (isEmpty(box) || !context.meetsVertically(box.Top, box.Bottom)) return;
   TSectionList& document = *cell.Cell->Document;
+  // empty-cells: hide draws neither border nor background around a cell without content.
+  if (cell.HideWhenEmpty && !cell.Collapsed && cellIsEmpty(*cell.Cell)) return;
   ICanvas& canvas = context.Canvas;
   const auto& bw = cell.BorderWidths;  // top, right, bottom, left
   const TRect padding = inset(box, bw[3], bw[0], bw[1], bw[2]);
-  const bool ownBorder = cell.BorderStyle != 0;
+  const bool ownBorder = cell.BorderStyle != 0 && !cell.Collapsed;
   // Background colour: the cell's, else the one the table hands down.
   TColor background = cell.Cell->BkGnd ? cell.Cell->BkColor : kColorNone;
   if (background == kColorNone && table.PropagateBackground) background = table.BkColor;
@@ -582,7 +593,9 @@ void paintCell(TPaintContext& context, const ThtmlTable& table, TCellObj& cell, 
   std::optional<TThemedCanvas> lines;
   if (context.Theme) lines.emplace(context.Canvas, *context.Theme, TColorRole::Line);
   ICanvas& frames = lines ? static_cast<ICanvas&>(*lines) : canvas;
-  if (ownBorder) {
+  if (cell.Collapsed) {
+    DrawBorder(frames, onCanvas, context.toCanvas(padding), kColorNone, cell.CollapsedStyles, cell.CollapsedColors);
+  } else if (ownBorder) {
     TMarginArray m;
     int autoCount = 0;
     ConvertBoxArray(cell.MargArrayO, 0, 0, 16, 8, m, autoCount);

@@ -33,6 +33,7 @@ class TTableBuilder {
   void endRow();
   void readCaption();
   void addColumns(Symb sy);
+  void cssColumnWidth(Symb sy, const TAttributeList& a, int& width, bool& percent);
   void startRowGroup(Symb sy);
 
   THtmlParser& P;
@@ -226,6 +227,11 @@ void TTableBuilder::readCaption() {
   if (const TAttribute* al = a.find(AlignSy)) captionBelow_ = lowerAscii(trimAscii(al->Name)) == "bottom";
   const size_t level = P.Stack.count();
   P.push("caption", &a);
+  if (P.Doc.Styles.standardsSpacing())
+    if (const std::string* side = std::get_if<std::string>(&P.Top().prop(CaptionSide))) {
+      const std::string v = lowerAscii(trimAscii(*side));
+      if (v == "top" || v == "bottom") captionBelow_ = v == "bottom";
+    }
   if (!caption_) {
     caption_ = std::make_unique<TBlock>(outerCell_, P.Top(), &a, false);
     ++P.BlockCount;
@@ -270,11 +276,32 @@ void TTableBuilder::addColumns(Symb sy) {
       };
       if (inColGroup_) read(colGroupDefaults_);
       read(a);
+      if (P.Doc.Styles.standardsSpacing()) cssColumnWidth(sy, a, width, percent);
       if (const TAttribute* s = a.find(SpanSy)) span = std::max(1, s->Value);
       for (int k = 0; k < std::min(span, 100); ++k) table_->AddColumnSpec(width, percent, align, valign);
     }
   }
   P.Next();
+}
+
+void TTableBuilder::cssColumnWidth(Symb sy, const TAttributeList& a, int& width, bool& percent) {
+  // On pages of today a COL's CSS width counts as its WIDTH does.
+  const size_t level = P.Stack.count();
+  if (!P.push(tagLower(sy), &a)) return;
+  if (const std::string* w = std::get_if<std::string>(&P.Top().prop(html::Width))) {
+    const std::string t(trimAscii(*w));
+    const TProperties& p = P.Top();
+    if (!t.empty() && t.back() == '%') {
+      if (const int v = ToPixels(t, false, 100, 0, p.EmSize, p.ExSize, p.PixelsPerInch); v >= 1 && v <= 100) {
+        width = v * 10;
+        percent = true;
+      }
+    } else if (const int v = ToPixels(t, false, 0, 0, p.EmSize, p.ExSize, p.PixelsPerInch); v > 0) {
+      width = v;
+      percent = false;
+    }
+  }
+  P.popTo(level);
 }
 
 void TTableBuilder::startRowGroup(Symb sy) {

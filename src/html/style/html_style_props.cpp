@@ -35,7 +35,8 @@ constexpr std::string_view kNames[PropCount] = {
     "column-gap", "justify-items", "align-items", "justify-self", "align-self", "justify-content",
     "align-content", "order", "flex-wrap", "flex-grow", "flex-shrink", "flex-basis",
     "background-size", "background-clip", "background-origin", "border-top-left-radius", "border-top-right-radius",
-    "border-bottom-right-radius", "border-bottom-left-radius", "box-shadow", "opacity"};
+    "border-bottom-right-radius", "border-bottom-left-radius", "box-shadow", "opacity",
+    "table-layout", "empty-cells", "caption-side"};
 
 bool isBox(int i) { return i >= kFirstBoxProp && i <= kLastBoxProp; }
 
@@ -78,7 +79,7 @@ bool propertyInherits(int i) {
     case ColumnGap:
     case BackgroundSize: case BackgroundClip:
     case BackgroundOrigin: case BorderTopLeftRadius: case BorderTopRightRadius: case BorderBottomRightRadius:
-    case BorderBottomLeftRadius: case BoxShadow: case Opacity:
+    case BorderBottomLeftRadius: case BoxShadow: case Opacity: case TableLayout:
       return false;
     default:
       if (i >= GridTemplateColumns && i <= Order) return false;  // none of grid's properties inherits

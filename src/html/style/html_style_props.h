@@ -48,10 +48,12 @@ enum PropIndices : int {
   // What boxes paint (style/css_box_paint.*).
   BackgroundSize, BackgroundClip, BackgroundOrigin, BorderTopLeftRadius, BorderTopRightRadius,
   BorderBottomRightRadius, BorderBottomLeftRadius, BoxShadow, Opacity,
+  // Tables (layout/html_layout_table*).
+  TableLayout, EmptyCells, CaptionSide,
   PropCount
 };
 // clang-format on
-static_assert(PropCount == 104);
+static_assert(PropCount == 107);
 
 // One bit per property: more properties than one 64-bit word holds.
 class TPropBits {
