@@ -46,7 +46,9 @@ void TInlineBlockObj::sizeFor(ITextMetrics& metrics, int availableWidth, int ava
   int content = 0;
   if (width != kAutoLength && width > 0 && !(percent && measuring)) {
     // As the block resolves it: content wider than the width widens it, unless the overflow is clipped.
-    content = Block->HideOverflow && width > 20 ? width : std::max(width, mn);
+    // (on pages of today however narrow the width).
+    const bool clips = Block->HideOverflow && (width > 20 || Document->Styles.standardsSpacing());
+    content = clips ? width : std::max(width, mn);
     if (percent) resolvedWidth_ = width;
   } else {
     content = measuring ? mx : std::min(std::max(mn, availableWidth - extras), mx);

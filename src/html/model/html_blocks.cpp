@@ -95,9 +95,12 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
   Visible = Props.isVisible();
   Limits = sizeLimitsOf(Props);
   Props.PageBreaks(BreakBefore, BreakAfter, KeepIntact);
-  HideOverflow = Props.ClipsOverflow();
+  const bool today = Document->Styles.standardsSpacing();
+  HideOverflow = Props.ClipsOverflow(today);
   DisplayNone = Props.NotDisplayed();
-  AvoidsFloats = Props.DisplaysAsTable();
+  AvoidsFloats = Props.DisplaysAsTable() || (today && HideOverflow);
+  // On pages of today a box that clips, a flow root and a float each hold their own floats.
+  OwnFloats = today && (AvoidsFloats || FloatLR == TSide::Left || FloatLR == TSide::Right);
   TagClass = Props.PropTag + "." + Props.PropClass;
   HintTitle = Props.PropTitle;
   BgImageUrl = Props.BackgroundImageUrl();

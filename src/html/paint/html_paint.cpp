@@ -379,8 +379,10 @@ int TBlock::Paint(TPaintContext& Context) {
   }
   const bool clip = HideOverflow;
   if (clip) {
-    const int pl = orZero(MargArray[PaddingLeft]), pt = orZero(MargArray[PaddingTop]);
-    const int pr = orZero(MargArray[PaddingRight]), pb = orZero(MargArray[PaddingBottom]);
+    // Pages of today clip at the padding box, as browsers do; older ones at the content box.
+    const bool today = Document->Styles.standardsSpacing();
+    const int pl = today ? 0 : orZero(MargArray[PaddingLeft]), pt = today ? 0 : orZero(MargArray[PaddingTop]);
+    const int pr = today ? 0 : orZero(MargArray[PaddingRight]), pb = today ? 0 : orZero(MargArray[PaddingBottom]);
     TRect content = Context.toCanvas(inset(padding, pl, pt, pr, pb));
     content.Top = std::max(content.Top, -32000);
     content.Bottom = std::min(content.Bottom, 32000);
@@ -396,6 +398,17 @@ int TBlock::Paint(TPaintContext& Context) {
   PaintBorder(Context, Context.toCanvas(border), Context.toCanvas(padding));
   if (unclip) canvas.popClip();
   return bottom;
+}
+
+int TBodyBlock::Paint(TPaintContext& Context) {
+  if (Root && Document->Styles.standardsSpacing() &&
+      Context.meetsVertically(Root->BorderBox.Top, Root->BorderBox.Bottom)) {
+    const TMarginArray& m = Root->MargArray;
+    const TRect padding = inset(Root->BorderBox, orZero(m[BorderLeftWidth]), orZero(m[BorderTopWidth]),
+                                orZero(m[BorderRightWidth]), orZero(m[BorderBottomWidth]));
+    Root->PaintBorder(Context, Context.toCanvas(Root->BorderBox), Context.toCanvas(padding));
+  }
+  return TBlock::Paint(Context);
 }
 
 void TBlock::PaintBorder(TPaintContext& Context, const TRect& BorderRect, const TRect& PaddingRect) {

@@ -28,7 +28,8 @@ constexpr std::string_view kNames[PropCount] = {
     "list-style-image", "float", "clear", "text-indent", "page-break-before", "page-break-after",
     "page-break-inside", "text-transform", "word-wrap", "font-variant", "border-collapse", "overflow",
     "display", "white-space", "min-width", "max-width", "min-height", "max-height", "border-spacing",
-    "flex-direction", "box-sizing", "content", "quotes", "counter-reset", "counter-increment"};
+    "flex-direction", "box-sizing", "content", "quotes", "counter-reset", "counter-increment",
+    "overflow-x", "overflow-y"};
 
 bool isBox(int i) { return i >= kFirstBoxProp && i <= kLastBoxProp; }
 
@@ -64,7 +65,7 @@ bool propertyInherits(int i) {
     case BackgroundRepeat: case BackgroundAttachment: case Position: case Float: case Clear:
     case PageBreakBefore: case PageBreakAfter: case PageBreakInside: case BorderCollapse: case Overflow:
     case Display: case MinWidth: case MaxWidth: case MinHeight: case MaxHeight: case FlexDirection: case BoxSizing:
-    case Content: case CounterReset: case CounterIncrement:
+    case Content: case CounterReset: case CounterIncrement: case OverflowX: case OverflowY:
       return false;
     default:
       return !isBox(i);
@@ -510,9 +511,16 @@ TWhiteSpace TProperties::whiteSpace() const {
   return TWhiteSpace::Normal;
 }
 
-bool TProperties::ClipsOverflow() const {
-  const std::string* s = stringOf(prop(Overflow));
-  return s && lowerTrim(*s) == "hidden";
+bool TProperties::ClipsOverflow(bool Today) const {
+  const auto clips = [&](int index, bool today) {
+    const std::string* s = stringOf(prop(index));
+    if (!s) return false;
+    const std::string value = lowerTrim(*s);
+    return value == "hidden" || (today && (value == "auto" || value == "scroll" || value == "clip"));
+  };
+  // Either axis that does not show its overflow makes the other clip too (visible there becomes auto); the
+  // box clips both ways.
+  return clips(Overflow, Today) || (Today && (clips(OverflowX, true) || clips(OverflowY, true)));
 }
 
 bool TProperties::CollapsesBorders() const {

@@ -38,11 +38,11 @@ enum PropIndices : int {
   ZIndex, ListStyleType, ListStyleImage, Float, Clear, TextIndent, PageBreakBefore, PageBreakAfter,
   PageBreakInside, TextTransform, WordWrap, FontVariant, BorderCollapse, Overflow, Display, WhiteSpace,
   MinWidth, MaxWidth, MinHeight, MaxHeight, BorderSpacing, FlexDirection, BoxSizing, Content, Quotes,
-  CounterReset, CounterIncrement,
+  CounterReset, CounterIncrement, OverflowX, OverflowY,
   PropCount
 };
 // clang-format on
-static_assert(PropCount == 72);
+static_assert(PropCount == 74);
 
 // One bit per property: more properties than one 64-bit word holds.
 class TPropBits {
@@ -197,7 +197,9 @@ class TProperties {
   bool DisplaysAsFlexRow() const;  // display: (inline-)flex, its items in a row (any flex-direction but a column)
   bool isVisible() const;          // visibility other than hidden
   TWhiteSpace whiteSpace() const;
-  bool ClipsOverflow() const;  // overflow: hidden
+  // overflow: hidden; with Today (pages of today) also auto, scroll and clip, whose boxes clip their content
+  // just the same (scrolling one is the viewer's).
+  bool ClipsOverflow(bool Today = false) const;
   bool CollapsesBorders() const;
   // border-spacing in pixels (its horizontal length), when a length is given.
   std::optional<int> borderSpacingPixels() const;
