@@ -8,8 +8,8 @@ reference's. Two pictures are compared by their PNG bytes: the same pixels at th
 file, as our writer adds no time or name to it.
 
 With --layout-apart, a test whose source, references or their local style sheets use a layout model that
-the engine does not lay out as browsers do yet (absolute, fixed and relative positioning, floats, tables and
-the table displays, inline blocks, flexible boxes, grids, clipping overflow, negative margins) is counted in
+the engine does not lay out as browsers do yet (absolute, fixed and relative positioning, tables and the table
+displays, inline blocks, flexible boxes, grids) is counted in
 a second column per chapter, and --failures names the layout feature beside each such test.
 
 Tests whose flags need what a screen page has not (paged, interact, animated, dom, userstyle, speech,
@@ -89,12 +89,9 @@ def read_test(path):
 
 LAYOUT_FEATURES = [
     ("positioning", re.compile(r"position\s*:\s*(absolute|fixed|relative)", re.I)),
-    ("float", re.compile(r"float\s*:\s*(left|right)", re.I)),
     ("table", re.compile(r"<table\b|display\s*:\s*(inline-)?table", re.I)),
     ("inline-block", re.compile(r"display\s*:\s*inline-block", re.I)),
-    ("flex-grid", re.compile(r"display\s*:\s*(inline-)?(flex|grid)|display\s*:\s*flow-root", re.I)),
-    ("overflow", re.compile(r"overflow(-[xy])?\s*:\s*(hidden|scroll|auto)", re.I)),
-    ("negative-margin", re.compile(r"margin(-[a-z]+)?\s*:[^;}\"]*(?<![\w.])-\d", re.I)),
+    ("flex-grid", re.compile(r"display\s*:\s*(inline-)?(flex|grid)", re.I)),
 ]
 SHEET_RE = re.compile(r"""<link\b[^>]*rel\s*=\s*["']?stylesheet[^>]*>|@import\s+(?:url\()?["']?([^"')\s;]+)""", re.I)
 

@@ -139,6 +139,17 @@ TEST(HtmlLayoutBox, OverflowClipsAtThePaddingBoxWithTheHeightsGiven) {
     EXPECT_EQ(box(TLaidOut(kToday + c.body, 400).block("div")), c.today) << c.label;
     EXPECT_EQ(box(TLaidOut(c.body, 400).block("div")), c.old) << c.label << " (no declaration)";
   }
+  // Text that overflows a box shows without the box's background (without the declaration the text's runs
+  // carry the background too).
+  const std::string spilled = "<div style=\"height:0;background:red\">Filler</div>";
+  const auto reddened = [](TLaidOut& laid) {
+    const std::vector<std::string> lines = painted(laid, 400, 300);
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& l) { return l.find("#ff0000") != std::string::npos; });
+  };
+  TLaidOut spilledToday(kToday + spilled, 400), spilledOld(spilled, 400);
+  EXPECT_FALSE(reddened(spilledToday));
+  EXPECT_TRUE(reddened(spilledOld));
   // The clip is the padding box on pages of today, the content box on others.
   const std::string padded = "<div style=\"overflow:hidden;width:100px;height:20px;padding:4px\">a</div>";
   TLaidOut paddedToday(kToday + padded, 400), paddedOld(padded, 400);

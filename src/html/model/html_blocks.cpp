@@ -71,8 +71,10 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
   MyCell = std::make_unique<TBlockCell>(Document, this);
   MyCell->OwnersTag = Props.PropTag;
   getVMarginArray(Props, MargArrayO);
-  // The box paints its own background: a translucent one drawn again behind its text would be darker there.
-  if (colorAlpha(Props.FontBackground()) < 255) Props.setFontBackground(kColorNone);
+  // The box paints its own background: a translucent one drawn again behind its text would be darker there,
+  // and on pages of today text that overflows the box shows without it.
+  const bool today = Document->Styles.standardsSpacing();
+  if (today || colorAlpha(Props.FontBackground()) < 255) Props.setFontBackground(kColorNone);
   Props.MakeFont();  // realises em and ex sizes
   EmSize = Props.EmSize;
   ExSize = Props.ExSize;
@@ -95,7 +97,6 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
   Visible = Props.isVisible();
   Limits = sizeLimitsOf(Props);
   Props.PageBreaks(BreakBefore, BreakAfter, KeepIntact);
-  const bool today = Document->Styles.standardsSpacing();
   HideOverflow = Props.ClipsOverflow(today);
   DisplayNone = Props.NotDisplayed();
   AvoidsFloats = Props.DisplaysAsTable() || (today && HideOverflow);
