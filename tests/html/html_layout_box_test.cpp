@@ -129,6 +129,8 @@ TEST(HtmlLayoutBox, OverflowClipsAtThePaddingBoxWithTheHeightsGiven) {
        "10,5 64x16"},
       {"auto, scroll and clip clip too", "<div style=\"width:10px;overflow:auto\">longword</div>", "10,5 10x16",
        "10,5 64x16"},
+      {"overflow-x clips both ways", "<div style=\"width:10px;overflow-x:auto\">longword</div>", "10,5 10x16",
+       "10,5 64x16"},
       {"a height given is the box's", "<div style=\"height:8px\">a</div><p>b</p>", "10,5 380x8", "10,5 380x16"},
       {"max-height holds the box even when it does not clip", "<div style=\"max-height:10px\">a<br>b</div>",
        "10,5 380x10", "10,5 380x32"},
@@ -138,6 +140,14 @@ TEST(HtmlLayoutBox, OverflowClipsAtThePaddingBoxWithTheHeightsGiven) {
   for (const Case& c : cases) {
     EXPECT_EQ(box(TLaidOut(kToday + c.body, 400).block("div")), c.today) << c.label;
     EXPECT_EQ(box(TLaidOut(c.body, 400).block("div")), c.old) << c.label << " (no declaration)";
+  }
+  // So does an inline block that clips.
+  const std::string inline10 =
+      "<p>a <span style=\"display:inline-block;width:10px;overflow:hidden\">longword</span></p>";
+  for (const bool isToday : {true, false}) {
+    const TLaidOut laid((isToday ? kToday : "") + inline10, 400);
+    ASSERT_EQ(laid.images().size(), 1u);
+    EXPECT_EQ(laid.images()[0]->ImageWidth, isToday ? 10 : 64);
   }
   // Text that overflows a box shows without the box's background (without the declaration the text's runs
   // carry the background too).
