@@ -141,6 +141,12 @@ TEST(HtmlLayoutBox, OverflowClipsAtThePaddingBoxWithTheHeightsGiven) {
     EXPECT_EQ(box(TLaidOut(kToday + c.body, 400).block("div")), c.today) << c.label;
     EXPECT_EQ(box(TLaidOut(c.body, 400).block("div")), c.old) << c.label << " (no declaration)";
   }
+  // A table and its caption keep their whole height, whatever height the table's style gives.
+  const TLaidOut table(kToday +
+                           "<table style=\"height:10px\"><caption>c</caption><tr><td>a<br>b</td></tr></table>"
+                           "<p style=\"margin:0\">after</p>",
+                       400);
+  EXPECT_GE(table.line("after").Y, table.line("b").Y + 16);
   // So does an inline block that clips.
   const std::string inline10 =
       "<p>a <span style=\"display:inline-block;width:10px;overflow:hidden\">longword</span></p>";

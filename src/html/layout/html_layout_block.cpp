@@ -23,8 +23,10 @@ bool isToday(const TBlock& b) { return b.Document->Styles.standardsSpacing(); }
 
 bool floats(const TBlock& b) { return b.FloatLR == TSide::Left || b.FloatLR == TSide::Right; }
 
-// A height given as a length (not auto, not a percentage, which stays the least height it always was).
+// A height given as a length (not auto, not a percentage, which stays the least height it always was). The
+// blocks around a table hold it whole, whatever height its style gives.
 bool exactHeight(const TBlock& b) {
+  if (b.MarginRole == TBlock::TMarginRole::Table) return false;
   if (const int* n = b.MargArrayO.integer(html::Height)) return *n >= 0;
   const std::string* text = b.MargArrayO.Text(html::Height);
   if (!text) return false;
@@ -466,7 +468,8 @@ TLayoutResult TBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) 
   if (Limits) {
     // Like height, max-height cuts the content only where the overflow is hidden (on pages of today the box
     // keeps to it anyway, its content overflowing); min-height wins over it.
-    if (const auto most = Limits->pixels(html::MaxHeight, Room.AvailableHeight); most && (HideOverflow || today))
+    if (const auto most = Limits->pixels(html::MaxHeight, Room.AvailableHeight);
+        most && (HideOverflow || (today && MarginRole != TMarginRole::Table)))
       ContentBot = std::min(ContentBot, ContentTop + std::max(0, *most));
     if (const auto least = Limits->pixels(html::MinHeight, Room.AvailableHeight))
       ContentBot = std::max(ContentBot, ContentTop + *least);
