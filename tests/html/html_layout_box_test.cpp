@@ -141,6 +141,9 @@ TEST(HtmlLayoutBox, OverflowClipsAtThePaddingBoxWithTheHeightsGiven) {
     EXPECT_EQ(box(TLaidOut(kToday + c.body, 400).block("div")), c.today) << c.label;
     EXPECT_EQ(box(TLaidOut(c.body, 400).block("div")), c.old) << c.label << " (no declaration)";
   }
+  // The body's overflow is the view's: the body clips nothing.
+  TLaidOut view(kToday + page("body { overflow: hidden; height: 10px }", "a<br>b"), 400);
+  for (const std::string& line : painted(view, 400, 300)) EXPECT_FALSE(line.starts_with("pushClip")) << line;
   // A table and its caption keep their whole height, whatever height the table's style gives.
   const TLaidOut table(kToday +
                            "<table style=\"height:10px\"><caption>c</caption><tr><td>a<br>b</td></tr></table>"

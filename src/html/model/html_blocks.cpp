@@ -346,6 +346,8 @@ TBodyBlock::TBodyBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttrib
     : TBlock(AOwnerCell, Props, Attributes, false) {
   MarginRole = TMarginRole::Body;
   MyCell->OwnersTag = "body";
+  // On pages of today the body's overflow is the view's, which scrolls: the body clips nothing.
+  if (Document->Styles.standardsSpacing()) HideOverflow = false;
   Positioning = TPositionKind::Static;
   FloatLR = TSide::None;
 }
