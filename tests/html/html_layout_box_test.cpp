@@ -150,13 +150,16 @@ TEST(HtmlLayoutBox, OverflowClipsAtThePaddingBoxWithTheHeightsGiven) {
                            "<p style=\"margin:0\">after</p>",
                        400);
   EXPECT_GE(table.line("after").Y, table.line("b").Y + 16);
-  // So does an inline block that clips.
-  const std::string inline10 =
-      "<p>a <span style=\"display:inline-block;width:10px;overflow:hidden\">longword</span></p>";
-  for (const bool isToday : {true, false}) {
-    const TLaidOut laid((isToday ? kToday : "") + inline10, 400);
-    ASSERT_EQ(laid.images().size(), 1u);
-    EXPECT_EQ(laid.images()[0]->ImageWidth, isToday ? 10 : 64);
+  // An inline block keeps the narrow width given, clipping or not; without the declaration its content widens
+  // it.
+  for (const std::string overflow : {"hidden", "visible"}) {
+    const std::string inline10 =
+        "<p>a <span style=\"display:inline-block;width:10px;overflow:" + overflow + "\">longword</span></p>";
+    for (const bool isToday : {true, false}) {
+      const TLaidOut laid((isToday ? kToday : "") + inline10, 400);
+      ASSERT_EQ(laid.images().size(), 1u);
+      EXPECT_EQ(laid.images()[0]->ImageWidth, isToday ? 10 : 64) << overflow;
+    }
   }
   // Text that overflows a box shows without the box's background (without the declaration the text's runs
   // carry the background too).
