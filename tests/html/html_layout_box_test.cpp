@@ -279,6 +279,25 @@ TEST(HtmlLayoutBox, FloatsGoWhereTheyFit) {
   EXPECT_EQ(pulled.line("a").X, 70);
 }
 
+TEST(HtmlLayoutBox, ABoxsBorderGoesUnderItsContent) {
+  // A child pulled over its parent's border by a negative margin covers it.
+  const std::string pulled =
+      "<div style=\"border-left:2px solid red\"><div style=\"margin-left:-2px;"
+      "border-left:2px solid #000080;height:10px\"></div></div>";
+  for (const bool isToday : {true, false}) {
+    TLaidOut laid((isToday ? kToday : "") + pulled, 400);
+    const std::vector<std::string> lines = painted(laid, 400, 300);
+    const auto first = [&](const std::string& colour) {
+      return std::find_if(lines.begin(), lines.end(),
+                          [&](const std::string& l) { return l.find(colour) != std::string::npos; }) -
+             lines.begin();
+    };
+    ASSERT_LT(first("#ff0000"), static_cast<std::ptrdiff_t>(lines.size()));
+    ASSERT_LT(first("#000080"), static_cast<std::ptrdiff_t>(lines.size()));
+    EXPECT_EQ(first("#ff0000") < first("#000080"), isToday) << (isToday ? "" : "no declaration");
+  }
+}
+
 TEST(HtmlLayoutBox, ClearancePutsTheBorderEdgeBelowTheFloats) {
   struct Case {
     const char* label;

@@ -377,10 +377,13 @@ int TBlock::Paint(TPaintContext& Context) {
             Context.Theme ? nullptr : backgroundBitmap(*Document, BgPicture, BgImageUrl, mask))
       drawBackgroundTiles(canvas, Context.toCanvas(padding), Context.toCanvas(visible), *picture, mask, BgPosH, BgPosV);
   }
+  // On pages of today the border goes under the content, as browsers paint it (a child pulled over it by a
+  // negative margin covers it); older pages draw it last.
+  const bool today = Document->Styles.standardsSpacing();
+  if (today) PaintBorder(Context, Context.toCanvas(border), Context.toCanvas(padding));
   const bool clip = HideOverflow;
   if (clip) {
     // Pages of today clip at the padding box, as browsers do; older ones at the content box.
-    const bool today = Document->Styles.standardsSpacing();
     const int pl = today ? 0 : orZero(MargArray[PaddingLeft]), pt = today ? 0 : orZero(MargArray[PaddingTop]);
     const int pr = today ? 0 : orZero(MargArray[PaddingRight]), pb = today ? 0 : orZero(MargArray[PaddingBottom]);
     TRect content = Context.toCanvas(inset(padding, pl, pt, pr, pb));
@@ -395,7 +398,7 @@ int TBlock::Paint(TPaintContext& Context) {
       if (item->ZIndex != 0 || !outOfSight(Context, *item)) item->Paint(Context);
   }
   if (clip) canvas.popClip();
-  PaintBorder(Context, Context.toCanvas(border), Context.toCanvas(padding));
+  if (!today) PaintBorder(Context, Context.toCanvas(border), Context.toCanvas(padding));
   if (unclip) canvas.popClip();
   return bottom;
 }
