@@ -20,6 +20,22 @@ namespace {
 // A margin given as "auto" in the converted box values.
 bool isAuto(int v) { return v == kAutoLength; }
 
+// Whether the block is on a page of today, laid out as browsers lay blocks out.
+bool isToday(const TBlock& b) { return b.Document->Styles.standardsSpacing(); }
+
+bool floats(const TBlock& b) { return b.FloatLR == TSide::Left || b.FloatLR == TSide::Right; }
+
+// A height given as a length (not auto, not a percentage, which stays the least height it always was). The
+// blocks around a table hold it whole, whatever height its style gives.
+bool exactHeight(const TBlock& b) {
+  if (b.MarginRole == TBlock::TMarginRole::Table) return false;
+  if (const int* n = b.MargArrayO.integer(html::Height)) return *n >= 0;
+  const std::string* text = b.MargArrayO.Text(html::Height);
+  if (!text) return false;
+  const std::string value = lowerAscii(trimAscii(*text));
+  return !value.empty() && value != "auto" && value.find('%') == std::string::npos;
+}
+
 int horizontalExtras(const TMarginArray& m) {
   return orZero(m[PaddingLeft]) + orZero(m[PaddingRight]) + orZero(m[BorderLeftWidth]) + orZero(m[BorderRightWidth]);
 }
@@ -53,7 +69,10 @@ int resolveBoxValues(TBlock& b, const TLayoutRoom& room, int y) {
     int l = 0, r = 0;
     room.IMgr.ClearBottoms(l, r);
     const int bottom = b.ClearAttr == TSide::Left ? l : b.ClearAttr == TSide::Right ? r : std::max(l, r);
-    b.ClearAddon = std::max(0, bottom - y - 1);
+    // On pages of today clearance puts the top border edge of a box in the flow at the floats' bottom, or
+    // leaves it where its margin put it if that is lower already; a float's top margin edge goes there.
+    const int margin = isToday(b) && b.FloatLR == TSide::None ? b.TopMargin : 0;
+    if (bottom > 0) b.ClearAddon = std::max(0, bottom - 1 - y - margin);
   }
   int autoCount = 0;
   TMarginArray& m = b.MargArray;
@@ -72,18 +91,40 @@ int resolveBoxValues(TBlock& b, const TLayoutRoom& room, int y) {
   return autoCount;
 }
 
+// On pages of today, the height of a box's margin box when a height is given as a length (the band it needs
+// beside floats); 0 when it waits for the content.
+int knownOuterHeight(const TBlock& b) {
+  if (!isToday(b) || !exactHeight(b)) return 0;
+  const TMarginArray& m = b.MargArray;
+  return std::max(0, m[html::Height]) + orZero(m[PaddingTop]) + orZero(m[PaddingBottom]) + orZero(m[BorderTopWidth]) +
+         orZero(m[BorderBottomWidth]) + std::max(0, b.TopMargin) + std::max(0, b.BottomMargin);
+}
+
 // X of the content relative to the block's X: a float goes beside the floats already at YClear on its side.
 int contentIndent(const TBlock& b, const TLayoutRoom& room, const TBoxSides& s, int x, int yClear) {
-  if (b.FloatLR == TSide::Left) return std::max(x, room.IMgr.LeftEdge(yClear)) + s.Ml + s.Pl + s.Bl - x;
+  const int bottom = yClear + knownOuterHeight(b);
+  if (b.FloatLR == TSide::Left) return std::max(x, room.IMgr.LeftEdgeOver(yClear, bottom)) + s.Ml + s.Pl + s.Bl - x;
   if (b.FloatLR == TSide::Right)
-    return std::min(x + room.Width, room.IMgr.RightEdge(yClear)) - s.Mr - s.Pr - s.Br - b.NewWidth - x;
+    return std::min(x + room.Width, room.IMgr.RightEdgeOver(yClear, bottom)) - s.Mr - s.Pr - s.Br - b.NewWidth - x;
   return s.Ml + s.Pl + s.Bl;
 }
 
 // The room the block takes in the flow and the height it draws: floats are recorded beside the flow and
 // positioned blocks take none.
 void takeFlowRoom(TBlock& b, const TLayoutRoom& room, const TBoxSides& s, int contentX, int y) {
-  if (b.FloatLR == TSide::Left || b.FloatLR == TSide::Right) {
+  if (floats(b) && isToday(b)) {
+    // The float's margin box, from its top margin edge (below any float it had to pass) to its bottom one.
+    const int top = y + b.ClearAddon;
+    const int outer = std::max(0, b.BorderBox.Bottom + b.BottomMargin - top);
+    if (b.FloatLR == TSide::Left) {
+      room.IMgr.AddFloatRecord(top, contentX + b.NewWidth + s.Pr + s.Br + s.Mr, IndentManager::TSide::Left, outer);
+    } else {
+      room.IMgr.AddFloatRecord(top, b.NewWidth + s.Ml + s.Mr + s.Pl + s.Pr + s.Bl + s.Br, IndentManager::TSide::Right,
+                               outer);
+    }
+    b.DrawHeight = b.DrawBot - y;
+    b.SectionHeight = 0;
+  } else if (b.FloatLR == TSide::Left || b.FloatLR == TSide::Right) {
     const int fullHeight = b.DrawBot - y;
     if (b.FloatLR == TSide::Left) {
       room.IMgr.AddFloatRecord(y, contentX + b.NewWidth + s.Pr + s.Br + s.Mr, IndentManager::TSide::Left, fullHeight);
@@ -178,11 +219,21 @@ TLayoutResult TCellBasic::DoLayout(TLayoutPass& Pass, const TLayoutRoom& Room, i
 
 void TCellBasic::MinMaxWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) {
   MinWidth = MaxWidth = 0;
+  // On pages of today what follows floats stands beside them at its widest: their widths add to its own.
+  const bool today = Document && Document->Styles.standardsSpacing();
+  int beside = 0;
   for (const auto& item : Items) {
     int mn = 0, mx = 0;
     item->MeasureWidths(Metrics, mn, mx);
     MinWidth = std::max(MinWidth, mn);
-    MaxWidth = std::max(MaxWidth, mx);
+    const TBlock* b = today ? item->asBlock() : nullptr;
+    if (b && floats(*b) && b->Positioning != TPositionKind::Absolute) {
+      beside = std::min(beside + std::max(0, mx), kMaxLengthPixels);
+      MaxWidth = std::max(MaxWidth, beside);
+      continue;
+    }
+    if (b && b->ClearAttr != TSide::None) beside = 0;
+    MaxWidth = std::max(MaxWidth, mx + (b && b->Positioning == TPositionKind::Absolute ? 0 : beside));
   }
 }
 
@@ -222,7 +273,8 @@ int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCoun
     int w = AvailableWidth - h - orZero(ml) - orZero(mr);
     if (Positioning == TPositionKind::Absolute) w -= orZero(LeftP);
     if (InFlexRow) return std::max({0, mn, std::min(mx, FlexRoom - h - orZero(ml) - orZero(mr))});
-    if (FloatLR != TSide::None) return std::max(0, std::min(mx, w));
+    // A float shrinks to fit: its widest content within the room, never below its narrowest on pages of today.
+    if (FloatLR != TSide::None) return std::max({0, std::min(mx, w), isToday(*this) ? mn : 0});
     // A block in the flow is as wide as its room: a word or picture too wide for it overflows, and the
     // text beside it keeps to the room.
     if (Positioning != TPositionKind::Absolute) return std::max(0, w);
@@ -236,8 +288,11 @@ int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCoun
       width = limited;
     }
   }
-  const bool keep = HideOverflow && !isAuto(width) && width > 20;
-  if (!keep) HideOverflow = false;
+  // On pages of today a width given is the box's whatever its content, which overflows it. Elsewhere only a
+  // box that clips keeps it, when it is over 20 pixels (a narrower one is no clipping box at all).
+  const bool today = isToday(*this);
+  const bool keep = (HideOverflow || today) && !isAuto(width) && (today || width > 20);
+  if (!keep && !today) HideOverflow = false;
   int result;
   if (AutoCount == 0) {
     result = keep ? width : std::max(mn, width);
@@ -301,7 +356,8 @@ void TBlock::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) 
   const int width = m[html::Width];
   const bool percent = MargArrayO.Text(html::Width) && MargArrayO.Text(html::Width)->find('%') != std::string::npos;
   if (!isAuto(width) && width > 0 && !percent) {
-    MinWidth = std::max(mn, Limits ? Limits->clamp(html::Width, width, -1) : width) + extras;
+    const int given = Limits ? Limits->clamp(html::Width, width, -1) : width;
+    MinWidth = (isToday(*this) ? given : std::max(mn, given)) + extras;
     MaxWidth = MinWidth;
   } else {
     MinWidth = mn + extras;
@@ -377,10 +433,11 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
     // Beside the floats when it fits there (narrowed to their room), else below them; its lengths keep
     // taking their percentages of the whole room.
     const int top = y + ClearAddon + std::max(0, TopMargin);
-    const int at = Room.IMgr.FitBesideFloats(top, Room.X, Room.Width, needed);
+    const int band = std::max(0, knownOuterHeight(*this) - std::max(0, TopMargin));
+    const int at = Room.IMgr.FitBesideFloats(top, Room.X, Room.Width, needed, band);
     ClearAddon += at - top;
-    x = std::max(Room.X, Room.IMgr.LeftEdge(at));
-    roomWidth = std::max(0, std::min(Room.X + Room.Width, Room.IMgr.RightEdge(at)) - x);
+    x = std::max(Room.X, Room.IMgr.LeftEdgeOver(at, at + band));
+    roomWidth = std::max(0, std::min(Room.X + Room.Width, Room.IMgr.RightEdgeOver(at, at + band)) - x);
   }
   if (Placed) {
     NewWidth = Placed->Width;
@@ -396,14 +453,21 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
     MargArray[MarginRight] = FlexPlaced->MarginRight;
   }
   const TBoxSides b = boxSides(MargArray);
+  const bool today = isToday(*this);
   if (!Placed && !FlexPlaced && MargArrayO.Text(html::Width) &&
-      MargArrayO.Text(html::Width)->find('%') != std::string::npos)
+      MargArrayO.Text(html::Width)->find('%') != std::string::npos && !(today && floats(*this)))
     NewWidth = std::min(NewWidth, std::max(0, roomWidth - b.Ml - b.Mr - b.Pl - b.Pr - b.Bl - b.Br));
+  if (today && floats(*this) && Positioning != TPositionKind::Absolute) {
+    // As high as it fits beside the floats before it (its margins may be negative), never above one of them.
+    const int top = std::max(y + ClearAddon, Room.IMgr.FloatTop());
+    const int outer = NewWidth + b.Ml + b.Mr + b.Pl + b.Pr + b.Bl + b.Br;
+    ClearAddon = Room.IMgr.FitBesideFloats(top, Room.X, Room.Width, outer, knownOuterHeight(*this)) - y;
+  }
   IndentManager* im = &Room.IMgr;
   // A positioned box, a flex item, a grid and its items are each a context of their own for the floats
-  // inside them.
-  const bool ownFloats =
-      Positioning == TPositionKind::Absolute || InFlexRow || FlexPlaced.has_value() || Grid || GridItem;
+  // inside them; on pages of today so are floats, flow roots and boxes that clip.
+  const bool ownFloats = Positioning == TPositionKind::Absolute || InFlexRow || FlexPlaced.has_value() || Grid ||
+                         GridItem || OwnFloats;
   if (ownFloats) {
     if (!MyIMgr) MyIMgr = std::make_unique<IndentManager>();
     im = MyIMgr.get();
@@ -422,7 +486,9 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
   const IndentManager::TEdgeMark edges =
       im->PushEdges(contentX + moved.X, contentX + moved.X + NewWidth, ContentTop + moved.Y);
   int height = Placed ? Placed->Height : MargArray[html::Height];
-  if (Limits && !Placed && !isAuto(height) && height > 0)
+  // On pages of today a height given as a length is the box's, whatever its content (which overflows).
+  const bool exact = !Placed && today && exactHeight(*this);
+  if (Limits && !Placed && !isAuto(height) && (height > 0 || exact))
     height = Limits->clamp(html::Height, height, Room.AvailableHeight);
   if (FlexPlaced && FlexPlaced->Height >= 0) height = FlexPlaced->Height;
   const int childHeight = !isAuto(height) && height > 0 ? height : Room.AvailableHeight;
@@ -437,23 +503,31 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
                                            : MyCell->DoLayout(Pass, inner, ContentTop + relative))
           .MaxWidth;
   ContentBot = std::max(ContentTop, MyCell->tcContentBot - relative);
-  if (!isAuto(height) && height > 0 && ((HideOverflow && height > 3) || ContentBot - ContentTop < height)) {
+  // The floats of its own context are in its content's height (which a height or max-height may cut).
+  if (today && ownFloats) ContentBot = std::max(ContentBot, im->LowestFloat());
+  if (exact) {
+    ContentBot = ContentTop + std::max(0, height);
+  } else if (!isAuto(height) && height > 0 && ((HideOverflow && height > 3) || ContentBot - ContentTop < height)) {
     ContentBot = ContentTop + height;
   }
   if (Limits) {
-    // Like height, max-height cuts the content only where the overflow is hidden; min-height wins over it.
-    if (const auto most = Limits->pixels(html::MaxHeight, Room.AvailableHeight); most && HideOverflow)
-      ContentBot = std::min(ContentBot, ContentTop + *most);
+    // Like height, max-height cuts the content only where the overflow is hidden (on pages of today the box
+    // keeps to it anyway, its content overflowing); min-height wins over it.
+    if (const auto most = Limits->pixels(html::MaxHeight, Room.AvailableHeight);
+        most && (HideOverflow || (today && MarginRole != TMarginRole::Table)))
+      ContentBot = std::min(ContentBot, ContentTop + std::max(0, *most));
     if (const auto least = Limits->pixels(html::MinHeight, Room.AvailableHeight))
       ContentBot = std::max(ContentBot, ContentTop + *least);
   }
   // A grid item stretched to its area's height.
   if (GridStretch > ContentBot - ContentTop) ContentBot = ContentTop + GridStretch;
-  if (ownFloats) ContentBot = std::max(ContentBot, im->LowestFloat());
+  if (ownFloats && !today) ContentBot = std::max(ContentBot, im->LowestFloat());
   if (Placed && Placed->Height >= 0) ContentBot = ContentTop + Placed->Height;
   if (FlexPlaced && FlexPlaced->Height >= 0) ContentBot = ContentTop + FlexPlaced->Height;
   const int blockBottom = ContentBot + b.Pb + b.Bb + BottomMargin;
-  DrawBot = std::max(ContentBot, MyCell->tcDrawBot) + b.Pb + b.Bb;
+  // What a box that clips holds draws nowhere below it.
+  DrawBot = (today && HideOverflow ? ContentBot : std::max(ContentBot, MyCell->tcDrawBot)) + b.Pb + b.Bb;
+  if (today && !HideOverflow && ownFloats) DrawBot = std::max(DrawBot, im->LowestFloat());
   SectionHeight = blockBottom - Y;
   maxWidth = b.Ml + b.Mr + b.Pl + b.Pr + b.Bl + b.Br + contentMax;
   if (Positioning != TPositionKind::Static) maxWidth += LeftP - b.Mr;
@@ -476,18 +550,54 @@ void TBlock::RegisterPositions() {
 // --- Body ---
 
 TLayoutResult TBodyBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) {
+  if (!Root || !Document->Styles.standardsSpacing()) return layOutBody(Pass, Room, Y);
+  // The root's box: its margins never join the body's.
+  TBlock& root = *Root;
+  int autoCount = 0;
+  ConvertBoxArray(root.MargArrayO, Room.Width, Room.AvailableHeight, root.EmSize, root.ExSize, root.MargArray,
+                  autoCount);
+  root.MargArray[BackgroundColor] = kColorNone;
+  root.MargArray[MarginTop] = root.TopMargin;
+  root.MargArray[MarginBottom] = root.BottomMargin;
+  root.NewWidth = root.ResolveWidth(Pass.Metrics, Room.Width, autoCount, Room.AvailableHeight);
+  const TBoxSides s = boxSides(root.MargArray);
+  const int x = Room.X + s.Ml + s.Bl + s.Pl;
+  root.ContentTop = Y + root.TopMargin + s.Bt + s.Pt;
+  const IndentManager::TEdgeMark edges = Room.IMgr.PushEdges(x, x + root.NewWidth, root.ContentTop);
+  TLayoutResult laid =
+      layOutBody(Pass, {x, root.NewWidth, Room.AvailableHeight, Room.BlockHeight, Room.IMgr}, root.ContentTop);
+  Room.IMgr.PopEdges(edges);
+  root.ContentBot = root.ContentTop + laid.Height;
+  if (const int height = root.MargArray[html::Height]; exactHeight(root))
+    root.ContentBot = std::max(root.ContentBot, root.ContentTop + height);
+  root.BorderBox = {x - s.Pl - s.Bl, root.ContentTop - s.Pt - s.Bt, x + root.NewWidth + s.Pr + s.Br,
+                    root.ContentBot + s.Pb + s.Bb};
+  root.ContentBox = {x, root.ContentTop, x + root.NewWidth, root.ContentBot};
+  SectionHeight = root.BorderBox.Bottom + root.BottomMargin - Y;
+  DrawTop = std::min(DrawTop, root.BorderBox.Top);
+  DrawBot = std::max(DrawBot, root.BorderBox.Bottom);
+  DrawHeight = SectionHeight;
+  return {SectionHeight, std::max(laid.MaxWidth + s.Ml + s.Mr + s.Pl + s.Pr + s.Bl + s.Br, Room.Width)};
+}
+
+TLayoutResult TBodyBlock::layOutBody(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) {
   int maxWidth = 0;
   StartCurs = Pass.CharPosition;
   int autoCount = 0;
   ConvertBoxArray(MargArrayO, Room.Width, Room.AvailableHeight, EmSize, ExSize, MargArray, autoCount);
   MargArray[MarginTop] = TopMargin;
   MargArray[MarginBottom] = BottomMargin;
+  // On pages of today the body is a box like any other: its width, limits and auto margins (a column
+  // centred with max-width and margin: 0 auto). Elsewhere it fills the room inside its margins.
+  const bool box = Document->Styles.standardsSpacing();
+  const bool sized = box && (!isAuto(MargArray[html::Width]) || Limits || autoCount > 0);
+  if (sized) NewWidth = ResolveWidth(Pass.Metrics, Room.Width, autoCount, Room.AvailableHeight);
   const int ml = orZero(MargArray[MarginLeft]), mr = orZero(MargArray[MarginRight]);
   const int pl = orZero(MargArray[PaddingLeft]), pr = orZero(MargArray[PaddingRight]);
   const int pt = orZero(MargArray[PaddingTop]), pb = orZero(MargArray[PaddingBottom]);
   const int bl = orZero(MargArray[BorderLeftWidth]), br = orZero(MargArray[BorderRightWidth]);
   const int bt = orZero(MargArray[BorderTopWidth]), bb = orZero(MargArray[BorderBottomWidth]);
-  NewWidth = std::max(0, Room.Width - ml - mr - pl - pr - bl - br);
+  if (!sized) NewWidth = std::max(0, Room.Width - ml - mr - pl - pr - bl - br);
   Indent = ml + pl + bl;
   ContentTop = Y + TopMargin + pt + bt;
   YPosition = ContentTop;
@@ -506,8 +616,14 @@ TLayoutResult TBodyBlock::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int
   Room.IMgr.CurrentID = savedOwner;
   ContentBot = std::max(ContentTop, MyCell->tcContentBot);
   ContentBot = std::max(ContentBot, Room.IMgr.LowestFloat());
-  const int height = MargArray[html::Height];
+  int height = MargArray[html::Height];
+  if (box && Limits && !isAuto(height) && height > 0)
+    height = Limits->clamp(html::Height, height, Room.AvailableHeight);
   if (!isAuto(height) && height > 0 && ContentBot - ContentTop < height) ContentBot = ContentTop + height;
+  if (box && Limits) {
+    if (const auto least = Limits->pixels(html::MinHeight, Room.AvailableHeight))
+      ContentBot = std::max(ContentBot, ContentTop + *least);
+  }
   SectionHeight = ContentBot + pb + bb + BottomMargin - Y;
   // The body is drawn wherever its items draw: positioned boxes reach beyond its flow, and an empty body
   // with no margins has no height at all.

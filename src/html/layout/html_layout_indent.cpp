@@ -12,6 +12,7 @@ void IndentManager::ResetEdges(int LeftX, int RightLimit) {
   R.clear();
   LfEdge = LeftX;
   Width = RightLimit;
+  floatTop_ = INT_MIN;
   CurrentID = nullptr;
 }
 
@@ -55,6 +56,7 @@ void IndentManager::PopEdges(TEdgeMark Mark) {
 
 void IndentManager::AddFloatRecord(int Y, int XOrWidth, TSide Side, int Height) {
   const int bottom = Height >= kOpenBottom - Y ? kOpenBottom : Y + std::max(0, Height);
+  floatTop_ = std::max(floatTop_, Y);
   if (Side == TSide::Left) {
     L.push_back({XOrWidth - LfEdge, Y, bottom, nullptr, true});
   } else {
@@ -96,9 +98,27 @@ void IndentManager::ClearBottoms(int& Left, int& Right) const {
   Right = bottom(R);
 }
 
-int IndentManager::FitBesideFloats(int Y, int RoomX, int RoomWidth, int Needed) const {
+int IndentManager::LeftEdgeOver(int Y, int Bottom) const {
+  if (Bottom <= Y + 1) return LeftEdge(Y);
+  int best = INT_MIN;
+  for (const IndentRec& r : L)
+    if (appliesOver(r, Y, Bottom)) best = std::max(best, r.X);
+  return best == INT_MIN ? LfEdge : LfEdge + best;
+}
+
+int IndentManager::RightEdgeOver(int Y, int Bottom) const {
+  if (Bottom <= Y + 1) return RightEdge(Y);
+  int best = INT_MAX;
+  for (const IndentRec& r : R)
+    if (appliesOver(r, Y, Bottom)) best = std::min(best, r.X);
+  return best == INT_MAX ? Width : LfEdge + best;
+}
+
+int IndentManager::FitBesideFloats(int Y, int RoomX, int RoomWidth, int Needed, int Height) const {
   for (;;) {
-    const int left = std::max(RoomX, LeftEdge(Y)), right = std::min(RoomX + RoomWidth, RightEdge(Y));
+    const int bottom = Y + std::max(1, Height);
+    const int left = std::max(RoomX, LeftEdgeOver(Y, bottom)),
+              right = std::min(RoomX + RoomWidth, RightEdgeOver(Y, bottom));
     if (Needed <= right - left || (left == RoomX && right == RoomX + RoomWidth)) return Y;
     const int next = NextChange(Y);
     if (next <= Y) return Y;

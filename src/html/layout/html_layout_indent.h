@@ -3,6 +3,7 @@
 // the blocks being laid out move them. Every cell with its own float context (the document, table cells,
 // absolutely positioned blocks) has one; the line breaker asks it for the room on each line.
 
+#include <climits>
 #include <cstddef>
 #include <vector>
 
@@ -51,11 +52,17 @@ class IndentManager {
 
   // The largest bottom of the float records on either side.
   int LowestFloat() const;
+  // The top of the lowest float recorded since the last reset (a later float goes no higher); INT_MIN when none.
+  int FloatTop() const { return floatTop_; }
   // The largest float bottom on each side plus 1 (0 when that side has none).
   void ClearBottoms(int& Left, int& Right) const;
   // The first Y from Y down where a box Needed pixels wide fits between the floats within the room RoomX ..
-  // RoomX + RoomWidth: Y itself when no float narrows the room there, else below the floats in its way.
-  int FitBesideFloats(int Y, int RoomX, int RoomWidth, int Needed) const;
+  // RoomX + RoomWidth: Y itself when no float narrows the room there, else below the floats in its way. A box
+  // of a known Height needs that room all the way down (0: on its first line).
+  int FitBesideFloats(int Y, int RoomX, int RoomWidth, int Needed, int Height = 0) const;
+  // The edges over the band from Y to Bottom: the nearest to the middle any record in the band has.
+  int LeftEdgeOver(int Y, int Bottom) const;
+  int RightEdgeOver(int Y, int Bottom) const;
   // The nearest float bottom below Y on either side; Y when there is none.
   int NextChange(int Y) const;
   // The edges stay what they are at Y all the way down (no float and no record that starts or ends below
@@ -70,7 +77,11 @@ class IndentManager {
   bool applies(const IndentRec& r, int y) const {
     return r.YT <= y && y < r.YB && (r.Owner == nullptr || r.Owner == CurrentID);
   }
+  bool appliesOver(const IndentRec& r, int y, int bottom) const {
+    return r.YT < bottom && y < r.YB && (r.Owner == nullptr || r.Owner == CurrentID);
+  }
   std::vector<IndentRec> L, R;
+  int floatTop_ = INT_MIN;
 };
 
 }  // namespace lumora::html

@@ -47,8 +47,10 @@ void TInlineBlockObj::sizeFor(ITextMetrics& metrics, int availableWidth, int ava
   mx = std::max(mn, mx);
   int content = 0;
   if (width != kAutoLength && width > 0 && !(percent && measuring)) {
-    // As the block resolves it: content wider than the width widens it, unless the overflow is clipped.
-    content = (Block->HideOverflow && width > 20) || Block->Grid ? width : std::max(width, mn);
+    // As the block resolves it: content wider than the width widens it, unless the overflow is clipped or
+    // the page is of today (where the content overflows the width given).
+    const bool kept = Document->Styles.standardsSpacing() || (Block->HideOverflow && width > 20) || Block->Grid;
+    content = kept ? width : std::max(width, mn);
     if (percent) resolvedWidth_ = width;
   } else {
     content = measuring ? mx : std::min(std::max(mn, availableWidth - extras), mx);

@@ -72,8 +72,10 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
   MyCell = std::make_unique<TBlockCell>(Document, this);
   MyCell->OwnersTag = Props.PropTag;
   getVMarginArray(Props, MargArrayO);
-  // The box paints its own background: a translucent one drawn again behind its text would be darker there.
-  if (colorAlpha(Props.FontBackground()) < 255) Props.setFontBackground(kColorNone);
+  // The box paints its own background: a translucent one drawn again behind its text would be darker there,
+  // and on pages of today text that overflows the box shows without it.
+  const bool today = Document->Styles.standardsSpacing();
+  if (today || colorAlpha(Props.FontBackground()) < 255) Props.setFontBackground(kColorNone);
   Props.MakeFont();  // realises em and ex sizes
   EmSize = Props.EmSize;
   ExSize = Props.ExSize;
@@ -104,10 +106,10 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
   Visible = Props.isVisible();
   Limits = sizeLimitsOf(Props);
   Props.PageBreaks(BreakBefore, BreakAfter, KeepIntact);
-  HideOverflow = Props.ClipsOverflow();
+  HideOverflow = Props.ClipsOverflow(today);
   DisplayNone = Props.NotDisplayed();
-  AvoidsFloats = Props.DisplaysAsTable();
-  if (Document->Styles.standardsSpacing()) {
+  AvoidsFloats = Props.DisplaysAsTable() || (today && HideOverflow);
+  if (today) {
     // Grid layout is for pages of today: a grid box keeps out of the floats around it, and each child of
     // its own in the flow is an item, which neither floats nor joins margins with its neighbours.
     if (displaysAsGrid(Props)) {
@@ -120,6 +122,8 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
       FloatLR = ClearAttr = TSide::None;
     }
   }
+  // On pages of today a box that clips, a flow root and a float each hold their own floats.
+  OwnFloats = today && (AvoidsFloats || FloatLR == TSide::Left || FloatLR == TSide::Right);
   TagClass = Props.PropTag + "." + Props.PropClass;
   HintTitle = Props.PropTitle;
   BgImageUrl = Props.BackgroundImageUrl();
@@ -369,6 +373,8 @@ TBodyBlock::TBodyBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttrib
     : TBlock(AOwnerCell, Props, Attributes, false) {
   MarginRole = TMarginRole::Body;
   MyCell->OwnersTag = "body";
+  // On pages of today the body's overflow is the view's, which scrolls: the body clips nothing.
+  if (Document->Styles.standardsSpacing()) HideOverflow = false;
   Positioning = TPositionKind::Static;
   FloatLR = TSide::None;
 }

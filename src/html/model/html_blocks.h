@@ -56,6 +56,7 @@ class TBlock : public TSectionBase {
   bool BreakBefore = false, BreakAfter = false, KeepIntact = false;
   bool HideOverflow = false, DisplayNone = false;
   bool AvoidsFloats = false;  // its box goes beside the floats or below them, never under them
+  bool OwnFloats = false;     // a context of its own for the floats inside it, which its height encloses
   // display: flex in a row: its blocks stand side by side (see layOutFlexRow). An item of such a box does
   // not float, and its margins join neither its neighbours' nor the box's.
   bool FlexRow = false;
@@ -178,6 +179,14 @@ class TBodyBlock : public TBlock {
   TBodyBlock(TCellBasic* OwnerCell, TProperties& Props, const TAttributeList* Attributes);
   const char* className() const override { return "TBodyBlock"; }
   TLayoutResult LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) override;
+  int Paint(TPaintContext& Context) override;
+
+  // On pages of today, the root element's box around the body when its style gives it margins, padding,
+  // borders or a width (its background is the canvas's); it holds nothing itself.
+  std::unique_ptr<TBlock> Root;
+
+ private:
+  TLayoutResult layOutBody(TLayoutPass& Pass, const TLayoutRoom& Room, int Y);
 };
 
 enum class TListKind { Ordered, Unordered, Definition, None };

@@ -409,12 +409,15 @@ int TBlock::Paint(TPaintContext& Context) {
       PaintBorder(Context, Context.toCanvas(border), Context.toCanvas(padding));
     }
   };
-  // Pages of today paint a box's border under its content, as its background (the order of the layers).
-  const bool borderFirst = Document->Styles.standardsSpacing();
-  if (borderFirst) paintBorder();
+  // On pages of today the border goes under the content, as browsers paint it (a child pulled over it by a
+  // negative margin covers it); older pages draw it last.
+  const bool today = Document->Styles.standardsSpacing();
+  if (today) paintBorder();
   const bool clip = HideOverflow;
   if (clip) {
-    TRect content = Context.toCanvas(inset(padding, pl, pt, pr, pb));
+    // Pages of today clip at the padding box, as browsers do; older ones at the content box.
+    const TRect clipped = today ? padding : inset(padding, pl, pt, pr, pb);
+    TRect content = Context.toCanvas(clipped);
     content.Top = std::max(content.Top, -32000);
     content.Bottom = std::min(content.Bottom, 32000);
     canvas.pushClip({content});
@@ -428,10 +431,21 @@ int TBlock::Paint(TPaintContext& Context) {
   }
   if (StackRoot) paintStacked(Context, Stacked, false);
   if (clip) canvas.popClip();
-  if (!borderFirst) paintBorder();
+  if (!today) paintBorder();
   if (decor && decor->Opacity < 255) canvas.popOpacity();
   if (unclip) canvas.popClip();
   return bottom;
+}
+
+int TBodyBlock::Paint(TPaintContext& Context) {
+  if (Root && Document->Styles.standardsSpacing() &&
+      Context.meetsVertically(Root->BorderBox.Top, Root->BorderBox.Bottom)) {
+    const TMarginArray& m = Root->MargArray;
+    const TRect padding = inset(Root->BorderBox, orZero(m[BorderLeftWidth]), orZero(m[BorderTopWidth]),
+                                orZero(m[BorderRightWidth]), orZero(m[BorderBottomWidth]));
+    Root->PaintBorder(Context, Context.toCanvas(Root->BorderBox), Context.toCanvas(padding));
+  }
+  return TBlock::Paint(Context);
 }
 
 void TBlock::PaintBorder(TPaintContext& Context, const TRect& BorderRect, const TRect& PaddingRect) {

@@ -273,6 +273,8 @@ class THtmlParser {
   // The section that Token's text starts gets the ::first-line fonts of the blocks waiting for their first line.
   void startFirstLine(const TokenObj& token);
   void pushHtmlElement();
+  // The root element's box on pages of today, when its style gives it room of its own (see TBodyBlock::Root).
+  std::unique_ptr<TBlock> rootBox();
   // A SUMMARY that opens and closes its DETAILS (the first one in it, on a page built from its tree).
   struct TSummaryRole {
     bool Opens = false;
@@ -323,6 +325,7 @@ class THtmlParser {
   bool BodySeen = false;
   bool HtmlSeen = false;
   bool BodyBackground = false;                     // the body's style gave the canvas its background
+  bool RootBackground = false;                     // the root's style gave the canvas its background
   std::unique_ptr<TAttributeList> HtmlAttributes;  // the root's, kept from its tag to the body
   std::vector<uint64_t> FirstLetters;              // serials of the open blocks that wait for their first letter
   std::vector<uint64_t> FirstLines;                // the same for their first line

@@ -178,8 +178,33 @@ void THtmlParser::pushHtmlElement() {
   if (!Tree || !HtmlAttributes || HtmlSeen || Stack.count() != 1) return;
   HtmlSeen = true;
   push("html", HtmlAttributes.get());
-  if (const int* bg = std::get_if<int>(&Top().prop(BackgroundColor)); bg && *bg != kColorNone)
+  if (const int* bg = std::get_if<int>(&Top().prop(BackgroundColor)); bg && *bg != kColorNone) {
     Doc.SetBackgroundColor(*bg);
+    RootBackground = true;
+  }
+  if (!Doc.Styles.standardsSpacing()) return;
+  if (const std::string url = Top().BackgroundImageUrl(); !url.empty()) {
+    TBackgroundPosition h, v;
+    backgroundPositionOf(Top(), Top().EmSize, Top().ExSize, h, v);
+    Doc.SetBackgroundImage(url, h, v);
+    RootBackground = true;
+  }
+}
+
+std::unique_ptr<TBlock> THtmlParser::rootBox() {
+  if (!HtmlSeen || Stack.count() != 2 || !Doc.Styles.standardsSpacing()) return nullptr;
+  auto root = std::make_unique<TBlock>(&Doc, Top(), HtmlAttributes.get(), false);
+  // Only a root that takes room of its own is kept.
+  TMarginArray m;
+  int autoCount = 0;
+  ConvertBoxArray(root->MargArrayO, 400, 0, root->EmSize, root->ExSize, m, autoCount);
+  bool takesRoom = root->Limits || m[Width] != kAutoLength || root->TopMargin != 0 || root->BottomMargin != 0;
+  for (const int side : {MarginLeft, MarginRight, PaddingTop, PaddingRight, PaddingBottom, PaddingLeft, BorderTopWidth,
+                         BorderRightWidth, BorderBottomWidth, BorderLeftWidth})
+    takesRoom = takesRoom || m[side] != 0;
+  if (takesRoom) return root;
+  Doc.IDNameList.removeObject(root.get());
+  return nullptr;
 }
 
 void THtmlParser::doBodyTag() {
@@ -195,6 +220,7 @@ void THtmlParser::doBodyTag() {
   const TAttributeList a = attrs();
   if (Tree) readSheetsAhead();
   pushHtmlElement();
+  std::unique_ptr<TBlock> root = rootBox();
   push("body", &a);
   TProperties& p = Top();
   int marginWidth = Doc.MarginWidth, marginHeight = Doc.MarginHeight;
@@ -235,17 +261,25 @@ void THtmlParser::doBodyTag() {
   p.AssignHint(marginWidth, MarginRight);
   p.AssignHint(marginHeight, MarginTop);
   p.AssignHint(marginHeight, MarginBottom);
-  if (const int* bg = std::get_if<int>(&p.prop(BackgroundColor)); bg && *bg != kColorNone) {
+  // On pages of today the body's background is the canvas's only when the root has none; it is then painted
+  // there alone, and otherwise in the body's own box.
+  const bool toCanvas = !(RootBackground && Doc.Styles.standardsSpacing());
+  if (const int* bg = std::get_if<int>(&p.prop(BackgroundColor)); bg && *bg != kColorNone && toCanvas) {
     Doc.SetBackgroundColor(*bg);
     BodyBackground = true;
   }
-  if (const std::string url = p.BackgroundImageUrl(); !url.empty()) {
+  if (const std::string url = p.BackgroundImageUrl(); !url.empty() && toCanvas) {
     TBackgroundPosition h, v;
     backgroundPositionOf(p, p.EmSize, p.ExSize, h, v);
     Doc.SetBackgroundImage(url, h, v);
   }
   // The new body takes the old one's place.
   auto body = std::make_unique<TBodyBlock>(&Doc, p, &a);
+  if (toCanvas && Doc.Styles.standardsSpacing()) {
+    body->MargArrayO.Set(BackgroundColor, kColorNone);
+    body->BgImageUrl.clear();
+  }
+  body->Root = std::move(root);
   TBodyBlock* old = Body;
   Body = body.get();
   Doc.BodyBlock = Body;

@@ -36,7 +36,7 @@ constexpr std::string_view kNames[PropCount] = {
     "align-content", "order", "flex-wrap", "flex-grow", "flex-shrink", "flex-basis",
     "background-size", "background-clip", "background-origin", "border-top-left-radius", "border-top-right-radius",
     "border-bottom-right-radius", "border-bottom-left-radius", "box-shadow", "opacity",
-    "table-layout", "empty-cells", "caption-side"};
+    "table-layout", "empty-cells", "caption-side", "overflow-x", "overflow-y"};
 
 bool isBox(int i) { return i >= kFirstBoxProp && i <= kLastBoxProp; }
 
@@ -79,7 +79,7 @@ bool propertyInherits(int i) {
     case ColumnGap:
     case BackgroundSize: case BackgroundClip:
     case BackgroundOrigin: case BorderTopLeftRadius: case BorderTopRightRadius: case BorderBottomRightRadius:
-    case BorderBottomLeftRadius: case BoxShadow: case Opacity: case TableLayout:
+    case BorderBottomLeftRadius: case BoxShadow: case Opacity: case TableLayout: case OverflowX: case OverflowY:
       return false;
     default:
       if (i >= GridTemplateColumns && i <= Order) return false;  // none of grid's properties inherits
@@ -532,9 +532,16 @@ TWhiteSpace TProperties::whiteSpace() const {
   return TWhiteSpace::Normal;
 }
 
-bool TProperties::ClipsOverflow() const {
-  const std::string* s = stringOf(prop(Overflow));
-  return s && lowerTrim(*s) == "hidden";
+bool TProperties::ClipsOverflow(bool Today) const {
+  const auto clips = [&](int index, bool today) {
+    const std::string* s = stringOf(prop(index));
+    if (!s) return false;
+    const std::string value = lowerTrim(*s);
+    return value == "hidden" || (today && (value == "auto" || value == "scroll" || value == "clip"));
+  };
+  // Either axis that does not show its overflow makes the other clip too (visible there becomes auto); the
+  // box clips both ways.
+  return clips(Overflow, Today) || (Today && (clips(OverflowX, true) || clips(OverflowY, true)));
 }
 
 bool TProperties::CollapsesBorders() const {

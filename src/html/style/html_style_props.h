@@ -50,10 +50,12 @@ enum PropIndices : int {
   BorderBottomRightRadius, BorderBottomLeftRadius, BoxShadow, Opacity,
   // Tables (layout/html_layout_table*).
   TableLayout, EmptyCells, CaptionSide,
+  // Overflow by axis (layout/html_layout_block.cpp).
+  OverflowX, OverflowY,
   PropCount
 };
 // clang-format on
-static_assert(PropCount == 107);
+static_assert(PropCount == 109);
 
 // One bit per property: more properties than one 64-bit word holds.
 class TPropBits {
@@ -208,7 +210,9 @@ class TProperties {
   bool DisplaysAsFlexRow() const;  // display: (inline-)flex, its items in a row (any flex-direction but a column)
   bool isVisible() const;          // visibility other than hidden
   TWhiteSpace whiteSpace() const;
-  bool ClipsOverflow() const;  // overflow: hidden
+  // overflow: hidden; with Today (pages of today) also auto, scroll and clip, whose boxes clip their content
+  // just the same (scrolling one is the viewer's).
+  bool ClipsOverflow(bool Today = false) const;
   bool CollapsesBorders() const;
   // border-spacing in pixels (its horizontal length), when a length is given.
   std::optional<int> borderSpacingPixels() const;
