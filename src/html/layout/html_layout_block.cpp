@@ -426,9 +426,8 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
   } else if (Positioning == TPositionKind::Absolute) {
     x = Room.X + LeftP;
     y = OwnerCell->CellTop + TopP;
-  } else if (const int needed = FloatLR == TSide::None && !InFlexRow && !GridItem && !FlexPlaced
-                                     ? widthBesideFloats(Room.Width)
-                                     : -1;
+  } else if (const int needed =
+                 FloatLR == TSide::None && !InFlexRow && !GridItem && !FlexPlaced ? widthBesideFloats(Room.Width) : -1;
              needed >= 0) {
     // Beside the floats when it fits there (narrowed to their room), else below them; its lengths keep
     // taking their percentages of the whole room.
@@ -466,8 +465,8 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
   IndentManager* im = &Room.IMgr;
   // A positioned box, a flex item, a grid and its items are each a context of their own for the floats
   // inside them; on pages of today so are floats, flow roots and boxes that clip.
-  const bool ownFloats = Positioning == TPositionKind::Absolute || InFlexRow || FlexPlaced.has_value() || Grid ||
-                         GridItem || OwnFloats;
+  const bool ownFloats =
+      Positioning == TPositionKind::Absolute || InFlexRow || FlexPlaced.has_value() || Grid || GridItem || OwnFloats;
   if (ownFloats) {
     if (!MyIMgr) MyIMgr = std::make_unique<IndentManager>();
     im = MyIMgr.get();
@@ -607,11 +606,10 @@ TLayoutResult TBodyBlock::layOutBody(TLayoutPass& Pass, const TLayoutRoom& Room,
   const IndentManager::TEdgeMark edges = Room.IMgr.PushEdges(contentX, contentX + NewWidth, ContentTop);
   MyCell->CellTop = ContentTop;
   const TLayoutRoom inner{contentX, NewWidth, Room.AvailableHeight, Room.BlockHeight, Room.IMgr};
-  const int contentMax =
-      (Grid                ? layOutGrid(*this, Pass, inner, ContentTop)
-       : isFlexContainer() ? layOutFlexBox(*this, Pass, inner, ContentTop)
-                           : MyCell->DoLayout(Pass, inner, ContentTop))
-          .MaxWidth;
+  const int contentMax = (Grid                ? layOutGrid(*this, Pass, inner, ContentTop)
+                          : isFlexContainer() ? layOutFlexBox(*this, Pass, inner, ContentTop)
+                                              : MyCell->DoLayout(Pass, inner, ContentTop))
+                             .MaxWidth;
   Room.IMgr.PopEdges(edges);
   Room.IMgr.CurrentID = savedOwner;
   ContentBot = std::max(ContentTop, MyCell->tcContentBot);

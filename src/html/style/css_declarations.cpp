@@ -43,8 +43,8 @@ enum Shorthand : int {
   shBorderRadius
 };
 constexpr std::array<std::string_view, 17> kShorthands = {
-    "margin",        "padding",     "border-width", "border",     "border-top", "border-right",
-    "border-bottom", "border-left", "font",         "background", "list-style", "border-color",
+    "margin",        "padding",     "border-width", "border",     "border-top",   "border-right",
+    "border-bottom", "border-left", "font",         "background", "list-style",   "border-color",
     "border-style",  "flex",        "flex-flow",    "gap",        "border-radius"};
 
 int shorthandCode(std::string_view name) {
