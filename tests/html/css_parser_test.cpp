@@ -422,6 +422,14 @@ TEST(CssMedia, QueriesHoldForAScreenOfTheGivenWidth) {
       {"screen and", false, false},
       {"(-webkit-min-device-pixel-ratio: 2)", false, false},
       {"not all and (monochrome)", true, true},
+      // A desktop's mouse: a fine pointer that hovers, never a coarse one.
+      {"(pointer: fine)", true, true},
+      {"(pointer: coarse)", false, false},
+      {"(any-pointer: coarse)", false, false},
+      {"(pointer: none)", false, false},
+      {"(hover: hover)", true, true},
+      {"(hover: none)", false, false},
+      {"(hover)", true, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(mediaApplies(c.list, 800), c.at800) << c.list;

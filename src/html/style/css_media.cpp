@@ -70,8 +70,9 @@ bool mediaFeatureHolds(std::string_view test, int viewportWidth, int viewportHei
   const std::string value =
       colon == std::string_view::npos ? std::string() : lowerAscii(trimAscii(test.substr(colon + 1)));
   const bool paper = medium == TMedium::Print;
-  if (name == "hover" || name == "pointer" || name == "any-hover" || name == "any-pointer")
-    return paper ? value == "none" : value.empty() || (value != "0" && value != "none");
+  // The screen is a desktop's, with a mouse: a fine pointer that hovers. Paper has neither.
+  if (name == "hover" || name == "any-hover") return paper ? value == "none" : value.empty() || value == "hover";
+  if (name == "pointer" || name == "any-pointer") return paper ? value == "none" : value.empty() || value == "fine";
   if (name == "color") return value.empty() || (value != "0" && value != "none");
   if (name == "prefers-color-scheme") return value == "light";
   if (name == "orientation") return value == (paper ? "portrait" : "landscape");
