@@ -95,6 +95,17 @@ TEST(HtmlLayoutPositioned, TheStaticPlaceIsWhereTheFlowWouldPutTheBox) {
   EXPECT_EQ(afterMargin.line("c").Y, 36);
 }
 
+TEST(HtmlLayoutPositioned, ThePageScrollsToWhatABoxHoldsUnlessItClips) {
+  // A box 100 pixels high (at 10) whose 20 lines of text run on below it: the page reaches their end, as a
+  // documentation theme's box of the window's height holding the whole page needs.
+  std::string lines;
+  for (int i = 0; i < 20; ++i) lines += "<p>line</p>";
+  const std::string box = "<div style=\"position:absolute;top:10px;height:100px;width:200px";
+  EXPECT_EQ(TLaidOut(kToday + box + "\">" + lines + "</div>", 800).height, 10 + 20 * 16);
+  // One that clips keeps its own height.
+  EXPECT_EQ(TLaidOut(kToday + box + ";overflow:hidden\">" + lines + "</div>", 800).height, 110);
+}
+
 TEST(HtmlLayoutPositioned, TheContainingBlockIsTheNearestPositionedAncestor) {
   const TLaidOut nested(kToday +
                             "<div style=\"position:relative;margin-left:50px;margin-top:10px\">"

@@ -319,7 +319,9 @@ void TBlock::placeAbsolute(TLayoutPass& Pass, const TRect& Block) {
   Document->FirstLineHtPtr = firstLine;
   SectionHeight = DrawHeight = 0;
   if (FixedPosition) Pass.ScrollWidth = savedScroll;
-  else state.Lowest = std::max(state.Lowest, BorderBox.Bottom + std::max(0, y.MarginEnd));
+  // The page scrolls to the box's end, and to what overflows it unless it clips (a box of the viewport's
+  // height holding a whole documentation page).
+  else state.Lowest = std::max({state.Lowest, BorderBox.Bottom + std::max(0, y.MarginEnd), DrawBot});
 }
 
 void TBlock::paintStacked(TPaintContext& Context, const std::vector<TBlock*>& Boxes, bool Negative) {
