@@ -168,7 +168,10 @@ bool displayDone(std::string_view value) {
                                                "table-column",
                                                "table-column-group",
                                                "flex",
-                                               "inline-flex"};
+                                               "inline-flex",
+                                               "grid",
+                                               "inline-grid",
+                                               "flow-root"};
   return std::find(std::begin(kDone), std::end(kDone), value) != std::end(kDone);
 }
 
