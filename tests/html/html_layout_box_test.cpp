@@ -279,6 +279,32 @@ TEST(HtmlLayoutBox, FloatsGoWhereTheyFit) {
   EXPECT_EQ(pulled.line("a").X, 70);
 }
 
+TEST(HtmlLayoutBox, AnInlineElementThatFloatsIsABoxBesideTheLines) {
+  // A SPAN with float: right at a line's start: a box of its own at the room's right edge (390 - 6 x 8), the
+  // text beside it; without the declaration it stays in the line.
+  const std::string body = "<p><span style=\"float:right\">Source</span>err :: Int</p>";
+  const TLaidOut today(kToday + body, 400);
+  const auto floats = today.images();
+  ASSERT_EQ(floats.size(), 1u);
+  EXPECT_EQ(floats[0]->Floating, TSide::Right);
+  EXPECT_EQ(floats[0]->DrawX, 342);
+  EXPECT_EQ(floats[0]->ImageWidth, 48);
+  EXPECT_EQ(today.line("err :: Int").X, 10);
+  const TLaidOut old(body, 400);
+  EXPECT_TRUE(old.images().empty());
+  EXPECT_NO_THROW(old.line("Sourceerr :: Int"));
+  // Met after text, it goes on the same line when the line leaves it room (CSS), else below the line.
+  for (const int width : {400, 150}) {
+    const TLaidOut later(kToday + "<p>err :: Int <span style=\"float:right\">Source</span></p>", width);
+    ASSERT_EQ(later.images().size(), 1u);
+    const auto lines = later.lines();
+    const auto text = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.Text.starts_with("err"); });
+    ASSERT_NE(text, lines.end());
+    EXPECT_EQ(later.images()[0]->DrawY, width == 400 ? text->Y : text->Y + 16) << width;
+    EXPECT_EQ(later.images()[0]->DrawX, width - 10 - 48) << width;
+  }
+}
+
 TEST(HtmlLayoutBox, ABoxsBorderGoesUnderItsContent) {
   // A child pulled over its parent's border by a negative margin covers it.
   const std::string pulled =

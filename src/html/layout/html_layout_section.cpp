@@ -540,10 +540,11 @@ int TSection::FitCharacters(ITextMetrics& Metrics, IndentManager& IMgr, int Y, i
     if (c == kObjectCode) {
       TFloatingObj* obj = objectAt(i);
       if (obj && obj->Floating != TSide::None) {
-        if (placedSomething) continue;  // met later on the line: placed below it when the line is finished
         // At the line's start: beside the rest of the line when it fits; alone when nothing will move it
-        // out of the way further down; otherwise the line ends before it.
+        // out of the way further down; otherwise the line ends before it. Met later on the line: placed below
+        // it when the line is finished, unless (pages of today, as CSS places it) the line leaves it room.
         const int outer = obj->ImageWidth + obj->HSpaceL + obj->HSpaceR;
+        if (placedSomething && (used + outer > width || !Document->Styles.standardsSpacing())) continue;
         const bool fits = outer <= width;
         if (!fits && Y < IMgr.NextChange(Y)) break;
         IMgr.PlaceImageFloat(Y, *obj);
@@ -761,9 +762,10 @@ TLayoutResult TSection::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int Y
   (void)height;
   if (reusable) last = {Document->CycleNumber, Room.X, Room.Width, left, right, Y, maxWidth};
   const int sectionHeight = finishLayOut(Pass, edges, Y, maxWidth);
-  // Inline blocks where their lines put them; their characters come after the section's own.
+  // Inline blocks where their lines (or, floating, their float records) put them; their characters come after
+  // the section's own.
   for (const auto& o : Images)
-    if (auto* box = dynamic_cast<TInlineBlockObj*>(o.get()); box && box->Floating == TSide::None) box->placeBlock(Pass);
+    if (auto* box = dynamic_cast<TInlineBlockObj*>(o.get())) box->placeBlock(Pass);
   return {sectionHeight, maxWidth};
 }
 

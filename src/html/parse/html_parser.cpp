@@ -389,8 +389,9 @@ bool THtmlParser::doSimpleInline(Symb sy, const TSymbSet& term) {
     const std::string tag = InlineName.empty() ? tagLower(sy) : InlineName;
     if (push(tag, &a)) {
       const Symb end = endOf(sy);
-      if (inGridBox() ? doGridItem(tag, term, sy)
-                      : (childOfFlexBox() || topDisplay() == "inline-block") && doInlineBlock(tag, term, sy)) {
+      if (inGridBox()
+              ? doGridItem(tag, term, sy)
+              : (childOfFlexBox() || floatsToday() || topDisplay() == "inline-block") && doInlineBlock(tag, term, sy)) {
         if (L.Sy == end) Next();
         return true;
       }
@@ -557,7 +558,7 @@ void THtmlParser::doAnchor(const TSymbSet& term) {
   }
   const bool pushed = push("a", &a, href ? "link" : "");
   if (pushed && (inGridBox() ? doGridItem("a", term | syms({AEndSy}))
-                             : (childOfFlexBox() || topDisplay() == "inline-block") &&
+                             : (childOfFlexBox() || floatsToday() || topDisplay() == "inline-block") &&
                                    doInlineBlock("a", term | syms({AEndSy})))) {
     if (L.Sy == AEndSy) {
       endLink();

@@ -120,6 +120,8 @@ bool THtmlParser::doInlineBlock(std::string_view tag, const TSymbSet& term, Symb
   ensureSection();
   auto made = std::make_unique<TInlineBlockObj>(&Doc, Top(), &a);
   if (LinkOpen) made->Link = CurrentUrlTarget;
+  // On pages of today a box that floats goes beside the lines, as a floating picture does.
+  if (floatsToday()) made->Floating = Top().FloatSide();
   auto* box = static_cast<TInlineBlockObj*>(Section->InsertObject(std::move(made), L.TagPos));
   noteFlexBox(*box->Block, Top());
   // The box took its box values, background and display for itself: its content takes only what is

@@ -119,6 +119,9 @@ class THtmlParser {
   void noteTextBox(TProperties& pushed);
   // The display the element on top of the stack asks for, in lower case ("" when none).
   std::string topDisplay();
+  // Pages of today: the element just pushed floats, so it is a box of its own beside the lines, whatever its
+  // display (a SPAN or A with float: right).
+  bool floatsToday() { return Doc.Styles.standardsSpacing() && Top().FloatSide() != TSide::None; }
   void Hint(const TAttributeList& A, int Index = TextAlign) {
     if (const TAttribute* al = A.find(AlignSy)) {
       if (const std::string h = alignHint(al->Name); !h.empty()) Top().AssignHint(h, Index);
