@@ -108,6 +108,32 @@ struct TLine {
   int CrossPos = 0;
 };
 
+// Where the room Free left on a line of N items (or among N lines) goes by the alignment A: the offset of
+// the first (Start) and the space added between neighbours (Between). False for an alignment that is no
+// distribution (stretch, normal), which the caller reads its own way.
+bool spreadFree(TFlexAlign a, double free, double n, double& start, double& between) {
+  switch (a) {
+    case TFlexAlign::Start: return true;
+    case TFlexAlign::End: start = free; return true;
+    case TFlexAlign::Center: start = free / 2; return true;
+    case TFlexAlign::SpaceBetween:
+      if (free > 0 && n > 1) between += free / (n - 1);
+      return true;
+    case TFlexAlign::SpaceAround:
+    case TFlexAlign::SpaceEvenly: {
+      if (free <= 0) {
+        start = free / 2;
+        return true;
+      }
+      const double parts = a == TFlexAlign::SpaceAround ? n : n + 1;
+      start = a == TFlexAlign::SpaceAround ? free / n / 2 : free / parts;
+      between += free / parts;
+      return true;
+    }
+    default: return false;
+  }
+}
+
 double flexFactor(const TItem& item, bool grow) {
   if (!item.Style) return grow ? 0 : 1;
   return grow ? item.Style->Grow : item.Style->Shrink;
@@ -459,31 +485,7 @@ void TFlexLayout::placeMain(TLine& line) {
     }
     free = 0;
   }
-  const auto n = static_cast<double>(line.Count);
-  switch (style_.Justify) {
-    case TFlexAlign::End: start = free; break;
-    case TFlexAlign::Center: start = free / 2; break;
-    case TFlexAlign::SpaceBetween:
-      if (free > 0 && line.Count > 1) between += free / (n - 1);
-      break;
-    case TFlexAlign::SpaceAround:
-      if (free > 0) {
-        start = free / n / 2;
-        between += free / n;
-      } else {
-        start = free / 2;
-      }
-      break;
-    case TFlexAlign::SpaceEvenly:
-      if (free > 0) {
-        start = free / (n + 1);
-        between += free / (n + 1);
-      } else {
-        start = free / 2;
-      }
-      break;
-    default: break;
-  }
+  spreadFree(style_.Justify, free, static_cast<double>(line.Count), start, between);
   double at = start;
   for (size_t k = 0; k < line.Count; ++k) {
     TItem& item = *ordered_[line.First + k];
@@ -513,35 +515,8 @@ void TFlexLayout::alignCross() {
   const int cross = definiteCross_ >= 0 ? definiteCross_ : total;
   double free = cross - total, start = 0, between = gapCross(), extra = 0;
   const auto n = static_cast<double>(lines_.size());
-  if (!single) {
-    switch (style_.AlignContent) {
-      case TFlexAlign::Start: break;
-      case TFlexAlign::End: start = free; break;
-      case TFlexAlign::Center: start = free / 2; break;
-      case TFlexAlign::SpaceBetween:
-        if (free > 0 && lines_.size() > 1) between += free / (n - 1);
-        break;
-      case TFlexAlign::SpaceAround:
-        if (free > 0) {
-          start = free / n / 2;
-          between += free / n;
-        } else {
-          start = free / 2;
-        }
-        break;
-      case TFlexAlign::SpaceEvenly:
-        if (free > 0) {
-          start = free / (n + 1);
-          between += free / (n + 1);
-        } else {
-          start = free / 2;
-        }
-        break;
-      default:  // normal and stretch: the lines share the room left
-        if (free > 0) extra = free / n;
-        break;
-    }
-  }
+  // Normal and stretch: the lines share the room left.
+  if (!single && !spreadFree(style_.AlignContent, free, n, start, between) && free > 0) extra = free / n;
   double at = start;
   for (TLine& line : lines_) {
     const double top = at;

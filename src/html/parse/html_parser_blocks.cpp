@@ -67,10 +67,7 @@ void THtmlParser::closeFlexText() {
     if (Stack[i].serialNumber() == boxSerial) box = &Stack[i];
   TProperties anonymous;
   anonymous.InheritFrom("div", *box);
-  for (int i = 0; i < PropCount; ++i) {
-    if (propertyInherits(i)) continue;
-    anonymous.setProp(i, i >= kFirstBoxProp && i <= kLastBoxProp ? TPropValue(kUnsetLength) : TPropValue());
-  }
+  anonymous.keepInheritedOnly();
   auto block = std::make_unique<TBlock>(SectionList, anonymous, nullptr);
   Section->Cell = block->MyCell.get();
   block->MyCell->add(std::move(Section), L.TagPos);
@@ -87,23 +84,12 @@ bool THtmlParser::doFlexItem(std::string_view tag, const TSymbSet& term, Symb sy
   TCellBasic* parent = SectionList;
   TBlock* b = enterFlowBlock(&a, tag);
   // The block took its box values: its content takes only what is inherited, even from a SPAN.
-  for (int i = 0; i < PropCount; ++i) {
-    if (propertyInherits(i)) continue;
-    Top().setProp(i, i >= kFirstBoxProp && i <= kLastBoxProp ? TPropValue(kUnsetLength) : TPropValue());
-  }
+  Top().keepInheritedOnly();
   const auto leave = [&] {
     sectionClose();
     SectionList = parent;
   };
-  try {
-    newSection();
-    Next();
-    flowContent(term, sy, serial);
-  } catch (...) {
-    leave();
-    throw;
-  }
-  leave();
+  boxContent(term, sy, serial, leave);
   popAProp(tag);
   changeFont();
   b->takeTrailingParagraphMargin();
@@ -126,10 +112,7 @@ bool THtmlParser::doInlineBlock(std::string_view tag, const TSymbSet& term, Symb
   noteFlexBox(*box->Block, Top());
   // The box took its box values, background and display for itself: its content takes only what is
   // inherited, even from a SPAN, whose content otherwise takes everything it has.
-  for (int i = 0; i < PropCount; ++i) {
-    if (propertyInherits(i)) continue;
-    Top().setProp(i, i >= kFirstBoxProp && i <= kLastBoxProp ? TPropValue(kUnsetLength) : TPropValue());
-  }
+  Top().keepInheritedOnly();
   const uint64_t serial = Top().serialNumber();
   // The content goes into the box; the line it stands in goes on after it.
   std::unique_ptr<TSection> line = std::move(Section);
@@ -142,15 +125,7 @@ bool THtmlParser::doInlineBlock(std::string_view tag, const TSymbSet& term, Symb
     SectionList = parent;
     Section = std::move(line);
   };
-  try {
-    newSection();
-    Next();
-    flowContent(term, sy, serial);
-  } catch (...) {
-    leaveBox();
-    throw;
-  }
-  leaveBox();
+  boxContent(term, sy, serial, leaveBox);
   popAProp(tag);
   changeFont();
   return true;
@@ -169,27 +144,28 @@ bool THtmlParser::doGridItem(std::string_view tag, const TSymbSet& term, Symb sy
   TCellBasic* parent = SectionList;
   enterBlock(&a);
   // As in an inline block: the box took its box values, its content takes what is inherited.
-  for (int i = 0; i < PropCount; ++i) {
-    if (propertyInherits(i)) continue;
-    Top().setProp(i, i >= kFirstBoxProp && i <= kLastBoxProp ? TPropValue(kUnsetLength) : TPropValue());
-  }
+  Top().keepInheritedOnly();
   const uint64_t serial = Top().serialNumber();
   const auto leaveBox = [&] {
     sectionClose();
     SectionList = parent;
   };
+  boxContent(term, sy, serial, leaveBox);
+  popAProp(tag);
+  changeFont();
+  return true;
+}
+
+void THtmlParser::boxContent(const TSymbSet& term, Symb sy, uint64_t serial, const std::function<void()>& leave) {
   try {
     newSection();
     Next();
     flowContent(term, sy, serial);
   } catch (...) {
-    leaveBox();
+    leave();
     throw;
   }
-  leaveBox();
-  popAProp(tag);
-  changeFont();
-  return true;
+  leave();
 }
 
 void THtmlParser::flowContent(const TSymbSet& term, Symb sy, uint64_t serial) {

@@ -3,6 +3,7 @@
 // Not for use outside the builder.
 
 #include <bitset>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -211,6 +212,9 @@ class THtmlParser {
   // The content of an element until a symbol of Term, or the end tag of Sy that closes the element whose
   // property set has serial number Serial: what the body may hold.
   void flowContent(const TSymbSet& term, Symb sy = UnknownSy, uint64_t serial = 0);
+  // The content of a box made for an element, up to its end tag; Leave runs once it is built, or the
+  // build stopped inside it, and makes the cell around the box current again.
+  void boxContent(const TSymbSet& term, Symb sy, uint64_t serial, const std::function<void()>& leave);
   // The block of a paragraph or division: a list item with a marker when its style says display: list-item.
   TBlock* enterFlowBlock(const TAttributeList* a, std::string_view tag);
   void doTable(const TSymbSet& term);

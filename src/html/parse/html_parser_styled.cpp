@@ -351,10 +351,7 @@ void THtmlParser::generateContent(const TAttributeList& a) {
     part->InheritFrom(which, element);
     // A pseudo-element takes only what is inherited, even from a SPAN, whose content otherwise takes
     // everything it has (its counter-increment would count twice).
-    for (int i = 0; i < PropCount; ++i) {
-      if (propertyInherits(i)) continue;
-      part->setProp(i, i >= kFirstBoxProp && i <= kLastBoxProp ? TPropValue(kUnsetLength) : TPropValue());
-    }
+    part->keepInheritedOnly();
     if (!part->applyPseudoElementRules(Doc.Styles, Stack, index, which) || part->NotDisplayed()) continue;
     if (const std::string* d = std::get_if<std::string>(&part->prop(Display));
         part->setHere(Display) && (!d || d->empty())) {

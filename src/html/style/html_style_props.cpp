@@ -598,6 +598,13 @@ int TProperties::textIndentValue(bool& isPercent) const {
 }
 
 std::string TProperties::ListStyleImageUrl() const { return urlInside(stringOf(prop(ListStyleImage))); }
+void TProperties::keepInheritedOnly() {
+  for (int i = 0; i < PropCount; ++i) {
+    if (propertyInherits(i)) continue;
+    setProp(i, i >= kFirstBoxProp && i <= kLastBoxProp ? TPropValue(kUnsetLength) : TPropValue());
+  }
+}
+
 std::string TProperties::BackgroundImageUrl() const {
   // Of several layers, the bottom one (the one a single-picture paint shows).
   const std::string* s = stringOf(prop(BackgroundImage));

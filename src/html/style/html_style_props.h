@@ -201,6 +201,9 @@ class TProperties {
   int BorderStyleCode() const;
   TListStyleCode ListStyleCode() const;
   std::optional<TVerticalAlign> verticalAlignment() const;
+  // Drops every value that is not inherited (box values unset): what the content of a box made for an
+  // element, or a pseudo-element, takes from it.
+  void keepInheritedOnly();
   TSide FloatSide() const;
   TSide ClearSide() const;
   TPositionKind PositionKind() const;
