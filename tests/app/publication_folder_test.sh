@@ -5,13 +5,14 @@ set -euo pipefail
 source "$(dirname "$0")/../support/xvfb.sh"
 lumora=$1
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+log=$(mktemp)
+trap 'rm -rf "$dir" "$log" "$log.xvfb"' EXIT
 cp "$lumora" "$dir/lumora"
 printf '<HTML><HEAD><TITLE>Demo</TITLE></HEAD><BODY><P>Hello</P></BODY></HTML>' > "$dir/index.htm"
 
-LUMORA_SCREENSHOT="$dir/shot.png" timeout 60 xvfb-run -a -n "$(freshDisplay)" -s "-screen 0 1024x768x24" "$dir/lumora" /NoSplash
+LUMORA_SCREENSHOT="$dir/shot.png" underXvfb "$log" 1024x768x24 "$dir/lumora" /NoSplash || { printRun "$log"; exit 1; }
 
-[[ -s "$dir/shot.png" ]] || { echo "no screenshot"; exit 1; }
+[[ -s "$dir/shot.png" ]] || { echo "no screenshot"; printRun "$log"; exit 1; }
 size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' "$dir/shot.png")
 [[ "$size" == "778 573" ]] || { echo "window size $size, expected 778 573"; exit 1; }
 
@@ -43,6 +44,6 @@ ls -A "$dir" | sort | tr '\n' ' ' | grep -qx 'index.htm lumora lumora.ini shot.p
 # In CD mode the same run leaves the settings file byte for byte as it was.
 printf '[Form]\r\nMode=1\r\n' > "$dir/lumora.ini"
 before=$(sha256sum < "$dir/lumora.ini")
-LUMORA_SCREENSHOT="$dir/shot.png" timeout 60 xvfb-run -a -n "$(freshDisplay)" -s "-screen 0 1024x768x24" "$dir/lumora" /NoSplash
+LUMORA_SCREENSHOT="$dir/shot.png" underXvfb "$log" 1024x768x24 "$dir/lumora" /NoSplash || { printRun "$log"; exit 1; }
 [[ "$(sha256sum < "$dir/lumora.ini")" == "$before" ]] || { echo "CD mode changed lumora.ini"; exit 1; }
 echo "publication folder run: ok"

@@ -7,7 +7,8 @@
 set -euo pipefail
 source "$(dirname "$0")/../support/xvfb.sh"
 if [[ -z "${LUMORA_WALK_DISPLAY:-}" ]]; then
-  exec env LUMORA_WALK_DISPLAY=1 timeout 240 xvfb-run -a -n "$(freshDisplay)" -s "-screen 0 1024x768x24" bash "$0" "$@"
+  wholeUnderXvfb LUMORA_WALK_DISPLAY 240 1024x768x24 bash "$0" "$@"
+  exit
 fi
 lumora=$1 html=$2 demo=$3
 dir=$(mktemp -d)
