@@ -204,15 +204,19 @@ TEST(HtmlLayoutTablesStandards, CollapsedBordersResolveTheirConflicts) {
       const TCellObj& b = *t->Rows[0]->Cells[1];
       EXPECT_EQ(a.BorderWidths[1] + b.BorderWidths[3], c.shared) << c.label;
       EXPECT_EQ(a.BorderWidths[3], c.aLeft) << c.label;
+      if (!a.collapsedSides() || !b.collapsedSides()) {
+        ADD_FAILURE() << c.label << ": borders not collapsed";
+        continue;
+      }
       if (c.shared > 0) {
         // Both halves are drawn alike (sides in the order left, top, right, bottom).
-        EXPECT_EQ(a.CollapsedStyles[2], c.sharedStyle) << c.label;
-        EXPECT_EQ(b.CollapsedStyles[0], c.sharedStyle) << c.label;
-        EXPECT_EQ(a.CollapsedColors[2], c.sharedColor) << c.label;
-        EXPECT_EQ(b.CollapsedColors[0], c.sharedColor) << c.label;
+        EXPECT_EQ(a.collapsedSides()->Styles[2], c.sharedStyle) << c.label;
+        EXPECT_EQ(b.collapsedSides()->Styles[0], c.sharedStyle) << c.label;
+        EXPECT_EQ(a.collapsedSides()->Colors[2], c.sharedColor) << c.label;
+        EXPECT_EQ(b.collapsedSides()->Colors[0], c.sharedColor) << c.label;
       }
       if (c.aLeft > 0) {
-        EXPECT_EQ(a.CollapsedColors[0], c.aLeftColor) << c.label;
+        EXPECT_EQ(a.collapsedSides()->Colors[0], c.aLeftColor) << c.label;
       }
     } catch (const std::exception& e) {
       ADD_FAILURE() << c.label << ": " << e.what();

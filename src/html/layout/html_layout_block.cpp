@@ -256,7 +256,7 @@ TLayoutResult TCell::DoLayout(TLayoutPass& Pass, const TLayoutRoom& Room, int Y)
 int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCount, int) {
   int mn = 0, mx = 0;
   contentWidths(Metrics, mn, mx);
-  if (Grid) mn = 0;  // a grid's tracks overflow its box rather than widen it
+  if (extras().Grid) mn = 0;  // a grid's tracks overflow its box rather than widen it
   // A flex box's items overflow a width too narrow for them rather than widen it.
   if (isFlexContainer()) mn = 0;
   const int h = horizontalExtras(MargArray);
@@ -299,7 +299,7 @@ int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCoun
     const int leftover = std::max(0, AvailableWidth - result - h);
     const std::string align = lowerAscii(trimAscii(TextAlign));
     if ((align == "center" || align == "right") && Positioning == TPositionKind::Static && FloatLR == TSide::None &&
-        !InFlexRow && !GridItem && ml == 0 && mr == 0) {
+        !InFlexRow && !extras().GridItem && ml == 0 && mr == 0) {
       if (align == "center") {
         ml = mr = leftover / 2;
       } else {
@@ -374,7 +374,7 @@ void TBlock::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) 
 }
 
 void TBlock::contentWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) {
-  if (Grid) return gridContentWidths(*this, Metrics, MinWidth, MaxWidth);
+  if (extras().Grid) return gridContentWidths(*this, Metrics, MinWidth, MaxWidth);
   if (isFlexContainer()) return flexContentWidths(*this, Metrics, MinWidth, MaxWidth);
   if (!FlexRow || !flexItemsOnly(*MyCell)) return MyCell->MinMaxWidths(Metrics, MinWidth, MaxWidth);
   // Items in a row: their widths add up.
@@ -395,7 +395,7 @@ void TBlock::buildDrawList() {
   // items by their order first).
   const auto order = [](const TSectionBase* item) {
     const TBlock* b = item->asBlock();
-    return b && b->GridItem ? b->GridItem->Order : 0;
+    return b && b->extras().GridItem ? b->extras().GridItem->Order : 0;
   };
   std::stable_sort(DrawList.begin(), DrawList.end(), [&](const TSectionBase* a, const TSectionBase* b) {
     return a->ZIndex != b->ZIndex ? a->ZIndex < b->ZIndex : order(a) < order(b);
@@ -420,14 +420,15 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
   const int autoCount = resolveBoxValues(*this, Room, Y);
   if (positionedToday()) offsetsToday(Room);
   int x = Room.X, y = Y, roomWidth = Room.Width;
-  if (Placed) {
-    x = Placed->X;
-    y = Placed->Y;
+  if (extras().Placed) {
+    x = extras().Placed->X;
+    y = extras().Placed->Y;
   } else if (Positioning == TPositionKind::Absolute) {
     x = Room.X + LeftP;
     y = OwnerCell->CellTop + TopP;
-  } else if (const int needed =
-                 FloatLR == TSide::None && !InFlexRow && !GridItem && !FlexPlaced ? widthBesideFloats(Room.Width) : -1;
+  } else if (const int needed = FloatLR == TSide::None && !InFlexRow && !extras().GridItem && !extras().FlexPlaced
+                                    ? widthBesideFloats(Room.Width)
+                                    : -1;
              needed >= 0) {
     // Beside the floats when it fits there (narrowed to their room), else below them; its lengths keep
     // taking their percentages of the whole room.
@@ -438,22 +439,22 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
     x = std::max(Room.X, Room.IMgr.LeftEdgeOver(at, at + band));
     roomWidth = std::max(0, std::min(Room.X + Room.Width, Room.IMgr.RightEdgeOver(at, at + band)) - x);
   }
-  if (Placed) {
-    NewWidth = Placed->Width;
-    MargArray[MarginLeft] = Placed->MarginLeft;
-    MargArray[MarginRight] = Placed->MarginRight;
+  if (extras().Placed) {
+    NewWidth = extras().Placed->Width;
+    MargArray[MarginLeft] = extras().Placed->MarginLeft;
+    MargArray[MarginRight] = extras().Placed->MarginRight;
   } else {
     NewWidth = ResolveWidth(Pass.Metrics, roomWidth, autoCount, Room.AvailableHeight);
   }
-  if (FlexPlaced) {
+  if (extras().FlexPlaced) {
     // An item of a flex box: its container gave its width and margins.
-    NewWidth = FlexPlaced->Width;
-    MargArray[MarginLeft] = FlexPlaced->MarginLeft;
-    MargArray[MarginRight] = FlexPlaced->MarginRight;
+    NewWidth = extras().FlexPlaced->Width;
+    MargArray[MarginLeft] = extras().FlexPlaced->MarginLeft;
+    MargArray[MarginRight] = extras().FlexPlaced->MarginRight;
   }
   const TBoxSides b = boxSides(MargArray);
   const bool today = isToday(*this);
-  if (!Placed && !FlexPlaced && MargArrayO.Text(html::Width) &&
+  if (!extras().Placed && !extras().FlexPlaced && MargArrayO.Text(html::Width) &&
       MargArrayO.Text(html::Width)->find('%') != std::string::npos && !(today && floats(*this)))
     NewWidth = std::min(NewWidth, std::max(0, roomWidth - b.Ml - b.Mr - b.Pl - b.Pr - b.Bl - b.Br));
   if (today && floats(*this) && Positioning != TPositionKind::Absolute) {
@@ -465,11 +466,12 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
   IndentManager* im = &Room.IMgr;
   // A positioned box, a flex item, a grid and its items are each a context of their own for the floats
   // inside them; on pages of today so are floats, flow roots and boxes that clip.
-  const bool ownFloats =
-      Positioning == TPositionKind::Absolute || InFlexRow || FlexPlaced.has_value() || Grid || GridItem || OwnFloats;
+  const bool ownFloats = Positioning == TPositionKind::Absolute || InFlexRow || extras().FlexPlaced.has_value() ||
+                         extras().Grid || extras().GridItem || OwnFloats;
   if (ownFloats) {
-    if (!MyIMgr) MyIMgr = std::make_unique<IndentManager>();
-    im = MyIMgr.get();
+    std::unique_ptr<IndentManager>& own = extrasToSet().MyIMgr;
+    if (!own) own = std::make_unique<IndentManager>();
+    im = own.get();
   }
   DrawTop = y + ClearAddon + std::min(0, TopMargin);
   const int yClear = y + ClearAddon;
@@ -477,26 +479,26 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
   ContentTop = yClear + TopMargin + b.Pt + b.Bt;
   YPosition = ContentTop;
   const int contentX = x + Indent;
-  if (im == MyIMgr.get()) im->ResetEdges(contentX, contentX + NewWidth);
+  if (im != &Room.IMgr) im->ResetEdges(contentX, contentX + NewWidth);
   const TBlock* savedOwner = im->CurrentID;
   im->CurrentID = this;
   // On pages of today relative positioning moves the edges the lines keep to with the content.
   const TPoint moved = positionedToday() ? relativeShift() : TPoint{0, 0};
   const IndentManager::TEdgeMark edges =
       im->PushEdges(contentX + moved.X, contentX + moved.X + NewWidth, ContentTop + moved.Y);
-  int height = Placed ? Placed->Height : MargArray[html::Height];
+  int height = extras().Placed ? extras().Placed->Height : MargArray[html::Height];
   // On pages of today a height given as a length is the box's, whatever its content (which overflows).
-  const bool exact = !Placed && today && exactHeight(*this);
-  if (Limits && !Placed && !isAuto(height) && (height > 0 || exact))
+  const bool exact = !extras().Placed && today && exactHeight(*this);
+  if (Limits && !extras().Placed && !isAuto(height) && (height > 0 || exact))
     height = Limits->clamp(html::Height, height, Room.AvailableHeight);
-  if (FlexPlaced && FlexPlaced->Height >= 0) height = FlexPlaced->Height;
+  if (extras().FlexPlaced && extras().FlexPlaced->Height >= 0) height = extras().FlexPlaced->Height;
   const int childHeight = !isAuto(height) && height > 0 ? height : Room.AvailableHeight;
   const int relative = Positioning == TPositionKind::Relative ? TopP : 0;
   const int relativeLeft = Positioning == TPositionKind::Relative ? LeftP : 0;
   MyCell->CellTop = ContentTop;
   const TLayoutRoom inner{contentX + relativeLeft, NewWidth, childHeight, Room.BlockHeight, *im};
   const int contentMax =
-      (Grid                                ? layOutGrid(*this, Pass, inner, ContentTop + relative)
+      (extras().Grid                       ? layOutGrid(*this, Pass, inner, ContentTop + relative)
        : isFlexContainer()                 ? layOutFlexBox(*this, Pass, inner, ContentTop + relative)
        : FlexRow && flexItemsOnly(*MyCell) ? layOutFlexRow(*MyCell, Pass, inner, ContentTop + relative)
                                            : MyCell->DoLayout(Pass, inner, ContentTop + relative))
@@ -519,10 +521,10 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
       ContentBot = std::max(ContentBot, ContentTop + *least);
   }
   // A grid item stretched to its area's height.
-  if (GridStretch > ContentBot - ContentTop) ContentBot = ContentTop + GridStretch;
+  if (extras().GridStretch > ContentBot - ContentTop) ContentBot = ContentTop + extras().GridStretch;
   if (ownFloats && !today) ContentBot = std::max(ContentBot, im->LowestFloat());
-  if (Placed && Placed->Height >= 0) ContentBot = ContentTop + Placed->Height;
-  if (FlexPlaced && FlexPlaced->Height >= 0) ContentBot = ContentTop + FlexPlaced->Height;
+  if (extras().Placed && extras().Placed->Height >= 0) ContentBot = ContentTop + extras().Placed->Height;
+  if (extras().FlexPlaced && extras().FlexPlaced->Height >= 0) ContentBot = ContentTop + extras().FlexPlaced->Height;
   const int blockBottom = ContentBot + b.Pb + b.Bb + BottomMargin;
   // What a box that clips holds draws nowhere below it.
   DrawBot = (today && HideOverflow ? ContentBot : std::max(ContentBot, MyCell->tcDrawBot)) + b.Pb + b.Bb;
@@ -606,7 +608,7 @@ TLayoutResult TBodyBlock::layOutBody(TLayoutPass& Pass, const TLayoutRoom& Room,
   const IndentManager::TEdgeMark edges = Room.IMgr.PushEdges(contentX, contentX + NewWidth, ContentTop);
   MyCell->CellTop = ContentTop;
   const TLayoutRoom inner{contentX, NewWidth, Room.AvailableHeight, Room.BlockHeight, Room.IMgr};
-  const int contentMax = (Grid                ? layOutGrid(*this, Pass, inner, ContentTop)
+  const int contentMax = (extras().Grid       ? layOutGrid(*this, Pass, inner, ContentTop)
                           : isFlexContainer() ? layOutFlexBox(*this, Pass, inner, ContentTop)
                                               : MyCell->DoLayout(Pass, inner, ContentTop))
                              .MaxWidth;

@@ -148,7 +148,7 @@ TFlexAlign selfAlign(const TItem& item, TFlexAlign containerItems) {
 class TFlexLayout {
  public:
   TFlexLayout(TBlock& box, TLayoutPass& pass, const TLayoutRoom& inner, int y)
-      : box_(box), pass_(pass), inner_(inner), y_(y), style_(*box.Flex) {}
+      : box_(box), pass_(pass), inner_(inner), y_(y), style_(*box.extras().Flex) {}
 
   TLayoutResult run();
 
@@ -202,7 +202,7 @@ class TFlexLayout {
 void TFlexLayout::collect() {
   const TSizeLimits* limits = box_.Limits.get();
   int height = -1;
-  if (box_.FlexPlaced && box_.FlexPlaced->Height >= 0) height = box_.FlexPlaced->Height;
+  if (box_.extras().FlexPlaced && box_.extras().FlexPlaced->Height >= 0) height = box_.extras().FlexPlaced->Height;
   else if (box_.MargArray[html::Height] > 0 && box_.MargArray[html::Height] != kAutoLength)
     height = box_.MargArray[html::Height];
   if (height >= 0 && limits) height = std::max(0, limits->clamp(html::Height, height, inner_.AvailableHeight));
@@ -224,7 +224,7 @@ void TFlexLayout::collect() {
     TItem item;
     item.Node = node.get();
     item.Block = b;
-    item.Style = b && b->Flex ? b->Flex.get() : nullptr;
+    item.Style = b && b->extras().Flex ? b->extras().Flex.get() : nullptr;
     items_.push_back(item);
   }
   for (TItem& item : items_) ordered_.push_back(&item);
@@ -245,14 +245,15 @@ int TFlexLayout::layItem(TItem& item, int x, int y, int width, int height) {
   pass_.CharPosition = item.CharStart;
   int contentHeight = 0, boxHeight = 0;
   if (TBlock* b = item.Block) {
-    b->FlexPlaced = TBlock::TFlexPlacement{width, height, item.Margin[0], item.Margin[1]};
+    b->extrasToSet().FlexPlaced = TFlexPlacement{width, height, item.Margin[0], item.Margin[1]};
     // The block puts its top margin (as built) above its border: start it so that the margin given here is.
     b->LayOut(pass_, {x - item.Margin[0], inner_.Width, inner_.AvailableHeight, 0, inner_.IMgr}, y - b->TopMargin);
-    b->FlexPlaced.reset();
+    b->extrasToSet().FlexPlaced.reset();
     boxHeight = b->ContentBot - b->ContentTop;
     // What its content needs, whatever height it was given.
     contentHeight = std::max(0, b->MyCell->tcContentBot - b->ContentTop);
-    if (b->MyIMgr) contentHeight = std::max(contentHeight, b->MyIMgr->LowestFloat() - b->ContentTop);
+    if (const IndentManager* own = b->extras().MyIMgr.get())
+      contentHeight = std::max(contentHeight, own->LowestFloat() - b->ContentTop);
   } else {
     const IndentManager::TEdgeMark edges = inner_.IMgr.PushEdges(x, x + width, y);
     contentHeight = boxHeight = item.Node->LayOut(pass_, {x, width, inner_.AvailableHeight, 0, inner_.IMgr}, y).Height;
@@ -698,7 +699,7 @@ TLayoutResult layOutFlexBox(TBlock& box, TLayoutPass& pass, const TLayoutRoom& i
 
 void flexContentWidths(TBlock& box, ITextMetrics& metrics, int& minWidth, int& maxWidth) {
   minWidth = maxWidth = 0;
-  const TFlexStyle& style = *box.Flex;
+  const TFlexStyle& style = *box.extras().Flex;
   const bool row = !style.Column;
   const int ppi = box.MargArrayO.pixelsPerInch();
   const int gap = row ? std::max(0, lengthOf(style.ColumnGap, 0, box.EmSize, box.ExSize, ppi)) : 0;

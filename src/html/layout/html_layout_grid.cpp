@@ -184,7 +184,8 @@ void placeItems(const TGridContainerStyle& g, TGridModel& m, std::optional<doubl
   int majorLow = 0, minorLow = 0;
   for (size_t i = 0; i < m.Items.size(); ++i) {
     static const TGridItemStyle kAuto;
-    const TGridItemStyle& s = m.Items[i].Block && m.Items[i].Block->GridItem ? *m.Items[i].Block->GridItem : kAuto;
+    const TGridItemStyle& s =
+        m.Items[i].Block && m.Items[i].Block->extras().GridItem ? *m.Items[i].Block->extras().GridItem : kAuto;
     auto [r, rs] = rowLines.resolve(s.RowStart, s.RowEnd);
     auto [c, cs] = columnLines.resolve(s.ColumnStart, s.ColumnEnd);
     TPlace& p = places[i];
@@ -567,7 +568,9 @@ TPlacedTracks placeTracks(const std::vector<TTrack>& tracks, double gap, std::op
 
 // --- The grid's items ---
 
-int orderOf(const TItem& item) { return item.Block && item.Block->GridItem ? item.Block->GridItem->Order : 0; }
+int orderOf(const TItem& item) {
+  return item.Block && item.Block->extras().GridItem ? item.Block->extras().GridItem->Order : 0;
+}
 
 // The items in the order they are placed in: by their order, then as in the source.
 TGridModel gridModel(TBlock& grid) {
@@ -621,7 +624,7 @@ TGridAlign selfAlign(TGridAlign self, TGridAlign items) {
 }  // namespace
 
 void gridContentWidths(TBlock& grid, ITextMetrics& metrics, int& minWidth, int& maxWidth) {
-  const TGridContainerStyle& g = *grid.Grid;
+  const TGridContainerStyle& g = *grid.extras().Grid;
   TGridModel m = gridModel(grid);
   const double gap = gapPixels(g.ColumnGap, std::nullopt);
   placeItems(g, m, std::nullopt, std::nullopt, gap, gapPixels(g.RowGap, std::nullopt));
@@ -636,7 +639,7 @@ void gridContentWidths(TBlock& grid, ITextMetrics& metrics, int& minWidth, int& 
 
 TLayoutResult layOutGrid(TBlock& grid, TLayoutPass& pass, const TLayoutRoom& room, int y) {
   TCellBasic& cell = *grid.MyCell;
-  const TGridContainerStyle& g = *grid.Grid;
+  const TGridContainerStyle& g = *grid.extras().Grid;
   cell.StartCurs = pass.CharPosition;
   const int startPosition = pass.CharPosition;
   const std::optional<double> width = room.Width;
@@ -661,7 +664,8 @@ TLayoutResult layOutGrid(TBlock& grid, TLayoutPass& pass, const TLayoutRoom& roo
   const auto horizontal = [&](const TItem& item) -> std::pair<int, int> {
     const int x = areaX(item), w = std::max(0, areaWidth(item));
     const TGridAlign align = selfAlign(
-        item.Block && item.Block->GridItem ? item.Block->GridItem->JustifySelf : TGridAlign::Normal, g.JustifyItems);
+        item.Block && item.Block->extras().GridItem ? item.Block->extras().GridItem->JustifySelf : TGridAlign::Normal,
+        g.JustifyItems);
     if (!item.Block || align == TGridAlign::Stretch) return {x, w};
     const std::string* given = item.Block->MargArrayO.Text(html::Width);
     if (given && given->find('%') != std::string::npos) return {x, w};
@@ -674,7 +678,7 @@ TLayoutResult layOutGrid(TBlock& grid, TLayoutPass& pass, const TLayoutRoom& roo
     const auto [x, w] = horizontal(item);
     const TLayoutRoom inner{x, w, areaHeight, room.BlockHeight, room.IMgr};
     if (item.Block) {
-      item.Block->GridStretch = stretch;
+      item.Block->extrasToSet().GridStretch = stretch;
       return item.Block->LayOut(pass, inner, top);
     }
     const IndentManager::TEdgeMark edges = room.IMgr.PushEdges(x, x + w, top);
@@ -716,7 +720,8 @@ TLayoutResult layOutGrid(TBlock& grid, TLayoutPass& pass, const TLayoutRoom& roo
       const int last = item.Row.Start + item.Row.Count - 1;
       const int areaHeight = rows.Start[static_cast<size_t>(last)] + rows.Size[static_cast<size_t>(last)] - top;
       const TGridAlign align = selfAlign(
-          item.Block && item.Block->GridItem ? item.Block->GridItem->AlignSelf : TGridAlign::Normal, g.AlignItems);
+          item.Block && item.Block->extras().GridItem ? item.Block->extras().GridItem->AlignSelf : TGridAlign::Normal,
+          g.AlignItems);
       const int free = areaHeight - item.Height;
       int offset = 0, stretch = -1;
       if (align == TGridAlign::End) offset = free;
@@ -724,7 +729,7 @@ TLayoutResult layOutGrid(TBlock& grid, TLayoutPass& pass, const TLayoutRoom& roo
       else if (align == TGridAlign::Stretch && item.Block && free > 0 && autoHeight(*item.Block))
         stretch = item.ContentHeight + free;
       layOutItem(item, y + top + offset, areaHeight, stretch);
-      if (item.Block) item.Block->GridStretch = -1;
+      if (item.Block) item.Block->extrasToSet().GridStretch = -1;
     } else {
       // Positioned blocks, and the blank text between the items, at the box's start.
       const IndentManager::TEdgeMark edges = room.IMgr.PushEdges(room.X, room.X + room.Width, y);

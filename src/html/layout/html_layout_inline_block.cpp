@@ -42,14 +42,15 @@ void TInlineBlockObj::sizeFor(ITextMetrics& metrics, int availableWidth, int ava
   resolvedWidth_ = -1;
   int mn = 0, mx = 0;
   // A grid's content is its tracks', which never widen a width it is given.
-  if (Block->Grid) Block->contentWidths(metrics, mn, mx);
+  if (Block->extras().Grid) Block->contentWidths(metrics, mn, mx);
   else Block->MyCell->MinMaxWidths(metrics, mn, mx);
   mx = std::max(mn, mx);
   int content = 0;
   if (width != kAutoLength && width > 0 && !(percent && measuring)) {
     // As the block resolves it: content wider than the width widens it, unless the overflow is clipped or
     // the page is of today (where the content overflows the width given).
-    const bool kept = Document->Styles.standardsSpacing() || (Block->HideOverflow && width > 20) || Block->Grid;
+    const bool kept =
+        Document->Styles.standardsSpacing() || (Block->HideOverflow && width > 20) || Block->extras().Grid;
     content = kept ? width : std::max(width, mn);
     if (percent) resolvedWidth_ = width;
   } else {

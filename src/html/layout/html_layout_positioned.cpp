@@ -101,7 +101,7 @@ void appendPaintOrder(const std::vector<TBlock*>& stacked, std::vector<TBlock*>&
   if (depth > 200) return;
   for (TBlock* b : stacked) {
     order.push_back(b);
-    if (b->StackRoot) appendPaintOrder(b->Stacked, order, depth + 1);
+    if (b->StackRoot) appendPaintOrder(b->extras().Stacked, order, depth + 1);
   }
 }
 
@@ -143,15 +143,15 @@ void TBlock::noteMarginAbove() {
     const TBlock* b = (*it)->asBlock();
     if (b && (b->DisplayNone || b->Positioning == TPositionKind::Absolute)) continue;
     if (b && b->FloatLR == TSide::None) {
-      BlockAbove = b;
-      MarginAbove = b->BottomMargin;
+      extrasToSet().BlockAbove = b;
+      extrasToSet().MarginAbove = b->BottomMargin;
     }
     return;
   }
 }
 
 void TBlock::offsetsToday(const TLayoutRoom& room) {
-  if (Placed) {
+  if (extras().Placed) {
     ClearAddon = 0;
     TopP = LeftP = 0;
     return;
@@ -176,22 +176,23 @@ void TBlock::offsetsToday(const TLayoutRoom& room) {
 
 void TBlock::listStacked() {
   std::vector<TPositionedLayout::TRoot>& roots = Document->Positioned.Roots;
-  if (roots.empty() || StackEpoch == roots.back().Epoch) return;
-  StackEpoch = roots.back().Epoch;
+  if (roots.empty() || extras().StackEpoch == roots.back().Epoch) return;
+  extrasToSet().StackEpoch = roots.back().Epoch;
   roots.back().Boxes->push_back(this);
 }
 
 TLayoutResult TBlock::layOutPositioned(TLayoutPass& Pass, const TLayoutRoom& Room, int Y) {
   TPositionedLayout& state = Document->Positioned;
-  if (Positioning != TPositionKind::Absolute || Placed) {
-    if (!Placed && state.Provisional == 0) listStacked();
+  if (Positioning != TPositionKind::Absolute || extras().Placed) {
+    if (!extras().Placed && state.Provisional == 0) listStacked();
     return layOutHolding(Pass, Room, Y);
   }
   // Met in the flow: where it would have stood, and its characters numbered in their place. It is laid out
   // for that alone; its containing block places it once laid out itself.
-  StaticX = Room.X;
-  StaticY = Y;
-  if (BlockAbove) StaticY += std::max(0, MarginAbove - std::max(0, BlockAbove->BottomMargin));
+  extrasToSet().StaticX = Room.X;
+  extrasToSet().StaticY = Y;
+  if (extras().BlockAbove)
+    extrasToSet().StaticY += std::max(0, extras().MarginAbove - std::max(0, extras().BlockAbove->BottomMargin));
   if (state.Provisional == 0 && !state.Holders.empty()) {
     listStacked();
     (FixedPosition ? state.Holders.front() : state.Holders.back()).Waiting.push_back(this);
@@ -215,8 +216,8 @@ TLayoutResult TBlock::layOutHolding(TLayoutPass& Pass, const TLayoutRoom& Room, 
   state.Holders.push_back({this, {}});
   const bool root = StackRoot && final;
   if (root) {
-    Stacked.clear();
-    state.Roots.push_back({&Stacked, ++state.Epochs});
+    extrasToSet().Stacked.clear();
+    state.Roots.push_back({&extrasToSet().Stacked, ++state.Epochs});
   }
   const TLayoutResult laid = layOutBox(Pass, Room, Y);
   const std::vector<TBlock*> waiting = std::move(state.Holders[holder].Waiting);
@@ -227,7 +228,7 @@ TLayoutResult TBlock::layOutHolding(TLayoutPass& Pass, const TLayoutRoom& Room, 
   }
   if (root) {
     state.Roots.pop_back();
-    sortStacked(Stacked);
+    sortStacked(extrasToSet().Stacked);
   }
   return laid;
 }
@@ -258,13 +259,13 @@ void TBlock::placeAbsolute(TLayoutPass& Pass, const TRect& Block) {
   const TAxis givenX{boxLength(MargArrayO, html::Left, roomWidth, EmSize, ExSize),
                      boxLength(MargArrayO, html::Right, roomWidth, EmSize, ExSize), m[html::Width], m[MarginLeft],
                      m[MarginRight]};
-  TAxis x = solveAxis(givenX, across, roomWidth, StaticX - Block.Left, true, shrink);
+  TAxis x = solveAxis(givenX, across, roomWidth, extras().StaticX - Block.Left, true, shrink);
   if (Limits) {
     // Beyond max-width or below min-width the equation is solved again with that limit as the width.
     if (const int limited = Limits->clamp(html::Width, x.Size, roomWidth); limited != x.Size) {
       TAxis again = givenX;
       again.Size = limited;
-      x = solveAxis(again, across, roomWidth, StaticX - Block.Left, true, shrink);
+      x = solveAxis(again, across, roomWidth, extras().StaticX - Block.Left, true, shrink);
     }
   }
 
@@ -275,7 +276,7 @@ void TBlock::placeAbsolute(TLayoutPass& Pass, const TRect& Block) {
                      boxLength(MargArrayO, html::Bottom, roomHeight, EmSize, ExSize), height,
                      margin(MarginTop, TopMargin), margin(MarginBottom, BottomMargin)};
   bool needsContent = false;
-  TAxis y = solveAxis(givenY, down, roomHeight, StaticY - Block.Top, false, [&](int) {
+  TAxis y = solveAxis(givenY, down, roomHeight, extras().StaticY - Block.Top, false, [&](int) {
     needsContent = true;
     return 0;
   });
@@ -285,35 +286,36 @@ void TBlock::placeAbsolute(TLayoutPass& Pass, const TRect& Block) {
   Document->FirstLineHtPtr = nullptr;
   IndentManager floats;
   const auto layOutAt = [&](const TAxis& down, int contentHeight) {
-    Placed = TAbsolutePlace{Block.Left + x.Start, Block.Top + down.Start, x.Size, contentHeight, x.MarginStart,
-                            x.MarginEnd,          down.MarginStart};
+    extrasToSet().Placed =
+        TAbsolutePlace{Block.Left + x.Start, Block.Top + down.Start, x.Size, contentHeight, x.MarginStart,
+                       x.MarginEnd,          down.MarginStart};
     TopMargin = down.MarginStart;
     Pass.CharPosition = StartCurs;
-    layOutHolding(Pass, {Block.Left, roomWidth, roomHeight, 0, floats}, Placed->Y);
+    layOutHolding(Pass, {Block.Left, roomWidth, roomHeight, 0, floats}, extras().Placed->Y);
   };
   if (needsContent) {
     // Laid out as high as its content where the start is known (or the static place), then placed.
     TAxis first = y;
-    if (isAuto(givenY.Start) && !isAuto(givenY.End)) first.Start = StaticY - Block.Top;
+    if (isAuto(givenY.Start) && !isAuto(givenY.End)) first.Start = extras().StaticY - Block.Top;
     first.MarginStart = orZero(first.MarginStart);
     // Measured only: the boxes it holds are placed by the layout that follows.
     ++state.Provisional;
     layOutAt(first, -1);
     --state.Provisional;
     const int content = ContentBot - ContentTop;
-    y = solveAxis(givenY, down, roomHeight, StaticY - Block.Top, false, [&](int) { return content; });
+    y = solveAxis(givenY, down, roomHeight, extras().StaticY - Block.Top, false, [&](int) { return content; });
   }
   int contentHeight = isAuto(y.Size) ? -1 : std::max(0, y.Size);
   if (Limits && contentHeight >= 0) {
     if (const int limited = Limits->clamp(html::Height, contentHeight, roomHeight); limited != contentHeight) {
       TAxis again = givenY;
       again.Size = limited;
-      y = solveAxis(again, down, roomHeight, StaticY - Block.Top, false, [&](int) { return limited; });
+      y = solveAxis(again, down, roomHeight, extras().StaticY - Block.Top, false, [&](int) { return limited; });
       contentHeight = limited;
     }
   }
   layOutAt(y, contentHeight);
-  Placed.reset();
+  extrasToSet().Placed.reset();
   TopMargin = savedTop;
   Pass.CharPosition = savedChars;
   Document->FirstLineHtPtr = firstLine;
@@ -327,9 +329,9 @@ void TBlock::placeAbsolute(TLayoutPass& Pass, const TRect& Block) {
 void TBlock::paintStacked(TPaintContext& Context, const std::vector<TBlock*>& Boxes, bool Negative) {
   for (TBlock* b : Boxes) {
     if ((b->StackZ < 0) != Negative) continue;
-    b->PaintingStacked = true;
+    b->extrasToSet().PaintingStacked = true;
     b->Paint(Context);
-    b->PaintingStacked = false;
+    b->extrasToSet().PaintingStacked = false;
   }
 }
 

@@ -58,13 +58,16 @@ void collapseBorders(ThtmlTable& T) {
     }
   }
   const auto side = [&](const TCellObj& cell, size_t k) {
-    TSideValue v{cell.OwnBorderWidths[k], cell.OwnBorderStyles[k], cell.OwnBorderColors[k], true};
+    TSideValue v =
+        cell.Sides ? TSideValue{cell.Sides->Own.Widths[k], cell.Sides->Own.Styles[k], cell.Sides->Own.Colors[k], true}
+                   : TSideValue{0, 0, 0, true};
     // BORDER on the table gives its cells a one-pixel inset frame.
     if (v.Style == 0 && T.BorderWidth > 0) v = {1, 2, 0x808080, true};
     return v;
   };
   const auto tableSide = [&](size_t k) {
-    return TSideValue{T.TableBorderWidths[k], T.TableBorderStyles[k], T.TableBorderColors[k], false};
+    const TBorderSides& table = *T.CollapsedBorders;
+    return TSideValue{table.Widths[k], table.Styles[k], table.Colors[k], false};
   };
   const auto at = [&](size_t r, size_t c) { return r < rows && c < n ? owner[r * n + c] : nullptr; };
   for (size_t r = 0; r < rows; ++r) {
@@ -92,13 +95,14 @@ void collapseBorders(ThtmlTable& T) {
       shared(1, at(r, last + 1), 3, false);
       shared(2, at(bottom + 1, c), 0, false);
       shared(3, c > 0 ? at(r, c - 1) : nullptr, 1, true);
-      cell.Collapsed = true;
+      if (!cell.Sides) cell.Sides = std::make_unique<TCellObj::TSides>();
+      TBorderSides& drawn = cell.Sides->Collapsed.emplace();
       for (size_t k = 0; k < 4; ++k) cell.BorderWidths[k] = width[k];
       // Drawn in the order left, top, right, bottom.
       static constexpr size_t kDrawn[] = {3, 0, 1, 2};
       for (size_t i = 0; i < 4; ++i) {
-        cell.CollapsedStyles[i] = width[kDrawn[i]] > 0 ? resolved[kDrawn[i]].Style : 0;
-        cell.CollapsedColors[i] = resolved[kDrawn[i]].Color;
+        drawn.Styles[i] = width[kDrawn[i]] > 0 ? resolved[kDrawn[i]].Style : 0;
+        drawn.Colors[i] = resolved[kDrawn[i]].Color;
       }
       const auto& p = cell.Padding;
       const auto& b = cell.BorderWidths;

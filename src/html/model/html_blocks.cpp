@@ -89,7 +89,7 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
   const bool inFlexBox = owner && owner->MyCell.get() == AOwnerCell && (owner->FlexRow || owner->isFlexContainer());
   if (Document && Document->Styles.standardsSpacing()) {
     // Pages of today lay flexible boxes out in full; the row below stays for the others.
-    Flex = flexStyleOf(Props, inFlexBox);
+    if (auto flex = flexStyleOf(Props, inFlexBox)) extrasToSet().Flex = std::move(flex);
   } else {
     FlexRow = Props.DisplaysAsFlexRow();
   }
@@ -113,12 +113,12 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
     // Grid layout is for pages of today: a grid box keeps out of the floats around it, and each child of
     // its own in the flow is an item, which neither floats nor joins margins with its neighbours.
     if (displaysAsGrid(Props)) {
-      Grid = gridContainerOf(Props);
+      extrasToSet().Grid = gridContainerOf(Props);
       AvoidsFloats = true;
     }
     if (const TBlock* owner = AOwnerCell->OwnerBlock;
-        owner && owner->Grid && owner->MyCell.get() == AOwnerCell && Positioning != TPositionKind::Absolute) {
-      GridItem = gridItemOf(Props);
+        owner && owner->extras().Grid && owner->MyCell.get() == AOwnerCell && Positioning != TPositionKind::Absolute) {
+      extrasToSet().GridItem = gridItemOf(Props);
       FloatLR = ClearAttr = TSide::None;
     }
   }
@@ -128,14 +128,22 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
   HintTitle = Props.PropTitle;
   BgImageUrl = Props.BackgroundImageUrl();
   if (!BgImageUrl.empty()) backgroundPositionOf(Props, EmSize, ExSize, BgPosH, BgPosV);
-  if (Document->Styles.standardsSpacing()) BoxPaint = boxPaintOf(Props);
+  if (Document->Styles.standardsSpacing())
+    if (auto paint = boxPaintOf(Props)) extrasToSet().BoxPaint = std::move(paint);
   if (const std::string* a = std::get_if<std::string>(&Props.prop(html::TextAlign))) TextAlign = *a;
   if (!Props.PropID.empty()) Document->IDNameList.addObject(Props.PropID, this);
   Document->BoxPool.share(MargArrayO);
   if (CollapseNow) collapseMargins();
 }
 
-bool TBlock::isFlexContainer() const { return Flex && Flex->Container; }
+const TBlockExtras TBlock::kNoExtras;
+
+TBlockExtras& TBlock::extrasToSet() {
+  if (!Extras) Extras = std::make_unique<TBlockExtras>();
+  return *Extras;
+}
+
+bool TBlock::isFlexContainer() const { return extras().Flex && extras().Flex->Container; }
 
 void TBlock::collapseMargins() {
   if (Positioning == TPositionKind::Absolute) {
@@ -143,7 +151,7 @@ void TBlock::collapseMargins() {
     noteMarginAbove();
     return;
   }
-  if (FloatLR != TSide::None || FlexItem || GridItem) return;
+  if (FloatLR != TSide::None || FlexItem || extras().GridItem) return;
   TSectionBase* prev = nullptr;
   for (auto it = OwnerCell->Items.rbegin(); it != OwnerCell->Items.rend(); ++it) {
     if (!isAbsoluteBlock(it->get())) {
@@ -250,7 +258,7 @@ bool childrenWithoutTopMargins(const TBlock& b) {
 // that are themselves empty (computed once, from the children up, so deep nesting stays linear).
 bool collapseBlock(TBlock& b, bool throughEmpty) {
   const bool childrenEmpty = collapseCell(*b.MyCell, throughEmpty);
-  if (b.MarginRole == TBlock::TMarginRole::Body && !b.Grid) {
+  if (b.MarginRole == TBlock::TMarginRole::Body && !b.extras().Grid) {
     // The body's top margin and its first block's are one space, the larger (a grid's items keep theirs).
     const auto first = std::find_if(b.MyCell->Items.begin(), b.MyCell->Items.end(),
                                     [](const auto& item) { return !isAbsoluteBlock(item.get()); });
@@ -338,7 +346,7 @@ bool collapseCell(TCellBasic& cell, bool throughEmpty) {
     // A paragraph's margin brought up to the start of a table cell or the document vanishes there too.
     if (b && b->TopIsParagraph && b->FloatLR == TSide::None && inTableCell && item.get() == firstInFlow(cell))
       b->TopMargin = 0;
-    if (b && prev && b->FloatLR == TSide::None && !tableBlock(b) && !b->FlexItem && !b->GridItem) {
+    if (b && prev && b->FloatLR == TSide::None && !tableBlock(b) && !b->FlexItem && !b->extras().GridItem) {
       b->TopMargin = collapsedMargin(prev->BottomMargin, b->TopMargin);
       prev->BottomMargin = 0;
       prev->BottomIsParagraph = false;
@@ -358,8 +366,8 @@ bool collapseCell(TCellBasic& cell, bool throughEmpty) {
 
 TMarginEdges marginEdges(const TBlock& b) {
   if (b.DisplayNone || b.HideOverflow || b.FloatLR != TSide::None || b.Positioning == TPositionKind::Absolute ||
-      b.MarginRole == TBlock::TMarginRole::Body || tableBlock(&b) || b.FlexRow || b.FlexItem || b.Grid || b.GridItem ||
-      b.isFlexContainer())
+      b.MarginRole == TBlock::TMarginRole::Body || tableBlock(&b) || b.FlexRow || b.FlexItem || b.extras().Grid ||
+      b.extras().GridItem || b.isFlexContainer())
     return {false, false};
   const TBlockEdgeFill fill = blockEdgeFill(b.MargArrayO, b.EmSize, b.ExSize);
   return {!fill.Top, !fill.Bottom && !fill.FixedHeight};

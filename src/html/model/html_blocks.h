@@ -20,7 +20,45 @@
 namespace lumora::html {
 
 class ThtmlTable;
+class TBlock;
 struct TFlexStyle;
+
+// Set by its flex container around each layout of an item: the content width and height (-1: as high as its
+// content) and the horizontal margins it gives the item.
+struct TFlexPlacement {
+  int Width = 0, Height = -1, MarginLeft = 0, MarginRight = 0;
+};
+
+// A block's part that only pages of today use (see TBlock::extras).
+struct TBlockExtras {
+  // display: grid: its items go in the tracks of Grid (layout/html_layout_grid.cpp). An item of a grid has
+  // GridItem, its place and alignment; the grid sets GridStretch, the content height a stretched item takes
+  // at least (-1: none).
+  std::unique_ptr<TGridContainerStyle> Grid;
+  std::unique_ptr<TGridItemStyle> GridItem;
+  int GridStretch = -1;
+  // The block as a flex container or item (html_layout_flex.h), null when it is neither, and the place its
+  // container gives an item around each of its layouts.
+  std::shared_ptr<const TFlexStyle> Flex;
+  std::optional<TFlexPlacement> FlexPlaced;
+  // Positioning (layout/html_layout_positioned.cpp): an absolutely positioned box's place while its final
+  // layout runs; where the flow would have put it; the bottom margin of the block before it when it was
+  // added (the next block in the flow takes that margin over, and the static position stands below it).
+  std::optional<TAbsolutePlace> Placed;
+  int StaticX = 0, StaticY = 0;
+  const TBlock* BlockAbove = nullptr;
+  int MarginAbove = 0;
+  std::vector<TBlock*> Stacked;  // a stacking root's positioned descendants, in paint order
+  uint64_t StackEpoch = 0;       // the stacking root's layout it was last listed in
+  bool PaintingStacked = false;  // its stacking root is painting it now
+  // Background layers, rounded corners, shadows and opacity (null when none is asked for), and the
+  // pictures of its layers (from the first paint).
+  std::shared_ptr<const TBoxPaint> BoxPaint;
+  std::vector<std::shared_ptr<TBackgroundPicture>> LayerPictures;
+  // The float context of a box that holds its own floats (a positioned box, a flex or grid item, and on
+  // pages of today floats, flow roots and boxes that clip).
+  std::unique_ptr<IndentManager> MyIMgr;
+};
 
 class TBlock : public TSectionBase {
  public:
@@ -47,6 +85,11 @@ class TBlock : public TSectionBase {
   // those classes: a field, not a type test, as the pass after building asks it of every block).
   enum class TMarginRole : uint8_t { Plain, Body, Table };
   TMarginRole MarginRole = TMarginRole::Plain;
+  // Positioning on pages of today (layout/html_layout_positioned.cpp; here, where the fields pack).
+  bool PositionedToday = false;
+  bool FixedPosition = false;   // position: fixed, placed against the viewport
+  bool StickyPosition = false;  // position: sticky, laid out as relative without offsets
+  bool StackRoot = false;       // positioned with a z-index: its positioned descendants paint inside it
   double EmSize = 16, ExSize = 8;
   TColor BorderColor = 0;  // the text colour, default of the border colour
   int BorderStyle = 0;
@@ -65,21 +108,12 @@ class TBlock : public TSectionBase {
   // left on it, which an item of auto width takes at most.
   bool InFlexRow = false;
   int FlexRoom = 0;
-  // display: grid on a page of today: its items go in the tracks of Grid (layout/html_layout_grid.cpp). An
-  // item of a grid has GridItem, its place and alignment; the grid sets GridStretch, the content height a
-  // stretched item takes at least (-1: none).
-  std::unique_ptr<TGridContainerStyle> Grid;
-  std::unique_ptr<TGridItemStyle> GridItem;
-  int GridStretch = -1;
-  // Pages of today: the block as a flex container or item (html_layout_flex.h), null when it is neither.
-  std::shared_ptr<const TFlexStyle> Flex;
+  int StackZ = 0;  // the z-index given (auto: 0)
+  // What only pages of today lay out and paint for a block (grid, flex, positioning, box painting), made
+  // when first set, so that the blocks of other pages and most blocks of any page do not carry it.
+  const TBlockExtras& extras() const { return Extras ? *Extras : kNoExtras; }
+  TBlockExtras& extrasToSet();
   bool isFlexContainer() const;
-  // Set by its flex container around each layout of an item: the content width and height (-1: as high
-  // as its content) and the horizontal margins it gives the item.
-  struct TFlexPlacement {
-    int Width = 0, Height = -1, MarginLeft = 0, MarginRight = 0;
-  };
-  std::optional<TFlexPlacement> FlexPlaced;
   std::string TagClass;  // tag + "." + class
   std::string HintTitle;
   std::string BgImageUrl;
@@ -106,14 +140,13 @@ class TBlock : public TSectionBase {
   // The narrowest and widest content: its cell's, or a flex row's items' side by side.
   void contentWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth);
 
-  TMarginArray MargArray;                 // the box values in pixels, as the last layout converted them
-  int ClearAddon = 0;                     // space above to get below floats
-  int Indent = 0;                         // X of the content relative to the block's X
-  int NewWidth = 0;                       // content width
-  int TopP = 0, LeftP = 0;                // offsets of relative and absolute positioning
-  TRect BorderBox, ContentBox;            // from the last layout, document coordinates
-  std::vector<TSectionBase*> DrawList;    // the content items in paint order (by z-index)
-  std::unique_ptr<IndentManager> MyIMgr;  // an absolutely positioned block's own float context
+  TMarginArray MargArray;               // the box values in pixels, as the last layout converted them
+  int ClearAddon = 0;                   // space above to get below floats
+  int Indent = 0;                       // X of the content relative to the block's X
+  int NewWidth = 0;                     // content width
+  int TopP = 0, LeftP = 0;              // offsets of relative and absolute positioning
+  TRect BorderBox, ContentBox;          // from the last layout, document coordinates
+  std::vector<TSectionBase*> DrawList;  // the content items in paint order (by z-index)
 
   // --- Positioning on pages of today (layout/html_layout_positioned.cpp) ---
   // Reads position (fixed, sticky) and z-index on pages of today; the constructor calls it.
@@ -127,21 +160,7 @@ class TBlock : public TSectionBase {
   TRect shownBorderBox() const;
   // The padding box, moved as relative positioning moves it: the containing block of the boxes it holds.
   TRect paddingBoxShown() const;
-  bool PositionedToday = false;
-  bool FixedPosition = false;    // position: fixed, placed against the viewport
-  bool StickyPosition = false;   // position: sticky, laid out as relative without offsets
-  bool StackRoot = false;        // positioned with a z-index: its positioned descendants paint inside it
-  int StackZ = 0;                // the z-index given (auto: 0)
-  int StaticX = 0, StaticY = 0;  // where the flow would have put an absolutely positioned box
-  // The bottom margin of the block before it when it was added: the next block in the flow takes that
-  // margin over, and the static position stands below it.
-  const TBlock* BlockAbove = nullptr;
-  int MarginAbove = 0;
   void noteMarginAbove();
-  std::optional<TAbsolutePlace> Placed;  // set while its final layout runs
-  std::vector<TBlock*> Stacked;          // a stacking root's positioned descendants, in paint order
-  uint64_t StackEpoch = 0;               // the stacking root's layout it was last listed in
-  bool PaintingStacked = false;          // its stacking root is painting it now
 
   // --- Painting ---
   int Paint(TPaintContext& Context) override;
@@ -152,16 +171,14 @@ class TBlock : public TSectionBase {
   // Draws the border between the border box and the padding box (canvas coordinates).
   virtual void PaintBorder(TPaintContext& Context, const TRect& BorderRect, const TRect& PaddingRect);
   std::shared_ptr<TBackgroundPicture> BgPicture;
-  // Pages of today: background layers, rounded corners, shadows and opacity (null when none is asked for),
-  // and the pictures of its layers (from the first paint).
-  std::shared_ptr<const TBoxPaint> BoxPaint;
-  std::vector<std::shared_ptr<TBackgroundPicture>> LayerPictures;
 
  protected:
   void collapseMargins();
   void buildDrawList();
 
  private:
+  static const TBlockExtras kNoExtras;
+  std::unique_ptr<TBlockExtras> Extras;
   // The box laid out where the flow (or a placement) puts it.
   TLayoutResult layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int Y);
   // Positioned boxes of pages of today: an absolutely positioned one met in the flow waits for its

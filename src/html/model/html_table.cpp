@@ -18,8 +18,7 @@ namespace {
 
 // The border sides of a box as its style gives them (top, right, bottom, left): a side without a style has
 // no width; a side without a colour takes the text's.
-void ownBorderSides(const TProperties& props, std::array<int, 4>& widths, std::array<int, 4>& styles,
-                    std::array<TColor, 4>& colors) {
+void ownBorderSides(const TProperties& props, TBorderSides& sides) {
   TVMarginArray given;
   getVMarginArray(props, given);
   TMarginArray values;
@@ -28,10 +27,10 @@ void ownBorderSides(const TProperties& props, std::array<int, 4>& widths, std::a
   const int* text = std::get_if<int>(&props.prop(Color));
   for (int i = 0; i < 4; ++i) {
     const size_t k = static_cast<size_t>(i);
-    styles[k] = std::max(0, values[BorderTopStyle + i]);
-    widths[k] = styles[k] > 0 ? std::max(0, values[BorderTopWidth + i]) : 0;
+    sides.Styles[k] = std::max(0, values[BorderTopStyle + i]);
+    sides.Widths[k] = sides.Styles[k] > 0 ? std::max(0, values[BorderTopWidth + i]) : 0;
     const int* c = given.integer(BorderTopColor + i);
-    colors[k] = c && *c != kColorNone ? static_cast<TColor>(*c) : text ? static_cast<TColor>(*text) : 0;
+    sides.Colors[k] = c && *c != kColorNone ? static_cast<TColor>(*c) : text ? static_cast<TColor>(*text) : 0;
   }
 }
 
@@ -67,15 +66,16 @@ ThtmlTable::ThtmlTable(TSectionList* Doc, const TAttributeList& Attributes, TPro
   if (Props.CollapsesBorders()) CellSpacing = -1;
   if (Doc && Doc->Styles.standardsSpacing() && Props.CollapsesBorders()) {
     CellSpacing = 0;
-    CollapsedBorders = true;
-    ownBorderSides(Props, TableBorderWidths, TableBorderStyles, TableBorderColors);
+    CollapsedBorders = std::make_unique<TBorderSides>();
+    TBorderSides& sides = *CollapsedBorders;
+    ownBorderSides(Props, sides);
     if (BorderWidth > 0)
       for (size_t i = 0; i < 4; ++i)
-        if (TableBorderStyles[i] == 0) {
+        if (sides.Styles[i] == 0) {
           // BORDER draws an outset frame around the table.
-          TableBorderWidths[i] = BorderWidth;
-          TableBorderStyles[i] = 3;
-          TableBorderColors[i] = 0x808080;
+          sides.Widths[i] = BorderWidth;
+          sides.Styles[i] = 3;
+          sides.Colors[i] = 0x808080;
         }
   }
   if (Doc && Doc->Styles.standardsSpacing())
@@ -227,10 +227,13 @@ TCellObj::TCellObj(TSectionList* Document, TProperties& Props, const TAttributeL
     if (WidthAttr > 0 && !AsPercent) WidthAttr = std::max(1, WidthAttr - extra(1, 3));
     if (SpecHt > 0) SpecHt = std::max(1, SpecHt - extra(0, 2));
   }
-  ownBorderSides(Props, OwnBorderWidths, OwnBorderStyles, OwnBorderColors);
-  if (Document && Document->Styles.standardsSpacing())
+  if (Document && Document->Styles.standardsSpacing()) {
+    TBorderSides own;
+    ownBorderSides(Props, own);
+    if (own.Styles != std::array<int, 4>{}) Sides = std::make_unique<TSides>(TSides{own, std::nullopt});
     if (const std::string* empty = std::get_if<std::string>(&Props.prop(EmptyCells)))
       HideWhenEmpty = lowerAscii(trimAscii(*empty)) == "hide";
+  }
   Props.PageBreaks(BreakBefore, BreakAfter, KeepIntact);
   Cell->Title = Props.PropTitle;
   if (const std::string* ta = std::get_if<std::string>(&Props.prop(html::TextAlign))) TextAlign = *ta;

@@ -4,6 +4,7 @@
 // fills: the completed grid, column widths and row heights.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ struct TSpacerSlot {
 // VAlign of a cell on a page of today whose vertical-align is baseline: its first line on the row's baseline.
 inline constexpr int kVAlignBaseline = 5;
 
+// The four sides of a border: widths, styles and colours.
+struct TBorderSides {
+  std::array<int, 4> Widths{}, Styles{};
+  std::array<TColor, 4> Colors{};
+};
+
 // One cell (or, with column span 0, a spacer slot).
 class TCellObj {
  public:
@@ -47,11 +54,13 @@ class TCellObj {
 
   int ColSpan = 1, RowSpan = 1;
   int WidthAttr = 0;
-  bool AsPercent = false;  // WidthAttr is per mille
+  bool AsPercent = false;      // WidthAttr is per mille
+  bool HideWhenEmpty = false;  // pages of today: empty-cells: hide (borders kept apart)
   int SpecHt = 0, SpecHtPercent = 0;
   int MinContentWidth = 0;  // min-width in pixels: the column is at least this wide
   int VAlign = 2;           // 1 top, 2 middle, 3 baseline, 4 bottom, kVAlignBaseline
   bool IsTH;
+  bool BreakBefore = false, BreakAfter = false, KeepIntact = false;
   std::unique_ptr<TCellObjCell> Cell;
   std::string BGImageUrl;
   TBackgroundPosition BgPosH, BgPosV;
@@ -59,19 +68,19 @@ class TCellObj {
   std::array<int, 4> BorderWidths{};
   int BorderStyle = 0;
   TVMarginArray MargArrayO;
-  bool BreakBefore = false, BreakAfter = false, KeepIntact = false;
   std::string TextAlign;  // the cell's text-align as the style and hints left it
 
-  // The cell's own border sides (top, right, bottom, left) whatever its border-style shorthand says: the
-  // collapsing border model resolves them against its neighbours'.
-  std::array<int, 4> OwnBorderWidths{}, OwnBorderStyles{};
-  std::array<TColor, 4> OwnBorderColors{};
-  // The collapsing border model of a page of today: the sides as resolved (left, top, right, bottom, the
-  // order borders are drawn in); the widths, halves of shared borders, are in BorderWidths.
-  bool Collapsed = false;
-  bool HideWhenEmpty = false;  // pages of today: empty-cells: hide (borders kept apart)
-  std::array<int, 4> CollapsedStyles{};
-  std::array<TColor, 4> CollapsedColors{};
+  // Pages of today: the cell's own border sides (top, right, bottom, left) whatever its border-style
+  // shorthand says, which the collapsing border model resolves against its neighbours' (null: no side has a
+  // style); and the sides as that model resolved them (left, top, right, bottom, the order borders are drawn
+  // in; null: borders kept apart), whose widths, halves of shared borders, are in BorderWidths. Made only
+  // where needed: a table of a thousand plain cells carries none.
+  struct TSides {
+    TBorderSides Own;
+    std::optional<TBorderSides> Collapsed;
+  };
+  std::unique_ptr<TSides> Sides;
+  const TBorderSides* collapsedSides() const { return Sides && Sides->Collapsed ? &*Sides->Collapsed : nullptr; }
 
   // Set when the grid is prepared: left padding + left border + right border + right padding, and
   // top padding + top border + bottom border + bottom padding.
@@ -133,9 +142,8 @@ class ThtmlTable : public TSectionBase {
   bool FixedLayout = false;  // pages of today: table-layout: fixed
   // Pages of today, border-collapse: collapse: no spacing, the table's border sides (top, right, bottom,
   // left) resolved with the cells' and drawn by them; the table block draws no border or padding of its own.
-  bool CollapsedBorders = false;
-  std::array<int, 4> TableBorderWidths{}, TableBorderStyles{};
-  std::array<TColor, 4> TableBorderColors{};
+  // Null: borders kept apart.
+  std::unique_ptr<TBorderSides> CollapsedBorders;
 
   // --- Layout (html_layout_table.h) ---
   // No percentage measurement made yet: no layout pass has this number.

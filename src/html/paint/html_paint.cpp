@@ -357,7 +357,7 @@ int TBlock::Paint(TPaintContext& Context) {
   const int bottom = ContentTop + SectionHeight;
   if (DisplayNone) return YPosition;
   // A positioned box of a page of today is painted by its stacking context, over the flow.
-  if (positionedToday() && StackEpoch != 0 && !PaintingStacked) return bottom;
+  if (positionedToday() && extras().StackEpoch != 0 && !extras().PaintingStacked) return bottom;
   if (!Visible) return bottom;
   // Relative positioning moves the box with its content (layout already moved the content).
   const int dx = relativeShift().X, dy = relativeShift().Y;
@@ -373,7 +373,7 @@ int TBlock::Paint(TPaintContext& Context) {
   if (unclip) canvas.pushClip({{-32000, -32000, 32000, 32000}});
   const bool table = MarginRole == TMarginRole::Table;
   // Pages of today: layers, rounded corners, shadows and opacity (the reader's theme shows the plain box).
-  const TBoxPaint* decor = Context.Theme ? nullptr : BoxPaint.get();
+  const TBoxPaint* decor = Context.Theme ? nullptr : extras().BoxPaint.get();
   if (decor && decor->Opacity < 255) canvas.pushOpacity(decor->Opacity);
   const int pl = orZero(MargArray[PaddingLeft]), pt = orZero(MargArray[PaddingTop]);
   const int pr = orZero(MargArray[PaddingRight]), pb = orZero(MargArray[PaddingBottom]);
@@ -384,7 +384,7 @@ int TBlock::Paint(TPaintContext& Context) {
     // The body's colour and picture are the canvas's (TSectionList::paintBackground); gradients it draws itself.
     const bool body = MarginRole == TMarginRole::Body;
     if (!body || Document->BackgroundUrl.empty())
-      paintBoxBackground(Context, *Document, *decor, LayerPictures, box,
+      paintBoxBackground(Context, *Document, *decor, extrasToSet().LayerPictures, box,
                          body ? kColorNone : MargArray[BackgroundColor]);
     paintBoxShadows(canvas, *decor, box, true);
   } else if ((table ? Document->PaintTableBackgrounds : Document->PaintBackgrounds) &&
@@ -422,14 +422,14 @@ int TBlock::Paint(TPaintContext& Context) {
     content.Bottom = std::min(content.Bottom, 32000);
     canvas.pushClip({content});
   }
-  if (StackRoot) paintStacked(Context, Stacked, true);
+  if (StackRoot) paintStacked(Context, extras().Stacked, true);
   if (DrawList.empty()) {
     MyCell->paintItems(Context);
   } else {
     for (TSectionBase* item : DrawList)
       if (item->ZIndex != 0 || !outOfSight(Context, *item)) item->Paint(Context);
   }
-  if (StackRoot) paintStacked(Context, Stacked, false);
+  if (StackRoot) paintStacked(Context, extras().Stacked, false);
   if (clip) canvas.popClip();
   if (!today) paintBorder();
   if (decor && decor->Opacity < 255) canvas.popOpacity();
@@ -462,7 +462,7 @@ void TBlock::PaintBorder(TPaintContext& Context, const TRect& BorderRect, const 
   }
   // The gaps of a patterned border show the background; on pages of today it is painted under the border already
   // (or clipped away from there).
-  const bool painted = BoxPaint || Document->Styles.standardsSpacing();
+  const bool painted = extras().BoxPaint || Document->Styles.standardsSpacing();
   DrawBorder(Context.Canvas, BorderRect, PaddingRect, painted ? kColorNone : MargArray[BackgroundColor], styles,
              colors);
 }
@@ -567,11 +567,11 @@ void paintCell(TPaintContext& context, const ThtmlTable& table, TCellObj& cell, 
   if (isEmpty(box) || !context.meetsVertically(box.Top, box.Bottom)) return;
   TSectionList& document = *cell.Cell->Document;
   // empty-cells: hide draws neither border nor background around a cell without content.
-  if (cell.HideWhenEmpty && !cell.Collapsed && cellIsEmpty(*cell.Cell)) return;
+  if (cell.HideWhenEmpty && !cell.collapsedSides() && cellIsEmpty(*cell.Cell)) return;
   ICanvas& canvas = context.Canvas;
   const auto& bw = cell.BorderWidths;  // top, right, bottom, left
   const TRect padding = inset(box, bw[3], bw[0], bw[1], bw[2]);
-  const bool ownBorder = cell.BorderStyle != 0 && !cell.Collapsed;
+  const bool ownBorder = cell.BorderStyle != 0 && !cell.collapsedSides();
   // Background colour: the cell's, else the one the table hands down.
   TColor background = cell.Cell->BkGnd ? cell.Cell->BkColor : kColorNone;
   if (background == kColorNone && table.PropagateBackground) background = table.BkColor;
@@ -607,8 +607,8 @@ void paintCell(TPaintContext& context, const ThtmlTable& table, TCellObj& cell, 
   std::optional<TThemedCanvas> lines;
   if (context.Theme) lines.emplace(context.Canvas, *context.Theme, TColorRole::Line);
   ICanvas& frames = lines ? static_cast<ICanvas&>(*lines) : canvas;
-  if (cell.Collapsed) {
-    DrawBorder(frames, onCanvas, context.toCanvas(padding), kColorNone, cell.CollapsedStyles, cell.CollapsedColors);
+  if (const TBorderSides* collapsed = cell.collapsedSides()) {
+    DrawBorder(frames, onCanvas, context.toCanvas(padding), kColorNone, collapsed->Styles, collapsed->Colors);
   } else if (ownBorder) {
     TMarginArray m;
     int autoCount = 0;

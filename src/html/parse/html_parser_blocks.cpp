@@ -133,7 +133,7 @@ bool THtmlParser::doInlineBlock(std::string_view tag, const TSymbSet& term, Symb
 
 bool THtmlParser::inGridBox() const {
   const TBlock* owner = SectionList->OwnerBlock;
-  return owner && owner->Grid && owner->MyCell.get() == SectionList;
+  return owner && owner->extras().Grid && owner->MyCell.get() == SectionList;
 }
 
 bool THtmlParser::doGridItem(std::string_view tag, const TSymbSet& term, Symb sy) {
