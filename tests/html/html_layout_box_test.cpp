@@ -277,6 +277,15 @@ TEST(HtmlLayoutBox, FloatsGoWhereTheyFit) {
       kToday + "<div style=\"float:left;width:100px;height:40px;margin-right:-40px\"></div><p style=\"margin:0\">a</p>",
       400);
   EXPECT_EQ(pulled.line("a").X, 70);
+  // A word too long for its line stays beside a float that does not narrow the line (the block's margin
+  // clears it); beside one that does, it goes below the float.
+  for (const int margin : {100, 50}) {
+    const TLaidOut beside(kToday + "<div style=\"float:left;width:80px;height:200px\"></div><div style=\"margin-left:" +
+                              std::to_string(margin) + "px\"><p style=\"margin:0\">ab " + std::string(60, 'w') +
+                              "</p></div>",
+                          400);
+    EXPECT_EQ(beside.line(std::string(60, 'w')).Y, margin == 100 ? 21 : 205) << margin;
+  }
 }
 
 TEST(HtmlLayoutBox, AnInlineElementThatFloatsIsABoxBesideTheLines) {
