@@ -355,5 +355,50 @@ TEST(HtmlLayoutBox, ClearancePutsTheBorderEdgeBelowTheFloats) {
   }
 }
 
+TEST(HtmlLayoutBox, InlineElementsDisplayedAsBlocksAreBlocks) {
+  // A link, a SPAN and an EM of display: block (a menu's entries) are boxes of their own: their padding on
+  // every line, the text after them on a line of its own, the link still a link. Without the declaration
+  // they stay in the line.
+  const std::string body =
+      "<div style=\"width:100px\"><a class=\"x\" href=\"#a\">aaaa bbbb cccc</a><span class=\"x\">dd</span>"
+      "<em class=\"x\">ee</em>ff</div>";
+  const std::string style = ".x { display: block; padding: 2px 10px }";
+  const TLaidOut today(kToday + page(style, body), 400);
+  for (const char* tag : {"a", "span", "em"}) EXPECT_NO_THROW(today.block(tag)) << tag;
+  EXPECT_EQ(box(today.block("a")), "10,5 100x36");
+  EXPECT_EQ(today.line("aaaa bbbb").X, 20);
+  EXPECT_EQ(today.line("cccc").X, 20);  // the padding on every line
+  EXPECT_EQ(today.line("dd").Y, 43);
+  EXPECT_EQ(today.line("ff").X, 10);
+  EXPECT_EQ(today.line("ff").Y, 81);
+  const TLaidOut old(page(style, body), 400);
+  EXPECT_TRUE(old.blocks("a").empty());
+  // Inside PRE, read character by character, they stay in its lines.
+  const TLaidOut pre(kToday + page("code { display: block }", "<pre><code>x\ny</code></pre><p>z</p>"), 400);
+  EXPECT_TRUE(pre.blocks("code").empty());
+  EXPECT_EQ(pre.line("z").Y - pre.line("y").Y, 29);
+}
+
+TEST(HtmlLayoutBox, BoxSizingHoldsForMinAndMaxSizesToo) {
+  // With box-sizing: border-box the limits hold the padding and border, as width and height do.
+  struct Case {
+    const char* style;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"max-width:200px;margin:0 auto", "100,5 200x46"},
+      {"width:300px;max-width:200px", "10,5 200x46"},
+      {"width:50px;min-width:120px", "10,5 120x46"},
+      {"height:10px;min-height:60px", "10,5 380x60"},
+      {"height:100px;max-height:30px;overflow:hidden", "10,5 380x30"},
+  };
+  for (const Case& c : cases) {
+    const TLaidOut laid(kToday + page("div { box-sizing: border-box; padding: 10px; border: 5px solid }",
+                                      std::string("<div style=\"") + c.style + "\">x</div>"),
+                        400);
+    EXPECT_EQ(box(laid.block("div")), c.box) << c.style;
+  }
+}
+
 }  // namespace
 }  // namespace lumora::html

@@ -3,6 +3,7 @@
 // entry point and its position list.
 
 #include <algorithm>
+#include <optional>
 #include <climits>
 
 #include "html/model/html_blocks.h"
@@ -38,6 +39,27 @@ bool exactHeight(const TBlock& b) {
 
 int horizontalExtras(const TMarginArray& m) {
   return orZero(m[PaddingLeft]) + orZero(m[PaddingRight]) + orZero(m[BorderLeftWidth]) + orZero(m[BorderRightWidth]);
+}
+
+int verticalExtras(const TMarginArray& m) {
+  return orZero(m[PaddingTop]) + orZero(m[PaddingBottom]) + orZero(m[BorderTopWidth]) + orZero(m[BorderBottomWidth]);
+}
+
+// What min- and max-width or -height hold besides the content: with box-sizing: border-box on a page of
+// today, the padding and border (Edges) too, as width and height do.
+int limitEdges(const TBlock& b, int edges) { return isToday(b) && b.MargArrayO.borderBox() ? edges : 0; }
+
+// Size (of the content) within the block's limits of Axis.
+int clampContent(const TBlock& b, int axis, int size, int base, int edges) {
+  const int sizing = limitEdges(b, edges);
+  return std::max(0, b.Limits->clamp(axis, size + sizing, base) - sizing);
+}
+
+// One limit for the content, when given.
+std::optional<int> contentLimit(const TBlock& b, int propIndex, int base, int edges) {
+  const auto limit = b.Limits->pixels(propIndex, base);
+  if (!limit) return limit;
+  return std::max(0, *limit - limitEdges(b, edges));
 }
 
 // A block's margins (left and right), padding and border widths in pixels, once its width is resolved.
@@ -283,7 +305,7 @@ int TBlock::ResolveWidth(ITextMetrics& Metrics, int AvailableWidth, int AutoCoun
   if (Limits) {
     // A width beyond max-width or below min-width is worked out again as if that limit were the width given.
     const int tentative = isAuto(width) ? autoWidth() : width;
-    if (const int limited = Limits->clamp(html::Width, tentative, AvailableWidth); limited != tentative) {
+    if (const int limited = clampContent(*this, html::Width, tentative, AvailableWidth, h); limited != tentative) {
       if (isAuto(width)) --AutoCount;
       width = limited;
     }
@@ -356,7 +378,7 @@ void TBlock::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) 
   const int width = m[html::Width];
   const bool percent = MargArrayO.Text(html::Width) && MargArrayO.Text(html::Width)->find('%') != std::string::npos;
   if (!isAuto(width) && width > 0 && !percent) {
-    const int given = Limits ? Limits->clamp(html::Width, width, -1) : width;
+    const int given = Limits ? clampContent(*this, html::Width, width, -1, horizontalExtras(m)) : width;
     MinWidth = (isToday(*this) ? given : std::max(mn, given)) + extras;
     MaxWidth = MinWidth;
   } else {
@@ -364,8 +386,9 @@ void TBlock::MeasureWidths(ITextMetrics& Metrics, int& MinWidth, int& MaxWidth) 
     MaxWidth = std::max(mx, mn) + extras;
     if (Limits) {
       // Lengths only: a percentage limit waits for the room the block gets.
-      MaxWidth = std::max(MinWidth, Limits->clamp(html::Width, MaxWidth - extras, -1) + extras);
-      if (const auto least = Limits->pixels(html::MinWidth, -1)) {
+      MaxWidth =
+          std::max(MinWidth, clampContent(*this, html::Width, MaxWidth - extras, -1, horizontalExtras(m)) + extras);
+      if (const auto least = contentLimit(*this, html::MinWidth, -1, horizontalExtras(m))) {
         MinWidth = std::max(MinWidth, *least + extras);
         MaxWidth = std::max(MaxWidth, MinWidth);
       }
@@ -490,7 +513,7 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
   // On pages of today a height given as a length is the box's, whatever its content (which overflows).
   const bool exact = !extras().Placed && today && exactHeight(*this);
   if (Limits && !extras().Placed && !isAuto(height) && (height > 0 || exact))
-    height = Limits->clamp(html::Height, height, Room.AvailableHeight);
+    height = clampContent(*this, html::Height, height, Room.AvailableHeight, verticalExtras(MargArray));
   if (extras().FlexPlaced && extras().FlexPlaced->Height >= 0) height = extras().FlexPlaced->Height;
   const int childHeight = !isAuto(height) && height > 0 ? height : Room.AvailableHeight;
   const int relative = Positioning == TPositionKind::Relative ? TopP : 0;
@@ -514,10 +537,10 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
   if (Limits) {
     // Like height, max-height cuts the content only where the overflow is hidden (on pages of today the box
     // keeps to it anyway, its content overflowing); min-height wins over it.
-    if (const auto most = Limits->pixels(html::MaxHeight, Room.AvailableHeight);
+    if (const auto most = contentLimit(*this, html::MaxHeight, Room.AvailableHeight, verticalExtras(MargArray));
         most && (HideOverflow || (today && MarginRole != TMarginRole::Table)))
       ContentBot = std::min(ContentBot, ContentTop + std::max(0, *most));
-    if (const auto least = Limits->pixels(html::MinHeight, Room.AvailableHeight))
+    if (const auto least = contentLimit(*this, html::MinHeight, Room.AvailableHeight, verticalExtras(MargArray)))
       ContentBot = std::max(ContentBot, ContentTop + *least);
   }
   // A grid item stretched to its area's height.

@@ -389,8 +389,9 @@ bool THtmlParser::doSimpleInline(Symb sy, const TSymbSet& term) {
     const std::string tag = InlineName.empty() ? tagLower(sy) : InlineName;
     if (push(tag, &a)) {
       const Symb end = endOf(sy);
-      if (inGridBox()
-              ? doGridItem(tag, term, sy)
+      if (inGridBox() ? doGridItem(tag, term, sy)
+          : blockToday()
+              ? doAsBlock(tag, term, sy)
               : (childOfFlexBox() || floatsToday() || topDisplay() == "inline-block") && doInlineBlock(tag, term, sy)) {
         if (L.Sy == end) Next();
         return true;
@@ -557,9 +558,11 @@ void THtmlParser::doAnchor(const TSymbSet& term) {
     LinkOpen = true;
   }
   const bool pushed = push("a", &a, href ? "link" : "");
-  if (pushed && (inGridBox() ? doGridItem("a", term | syms({AEndSy}))
-                             : (childOfFlexBox() || floatsToday() || topDisplay() == "inline-block") &&
-                                   doInlineBlock("a", term | syms({AEndSy})))) {
+  const TSymbSet aTerm = term | syms({AEndSy});
+  if (pushed && (inGridBox()    ? doGridItem("a", aTerm)
+                 : blockToday() ? doAsBlock("a", aTerm)
+                                : (childOfFlexBox() || floatsToday() || topDisplay() == "inline-block") &&
+                                      doInlineBlock("a", aTerm))) {
     if (L.Sy == AEndSy) {
       endLink();
       changeFont();

@@ -75,7 +75,14 @@ void THtmlParser::closeFlexText() {
   if (!block->MyCell->Items.empty()) addBlock(std::move(block));
 }
 
-bool THtmlParser::doFlexItem(std::string_view tag, const TSymbSet& term, Symb sy) {
+bool THtmlParser::blockToday() {
+  // PRE reads its content character by character: what it holds stays in its lines.
+  if (!Doc.Styles.standardsSpacing() || Mode.InPreChars) return false;
+  const std::string d = topDisplay();
+  return d == "block" || d == "list-item" || d == "flow-root" || d == "flex" || d == "grid";
+}
+
+bool THtmlParser::doAsBlock(std::string_view tag, const TSymbSet& term, Symb sy) {
   if (Depth.Block >= kMaxBlockNesting || BlockCount >= BlockLimit) return false;
   const TNesting nesting(Depth.Block);
   const TAttributeList a = attrs();
@@ -98,7 +105,7 @@ bool THtmlParser::doFlexItem(std::string_view tag, const TSymbSet& term, Symb sy
 
 bool THtmlParser::doInlineBlock(std::string_view tag, const TSymbSet& term, Symb sy) {
   // In a flex box an inline box is an item, a block.
-  if (childOfFlexBox()) return doFlexItem(tag, term, sy);
+  if (childOfFlexBox()) return doAsBlock(tag, term, sy);
   if (Depth.Block >= kMaxBlockNesting || BlockCount >= BlockLimit) return false;
   const TNesting nesting(Depth.Block);
   ++BlockCount;

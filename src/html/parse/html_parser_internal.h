@@ -144,10 +144,14 @@ class THtmlParser {
   void closeFlexText();
   // Whether the element just pushed is a child of the flex box whose content is being built (pages of today).
   bool childOfFlexBox() const;
-  // Such a child, already pushed, whatever its display: its content until a symbol of Term (or Sy's end tag
-  // that closes it) is built into a block of its own, an item of the box; its set is popped after. False,
+  // An element of an inline kind (a SPAN, an A), already pushed, laid out as a block: a child of a flex box
+  // whatever its display, or one whose display makes it a block (blockToday). Its content until a symbol of
+  // Term (or Sy's end tag that closes it) is built into a block of its own; its set is popped after. False,
   // with nothing done, when the limits on blocks leave no room for one.
-  bool doFlexItem(std::string_view tag, const TSymbSet& term, Symb sy = UnknownSy);
+  bool doAsBlock(std::string_view tag, const TSymbSet& term, Symb sy = UnknownSy);
+  // Pages of today: the element just pushed is displayed as a block-level box (block, list-item,
+  // flow-root, flex, grid).
+  bool blockToday();
   // Notes a block just made that is a flex box, with the property set it was made from.
   void noteFlexBox(const TBlock& b, const TProperties& props) {
     if (b.isFlexContainer()) FlexCells[b.MyCell.get()] = props.serialNumber();
