@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -397,6 +399,48 @@ TEST(HtmlLayoutBox, BoxSizingHoldsForMinAndMaxSizesToo) {
                                       std::string("<div style=\"") + c.style + "\">x</div>"),
                         400);
     EXPECT_EQ(box(laid.block("div")), c.box) << c.style;
+  }
+}
+
+TEST(HtmlLayoutBox, OutlinesAndEmptyBlocks) {
+  // An outline is drawn outside the border box (past its offset), takes no room, and is not drawn without
+  // a style; an inherited width of an outline without a style is 0.
+  const std::string style = "#o { height: 20px; outline: 5px solid #00ff00; outline-offset: 3px }";
+  for (const bool isToday : {true, false}) {
+    TLaidOut laid((isToday ? kToday : "") + page(style, "<div id=\"o\"></div><p>after</p>"), 400);
+    // The corners of the polygons the outline is drawn with.
+    TRect drawn{10000, 10000, -10000, -10000};
+    for (const std::string& line : painted(laid, 400, 300)) {
+      if (!line.starts_with("drawPolygon") || line.find("fill=#00ff00") == std::string::npos) continue;
+      std::istringstream words(line.substr(12));
+      std::string point;
+      int x = 0, y = 0;
+      while (words >> point && std::sscanf(point.c_str(), "%d,%d", &x, &y) == 2)
+        drawn = {std::min(drawn.Left, x), std::min(drawn.Top, y), std::max(drawn.Right, x), std::max(drawn.Bottom, y)};
+    }
+    if (isToday) {
+      EXPECT_EQ(drawn, (TRect{2, -3, 398, 33}));
+      EXPECT_EQ(laid.line("after").Y, 41);  // the outline took no room
+    } else {
+      EXPECT_EQ(drawn.Left, 10000) << "no declaration: no outline";
+    }
+  }
+  TLaidOut inherited(kToday + page("#p { outline: none 20px } #c { outline-style: solid; outline-color: #00ff00; "
+                                   "outline-width: inherit }",
+                                   "<div id=\"p\"><div id=\"c\">x</div></div>"),
+                     400);
+  for (const std::string& line : painted(inherited, 400, 300))
+    EXPECT_EQ(line.find("#00ff00"), std::string::npos) << line;
+  // An empty block's border stands where its own top margin puts it, as if it had a bottom border; the
+  // next block is placed by the margins that run through it.
+  const std::string empty =
+      "<p style=\"margin:0\">x</p><div style=\"margin-top:100px\"></div><div style=\"margin-top:200px\"></div>";
+  for (const bool isToday : {true, false}) {
+    const TLaidOut laid((isToday ? kToday : "") + empty, 400);
+    const auto divs = laid.blocks("div");
+    ASSERT_EQ(divs.size(), 2u);
+    EXPECT_EQ(divs[0]->BorderBox.Top, isToday ? 121 : 21) << isToday;
+    EXPECT_EQ(divs[1]->BorderBox.Top, isToday ? 221 : 121) << isToday;
   }
 }
 

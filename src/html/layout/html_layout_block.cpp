@@ -442,7 +442,8 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
   }
   const int autoCount = resolveBoxValues(*this, Room, Y);
   if (positionedToday()) offsetsToday(Room);
-  int x = Room.X, y = Y, roomWidth = Room.Width;
+  const int shift = extras().EmptyShift;
+  int x = Room.X, y = Y + shift, roomWidth = Room.Width;
   if (extras().Placed) {
     x = extras().Placed->X;
     y = extras().Placed->Y;
@@ -552,7 +553,7 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
   // What a box that clips holds draws nowhere below it.
   DrawBot = (today && HideOverflow ? ContentBot : std::max(ContentBot, MyCell->tcDrawBot)) + b.Pb + b.Bb;
   if (today && !HideOverflow && ownFloats) DrawBot = std::max(DrawBot, im->LowestFloat());
-  SectionHeight = blockBottom - Y;
+  SectionHeight = blockBottom - shift - Y;
   maxWidth = b.Ml + b.Mr + b.Pl + b.Pr + b.Bl + b.Br + contentMax;
   if (Positioning != TPositionKind::Static) maxWidth += LeftP - b.Mr;
   Pass.ScrollWidth = std::max(Pass.ScrollWidth, contentX + NewWidth + b.Pr + b.Br);

@@ -128,8 +128,10 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
   HintTitle = Props.PropTitle;
   BgImageUrl = Props.BackgroundImageUrl();
   if (!BgImageUrl.empty()) backgroundPositionOf(Props, EmSize, ExSize, BgPosH, BgPosV);
-  if (Document->Styles.standardsSpacing())
+  if (Document->Styles.standardsSpacing()) {
     if (auto paint = boxPaintOf(Props)) extrasToSet().BoxPaint = std::move(paint);
+    if (auto outline = outlineOf(Props)) extrasToSet().Outline = outline;
+  }
   if (const std::string* a = std::get_if<std::string>(&Props.prop(html::TextAlign))) TextAlign = *a;
   if (!Props.PropID.empty()) Document->IDNameList.addObject(Props.PropID, this);
   Document->BoxPool.share(MargArrayO);
@@ -256,7 +258,7 @@ bool childrenWithoutTopMargins(const TBlock& b) {
 
 // Joins the margins through the block's ends; returns whether the block has nothing in the flow but blocks
 // that are themselves empty (computed once, from the children up, so deep nesting stays linear).
-bool collapseBlock(TBlock& b, bool throughEmpty) {
+bool collapseBlock(TBlock& b, bool throughEmpty, int* ownTop = nullptr) {
   const bool childrenEmpty = collapseCell(*b.MyCell, throughEmpty);
   if (b.MarginRole == TBlock::TMarginRole::Body && !b.extras().Grid) {
     // The body's top margin and its first block's are one space, the larger (a grid's items keep theirs).
@@ -294,6 +296,7 @@ bool collapseBlock(TBlock& b, bool throughEmpty) {
   }
   const bool empty = edges.Top && edges.Bottom && childrenEmpty && childrenWithoutTopMargins(b);
   if (empty) {
+    if (ownTop) *ownTop = b.TopMargin;
     b.BottomMargin = collapsedMargin(b.TopMargin, b.BottomMargin);
     b.TopMargin = 0;
     b.TopIsParagraph = false;
@@ -329,8 +332,9 @@ bool collapseCell(TCellBasic& cell, bool throughEmpty) {
     const auto& item = cell.Items[index];
     TBlock* b = item->asBlock();
     bool empty = false;
+    int ownTop = 0;
     if (b) {
-      empty = collapseBlock(*b, throughEmpty);
+      empty = collapseBlock(*b, throughEmpty, &ownTop);
       dropNestedListBottom(cell, index);
     } else if (TSection* section = item->asSection()) {  // sections first: the common case
       // An inline block keeps its content's margins inside: only those within it join.
@@ -351,6 +355,9 @@ bool collapseCell(TCellBasic& cell, bool throughEmpty) {
       prev->BottomMargin = 0;
       prev->BottomIsParagraph = false;
       if (empty && throughEmpty) {
+        // Its border stands where its own top margin, joined with the one above, puts it (as if it had a
+        // bottom border); the next block in the flow is not moved by that.
+        if (const int shift = collapsedMargin(b->TopMargin, ownTop); shift != 0) b->extrasToSet().EmptyShift = shift;
         // The margin it took goes on through it, to join the next block's.
         b->BottomMargin = collapsedMargin(b->TopMargin, b->BottomMargin);
         b->TopMargin = 0;

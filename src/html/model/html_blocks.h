@@ -55,6 +55,9 @@ struct TBlockExtras {
   // pictures of its layers (from the first paint).
   std::shared_ptr<const TBoxPaint> BoxPaint;
   std::vector<std::shared_ptr<TBackgroundPicture>> LayerPictures;
+  std::optional<TBoxOutline> Outline;
+  // An empty block whose margins the flow goes through: how far below where the flow stands its border is.
+  int EmptyShift = 0;
   // The float context of a box that holds its own floats (a positioned box, a flex or grid item, and on
   // pages of today floats, flow roots and boxes that clip).
   std::unique_ptr<IndentManager> MyIMgr;

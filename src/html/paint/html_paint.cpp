@@ -432,6 +432,15 @@ int TBlock::Paint(TPaintContext& Context) {
   if (StackRoot) paintStacked(Context, extras().Stacked, false);
   if (clip) canvas.popClip();
   if (!today) paintBorder();
+  if (const auto& outline = extras().Outline) {
+    // Over the content, outside the border box; it takes no room.
+    const int offset = outline->Offset, width = outline->Width;
+    const TRect inner = inset(border, -offset, -offset, -offset, -offset);
+    const TRect outer = inset(inner, -width, -width, -width, -width);
+    const TColor color = Context.themed(outline->Color, TColorRole::Line);
+    DrawBorder(canvas, Context.toCanvas(outer), Context.toCanvas(inner), kColorNone,
+               {outline->Style, outline->Style, outline->Style, outline->Style}, {color, color, color, color});
+  }
   if (decor && decor->Opacity < 255) canvas.popOpacity();
   if (unclip) canvas.popClip();
   return bottom;

@@ -78,6 +78,9 @@ void THtmlParser::closeFlexText() {
 bool THtmlParser::blockToday() {
   // PRE reads its content character by character: what it holds stays in its lines.
   if (!Doc.Styles.standardsSpacing() || Mode.InPreChars) return false;
+  // Embedded content the reader does not show (frames in a page, media, drawings) gets no box either.
+  static constexpr std::string_view kEmbedded[] = {"iframe", "video", "audio", "canvas", "embed", "svg", "math"};
+  if (std::find(std::begin(kEmbedded), std::end(kEmbedded), Top().PropTag) != std::end(kEmbedded)) return false;
   const std::string d = topDisplay();
   return d == "block" || d == "list-item" || d == "flow-root" || d == "flex" || d == "grid";
 }

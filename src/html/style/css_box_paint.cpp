@@ -394,6 +394,40 @@ std::vector<TBackgroundLayer> backgroundLayersOf(const TProperties& props, TColo
   return layers;
 }
 
+std::optional<TBoxOutline> outlineOf(const TProperties& props) {
+  const std::string* style = textOf(props, OutlineStyle);
+  if (!style) return std::nullopt;
+  // Columns and their groups draw no box of their own.
+  if (const std::string* display = textOf(props, Display)) {
+    const std::string d = lowerAscii(trimAscii(*display));
+    if (d == "table-column" || d == "table-column-group") return std::nullopt;
+  }
+  const std::string s = lowerAscii(trimAscii(*style));
+  TBoxOutline outline;
+  // auto is the platform's own ring: a plain line here.
+  outline.Style = s == "auto" ? borderStyleCodeOf("solid") : borderStyleCodeOf(s);
+  if (outline.Style == 0) return std::nullopt;
+  const auto length = [&](int index) -> std::optional<int> {
+    const std::string* text = textOf(props, index);
+    if (!text) return std::nullopt;
+    const std::string w = lowerAscii(trimAscii(*text));
+    if (w == "thin") return 1;
+    if (w == "medium") return 3;
+    if (w == "thick") return 5;
+    const auto v = parseLengthPercent(w, props.EmSize, props.ExSize, props.PixelsPerInch);
+    if (!v || v->Percent) return std::nullopt;
+    return static_cast<int>(std::lround(std::clamp(v->Value, -10000.0, 10000.0)));
+  };
+  if (const auto w = length(OutlineWidth); w && *w >= 0) outline.Width = *w;
+  if (outline.Width == 0) return std::nullopt;
+  if (const auto o = length(OutlineOffset)) outline.Offset = *o;
+  const TColor current = props.colorValue() == kColorNone ? 0 : props.colorValue();
+  outline.Color = current;
+  if (const std::string* c = textOf(props, OutlineColor))
+    if (const auto color = colorOf(lowerAscii(trimAscii(*c)), current)) outline.Color = *color;
+  return outline;
+}
+
 std::shared_ptr<const TBoxPaint> boxPaintOf(const TProperties& props) {
   // Most boxes ask for none of it: asked of every block of a page, the answer comes without reading lists.
   const std::string* image = textOf(props, BackgroundImage);

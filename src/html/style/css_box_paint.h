@@ -104,6 +104,15 @@ struct TBoxPaint {
   bool rounded() const;
 };
 
+// An outline: drawn outside the border box (Offset pixels beyond it, Width wide), over the content, taking no
+// room. Style is a border style's code.
+struct TBoxOutline {
+  int Width = 3, Style = 0, Offset = 0;
+  TColor Color = 0;
+};
+// The outline Props asks for; nothing when its style is none or its width 0.
+std::optional<TBoxOutline> outlineOf(const TProperties& props);
+
 // The layers of the background longhands of Props (a list in each; the image list says how many layers).
 std::vector<TBackgroundLayer> backgroundLayersOf(const TProperties& props, TColor currentColor);
 // What a box of Props paints in this way: null when it has no picture, gradient, rounded corner, shadow or

@@ -40,12 +40,13 @@ enum Shorthand : int {
   shFlex,
   shFlexFlow,
   shGap,
-  shBorderRadius
+  shBorderRadius,
+  shOutline
 };
-constexpr std::array<std::string_view, 17> kShorthands = {
-    "margin",        "padding",     "border-width", "border",     "border-top",   "border-right",
-    "border-bottom", "border-left", "font",         "background", "list-style",   "border-color",
-    "border-style",  "flex",        "flex-flow",    "gap",        "border-radius"};
+constexpr std::array<std::string_view, 18> kShorthands = {
+    "margin",        "padding",     "border-width", "border",     "border-top",    "border-right",
+    "border-bottom", "border-left", "font",         "background", "list-style",    "border-color",
+    "border-style",  "flex",        "flex-flow",    "gap",        "border-radius", "outline"};
 
 int shorthandCode(std::string_view name) {
   for (size_t i = 0; i < kShorthands.size(); ++i)
@@ -56,7 +57,7 @@ int shorthandCode(std::string_view name) {
 // The longhands each shorthand sets, in the order of kShorthands.
 // clang-format off
 #define LUMORA_SIDES(prefix, suffix) prefix "top" suffix, prefix "right" suffix, prefix "bottom" suffix, prefix "left" suffix
-const std::array<std::vector<std::string_view>, 17> kLonghands = {{
+const std::array<std::vector<std::string_view>, 18> kLonghands = {{
     {LUMORA_SIDES("margin-", "")},
     {LUMORA_SIDES("padding-", "")},
     {LUMORA_SIDES("border-", "-width")},
@@ -76,6 +77,7 @@ const std::array<std::vector<std::string_view>, 17> kLonghands = {{
     {"flex-direction", "flex-wrap"},
     {"row-gap", "column-gap"},
     {"border-top-left-radius", "border-top-right-radius", "border-bottom-right-radius", "border-bottom-left-radius"},
+    {"outline-style", "outline-width", "outline-color"},
 }};
 #undef LUMORA_SIDES
 // clang-format on
@@ -527,7 +529,8 @@ void declareValue(TDeclarationTarget& t, const std::string& name, std::string_vi
     case shBorderTop:
     case shBorderRight:
     case shBorderBottom:
-    case shBorderLeft: return ExpandBorderShorthand(t, name, v);
+    case shBorderLeft:
+    case shOutline: return ExpandBorderShorthand(t, name, v);
     case shFont: return ExpandFontShorthand(t, v0);
     case shBackground: return ExpandBackgroundShorthand(t, v);
     case shListStyle: return ExpandListStyleShorthand(t, v);

@@ -49,6 +49,11 @@ bool inlineByDefault(std::string_view tag) {
 TPropValue inheritedValue(const TProperties& parent, int index) {
   const TPropValue& v = parent.prop(index);
   if (index == Display && isEmpty(v) && inlineByDefault(parent.PropTag)) return std::string("inline");
+  // An outline without a style is 0 wide, whatever width it was given.
+  if (index == OutlineWidth) {
+    const std::string* style = std::get_if<std::string>(&parent.prop(OutlineStyle));
+    if (!style || lowerAscii(trimAscii(*style)) == "none") return std::string("0");
+  }
   const std::string* s = std::get_if<std::string>(&v);
   const std::optional<double> points = parent.fontSizePoints();
   if (!s || index == FontFamily || !points) return v;

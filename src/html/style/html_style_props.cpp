@@ -36,7 +36,8 @@ constexpr std::string_view kNames[PropCount] = {
     "align-content", "order", "flex-wrap", "flex-grow", "flex-shrink", "flex-basis",
     "background-size", "background-clip", "background-origin", "border-top-left-radius", "border-top-right-radius",
     "border-bottom-right-radius", "border-bottom-left-radius", "box-shadow", "opacity",
-    "table-layout", "empty-cells", "caption-side", "overflow-x", "overflow-y"};
+    "table-layout", "empty-cells", "caption-side", "overflow-x", "overflow-y",
+    "outline-style", "outline-width", "outline-color", "outline-offset"};
 
 bool isBox(int i) { return i >= kFirstBoxProp && i <= kLastBoxProp; }
 
@@ -80,6 +81,7 @@ bool propertyInherits(int i) {
     case BackgroundSize: case BackgroundClip:
     case BackgroundOrigin: case BorderTopLeftRadius: case BorderTopRightRadius: case BorderBottomRightRadius:
     case BorderBottomLeftRadius: case BoxShadow: case Opacity: case TableLayout: case OverflowX: case OverflowY:
+    case OutlineStyle: case OutlineWidth: case OutlineColor: case OutlineOffset:
       return false;
     default:
       if (i >= GridTemplateColumns && i <= Order) return false;  // none of grid's properties inherits

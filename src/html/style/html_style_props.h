@@ -52,10 +52,12 @@ enum PropIndices : int {
   TableLayout, EmptyCells, CaptionSide,
   // Overflow by axis (layout/html_layout_block.cpp).
   OverflowX, OverflowY,
+  // Outlines (style/css_box_paint.*).
+  OutlineStyle, OutlineWidth, OutlineColor, OutlineOffset,
   PropCount
 };
 // clang-format on
-static_assert(PropCount == 109);
+static_assert(PropCount == 113);
 
 // One bit per property: more properties than one 64-bit word holds.
 class TPropBits {
