@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "core/file_source.h"
 #include "core/paths.h"
 #include "publication/chm_source.h"
+#include "publication/epub_book.h"
 #include "publication/zip_source.h"
 #include "settings/ini_text.h"
 #include "settings/settings_keys.h"
@@ -178,11 +180,22 @@ void TPublication::openFile(const std::string& path) {
                            endsWithZipEndRecord(fd.get(), static_cast<uint64_t>(st.st_size));
         throw archiveError(path, zipProblem(e, ended));
       }
+      source_ = path;
+      tree_ = zip;
+      if (looksLikeEpub(*zip)) {
+        // A book's paths are from the archive's top, whatever folder its files sit in.
+        try {
+          book_ = std::make_shared<const TEpubBook>(readEpubBook(*zip));
+        } catch (const EEpubError& e) {
+          throw archiveError(path, e.what());
+        }
+        kind_ = TPublicationKind::Epub;
+        root_ = path + "/";
+        break;
+      }
       const std::string top = zip->tree().topFolder();
       kind_ = TPublicationKind::Zip;
-      source_ = path;
       root_ = path + "/" + (top.empty() ? "" : top + "/");
-      tree_ = zip;
       break;
     }
     case TFileKind::Chm: {
@@ -229,6 +242,12 @@ std::string TPublication::startPage() const {
     const std::string topic = static_cast<const TChmSource&>(*tree_).defaultTopic();
     return topic.empty() ? std::string() : root_ + topic;
   }
+  if (book_) {
+    const auto first = std::find_if(book_->spine.begin(), book_->spine.end(), [](const auto& e) { return e.linear; });
+    const std::string& path = first == book_->spine.end() ? book_->spine.front().path : first->path;
+    const std::optional<std::string> stored = tree_->find(path);
+    return root_ + stored.value_or(path);
+  }
   const auto existingPage = [&](const std::string& name) -> std::string {
     const std::string path = url::absoluteCleanPath(root_ + core::toLocalSeparators(name));
     if (!isBelow(path, root_)) return {};
@@ -259,10 +278,12 @@ std::string TPublication::pageProblem(const std::string& path) const {
 }
 
 std::string TPublication::contentsText() const {
+  if (book_) return book_->contents.empty() ? std::string() : epubContentsSitemap(book_->contents);
   return kind_ == TPublicationKind::Chm ? static_cast<const TChmSource&>(*tree_).contentsText() : std::string();
 }
 
 std::string TPublication::title() const {
+  if (book_) return book_->title;
   return kind_ == TPublicationKind::Chm ? static_cast<const TChmSource&>(*tree_).info().Title : std::string();
 }
 
