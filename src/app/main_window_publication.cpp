@@ -389,4 +389,18 @@ void TForm1::dropEvent(QDropEvent* event) {
   QTimer::singleShot(0, this, [this, path] { openPublication(path); });
 }
 
+void TForm1::goToChapter(bool next) {
+  if (!publication_ || FrameViewer1->busy()) return;
+  const std::string page = FrameViewer1->CurrentFile().toStdString();
+  const std::string chapter = next ? publication_->nextChapter(page) : publication_->previousChapter(page);
+  if (!chapter.empty()) skin::runGuarded([&] { FrameViewer1->LoadFromFile(fromUtf8(chapter)); });
+}
+
+void TForm1::showChapter() {
+  const int chapter = publication_ ? publication_->chapterOf(FrameViewer1->CurrentFile().toStdString()) : -1;
+  ChapterLabel->setVisible(chapter >= 0);
+  if (chapter < 0) return;
+  ChapterLabel->setText(QStringLiteral("Chapter %1 of %2").arg(chapter + 1).arg(publication_->spine().size()));
+}
+
 }  // namespace lumora::app

@@ -244,9 +244,7 @@ std::string TPublication::startPage() const {
   }
   if (book_) {
     const auto first = std::find_if(book_->spine.begin(), book_->spine.end(), [](const auto& e) { return e.linear; });
-    const std::string& path = first == book_->spine.end() ? book_->spine.front().path : first->path;
-    const std::optional<std::string> stored = tree_->find(path);
-    return root_ + stored.value_or(path);
+    return spinePage(first == book_->spine.end() ? 0 : static_cast<size_t>(first - book_->spine.begin()));
   }
   const auto existingPage = [&](const std::string& name) -> std::string {
     const std::string path = url::absoluteCleanPath(root_ + core::toLocalSeparators(name));
@@ -285,6 +283,54 @@ std::string TPublication::contentsText() const {
 std::string TPublication::title() const {
   if (book_) return book_->title;
   return kind_ == TPublicationKind::Chm ? static_cast<const TChmSource&>(*tree_).info().Title : std::string();
+}
+
+std::string TPublication::spinePage(size_t index) const {
+  const std::string& path = book_->spine[index].path;
+  const std::optional<std::string> stored = tree_->find(path);
+  return root_ + stored.value_or(path);
+}
+
+int TPublication::spineIndexOf(const std::string& page) const {
+  if (!book_) return -1;
+  const std::string name = page.substr(0, page.find('#'));
+  if (!isBelow(name, root_)) return -1;
+  const std::optional<std::string> stored = tree_->find(std::string_view(name).substr(root_.size()));
+  if (!stored) return -1;
+  for (size_t i = 0; i < book_->spine.size(); ++i)
+    if (tree_->find(book_->spine[i].path) == stored) return static_cast<int>(i);
+  return -1;
+}
+
+std::vector<std::string> TPublication::spine() const {
+  std::vector<std::string> pages;
+  if (book_)
+    for (size_t i = 0; i < book_->spine.size(); ++i)
+      if (book_->spine[i].linear) pages.push_back(spinePage(i));
+  return pages;
+}
+
+int TPublication::chapterOf(const std::string& page) const {
+  const int index = spineIndexOf(page);
+  if (index < 0 || !book_->spine[static_cast<size_t>(index)].linear) return -1;
+  int chapter = 0;
+  for (int i = 0; i < index; ++i) chapter += book_->spine[static_cast<size_t>(i)].linear ? 1 : 0;
+  return chapter;
+}
+
+std::string TPublication::nextChapter(const std::string& page) const {
+  const int index = spineIndexOf(page);
+  if (index < 0) return {};
+  for (size_t i = static_cast<size_t>(index) + 1; i < book_->spine.size(); ++i)
+    if (book_->spine[i].linear) return spinePage(i);
+  return {};
+}
+
+std::string TPublication::previousChapter(const std::string& page) const {
+  const int index = spineIndexOf(page);
+  for (int i = index - 1; i >= 0; --i)
+    if (book_->spine[static_cast<size_t>(i)].linear) return spinePage(static_cast<size_t>(i));
+  return {};
 }
 
 uint32_t TPublication::lcid() const {

@@ -82,6 +82,16 @@ class TPublication {
   // code page of its lists; 0 for other kinds).
   std::string title() const;
   uint32_t lcid() const;
+  // A book's reading order: the pages of its spine not marked linear="no", as absolute paths below root()
+  // (empty for other kinds).
+  std::vector<std::string> spine() const;
+  // The place of `page` (absolute, its "#part" and letter case ignored) in spine(), or -1 for a page that is
+  // not in it.
+  int chapterOf(const std::string& page) const;
+  // The chapter of spine() after or before `page`: from a page of the book's spine that is not linear, the
+  // nearest linear ones around it. "" at either end, and for a page outside the spine.
+  std::string nextChapter(const std::string& page) const;
+  std::string previousChapter(const std::string& page) const;
   // What a book's package document says (its metadata, files and reading order); null for other kinds.
   const TEpubBook* book() const { return book_.get(); }
 
@@ -94,6 +104,9 @@ class TPublication {
 
  private:
   void openFile(const std::string& path);
+  // The place of `page` in the book's whole spine (linear or not), or -1.
+  int spineIndexOf(const std::string& page) const;
+  std::string spinePage(size_t index) const;
 
   std::shared_ptr<const TTreeSource> tree_;  // an archive's names; none for a folder
   std::shared_ptr<void> mount_;              // the archive served at its own path while this lives

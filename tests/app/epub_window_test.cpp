@@ -1,7 +1,11 @@
 // An EPUB book opened in the main window: it shows its first chapter under the book's title, its contents
-// fill the side panel and take the reader to their chapters; a protected book is refused with why.
+// fill the side panel and take the reader to their chapters, Ctrl+Page Down and Ctrl+Page Up go through the
+// reading order with the chapter in the status bar; a protected book is refused with why.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -88,6 +92,44 @@ TEST_F(EpubWindowTest, ABookOpensAtItsFirstChapterWithItsContentsInTheSidePanel)
   EXPECT_EQ(shown(w), path + "/OPS/two.xhtml");
   EXPECT_NE(w.Form1->FrameViewer1->visibleText().indexOf("Chapter Two text"), -1);
   w.Form1->close();
+}
+
+TEST_F(EpubWindowTest, CtrlPageDownAndUpGoThroughTheChaptersShownInTheStatusBar) {
+  const std::string path = book("small.epub");
+  ProgramWindows w = startWith(path);
+  TForm1& f = *w.Form1;
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  const auto press = [&](Qt::Key key) {
+    QTest::keyClick(f.windowHandle(), key, Qt::ControlModifier);
+    QApplication::processEvents();
+  };
+  const auto chapter = [&] { return f.ChapterLabel->isVisible() ? f.ChapterLabel->text().toStdString() : "(none)"; };
+  const std::string one = path + "/OPS/one.xhtml", two = path + "/OPS/two.xhtml";
+  EXPECT_EQ(shown(w), one);
+  EXPECT_EQ(chapter(), "Chapter 1 of 2");
+  const struct {
+    Qt::Key key;
+    std::string page, chapter;
+  } steps[] = {
+      {Qt::Key_PageDown, two, "Chapter 2 of 2"},
+      {Qt::Key_PageDown, two, "Chapter 2 of 2"},  // the last chapter stays
+      {Qt::Key_PageUp, one, "Chapter 1 of 2"},
+      {Qt::Key_PageUp, one, "Chapter 1 of 2"},
+  };
+  for (const auto& step : steps) {
+    press(step.key);
+    EXPECT_EQ(shown(w), step.page);
+    EXPECT_EQ(chapter(), step.chapter);
+  }
+  // The navigation page is not in the reading order: no chapter is shown for it.
+  f.FrameViewer1->LoadFromFile(QString::fromStdString(path + "/OPS/nav.xhtml"));
+  QApplication::processEvents();
+  EXPECT_EQ(chapter(), "(none)");
+  press(Qt::Key_PageDown);
+  EXPECT_EQ(shown(w), one) << "from a page outside the linear order, the next linear chapter";
+  EXPECT_TRUE(messages.empty());
+  f.close();
 }
 
 TEST_F(EpubWindowTest, AProtectedBookIsRefusedWithWhy) {

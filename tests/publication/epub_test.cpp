@@ -111,15 +111,20 @@ std::vector<std::string> panelEntries(const std::string& sitemap) {
   return out;
 }
 
+// A book of three pages in its reading order, the first (its cover) not linear, with a navigation document.
+std::string writeTales(const TempDir& dir) {
+  return writeBook(dir, "tales.epub",
+                   {{"META-INF/container.xml", kContainer},
+                    {"OEBPS/content.opf", kPackage3},
+                    {"OEBPS/nav.xhtml", kNav},
+                    {"OEBPS/Text/cover.xhtml", "cover"},
+                    {"OEBPS/Text/chapter 1.xhtml", "<p>one</p>"},
+                    {"OEBPS/Text/ch2.xhtml", "two"}});
+}
+
 TEST(Epub, AnEpub3BookOpensAtItsFirstLinearPageWithItsNavigationAsContents) {
   const TempDir dir;
-  const std::string path = writeBook(dir, "tales.epub",
-                                     {{"META-INF/container.xml", kContainer},
-                                      {"OEBPS/content.opf", kPackage3},
-                                      {"OEBPS/nav.xhtml", kNav},
-                                      {"OEBPS/Text/cover.xhtml", "cover"},
-                                      {"OEBPS/Text/chapter 1.xhtml", "<p>one</p>"},
-                                      {"OEBPS/Text/ch2.xhtml", "two"}});
+  const std::string path = writeTales(dir);
   const auto book = TPublication::open(path);
   EXPECT_EQ(book->kind(), TPublicationKind::Epub);
   EXPECT_EQ(book->root(), path + "/");
@@ -150,6 +155,33 @@ TEST(Epub, AnEpub3BookOpensAtItsFirstLinearPageWithItsNavigationAsContents) {
   const auto again = TPublication::open(path + "/OEBPS/Text/ch2.xhtml");
   EXPECT_EQ(again->kind(), TPublicationKind::Epub);
   EXPECT_EQ(again->startPage(), path + "/OEBPS/Text/ch2.xhtml");
+}
+
+TEST(Epub, ChaptersFollowTheLinearReadingOrder) {
+  const TempDir dir;
+  const std::string path = writeTales(dir);
+  const auto book = TPublication::open(path);
+  const std::string cover = path + "/OEBPS/Text/cover.xhtml", one = path + "/OEBPS/Text/chapter 1.xhtml",
+                    two = path + "/OEBPS/Text/ch2.xhtml";
+  EXPECT_EQ(book->spine(), (std::vector<std::string>{one, two}));
+  const struct {
+    std::string page;
+    int chapter;
+    std::string previous, next;
+  } cases[] = {
+      {cover, -1, "", one},  // a page that is not linear goes on to the first linear one after it
+      {one, 0, "", two},
+      {path + "/oebps/text/CH2.xhtml#part", 1, one, ""},
+      {path + "/OEBPS/nav.xhtml", -1, "", ""},  // in the book but not in its reading order
+      {dir.path().string() + "/elsewhere.xhtml", -1, "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(book->chapterOf(c.page), c.chapter) << c.page;
+    EXPECT_EQ(book->previousChapter(c.page), c.previous) << c.page;
+    EXPECT_EQ(book->nextChapter(c.page), c.next) << c.page;
+  }
+  // Other kinds of publication have no reading order.
+  EXPECT_TRUE(TPublication::open(dir.path().string())->spine().empty());
 }
 
 TEST(Epub, AnEpub2BookWithoutMimetypeTakesItsContentsFromTheNcx) {
