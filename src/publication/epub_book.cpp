@@ -1,6 +1,7 @@
 #include "publication/epub_book.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "publication/name_tree.h"
 #include "publication/xml_tree.h"
@@ -205,6 +206,14 @@ TEpubBook readEpubPackage(std::string_view packageXml, const std::string& packag
     book.manifest.push_back(std::move(item));
   }
 
+  // Items by id (the first of an id given twice), so a long spine of a long manifest is not looked up item
+  // by item.
+  std::unordered_map<std::string_view, const TEpubItem*> byId;
+  for (const TEpubItem& item : book.manifest) byId.emplace(item.id, &item);
+  const auto itemOf = [&](std::string_view id) -> const TEpubItem* {
+    const auto found = byId.find(id);
+    return found == byId.end() ? nullptr : found->second;
+  };
   const uint32_t spine = xml.findFirst(0, "spine");
   if (spine != TXmlNode::kNone) {
     if (const std::string* direction = xml.node(spine).attribute("page-progression-direction"))
@@ -216,10 +225,10 @@ TEpubBook readEpubPackage(std::string_view packageXml, const std::string& packag
       if (!idref) continue;
       // An item the viewer cannot show is replaced by its first fallback that it can (a chain that loops
       // ends after as many steps as there are items).
-      const TEpubItem* item = book.item(trimmed(*idref));
+      const TEpubItem* item = itemOf(trimmed(*idref));
       for (size_t step = 0; item && step < book.manifest.size(); ++step) {
         if (std::find(std::begin(kShownTypes), std::end(kShownTypes), item->mediaType) != std::end(kShownTypes)) break;
-        const TEpubItem* next = item->fallback.empty() ? nullptr : book.item(item->fallback);
+        const TEpubItem* next = item->fallback.empty() ? nullptr : itemOf(item->fallback);
         if (!next) break;
         item = next;
       }
