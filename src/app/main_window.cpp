@@ -184,6 +184,10 @@ void TForm1::buildStatusBar(QVBoxLayout* layout) {
   ZoomLabel->setObjectName("ZoomLabel");
   ZoomLabel->setVisible(false);
   sStatusBar1->addPermanentWidget(ZoomLabel);
+  ChapterLabel = new QLabel(sStatusBar1);
+  ChapterLabel->setObjectName("ChapterLabel");
+  ChapterLabel->setVisible(false);
+  sStatusBar1->addPermanentWidget(ChapterLabel);
   layout->addWidget(sStatusBar1);
 }
 
@@ -349,6 +353,8 @@ void TForm1::addWindowShortcuts() {
   for (const QKeySequence& back : {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Backspace)})
     add(back, [this] { ToolButton2Click(); });
   add(QKeySequence(Qt::ALT | Qt::Key_Right), [this] { ToolButton3Click(); });
+  add(QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { goToChapter(true); });
+  add(QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { goToChapter(false); });
   add(QKeySequence(Qt::Key_F5), [this] {
     if (!FrameViewer1->busy()) skin::runGuarded([&] { FrameViewer1->ReloadCurrent(); });
   });
@@ -629,6 +635,7 @@ void TForm1::FrameViewer1Processing(QObject*, bool processingOn) {
   }
   updateHistoryButtons();
   showPageCaption();
+  showChapter();
   if (TopicsPanel->isVisible()) TopicsPanel->selectTopic(FrameViewer1->CurrentFile());
 }
 

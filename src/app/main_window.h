@@ -133,6 +133,7 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   QAction* ZoomOutItem;    // Ctrl+minus
   QAction* ZoomResetItem;  // Ctrl+0
   QLabel* ZoomLabel;       // the zoom in the status bar while it is not 100 %
+  QLabel* ChapterLabel;    // a book's "Chapter N of M" in the status bar while a chapter of it is shown
   QAction* ThemeItem;      // "Reading theme", the submenu of the four themes below
   QAction* ThemeOriginalItem;
   QAction* ThemeSepiaItem;
@@ -209,6 +210,10 @@ class TForm1 : public QWidget, public settings::TConfigHost {
   void updateHistoryButtons();
   // BaseCaption + " :: " + the page's title.
   void showPageCaption();
+  // A book's next or previous chapter in its reading order (Ctrl+Page Down, Ctrl+Page Up), and the chapter
+  // shown in the status bar.
+  void goToChapter(bool next);
+  void showChapter();
   // The publication (or the welcome page) shown at start when none sits beside the program.
   void startWithoutPublicationBeside(const std::string& argument);
   // The reader's settings file, made current (the publication's own answers what it does not hold).

@@ -59,7 +59,7 @@ std::string welcomePage(const std::vector<settings::RecentEntry>& recent, bool d
       "<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">"
       "<TITLE>Welcome</TITLE></HEAD><BODY STYLE=\"font-family: sans-serif; margin: 24px\">"
       "<H1>Lumora Viewer</H1>"
-      "<P>Open a publication: a folder of pages, a page, a ZIP file or a compiled help file (CHM).</P>"
+      "<P>Open a publication: a folder of pages, a page, a ZIP file, an EPUB book or a compiled help file (CHM).</P>"
       "<P><A HREF=\"" +
       std::string(kOpenLink) + "\">Open a publication...</A> (Ctrl+O), or drop a file or folder on this window.</P>";
   if (demo)
@@ -90,7 +90,7 @@ class TOpenDialog : public QFileDialog {
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::ExistingFile);
     setNameFilters(
-        {"Publications (*.htm *.html *.txt *.zip *.chm *.png *.gif *.jpg *.jpeg *.bmp *.svg)", "All files (*)"});
+        {"Publications (*.htm *.html *.txt *.zip *.epub *.chm *.png *.gif *.jpg *.jpeg *.bmp *.svg)", "All files (*)"});
   }
   void accept() override {
     const QStringList chosen = selectedFiles();
@@ -207,23 +207,26 @@ bool TForm1::openPublication(const QString& path, bool reportFailure) {
   program.AppFolder = publication_->root();
   settings::TIniFile ini(settingsFile_.toStdString());
   ini.setFallback(publication_->settingsFile());
-  // A publication without a caption of its own is known by its title (a CHM's), else by its name.
+  // A publication without a caption of its own is known by its title (a CHM's or a book's), else by its name.
   const std::string title = publication_->title();
   program.BaseCaption = ini.readString(settings::FormCaption.section, settings::FormCaption.name,
                                        title.empty() ? shownName(publication_->source()) : title);
   setWindowTitle(fromUtf8(program.BaseCaption));
   helpFile_ = fromUtf8(program.AppFolder + "help.chm");
 
-  const bool chm = publication_->kind() == publication::TPublicationKind::Chm;
-  if (chm) {
+  // A CHM's contents and index, or a book's contents, in the side panel (F9), shown at once.
+  const bool contents =
+      publication_->kind() == publication::TPublicationKind::Chm ||
+      (publication_->kind() == publication::TPublicationKind::Epub && !publication_->contentsText().empty());
+  if (contents) {
     std::string root = publication_->root();
     if (!root.empty() && root.back() == '/') root.pop_back();
     TopicsPanel->fill(publication_->contentsText(), publication_->indexText(), publication_->lcid(), fromUtf8(root));
   } else {
     TopicsPanel->clear();
   }
-  ContentsItem->setEnabled(chm);
-  ContentsItem->setChecked(chm);
+  ContentsItem->setEnabled(contents);
+  ContentsItem->setChecked(contents);
   if (SearchPanel->isVisible()) SearchPanel->setPublication(publication_);
 
   std::string start = publication_->startPage();
@@ -384,6 +387,20 @@ void TForm1::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
   const QString path = urls.front().toLocalFile();
   QTimer::singleShot(0, this, [this, path] { openPublication(path); });
+}
+
+void TForm1::goToChapter(bool next) {
+  if (!publication_ || FrameViewer1->busy()) return;
+  const std::string page = FrameViewer1->CurrentFile().toStdString();
+  const std::string chapter = next ? publication_->nextChapter(page) : publication_->previousChapter(page);
+  if (!chapter.empty()) skin::runGuarded([&] { FrameViewer1->LoadFromFile(fromUtf8(chapter)); });
+}
+
+void TForm1::showChapter() {
+  const int chapter = publication_ ? publication_->chapterOf(FrameViewer1->CurrentFile().toStdString()) : -1;
+  ChapterLabel->setVisible(chapter >= 0);
+  if (chapter < 0) return;
+  ChapterLabel->setText(QStringLiteral("Chapter %1 of %2").arg(chapter + 1).arg(publication_->spine().size()));
 }
 
 }  // namespace lumora::app

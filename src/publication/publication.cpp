@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "core/file_source.h"
 #include "core/paths.h"
 #include "publication/chm_source.h"
+#include "publication/epub_book.h"
 #include "publication/zip_source.h"
 #include "settings/ini_text.h"
 #include "settings/settings_keys.h"
@@ -178,11 +180,22 @@ void TPublication::openFile(const std::string& path) {
                            endsWithZipEndRecord(fd.get(), static_cast<uint64_t>(st.st_size));
         throw archiveError(path, zipProblem(e, ended));
       }
+      source_ = path;
+      tree_ = zip;
+      if (looksLikeEpub(*zip)) {
+        // A book's paths are from the archive's top, whatever folder its files sit in.
+        try {
+          book_ = std::make_shared<const TEpubBook>(readEpubBook(*zip));
+        } catch (const EEpubError& e) {
+          throw archiveError(path, e.what());
+        }
+        kind_ = TPublicationKind::Epub;
+        root_ = path + "/";
+        break;
+      }
       const std::string top = zip->tree().topFolder();
       kind_ = TPublicationKind::Zip;
-      source_ = path;
       root_ = path + "/" + (top.empty() ? "" : top + "/");
-      tree_ = zip;
       break;
     }
     case TFileKind::Chm: {
@@ -229,6 +242,10 @@ std::string TPublication::startPage() const {
     const std::string topic = static_cast<const TChmSource&>(*tree_).defaultTopic();
     return topic.empty() ? std::string() : root_ + topic;
   }
+  if (book_) {
+    const auto first = std::find_if(book_->spine.begin(), book_->spine.end(), [](const auto& e) { return e.linear; });
+    return spinePage(first == book_->spine.end() ? 0 : static_cast<size_t>(first - book_->spine.begin()));
+  }
   const auto existingPage = [&](const std::string& name) -> std::string {
     const std::string path = url::absoluteCleanPath(root_ + core::toLocalSeparators(name));
     if (!isBelow(path, root_)) return {};
@@ -259,11 +276,61 @@ std::string TPublication::pageProblem(const std::string& path) const {
 }
 
 std::string TPublication::contentsText() const {
+  if (book_) return book_->contents.empty() ? std::string() : epubContentsSitemap(book_->contents);
   return kind_ == TPublicationKind::Chm ? static_cast<const TChmSource&>(*tree_).contentsText() : std::string();
 }
 
 std::string TPublication::title() const {
+  if (book_) return book_->title;
   return kind_ == TPublicationKind::Chm ? static_cast<const TChmSource&>(*tree_).info().Title : std::string();
+}
+
+std::string TPublication::spinePage(size_t index) const {
+  const std::string& path = book_->spine[index].path;
+  const std::optional<std::string> stored = tree_->find(path);
+  return root_ + stored.value_or(path);
+}
+
+int TPublication::spineIndexOf(const std::string& page) const {
+  if (!book_) return -1;
+  const std::string name = page.substr(0, page.find('#'));
+  if (!isBelow(name, root_)) return -1;
+  const std::optional<std::string> stored = tree_->find(std::string_view(name).substr(root_.size()));
+  if (!stored) return -1;
+  for (size_t i = 0; i < book_->spine.size(); ++i)
+    if (tree_->find(book_->spine[i].path) == stored) return static_cast<int>(i);
+  return -1;
+}
+
+std::vector<std::string> TPublication::spine() const {
+  std::vector<std::string> pages;
+  if (book_)
+    for (size_t i = 0; i < book_->spine.size(); ++i)
+      if (book_->spine[i].linear) pages.push_back(spinePage(i));
+  return pages;
+}
+
+int TPublication::chapterOf(const std::string& page) const {
+  const int index = spineIndexOf(page);
+  if (index < 0 || !book_->spine[static_cast<size_t>(index)].linear) return -1;
+  int chapter = 0;
+  for (int i = 0; i < index; ++i) chapter += book_->spine[static_cast<size_t>(i)].linear ? 1 : 0;
+  return chapter;
+}
+
+std::string TPublication::nextChapter(const std::string& page) const {
+  const int index = spineIndexOf(page);
+  if (index < 0) return {};
+  for (size_t i = static_cast<size_t>(index) + 1; i < book_->spine.size(); ++i)
+    if (book_->spine[i].linear) return spinePage(i);
+  return {};
+}
+
+std::string TPublication::previousChapter(const std::string& page) const {
+  const int index = spineIndexOf(page);
+  for (int i = index - 1; i >= 0; --i)
+    if (book_->spine[static_cast<size_t>(i)].linear) return spinePage(static_cast<size_t>(i));
+  return {};
 }
 
 uint32_t TPublication::lcid() const {

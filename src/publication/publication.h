@@ -1,8 +1,8 @@
 #pragma once
-// What a reader opens: a folder, a page in a folder, a ZIP file or a compiled help file (CHM). Whatever it
-// is, its pages are named by absolute paths below `root()`; a ZIP or CHM file is mounted at its own path
-// (core/file_source.h), so the viewer, its frames, style sheets and pictures read from inside it through the
-// same bounded reads and case-insensitive lookups as from a folder, and nothing is unpacked to disk.
+// What a reader opens: a folder, a page in a folder, a ZIP file, an EPUB book or a compiled help file (CHM).
+// Whatever it is, its pages are named by absolute paths below `root()`; a ZIP, EPUB or CHM file is mounted at its own
+// path (core/file_source.h), so the viewer, its frames, style sheets and pictures read from inside it through the same
+// bounded reads and case-insensitive lookups as from a folder, and nothing is unpacked to disk.
 
 #include <cstdint>
 #include <memory>
@@ -13,8 +13,9 @@
 namespace lumora::publication {
 
 class TTreeSource;
+struct TEpubBook;
 
-enum class TPublicationKind { Folder, Zip, Chm };
+enum class TPublicationKind { Folder, Zip, Chm, Epub };
 
 class EPublicationError : public std::runtime_error {
  public:
@@ -31,10 +32,13 @@ class TPublication {
   // Opens what `path` names: a folder; a page (".htm", ".html", ".txt", a picture), whose folder is the
   // publication and which is shown first; a ZIP or a CHM file (told by their bytes, not their names); a
   // page inside a ZIP or CHM file, as history keeps it ("/books/guide.zip/a.htm"), which opens the archive
-  // at that page. Throws EPublicationError, with a message that names the path and says why, for anything
-  // else: a path that does not exist, a FIFO or device, a damaged or foreign file. A ZIP file is read from
-  // its central directory; one without a usable directory (cut short, say) is refused, with what is wrong
-  // with it in a reader's words.
+  // at that page. A ZIP that holds a book (its "mimetype" says application/epub+zip, or it has a
+  // META-INF/container.xml) opens as an EPUB: a book encrypted with more than the font obfuscations is
+  // refused as "protected; it cannot be opened here", one whose container or package document is missing or
+  // not well-formed with what is wrong. Throws EPublicationError, with a message that names the path and says why, for
+  // anything else: a path that does not exist, a FIFO or device, a damaged or foreign file. A ZIP file is read from its
+  // central directory; one without a usable directory (cut short, say) is refused, with what is wrong with it in a
+  // reader's words.
   static std::shared_ptr<TPublication> open(const std::string& path);
   // Opens the compiled help file `path` (absolute) for the help window, whatever its name; every failure
   // throws EPublicationError with the help file's own message ("Cannot open the help file ...").
@@ -53,7 +57,8 @@ class TPublication {
   // The page to show first, as an absolute path below root() (or the page given to open()): the page given
   // by path; the "[Execute] Page=" of the publication's own lumora.ini (a page below root(), named in any
   // letter case, "\" or "/"); the first of index.htm, index.html, default.htm, default.html, contents.htm,
-  // contents.html, toc.htm, toc.html (in any letter case); a CHM's default topic (without its "#" part).
+  // contents.html, toc.htm, toc.html (in any letter case); a CHM's default topic (without its "#" part); a
+  // book's first page of its reading order that is not marked linear="no".
   // Empty when there is none: show listingPage() instead.
   std::string startPage() const;
   // The publication's own settings file (root() + "lumora.ini", as stored) when it has one, else "".
@@ -69,13 +74,26 @@ class TPublication {
   // show PATH. The archive is damaged: this file's data is cut short."); empty when it can be read or is
   // simply not there (the viewer says so in its own words).
   std::string pageProblem(const std::string& path) const;
-  // A CHM's table of contents and index in the sitemap format (empty for other kinds).
+  // A CHM's table of contents and index in the sitemap format (empty for other kinds); a book's contents
+  // (from its navigation document or NCX) in the same format, each entry's "Local" from root().
   std::string contentsText() const;
   std::string indexText() const;
-  // A CHM's own title ("" when it names none, or for other kinds) and language (the code page of its
-  // lists; 0 for other kinds).
+  // A CHM's or a book's own title ("" when it names none, or for other kinds) and a CHM's language (the
+  // code page of its lists; 0 for other kinds).
   std::string title() const;
   uint32_t lcid() const;
+  // A book's reading order: the pages of its spine not marked linear="no", as absolute paths below root()
+  // (empty for other kinds).
+  std::vector<std::string> spine() const;
+  // The place of `page` (absolute, its "#part" and letter case ignored) in spine(), or -1 for a page that is
+  // not in it.
+  int chapterOf(const std::string& page) const;
+  // The chapter of spine() after or before `page`: from a page of the book's spine that is not linear, the
+  // nearest linear ones around it. "" at either end, and for a page outside the spine.
+  std::string nextChapter(const std::string& page) const;
+  std::string previousChapter(const std::string& page) const;
+  // What a book's package document says (its metadata, files and reading order); null for other kinds.
+  const TEpubBook* book() const { return book_.get(); }
 
  protected:
   TPublication() = default;
@@ -86,9 +104,13 @@ class TPublication {
 
  private:
   void openFile(const std::string& path);
+  // The place of `page` in the book's whole spine (linear or not), or -1.
+  int spineIndexOf(const std::string& page) const;
+  std::string spinePage(size_t index) const;
 
   std::shared_ptr<const TTreeSource> tree_;  // an archive's names; none for a folder
   std::shared_ptr<void> mount_;              // the archive served at its own path while this lives
+  std::shared_ptr<const TEpubBook> book_;    // a book's package, read once when it is opened
 };
 
 }  // namespace lumora::publication
