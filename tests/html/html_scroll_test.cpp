@@ -11,6 +11,8 @@
 #include "html/html_layout_support.h"
 #include "html/layout/html_layout_scroll.h"
 #include "html/model/html_document.h"
+#include "html/parse/html_parser.h"
+#include "html/support/fixed_host.h"
 #include "html/support/recording_canvas.h"
 
 namespace lumora::html {
@@ -202,6 +204,39 @@ TEST(HtmlScrollBox, AMatchIsScrolledIntoItsBoxes) {
   EXPECT_EQ(scrollOf(laid, "div").OffsetY, 0) << "the box around shows it already";
   EXPECT_EQ(laid.doc->PositionToPoint(deep)->Y, 16 + 48 - 44);
   EXPECT_EQ(scrollBoxHolding(*laid.doc, 0), &box(laid, "div"));
+}
+
+const TBlock* findPre(const TCellBasic& cell) {
+  for (const auto& item : cell.Items) {
+    const TBlock* b = item->asBlock();
+    if (!b) continue;
+    if (b->TagClass.starts_with("pre")) return b;
+    if (const TBlock* inner = findPre(*b->MyCell)) return inner;
+  }
+  return nullptr;
+}
+
+TEST(HtmlScrollBox, OnPaperWhatCouldBeScrolledToIsPrintedWhole) {
+  const std::string page = kToday + "<pre style=\"overflow:auto;height:40px;width:200px\">" + kLong +
+                           "\nb\nc\nd\ne</pre><p>after</p>";
+  for (const bool paper : {false, true}) {
+    testing::TFixedHost host;
+    host.Host.Medium = paper ? TMedium::Print : TMedium::Screen;
+    TSectionList doc(&host.Host);
+    doc.SetDefaults();
+    ParseHtmlText(page, doc);
+    int scrollWidth = 0;
+    doc.LayOut(host.Metrics, 600, 600, scrollWidth);
+    const TBlock* pre = findPre(doc);
+    ASSERT_NE(pre, nullptr);
+    EXPECT_EQ(pre->extras().Scroll != nullptr, !paper);
+    // As high as its five lines on paper, its long line whole (not cut by the box); the 40 pixels given on
+    // screen.
+    EXPECT_EQ(size(pre->BorderBox), paper ? "200x80" : "200x40");
+    testing::TRecordingCanvas canvas(host.Metrics);
+    doc.Paint(canvas, host.Metrics, {0, 0, 600, 300}, 0, 0);
+    EXPECT_EQ(has(canvas.Lines, "pushClip 0,0-"), !paper) << (paper ? "paper" : "screen");
+  }
 }
 
 TEST(HtmlScrollBox, PagesWithoutTheDeclarationKeepTheirClip) {
