@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "html/hit/html_outline.h"
 #include "html/html_layout_support.h"
 #include "html/layout/html_layout_scroll.h"
 #include "html/model/html_document.h"
@@ -141,6 +143,25 @@ TEST(HtmlScrollBox, HitsAndPositionsSeeTheContentWhereItIsShown) {
   EXPECT_EQ(laid.doc->PositionAtPoint(2, 50).Position, 45) << "below the box, unmoved";
 }
 
+TEST(HtmlScrollBox, TheOutlineHasTheContentWhereItIsShown) {
+  TLaidOut laid(kToday + "<pre style=\"overflow:auto;width:200px\">" + std::string(40, 'a') +
+                    "<a href=\"far.htm\">link</a></pre>",
+                600);
+  const auto linkBox = [&] {
+    const TOutline outline(*laid.doc);
+    const TOutlineNode* found = nullptr;
+    const std::function<void(const TOutlineNode&)> walk = [&](const TOutlineNode& node) {
+      if (node.Role == TOutlineRole::Link) found = &node;
+      for (const TOutlineNode& child : node.Children) walk(child);
+    };
+    walk(outline.root());
+    return found ? found->Box : TRect{-1, -1, -1, -1};
+  };
+  EXPECT_EQ(linkBox(), (TRect{})) << "out of the box's view: nowhere on the screen";
+  box(laid).extras().Scroll->scrollTo(1000, 0);
+  EXPECT_EQ(linkBox(), (TRect{168, 0, 200, 16}));
+}
+
 TEST(HtmlScrollBox, PaintsTheContentShiftedInsideItsViewAndTheBars) {
   TLaidOut laid(kToday + "<pre style=\"overflow:auto;width:200px\">" + kLong + "</pre>", 600);
   scrollOf(laid).scrollTo(100, 0);
@@ -217,8 +238,8 @@ const TBlock* findPre(const TCellBasic& cell) {
 }
 
 TEST(HtmlScrollBox, OnPaperWhatCouldBeScrolledToIsPrintedWhole) {
-  const std::string page = kToday + "<pre style=\"overflow:auto;height:40px;width:200px\">" + kLong +
-                           "\nb\nc\nd\ne</pre><p>after</p>";
+  const std::string page =
+      kToday + "<pre style=\"overflow:auto;height:40px;width:200px\">" + kLong + "\nb\nc\nd\ne</pre><p>after</p>";
   for (const bool paper : {false, true}) {
     testing::TFixedHost host;
     host.Host.Medium = paper ? TMedium::Print : TMedium::Screen;
