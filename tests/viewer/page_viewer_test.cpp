@@ -242,6 +242,25 @@ TEST_F(PageViewerTest, TheWheelAndTheBarOfABoxThatScrolls) {
   EXPECT_GT(viewer.scrollPosition(), 0);
 }
 
+TEST_F(PageViewerTest, AJumpToATargetInABoxThatHidesItsOverflowScrollsTheBox) {
+  std::string page = "<!DOCTYPE html><style>body{margin:0} pre{margin:0;overflow:hidden;height:32px}</style>";
+  for (int i = 0; i < 40; ++i) page += "<p>Paragraph " + std::to_string(i) + "</p>";
+  page += "<pre>a\nb\nc\nd\ne\n<a id=\"deep\">deep</a></pre>";
+  for (int i = 0; i < 40; ++i) page += "<p>More " + std::to_string(i) + "</p>";
+  viewer.LoadFromFile(QString::fromStdString(write("page.htm", page)));
+  html::TBlock* pre = nullptr;
+  for (html::TSectionBase* item : viewer.document().PositionList)
+    if (html::TBlock* b = item->asBlock(); b && b->extras().Scroll) pre = b;
+  ASSERT_NE(pre, nullptr);
+  ASSERT_TRUE(viewer.ScrollToAnchor("#deep"));
+  const html::TScrollBox& box = *pre->extras().Scroll;
+  EXPECT_EQ(box.OffsetY, box.maxY()) << "its last line in view";
+  EXPECT_GT(box.OffsetY, 0);
+  // The page is scrolled to where the target is shown, inside the box.
+  EXPECT_GE(viewer.scrollPosition(), pre->BorderBox.Top - 1);
+  EXPECT_LE(viewer.scrollPosition(), pre->BorderBox.Bottom);
+}
+
 TEST_F(PageViewerTest, TabMovesThroughLinksAndEnterFollowsTheFocusedOne) {
   write("a.htm", "<title>A</title><p>a</p>");
   write("b.htm", "<title>B</title><p>b</p>");
