@@ -65,6 +65,9 @@ TEST(HtmlScrollBox, ExtentBarsAndTheRoomTheyTake) {
       // Both ways: the horizontal bar takes its room from the height given.
       {"overflow:auto;width:200px;height:40px", kLong + "\n" + fiveLines, "200x40", "188x28", true, true, 188, 28, 400,
        96},
+      // A max-height the content reaches holds the box: the horizontal bar takes from it, and what it leaves
+      // is too low for the line, which takes a vertical bar too.
+      {"overflow:auto;width:200px;max-height:16px", kLong, "200x16", "188x4", true, true, 188, 4, 400, 16},
       // Hidden: no bars, the extent still measured (a jump or Find may scroll it).
       {"overflow:hidden;width:200px", kLong, "200x16", "200x16", false, false, 200, 16, 400, 16},
       // One axis that clips makes the other auto; a short line needs no bar.
@@ -84,6 +87,17 @@ TEST(HtmlScrollBox, ExtentBarsAndTheRoomTheyTake) {
     EXPECT_EQ(s.ExtentW, c.extentW) << c.style;
     EXPECT_EQ(s.ExtentH, c.extentH) << c.style;
   }
+}
+
+TEST(HtmlScrollBox, AnAbsolutelyPositionedBoxInsideMakesNoOverflow) {
+  // Placed against the page, not where the flow met it: the box's content is its one line.
+  TLaidOut laid(kToday +
+                    "<div style=\"overflow:auto;width:200px;height:40px\"><div style=\"position:absolute;"
+                    "top:0;left:0;width:10px;height:100px\"></div>x</div>",
+                600);
+  const TScrollBox& s = scrollOf(laid, "div");
+  EXPECT_FALSE(s.BarY);
+  EXPECT_EQ(s.ExtentH, 40);
 }
 
 TEST(HtmlScrollBox, AVerticalBarNarrowsTheLinesItStandsBeside) {

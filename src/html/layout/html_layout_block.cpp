@@ -37,6 +37,17 @@ bool exactHeight(const TBlock& b) {
   return !value.empty() && value != "auto" && value.find('%') == std::string::npos;
 }
 
+// The lowest a scroll box's content is drawn, without the absolutely positioned boxes in it: those are placed
+// against their containing block, not where the flow met them.
+int scrolledContentBottom(const TCellBasic& cell, int bottom) {
+  for (const auto& item : cell.Items) {
+    const TBlock* b = item->asBlock();
+    if (b && (b->DisplayNone || (b->positionedToday() && b->Positioning == TPositionKind::Absolute))) continue;
+    bottom = std::max(bottom, item->DrawBot);
+  }
+  return bottom;
+}
+
 int horizontalExtras(const TMarginArray& m) {
   return orZero(m[PaddingLeft]) + orZero(m[PaddingRight]) + orZero(m[BorderLeftWidth]) + orZero(m[BorderRightWidth]);
 }
@@ -516,6 +527,7 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
     // The floats of its own context are in its content's height (which a height or max-height may cut).
     if (today && ownFloats) ContentBot = std::max(ContentBot, im->LowestFloat());
     const int flowBot = ContentBot;
+    bool capped = false;  // max-height holds the box
     if (exact) {
       ContentBot = ContentTop + std::max(0, height);
     } else if (!isAuto(height) && height > 0 && ((HideOverflow && height > 3) || ContentBot - ContentTop < height)) {
@@ -525,8 +537,10 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
       // Like height, max-height cuts the content only where the overflow is hidden (on pages of today the box
       // keeps to it anyway, its content overflowing); min-height wins over it.
       if (const auto most = Limits->pixels(html::MaxHeight, Room.AvailableHeight);
-          most && !WholeOnPaper && (HideOverflow || (today && MarginRole != TMarginRole::Table)))
+          most && !WholeOnPaper && (HideOverflow || (today && MarginRole != TMarginRole::Table))) {
         ContentBot = std::min(ContentBot, ContentTop + std::max(0, *most));
+        capped = ContentBot == ContentTop + std::max(0, *most);
+      }
       if (const auto least = Limits->pixels(html::MinHeight, Room.AvailableHeight))
         ContentBot = std::max(ContentBot, ContentTop + *least);
     }
@@ -536,10 +550,11 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
     if (extras().Placed && extras().Placed->Height >= 0) ContentBot = ContentTop + extras().Placed->Height;
     if (extras().FlexPlaced && extras().FlexPlaced->Height >= 0) ContentBot = ContentTop + extras().FlexPlaced->Height;
     if (scroll) {
-      const int natural = std::max({MyCell->tcContentBot - relative, MyCell->tcDrawBot, im->LowestFloat()});
-      const TScrollBars bars =
-          settleScrollBars(*scroll, {b.Pl, b.Pr, b.Pt, b.Pb, fullWidth, ContentBot - ContentTop,
-                                     std::max(0, natural - ContentTop), contentMax, barY, ContentBot != flowBot});
+      const int natural =
+          scrolledContentBottom(*MyCell, std::max({ContentTop, MyCell->tcContentBot - relative, im->LowestFloat()}));
+      const TScrollBars bars = settleScrollBars(
+          *scroll, {b.Pl, b.Pr, b.Pt, b.Pb, fullWidth, ContentBot - ContentTop, std::max(0, natural - ContentTop),
+                    contentMax, barY, ContentBot != flowBot || capped});
       if (bars.BarY != barY && round < 2) {
         // Laid out again beside the bar (or without it): what this layout counted and listed is undone.
         im->PopEdges(edges);
