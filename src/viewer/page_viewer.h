@@ -331,6 +331,11 @@ class TPageViewer : public QWidget {
   void updateBorder();
   void extendSelection(int x, int y);
   int positionAt(int x, int y);
+  // Scroll boxes of the page (document coordinates): a box moved; a press on a bar (whether it was on one),
+  // and the thumb dragged.
+  void boxScrolled();
+  bool pressScrollBar(const QPoint& p);
+  void dragThumb(const QPoint& p);
   void hoverTimerTick();
   void panStep();
   // Panel pixels as the page's own pixels at the zoom (rounded down), and a page rectangle on the panel.
@@ -377,6 +382,10 @@ class TPageViewer : public QWidget {
   int selectionAnchor_ = 0, mouseDownPosition_ = -1;
   bool selecting_ = false, linkJustFollowed_ = false;
   bool panning_ = false;
+  // A scroll box's thumb being dragged: the box, which bar, and where along the thumb it was taken.
+  html::TBlock* thumbBox_ = nullptr;  // a block of document_, reset when it is cleared
+  bool thumbVertical_ = false;
+  int thumbGrab_ = 0;
   int panStartY_ = 0, panY_ = 0;
   int refreshDelay_ = 0;
   QString refreshUrl_;

@@ -100,7 +100,9 @@ void TPageViewer::wheelEvent(QWheelEvent* event) {
     return;
   }
   const int lines = QApplication::wheelScrollLines();
-  const int delta = event->angleDelta().y();
+  // Shift+wheel turns sideways (some systems report that as a horizontal turn already).
+  const bool sideways = event->angleDelta().y() == 0 || (event->modifiers() & Qt::ShiftModifier);
+  const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
   if (delta == 0) return;
   if (event->modifiers() & Qt::ControlModifier) {
     const int steps = delta > 0 ? 1 : -1;
@@ -109,9 +111,52 @@ void TPageViewer::wheelEvent(QWheelEvent* event) {
     event->accept();
     return;
   }
-  if (lines > 0) scrollBy(delta > 0 ? -kLineStep * lines : kLineStep * lines);
-  else scrollBy(-(delta / 2));
+  const int pixels = lines > 0 ? (delta > 0 ? -kLineStep * lines : kLineStep * lines) : -(delta / 2);
+  // A scroll box under the pointer scrolls first; the page once it is at its end.
+  const QPoint p = toDocument(event->position().toPoint());
+  if (html::scrollBoxesAt(*document_, p.x(), p.y(), pixels, sideways)) {
+    boxScrolled();
+    event->accept();
+    return;
+  }
+  if (event->angleDelta().y() == 0) return;
+  scrollBy(pixels);
   event->accept();
+}
+
+void TPageViewer::boxScrolled() {
+  if (accessibleTree_) accessibleTree_->invalidate();
+  panel_->update();
+}
+
+bool TPageViewer::pressScrollBar(const QPoint& p) {
+  const html::TScrollBarHit bar = html::scrollBarAt(*document_, p.x(), p.y());
+  if (!bar.Box) return false;
+  html::TScrollBox& box = *bar.Box->extras().Scroll;
+  if (bar.Part == html::TScrollPart::Thumb) {
+    const html::TRect thumb = html::scrollThumbOf(*bar.Box, bar.Vertical);
+    const html::TPoint shift = html::scrollShiftAround(*bar.Box);
+    thumbBox_ = bar.Box;
+    thumbVertical_ = bar.Vertical;
+    thumbGrab_ = bar.Vertical ? p.y() - (thumb.Top + shift.Y) : p.x() - (thumb.Left + shift.X);
+    return true;
+  }
+  // The track pages: the view's length less a line, towards the click.
+  const int page = std::max(kLineStep, (bar.Vertical ? box.ViewH : box.ViewW) - kLineStep);
+  const int step = bar.Part == html::TScrollPart::TrackBefore ? -page : page;
+  if (bar.Vertical ? box.scrollTo(box.OffsetX, box.OffsetY + step) : box.scrollTo(box.OffsetX + step, box.OffsetY))
+    boxScrolled();
+  return true;
+}
+
+void TPageViewer::dragThumb(const QPoint& p) {
+  const html::TRect track = html::scrollTrackOf(*thumbBox_, thumbVertical_);
+  const html::TPoint shift = html::scrollShiftAround(*thumbBox_);
+  const int along =
+      thumbVertical_ ? p.y() - thumbGrab_ - (track.Top + shift.Y) : p.x() - thumbGrab_ - (track.Left + shift.X);
+  const int offset = html::scrollOffsetForThumb(*thumbBox_, thumbVertical_, along);
+  html::TScrollBox& box = *thumbBox_->extras().Scroll;
+  if (thumbVertical_ ? box.scrollTo(box.OffsetX, offset) : box.scrollTo(offset, box.OffsetY)) boxScrolled();
 }
 
 // --- Keyboard: links, copy, find ---
@@ -225,6 +270,8 @@ void TPageViewer::activateLink(const html::TUrlTarget& link) {
 }
 
 void TPageViewer::scrollToPosition(int position) {
+  // Inside scroll boxes first, then the page.
+  if (html::revealInBoxes(*document_, position)) boxScrolled();
   const std::optional<html::TPoint> at = document_->PositionToPoint(position);
   if (!at) return;
   const int y = at->Y;
@@ -241,6 +288,7 @@ void TPageViewer::copySelection() {
 void TPageViewer::clearDocument() {
   focusedLink_ = nullptr;
   focusedSummary_ = -1;
+  thumbBox_ = nullptr;
   if (accessibleTree_) accessibleTree_->invalidate();
   document_->Clear();
 }
@@ -420,6 +468,7 @@ void TPageViewer::panelMouseDown(QMouseEvent* event) {
     return;
   }
   if (event->button() != Qt::LeftButton) return;
+  if (pressScrollBar(p)) return;
   selecting_ = true;
   interaction_.LeftButtonDown = true;
   const int at = positionAt(p.x(), p.y());
@@ -444,6 +493,10 @@ void TPageViewer::panelMouseMove(QMouseEvent* event) {
     return;
   }
   const QPoint p = toDocument(event->position().toPoint());
+  if (thumbBox_) {
+    if (event->buttons() & Qt::LeftButton) return dragThumb(p);
+    thumbBox_ = nullptr;
+  }
   const html::TLinkHit hit = document_->LinkAtPoint(p.x(), p.y());
   const bool overLink = (hit.Flags & html::kHitLink) != 0;
   panel_->setCursor(overLink || (hit.Flags & html::kHitFormControl) ? Qt::PointingHandCursor : Qt::IBeamCursor);
@@ -474,6 +527,7 @@ void TPageViewer::panelMouseUp(QMouseEvent* event) {
     return;
   }
   if (event->button() != Qt::LeftButton) return;
+  thumbBox_ = nullptr;
   const QPoint p = toDocument(event->position().toPoint());
   const bool wasSelecting = selecting_;
   if (selecting_ && !(event->modifiers() & Qt::ShiftModifier)) extendSelection(p.x(), p.y());

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "html/layout/html_layout_scroll.h"
 #include "html/model/html_blocks.h"
 #include "viewer/form_controls.h"
 #include "viewer/page_viewer_accessible.h"
@@ -290,7 +291,17 @@ bool TPageViewer::ScrollToAnchor(QString Name) {
   if (Name.isEmpty()) return false;
   html::TIDObject* object = document_->IDNameList.find(utf8(Name.toUpper()));
   if (!object) return false;
-  ScrollTo(object->TargetY());
+  int y = object->TargetY();
+  // A target inside a scroll box (hidden overflow too) is scrolled into view there first.
+  const auto* item = dynamic_cast<const html::TSectionBase*>(object);
+  const auto* spot = dynamic_cast<const html::TChPosObj*>(object);
+  const int position = spot ? document_->SourceToDocPos(spot->ChPos, false) : item ? item->StartCurs : -1;
+  if (const html::TBlock* holder = position >= 0 ? html::scrollBoxHolding(*document_, position) : nullptr;
+      holder && holder != object) {
+    if (html::revealInBoxes(*document_, position)) boxScrolled();
+    if (const std::optional<html::TPoint> at = document_->PositionToPoint(position)) y = at->Y;
+  }
+  ScrollTo(y);
   setHorizontal(0);
   AddVisitedLink(currentFile_ + "#" + Name);
   return true;

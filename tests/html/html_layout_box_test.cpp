@@ -129,10 +129,12 @@ TEST(HtmlLayoutBox, OverflowClipsAtThePaddingBoxWithTheHeightsGiven) {
   const Case cases[] = {
       {"a narrow width that clips is kept", "<div style=\"width:10px;overflow:hidden\">longword</div>", "10,5 10x16",
        "10,5 64x16"},
-      {"auto, scroll and clip clip too", "<div style=\"width:10px;overflow:auto\">longword</div>", "10,5 10x16",
+      // A box that scrolls grows by the scroll bar below a line too long for it.
+      {"auto, scroll and clip clip too", "<div style=\"width:10px;overflow:auto\">longword</div>", "10,5 10x28",
        "10,5 64x16"},
-      {"overflow-x clips both ways", "<div style=\"width:10px;overflow-x:auto\">longword</div>", "10,5 10x16",
+      {"overflow-x clips both ways", "<div style=\"width:10px;overflow-x:auto\">longword</div>", "10,5 10x28",
        "10,5 64x16"},
+      {"clip scrolls not", "<div style=\"width:10px;overflow:clip\">longword</div>", "10,5 10x16", "10,5 64x16"},
       {"a height given is the box's", "<div style=\"height:8px\">a</div><p>b</p>", "10,5 380x8", "10,5 380x16"},
       {"max-height holds the box even when it does not clip", "<div style=\"max-height:10px\">a<br>b</div>",
        "10,5 380x10", "10,5 380x32"},

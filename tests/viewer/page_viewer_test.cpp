@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -201,6 +202,63 @@ TEST_F(PageViewerTest, KeysAndWheelScroll) {
   EXPECT_EQ(viewer.scrollPosition(), 0);
   key(&viewer, Qt::Key_PageDown);
   EXPECT_EQ(viewer.scrollPosition(), viewer.verticalBar()->pageStep());
+}
+
+TEST_F(PageViewerTest, TheWheelAndTheBarOfABoxThatScrolls) {
+  std::string page = "<!DOCTYPE html><style>body{margin:0} pre{margin:0;overflow:auto;width:200px}</style><pre>" +
+                     std::string(200, 'x') + "</pre>";
+  for (int i = 0; i < 60; ++i) page += "<p>Paragraph " + std::to_string(i) + "</p>";
+  viewer.LoadFromFile(QString::fromStdString(write("page.htm", page)));
+  html::TBlock* pre = nullptr;
+  for (html::TSectionBase* item : viewer.document().PositionList)
+    if (html::TBlock* b = item->asBlock(); b && b->extras().Scroll) pre = b;
+  ASSERT_NE(pre, nullptr);
+  html::TScrollBox* box = pre->extras().Scroll.get();
+  ASSERT_TRUE(box->BarX);
+  const auto wheel = [&](QPoint at, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent e(QPointF(at), viewer.mapToGlobal(QPointF(at)), QPoint(), QPoint(0, -120), Qt::NoButton, modifiers,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&viewer, &e);
+  };
+  // Shift and the wheel over the box scroll it sideways; the page stays.
+  wheel(QPoint(50, 5), Qt::ShiftModifier);
+  EXPECT_GT(box->OffsetX, 0);
+  EXPECT_EQ(viewer.scrollPosition(), 0);
+  // A press on the bar's track past the thumb pages on; the thumb dragged back to the start scrolls back.
+  const int paged = box->OffsetX;
+  const int barY = box->ViewH + html::kScrollBarSize / 2;
+  press(viewer.paintPanel(), QPoint(195, barY));
+  release(viewer.paintPanel(), QPoint(195, barY));
+  EXPECT_GT(box->OffsetX, paged);
+  EXPECT_TRUE(viewer.selectedText().isEmpty()) << "a press on the bar selects nothing";
+  const html::TRect thumb = html::scrollThumbOf(*pre, false);
+  const QPoint grab((thumb.Left + thumb.Right) / 2, barY);
+  press(viewer.paintPanel(), grab);
+  drag(viewer.paintPanel(), grab - QPoint(300, 0));
+  release(viewer.paintPanel(), grab - QPoint(300, 0));
+  EXPECT_EQ(box->OffsetX, 0);
+  // The plain wheel beside the box scrolls the page.
+  wheel(QPoint(300, 100), Qt::NoModifier);
+  EXPECT_GT(viewer.scrollPosition(), 0);
+}
+
+TEST_F(PageViewerTest, AJumpToATargetInABoxThatHidesItsOverflowScrollsTheBox) {
+  std::string page = "<!DOCTYPE html><style>body{margin:0} pre{margin:0;overflow:hidden;height:32px}</style>";
+  for (int i = 0; i < 40; ++i) page += "<p>Paragraph " + std::to_string(i) + "</p>";
+  page += "<pre>a\nb\nc\nd\ne\n<a id=\"deep\">deep</a></pre>";
+  for (int i = 0; i < 40; ++i) page += "<p>More " + std::to_string(i) + "</p>";
+  viewer.LoadFromFile(QString::fromStdString(write("page.htm", page)));
+  html::TBlock* pre = nullptr;
+  for (html::TSectionBase* item : viewer.document().PositionList)
+    if (html::TBlock* b = item->asBlock(); b && b->extras().Scroll) pre = b;
+  ASSERT_NE(pre, nullptr);
+  ASSERT_TRUE(viewer.ScrollToAnchor("#deep"));
+  const html::TScrollBox& box = *pre->extras().Scroll;
+  EXPECT_EQ(box.OffsetY, box.maxY()) << "its last line in view";
+  EXPECT_GT(box.OffsetY, 0);
+  // The page is scrolled to where the target is shown, inside the box.
+  EXPECT_GE(viewer.scrollPosition(), pre->BorderBox.Top - 1);
+  EXPECT_LE(viewer.scrollPosition(), pre->BorderBox.Bottom);
 }
 
 TEST_F(PageViewerTest, TabMovesThroughLinksAndEnterFollowsTheFocusedOne) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "html/layout/html_layout_scroll.h"
+#include "html/model/html_blocks.h"
 #include "html/model/html_section.h"
 
 namespace lumora::html {
@@ -22,6 +24,23 @@ inline int drawnCharWidth(const TSection& s, const LineRec& l, int i, int& space
   if (l.Spaces > 0 && i < l.Start + l.Ln - 1 && isJustifiedSpace(s.Buff[static_cast<size_t>(i)]))
     w += TSection::justifiedSpaceExtra(l, spaces++);
   return w;
+}
+
+// The scroll box a block of a page of today is, or null.
+inline const TScrollBox* scrolledBox(const TBlock& b) {
+  return b.Document->Styles.standardsSpacing() ? b.extras().Scroll.get() : nullptr;
+}
+
+// A point over a scroll box taken to where its content was laid out; false when the point is outside the
+// part the content shows in (its bars included), where nothing of the content can be hit.
+inline bool intoScrolled(const TBlock& b, int& x, int& y) {
+  const TScrollBox* box = scrolledBox(b);
+  if (!box) return true;
+  const TRect view = scrollViewOf(b);
+  if (x < view.Left || x >= view.Right || y < view.Top || y >= view.Bottom) return false;
+  x += box->OffsetX;
+  y += box->OffsetY;
+  return true;
 }
 
 }  // namespace

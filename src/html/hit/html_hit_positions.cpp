@@ -337,7 +337,14 @@ int TBlock::SourceToDocPos(int SourcePosition, bool Previous) {
 }
 
 std::optional<TPoint> TBlock::PositionToPoint(int Position) {
-  return DisplayNone ? std::nullopt : cellPositionToPoint(*MyCell, Position);
+  if (DisplayNone) return std::nullopt;
+  std::optional<TPoint> point = cellPositionToPoint(*MyCell, Position);
+  // Where a scroll box shows it.
+  if (const TScrollBox* box = scrolledBox(*this); point && box) {
+    point->X -= box->OffsetX;
+    point->Y -= box->OffsetY;
+  }
+  return point;
 }
 
 std::optional<TCharHit> TBlock::CharAtPosition(int Position) {

@@ -303,7 +303,10 @@ TPositionHit TSection::PositionAtPoint(int X, int Y) {
   const auto line = lineReaching(*this, Y);
   if (line == Lines.end()) return {};
   const int left = DrawX + line->LineIndent;
-  if (X > left + line->DrawWidth) return {};
+  // On pages of today a line that overflows its room (in a scroll box) is hit where its text is drawn.
+  if (X > left + line->DrawWidth && !(Document->Styles.standardsSpacing() &&
+                                      X <= left + piecesWidth(line->Start, line->Start + lineLength(*this, *line))))
+    return {};
   TPositionHit hit;
   hit.Y = line->Y + line->SpaceBefore;
   hit.CaretHeight = line->LineHt;
@@ -344,11 +347,12 @@ THitFlags TBlock::LinkAtPoint(int X, int Y, TLinkHit& Hit) {
       flags = kHitTitle;
     }
   }
+  if (!intoScrolled(*this, X, Y)) return flags;
   return flags | cellLinkAtPoint(*MyCell, X, Y, Hit);
 }
 
 TObjectHit TBlock::ObjectAtPoint(int X, int Y) {
-  if (DisplayNone) return {};
+  if (DisplayNone || !intoScrolled(*this, X, Y)) return {};
   const std::vector<TSectionBase*> order = paintOrder(*this);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     if (!drawnAt(**it, Y)) continue;
@@ -358,11 +362,18 @@ TObjectHit TBlock::ObjectAtPoint(int X, int Y) {
 }
 
 TPositionHit TBlock::PositionAtPoint(int X, int Y) {
-  if (DisplayNone) return {};
+  if (DisplayNone || !intoScrolled(*this, X, Y)) return {};
   const std::vector<TSectionBase*> order = paintOrder(*this);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     if (!drawnAt(**it, Y)) continue;
-    if (const TPositionHit hit = (*it)->PositionAtPoint(X, Y); hit.Position >= 0) return hit;
+    if (TPositionHit hit = (*it)->PositionAtPoint(X, Y); hit.Position >= 0) {
+      // The caret where the point is shown.
+      if (const TScrollBox* box = scrolledBox(*this)) {
+        hit.X -= box->OffsetX;
+        hit.Y -= box->OffsetY;
+      }
+      return hit;
+    }
   }
   return {};
 }

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <optional>
 #include <span>
 
+#include "html/layout/html_layout_scroll.h"
 #include "html/layout/html_layout_table.h"
 #include "html/model/html_blocks.h"
 #include "html/model/html_document.h"
@@ -117,6 +119,17 @@ class TBuilder {
   const TOutline& outline_;
   int listDepth_;
   int cursor_ = 0;
+  // Inside scroll boxes: how far their offsets move the content, and the part of the page it shows in.
+  TPoint shift_;
+  std::optional<TRect> view_;
+
+  TRect shown(const TRect& box) const {
+    if (!view_) return box;
+    const TRect at{box.Left + shift_.X, box.Top + shift_.Y, box.Right + shift_.X, box.Bottom + shift_.Y};
+    const TRect cut{std::max(at.Left, view_->Left), std::max(at.Top, view_->Top), std::min(at.Right, view_->Right),
+                    std::min(at.Bottom, view_->Bottom)};
+    return cut.Right > cut.Left && cut.Bottom > cut.Top ? cut : TRect{};
+  }
 
   static void extend(TOutlineNode& node, int from, int to, const TRect& box) {
     if (from < to) {
@@ -158,11 +171,24 @@ class TBuilder {
       node = &add(parent, TOutlineRole::ListItem);
       node->Level = std::max(1, listDepth_);
     }
-    if (!node) return cell(*block.MyCell, parent, container);  // a division: its content stands for it
-    node->Box = block.BorderBox;
-    if (list) ++listDepth_;
-    cell(*block.MyCell, *node, !list);
-    if (list) --listDepth_;
+    if (node) node->Box = shown(block.BorderBox);
+    // What a scroll box holds is where it is shown: moved by its offset, cut to the part in view.
+    const TPoint savedShift = shift_;
+    const std::optional<TRect> savedView = view_;
+    if (const TScrollBox* box = block.Document->Styles.standardsSpacing() ? block.extras().Scroll.get() : nullptr) {
+      view_ = shown(scrollViewOf(block));
+      shift_ = {shift_.X - box->OffsetX, shift_.Y - box->OffsetY};
+    }
+    if (!node) {
+      cell(*block.MyCell, parent, container);  // a division: its content stands for it
+    } else {
+      if (list) ++listDepth_;
+      cell(*block.MyCell, *node, !list);
+      if (list) --listDepth_;
+    }
+    shift_ = savedShift;
+    view_ = savedView;
+    if (!node) return;
     finish(*node);
     if (node->Role == TOutlineRole::Heading) node->Name = trimmed(outline_.text(node->Start, node->End));
   }
@@ -174,7 +200,7 @@ class TBuilder {
       if (!block || hidden(*block) || !block->MyCell) continue;
       if (block == pair.CaptionBlock) {
         TOutlineNode& node = add(parent, TOutlineRole::Caption);
-        node.Box = block->BorderBox;
+        node.Box = shown(block->BorderBox);
         cell(*block->MyCell, node, true);
         finish(node);
       } else {
@@ -196,15 +222,15 @@ class TBuilder {
     node.Name = std::move(name);
     node.RowCount = static_cast<int>(table.Rows.size());
     node.ColumnCount = table.ColumnCount;
-    node.Box = {table.TableLeft, table.ContentTop, table.TableLeft + table.TableWidth,
-                table.ContentTop + table.TableHeight};
+    node.Box = shown(
+        {table.TableLeft, table.ContentTop, table.TableLeft + table.TableWidth, table.ContentTop + table.TableHeight});
     const std::vector<int> lefts = table.GridPrepared ? columnLefts(table) : std::vector<int>();
     int rowTop = table.ContentTop;
     for (size_t r = 0; r < table.Rows.size(); ++r) {
       const TCellList& cells = *table.Rows[r];
       TOutlineNode& row = add(node, TOutlineRole::Row);
       row.Row = static_cast<int>(r);
-      row.Box = {table.TableLeft, rowTop, table.TableLeft + table.TableWidth, rowTop + cells.Height};
+      row.Box = shown({table.TableLeft, rowTop, table.TableLeft + table.TableWidth, rowTop + cells.Height});
       for (size_t c = 0; c < cells.Cells.size(); ++c) {
         const TCellObj* cell = cells.Cells[c].get();
         if (!cell || cell->isSpacer()) continue;
@@ -216,8 +242,8 @@ class TBuilder {
         item.Header = cell->IsTH;
         if (c + 1 < lefts.size()) {
           const int x = table.TableLeft + lefts[c];
-          item.Box = {x, rowTop + table.CellSpacing, x + cell->SpannedWidth - table.CellSpacing,
-                      rowTop + cell->SpannedHeight};
+          item.Box = shown({x, rowTop + table.CellSpacing, x + cell->SpannedWidth - table.CellSpacing,
+                            rowTop + cell->SpannedHeight});
         }
         const TRect box = item.Box;
         this->cell(*cell->Cell, item, true);
@@ -236,7 +262,7 @@ class TBuilder {
     if (!text && section.Images.empty() && section.FormControls.Items.empty()) return;
     TOutlineNode* target = &parent;
     if (!container) target = &add(parent, TOutlineRole::Paragraph);
-    extend(*target, section.StartCurs, section.StartCurs + length, rangeBox(section, 0, length));
+    extend(*target, section.StartCurs, section.StartCurs + length, shown(rangeBox(section, 0, length)));
     inlineChildren(section, *target);
     cursor_ = std::max(cursor_, section.StartCurs + length);
     // Inline blocks: their characters come after the section's own, and they read as part of its text.
@@ -265,7 +291,7 @@ class TBuilder {
       link.Role = TOutlineRole::Link;
       link.Start = base + from;
       link.End = base + to;
-      link.Box = rangeBox(section, from, to);
+      link.Box = shown(rangeBox(section, from, to));
       link.Url = run.UrlTarget->Url;
       link.Target = run.UrlTarget->Target;
       link.Link = run.UrlTarget.get();
@@ -284,7 +310,8 @@ class TBuilder {
       node.Role = image->MyFormControl ? TOutlineRole::FormControl : TOutlineRole::Image;
       node.Start = base + image->Pos;
       node.End = node.Start + 1;
-      node.Box = {image->DrawX, image->DrawY, image->DrawX + image->ImageWidth, image->DrawY + image->ImageHeight};
+      node.Box =
+          shown({image->DrawX, image->DrawY, image->DrawX + image->ImageWidth, image->DrawY + image->ImageHeight});
       node.Name = image->Alt;
       node.Image = image;
       if (image->MyFormControl) {
@@ -306,8 +333,8 @@ class TBuilder {
       node.Role = TOutlineRole::FormControl;
       node.Start = base + control->Pos;
       node.End = node.Start + 1;
-      node.Box = {control->XValue, control->TopValue, control->XValue + control->Width,
-                  control->TopValue + control->Height};
+      node.Box = shown(
+          {control->XValue, control->TopValue, control->XValue + control->Width, control->TopValue + control->Height});
       node.Control = control;
       node.ControlKind = controlKind(*control);
       node.Name = controlName(*control);

@@ -12,6 +12,7 @@
 #include "html/layout/html_layout_grid.h"
 #include "html/layout/html_layout_flex.h"
 #include "html/layout/html_layout_indent.h"
+#include "html/layout/html_layout_scroll.h"
 #include "html/model/html_section.h"
 #include "html/model/html_table.h"
 
@@ -35,6 +36,17 @@ bool exactHeight(const TBlock& b) {
   if (!text) return false;
   const std::string value = lowerAscii(trimAscii(*text));
   return !value.empty() && value != "auto" && value.find('%') == std::string::npos;
+}
+
+// The lowest a scroll box's content is drawn, without the absolutely positioned boxes in it: those are placed
+// against their containing block, not where the flow met them.
+int scrolledContentBottom(const TCellBasic& cell, int bottom) {
+  for (const auto& item : cell.Items) {
+    const TBlock* b = item->asBlock();
+    if (b && (b->DisplayNone || (b->positionedToday() && b->Positioning == TPositionKind::Absolute))) continue;
+    bottom = std::max(bottom, item->DrawBot);
+  }
+  return bottom;
 }
 
 int horizontalExtras(const TMarginArray& m) {
@@ -476,7 +488,7 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
     MargArray[MarginLeft] = extras().FlexPlaced->MarginLeft;
     MargArray[MarginRight] = extras().FlexPlaced->MarginRight;
   }
-  const TBoxSides b = boxSides(MargArray);
+  TBoxSides b = boxSides(MargArray);
   const bool today = isToday(*this);
   if (!extras().Placed && !extras().FlexPlaced && MargArrayO.Text(html::Width) &&
       MargArrayO.Text(html::Width)->find('%') != std::string::npos && !(today && floats(*this)))
@@ -503,52 +515,90 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
   ContentTop = yClear + TopMargin + b.Pt + b.Bt;
   YPosition = ContentTop;
   const int contentX = x + Indent;
-  if (im != &Room.IMgr) im->ResetEdges(contentX, contentX + NewWidth);
   const TBlock* savedOwner = im->CurrentID;
-  im->CurrentID = this;
-  // On pages of today relative positioning moves the edges the lines keep to with the content.
-  const TPoint moved = positionedToday() ? relativeShift() : TPoint{0, 0};
-  const IndentManager::TEdgeMark edges =
-      im->PushEdges(contentX + moved.X, contentX + moved.X + NewWidth, ContentTop + moved.Y);
-  int height = extras().Placed ? extras().Placed->Height : MargArray[html::Height];
-  // On pages of today a height given as a length is the box's, whatever its content (which overflows).
-  const bool exact = !extras().Placed && today && exactHeight(*this);
-  if (Limits && !extras().Placed && !isAuto(height) && (height > 0 || exact))
-    height = clampContent(*this, html::Height, height, Room.AvailableHeight, verticalExtras(MargArray));
-  if (extras().FlexPlaced && extras().FlexPlaced->Height >= 0) height = extras().FlexPlaced->Height;
-  const int childHeight = !isAuto(height) && height > 0 ? height : Room.AvailableHeight;
-  const int relative = Positioning == TPositionKind::Relative ? TopP : 0;
-  const int relativeLeft = Positioning == TPositionKind::Relative ? LeftP : 0;
-  MyCell->CellTop = ContentTop;
-  const TLayoutRoom inner{contentX + relativeLeft, NewWidth, childHeight, Room.BlockHeight, *im};
-  const int contentMax =
-      (extras().Grid                       ? layOutGrid(*this, Pass, inner, ContentTop + relative)
-       : isFlexContainer()                 ? layOutFlexBox(*this, Pass, inner, ContentTop + relative)
-       : FlexRow && flexItemsOnly(*MyCell) ? layOutFlexRow(*MyCell, Pass, inner, ContentTop + relative)
-                                           : MyCell->DoLayout(Pass, inner, ContentTop + relative))
-          .MaxWidth;
-  ContentBot = std::max(ContentTop, MyCell->tcContentBot - relative);
-  // The floats of its own context are in its content's height (which a height or max-height may cut).
-  if (today && ownFloats) ContentBot = std::max(ContentBot, im->LowestFloat());
-  if (exact) {
-    ContentBot = ContentTop + std::max(0, height);
-  } else if (!isAuto(height) && height > 0 && ((HideOverflow && height > 3) || ContentBot - ContentTop < height)) {
-    ContentBot = ContentTop + height;
+  // A scroll box's bars take their room from its content: a vertical one narrows it, which takes another
+  // layout when the content turns out to need one it was not laid out beside (the last layout's is the guess).
+  TScrollBox* const scroll = today && Extras ? Extras->Scroll.get() : nullptr;
+  const int fullWidth = NewWidth, startChar = Pass.CharPosition, savedScroll = Pass.ScrollWidth;
+  int barY = scroll ? scrollBarGuessY(*scroll) : 0;
+  const TScrollUndo undo = scroll ? scrollUndoMark(*Document) : TScrollUndo{};
+  int contentMax = 0;
+  for (int round = 0;; ++round) {
+    NewWidth = std::max(0, fullWidth - barY);
+    if (im != &Room.IMgr) im->ResetEdges(contentX, contentX + NewWidth);
+    im->CurrentID = this;
+    // On pages of today relative positioning moves the edges the lines keep to with the content.
+    const TPoint moved = positionedToday() ? relativeShift() : TPoint{0, 0};
+    const IndentManager::TEdgeMark edges =
+        im->PushEdges(contentX + moved.X, contentX + moved.X + NewWidth, ContentTop + moved.Y);
+    int height = extras().Placed ? extras().Placed->Height : MargArray[html::Height];
+    // On pages of today a height given as a length is the box's, whatever its content (which overflows).
+    const bool exact = !extras().Placed && today && exactHeight(*this) && !WholeOnPaper;
+    if (Limits && !extras().Placed && !isAuto(height) && (height > 0 || exact))
+      height = clampContent(*this, html::Height, height, Room.AvailableHeight, verticalExtras(MargArray));
+    if (extras().FlexPlaced && extras().FlexPlaced->Height >= 0) height = extras().FlexPlaced->Height;
+    const int childHeight = !isAuto(height) && height > 0 ? height : Room.AvailableHeight;
+    const int relative = Positioning == TPositionKind::Relative ? TopP : 0;
+    const int relativeLeft = Positioning == TPositionKind::Relative ? LeftP : 0;
+    MyCell->CellTop = ContentTop;
+    const TLayoutRoom inner{contentX + relativeLeft, NewWidth, childHeight, Room.BlockHeight, *im};
+    contentMax = (extras().Grid                       ? layOutGrid(*this, Pass, inner, ContentTop + relative)
+                  : isFlexContainer()                 ? layOutFlexBox(*this, Pass, inner, ContentTop + relative)
+                  : FlexRow && flexItemsOnly(*MyCell) ? layOutFlexRow(*MyCell, Pass, inner, ContentTop + relative)
+                                                      : MyCell->DoLayout(Pass, inner, ContentTop + relative))
+                     .MaxWidth;
+    ContentBot = std::max(ContentTop, MyCell->tcContentBot - relative);
+    // The floats of its own context are in its content's height (which a height or max-height may cut).
+    if (today && ownFloats) ContentBot = std::max(ContentBot, im->LowestFloat());
+    const int flowBot = ContentBot;
+    bool capped = false;  // max-height holds the box
+    if (exact) {
+      ContentBot = ContentTop + std::max(0, height);
+    } else if (!isAuto(height) && height > 0 && ((HideOverflow && height > 3) || ContentBot - ContentTop < height)) {
+      ContentBot = ContentTop + height;
+    }
+    if (Limits) {
+      // Like height, max-height cuts the content only where the overflow is hidden (on pages of today the box
+      // keeps to it anyway, its content overflowing); min-height wins over it.
+      if (const auto most = contentLimit(*this, html::MaxHeight, Room.AvailableHeight, verticalExtras(MargArray));
+          most && !WholeOnPaper && (HideOverflow || (today && MarginRole != TMarginRole::Table))) {
+        ContentBot = std::min(ContentBot, ContentTop + std::max(0, *most));
+        capped = ContentBot == ContentTop + std::max(0, *most);
+      }
+      if (const auto least = contentLimit(*this, html::MinHeight, Room.AvailableHeight, verticalExtras(MargArray)))
+        ContentBot = std::max(ContentBot, ContentTop + *least);
+    }
+    // A grid item stretched to its area's height.
+    if (extras().GridStretch > ContentBot - ContentTop) ContentBot = ContentTop + extras().GridStretch;
+    if (ownFloats && !today) ContentBot = std::max(ContentBot, im->LowestFloat());
+    if (extras().Placed && extras().Placed->Height >= 0) ContentBot = ContentTop + extras().Placed->Height;
+    if (extras().FlexPlaced && extras().FlexPlaced->Height >= 0) ContentBot = ContentTop + extras().FlexPlaced->Height;
+    if (scroll) {
+      const int natural =
+          scrolledContentBottom(*MyCell, std::max({ContentTop, MyCell->tcContentBot - relative, im->LowestFloat()}));
+      const TScrollBars bars = settleScrollBars(
+          *scroll, {b.Pl, b.Pr, b.Pt, b.Pb, fullWidth, ContentBot - ContentTop, std::max(0, natural - ContentTop),
+                    contentMax, barY, ContentBot != flowBot || capped});
+      if (bars.BarY != barY && round < 2) {
+        // Laid out again beside the bar (or without it): what this layout counted and listed is undone.
+        im->PopEdges(edges);
+        Pass.CharPosition = startChar;
+        scrollUndo(*Document, undo);
+        barY = bars.BarY;
+        continue;
+      }
+      b.Pr += barY;
+      b.Pb += bars.BarX;
+      ContentBot = std::max(ContentTop, ContentBot - bars.TakenFromHeight);
+      contentMax = std::min(contentMax, NewWidth);
+      scroll->CharsFrom = startChar;
+      scroll->CharsTo = Pass.CharPosition;
+      // What overflows the box shows only in it: the page is not wider for it.
+      Pass.ScrollWidth = savedScroll;
+    }
+    im->PopEdges(edges);
+    break;
   }
-  if (Limits) {
-    // Like height, max-height cuts the content only where the overflow is hidden (on pages of today the box
-    // keeps to it anyway, its content overflowing); min-height wins over it.
-    if (const auto most = contentLimit(*this, html::MaxHeight, Room.AvailableHeight, verticalExtras(MargArray));
-        most && (HideOverflow || (today && MarginRole != TMarginRole::Table)))
-      ContentBot = std::min(ContentBot, ContentTop + std::max(0, *most));
-    if (const auto least = contentLimit(*this, html::MinHeight, Room.AvailableHeight, verticalExtras(MargArray)))
-      ContentBot = std::max(ContentBot, ContentTop + *least);
-  }
-  // A grid item stretched to its area's height.
-  if (extras().GridStretch > ContentBot - ContentTop) ContentBot = ContentTop + extras().GridStretch;
-  if (ownFloats && !today) ContentBot = std::max(ContentBot, im->LowestFloat());
-  if (extras().Placed && extras().Placed->Height >= 0) ContentBot = ContentTop + extras().Placed->Height;
-  if (extras().FlexPlaced && extras().FlexPlaced->Height >= 0) ContentBot = ContentTop + extras().FlexPlaced->Height;
   const int blockBottom = ContentBot + b.Pb + b.Bb + BottomMargin;
   // What a box that clips holds draws nowhere below it.
   DrawBot = (today && HideOverflow ? ContentBot : std::max(ContentBot, MyCell->tcDrawBot)) + b.Pb + b.Bb;
@@ -557,7 +607,6 @@ TLayoutResult TBlock::layOutBox(TLayoutPass& Pass, const TLayoutRoom& Room, int 
   maxWidth = b.Ml + b.Mr + b.Pl + b.Pr + b.Bl + b.Br + contentMax;
   if (Positioning != TPositionKind::Static) maxWidth += LeftP - b.Mr;
   Pass.ScrollWidth = std::max(Pass.ScrollWidth, contentX + NewWidth + b.Pr + b.Br);
-  im->PopEdges(edges);
   im->CurrentID = savedOwner;
   BorderBox = {contentX - b.Pl - b.Bl, ContentTop - b.Pt - b.Bt, contentX + NewWidth + b.Pr + b.Br,
                ContentBot + b.Pb + b.Bb};

@@ -124,6 +124,16 @@ TBlock::TBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttributeList*
   }
   // On pages of today a box that clips, a flow root and a float each hold their own floats.
   OwnFloats = today && (AvoidsFloats || FloatLR == TSide::Left || FloatLR == TSide::Right);
+  // A box that does not show its overflow keeps the extent of its content and a scroll offset. A printout
+  // has no scroll bars: what the reader could scroll to is printed in full (what is hidden stays hidden).
+  if (today && HideOverflow && !Props.DisplaysAsTable()) {
+    if (auto scroll = scrollBoxOf(Props); scroll && Document->Styles.Medium == TMedium::Print && scroll->hasBars()) {
+      HideOverflow = false;
+      WholeOnPaper = true;
+    } else if (scroll) {
+      extrasToSet().Scroll = std::move(scroll);
+    }
+  }
   TagClass = Props.PropTag + "." + Props.PropClass;
   HintTitle = Props.PropTitle;
   BgImageUrl = Props.BackgroundImageUrl();
@@ -390,6 +400,7 @@ TBodyBlock::TBodyBlock(TCellBasic* AOwnerCell, TProperties& Props, const TAttrib
   MyCell->OwnersTag = "body";
   // On pages of today the body's overflow is the view's, which scrolls: the body clips nothing.
   if (Document->Styles.standardsSpacing()) HideOverflow = false;
+  if (extras().Scroll) extrasToSet().Scroll.reset();
   Positioning = TPositionKind::Static;
   FloatLR = TSide::None;
 }

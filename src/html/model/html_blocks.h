@@ -13,6 +13,7 @@
 #include "html/layout/html_layout_indent.h"
 #include "html/style/css_grid.h"
 #include "html/layout/html_layout_positioned.h"
+#include "html/layout/html_layout_scroll.h"
 #include "html/style/css_box_paint.h"
 #include "html/style/html_style_box.h"
 #include "html/style/html_style_props.h"
@@ -61,6 +62,8 @@ struct TBlockExtras {
   // The float context of a box that holds its own floats (a positioned box, a flex or grid item, and on
   // pages of today floats, flow roots and boxes that clip).
   std::unique_ptr<IndentManager> MyIMgr;
+  // A box whose overflow is not visible: its content's extent, its bars and how far it is scrolled.
+  std::unique_ptr<TScrollBox> Scroll;
 };
 
 class TBlock : public TSectionBase {
@@ -103,6 +106,8 @@ class TBlock : public TSectionBase {
   bool HideOverflow = false, DisplayNone = false;
   bool AvoidsFloats = false;  // its box goes beside the floats or below them, never under them
   bool OwnFloats = false;     // a context of its own for the floats inside it, which its height encloses
+  // On paper a box that would scroll on screen shows its content whole: no clip, as high as its content.
+  bool WholeOnPaper = false;
   // display: flex in a row: its blocks stand side by side (see layOutFlexRow). An item of such a box does
   // not float, and its margins join neither its neighbours' nor the box's.
   bool FlexRow = false;

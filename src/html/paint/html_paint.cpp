@@ -414,14 +414,21 @@ int TBlock::Paint(TPaintContext& Context) {
   const bool today = Document->Styles.standardsSpacing();
   if (today) paintBorder();
   const bool clip = HideOverflow;
+  // A scroll box shows its content moved by its offset, inside its padding box less its bars.
+  const TScrollBox* scroll = today ? extras().Scroll.get() : nullptr;
   if (clip) {
     // Pages of today clip at the padding box, as browsers do; older ones at the content box.
-    const TRect clipped = today ? padding : inset(padding, pl, pt, pr, pb);
+    const TRect clipped = scroll ? scrollViewOf(*this) : today ? padding : inset(padding, pl, pt, pr, pb);
     TRect content = Context.toCanvas(clipped);
     content.Top = std::max(content.Top, -32000);
     content.Bottom = std::min(content.Bottom, 32000);
     canvas.pushClip({content});
   }
+  const TPoint offset = scroll ? TPoint{scroll->OffsetX, scroll->OffsetY} : TPoint{0, 0};
+  const TRect sight = Context.Clip;
+  Context.DX -= offset.X;
+  Context.DY -= offset.Y;
+  Context.Clip = {sight.Left + offset.X, sight.Top + offset.Y, sight.Right + offset.X, sight.Bottom + offset.Y};
   if (StackRoot) paintStacked(Context, extras().Stacked, true);
   if (DrawList.empty()) {
     MyCell->paintItems(Context);
@@ -430,7 +437,11 @@ int TBlock::Paint(TPaintContext& Context) {
       if (item->ZIndex != 0 || !outOfSight(Context, *item)) item->Paint(Context);
   }
   if (StackRoot) paintStacked(Context, extras().Stacked, false);
+  Context.DX += offset.X;
+  Context.DY += offset.Y;
+  Context.Clip = sight;
   if (clip) canvas.popClip();
+  if (scroll) paintScrollBars(Context, *this);
   if (!today) paintBorder();
   if (const auto& outline = extras().Outline) {
     // Over the content, outside the border box; it takes no room.

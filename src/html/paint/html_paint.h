@@ -197,4 +197,9 @@ void paintBoxBackground(TPaintContext& context, TSectionList& document, const TB
 void paintRoundedBorder(ICanvas& canvas, const TBoxPaint& paint, const TRect& border, const TRect& padding,
                         const std::array<int, 4>& styles, const std::array<TColor, 4>& colors);
 
+// The scroll bars of a scroll box of a page of today, inside its padding box: a track and a thumb sized by the
+// share of the content in view.
+class TBlock;
+void paintScrollBars(TPaintContext& context, const TBlock& block);
+
 }  // namespace lumora::html

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "html/model/html_document.h"
+#include "html/layout/html_layout_scroll.h"
 #include "html/paint/html_paint.h"
 #include "html/paint/html_paint_internal.h"
 #include "image/svg_image.h"
@@ -473,6 +474,29 @@ void paintRoundedBorder(ICanvas& canvas, const TBoxPaint& paint, const TRect& bo
   }
   canvas.popClip();
   canvas.popClip();
+}
+
+}  // namespace lumora::html
+
+namespace lumora::html {
+
+void paintScrollBars(TPaintContext& context, const TBlock& block) {
+  // Grey as classic scroll bars are: a light track, a darker thumb inset by a pixel.
+  const TColor track = context.themed(0xF1F1F1, TColorRole::Background);
+  const TColor thumb = context.themed(0xA8A8A8, TColorRole::Line);
+  for (const bool vertical : {true, false}) {
+    const TRect bar = scrollTrackOf(block, vertical);
+    if (bar.Right <= bar.Left || bar.Bottom <= bar.Top || !context.meetsVertically(bar.Top, bar.Bottom)) continue;
+    context.Canvas.fillRect(context.toCanvas(bar), track);
+    const TRect t = scrollThumbOf(block, vertical);
+    const TRect inner = vertical ? TRect{t.Left + 2, t.Top + 1, t.Right - 2, t.Bottom - 1}
+                                 : TRect{t.Left + 1, t.Top + 2, t.Right - 1, t.Bottom - 2};
+    if (inner.Right > inner.Left && inner.Bottom > inner.Top) context.Canvas.fillRect(context.toCanvas(inner), thumb);
+  }
+  // The corner where both bars meet.
+  const TRect v = scrollTrackOf(block, true), h = scrollTrackOf(block, false);
+  if (v.Right > v.Left && h.Right > h.Left)
+    context.Canvas.fillRect(context.toCanvas(TRect{v.Left, h.Top, v.Right, h.Bottom}), track);
 }
 
 }  // namespace lumora::html
