@@ -5,7 +5,8 @@
 set(CMAKE_INSTALL_DOCDIR share/doc/lumora CACHE PATH "Documentation")
 include(GNUInstallDirs)
 
-set(LUMORA_INSTALLED_PROGRAMS lumora lumora-html lumora-zip lumora-image lumora-audio lumora-lang lumora-skin lumora-search)
+set(LUMORA_INSTALLED_PROGRAMS lumora lumora-html lumora-zip lumora-image lumora-audio lumora-lang lumora-skin lumora-search
+    lumora-publication)
 install(TARGETS ${LUMORA_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/lumora/plugin.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lumora)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/skins.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
