@@ -446,5 +446,18 @@ TEST(HtmlLayoutBox, OutlinesAndEmptyBlocks) {
   }
 }
 
+TEST(HtmlLayoutBox, RelativePositioningMovesAPictureFromItsPlaceInTheLine) {
+  const std::string body =
+      "<p><img src=\"a.png\" width=\"20\" height=\"20\" style=\"position:relative;left:5px;bottom:3px\">ab</p>";
+  const TLaidOut today(kToday + body, 400), old(body, 400);
+  ASSERT_EQ(today.images().size(), 1u);
+  ASSERT_EQ(old.images().size(), 1u);
+  EXPECT_EQ(today.images()[0]->DrawX, old.images()[0]->DrawX + 5);
+  const TLaidOut still(kToday + "<p><img src=\"a.png\" width=\"20\" height=\"20\">ab</p>", 400);
+  EXPECT_EQ(today.images()[0]->DrawY, still.images()[0]->DrawY - 3);
+  // The line keeps the picture's room where it was.
+  EXPECT_EQ(today.line("ab").X, still.line("ab").X);
+}
+
 }  // namespace
 }  // namespace lumora::html

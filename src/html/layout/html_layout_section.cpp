@@ -162,6 +162,8 @@ void placeLinePieces(const TSection& sec, const LineRec& line, int x) {
       }
       default: o->DrawY = baseline - o->ImageHeight - o->VSpaceB + o->BaselineDrop; break;
     }
+    o->DrawX += o->ShiftX;
+    o->DrawY += o->ShiftY;
   }
   for (TFormControlObj* fc : sec.FormControls.in(start, end)) {
     fc->XValue = x + line.LineIndent + sec.piecesWidth(start, fc->Pos) + fc->MarginLeft;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <optional>
 #include <cstdlib>
 #include <span>
 #include <string_view>
@@ -261,6 +262,22 @@ void TImageObj::processProperties(const TProperties& props) {
   size(Width, SpecWidth, PercentWidth);
   size(Height, SpecHeight, PercentHeight);
   Limits = sizeLimitsOf(props);
+  if (Document && Document->Styles.standardsSpacing() && props.PositionKind() == TPositionKind::Relative &&
+      Floating == TSide::None) {
+    // Relative positioning moves the picture from its place in the line, which keeps its room. A length
+    // only: left before right, top before bottom.
+    const auto offset = [&](int index) -> std::optional<int> {
+      const std::string* s = std::get_if<std::string>(&props.prop(index));
+      if (!s) return std::nullopt;
+      const std::string t = lowerAscii(trimAscii(*s));
+      if (t.empty() || t == "auto" || t.back() == '%') return std::nullopt;
+      return ToPixels(t, false, 200, 0, props.EmSize, props.ExSize, props.PixelsPerInch);
+    };
+    if (const auto left = offset(html::Left)) ShiftX = *left;
+    else if (const auto right = offset(html::Right)) ShiftX = -*right;
+    if (const auto top = offset(html::Top)) ShiftY = *top;
+    else if (const auto bottom = offset(html::Bottom)) ShiftY = -*bottom;
+  }
 }
 
 TPanelObj::TPanelObj(TSectionList* Doc, int APos, const TAttributeList& Attributes, bool AnObjectTag)

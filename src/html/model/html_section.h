@@ -126,6 +126,7 @@ class TFloatingObj : public TIDObject {
   int ImageWidth = 0, ImageHeight = 0;
   int Indent = 0;
   int DrawX = 0, DrawY = 0;
+  int ShiftX = 0, ShiftY = 0;  // pages of today: how far relative positioning moves a picture in a line
   // Sizes the object for the room a line offers (percentages refer to it). InLink: it sits in a link.
   virtual void sizeFor(ITextMetrics& metrics, int availableWidth, int availableHeight, bool inLink);
 };
