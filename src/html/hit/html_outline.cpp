@@ -216,7 +216,7 @@ class TBuilder {
         item.Header = cell->IsTH;
         if (c + 1 < lefts.size()) {
           const int x = table.TableLeft + lefts[c];
-          item.Box = {x, rowTop + table.CellSpacing, x + cell->SpannedWidth - table.CellSpacing,
+          item.Box = {x, rowTop + table.rowSpacing(), x + cell->SpannedWidth - table.CellSpacing,
                       rowTop + cell->SpannedHeight};
         }
         const TRect box = item.Box;

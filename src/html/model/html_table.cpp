@@ -34,6 +34,17 @@ void ownBorderSides(const TProperties& props, TBorderSides& sides) {
   }
 }
 
+// The second of border-spacing's two lengths, in pixels; -1 when it has one.
+int verticalSpacing(const TProperties& props) {
+  const std::string* s = std::get_if<std::string>(&props.prop(BorderSpacing));
+  if (!s) return -1;
+  const std::string_view v = trimAscii(*s);
+  const size_t gap = v.find_first_of(" \t");
+  if (gap == std::string_view::npos) return -1;
+  const int second = ToPixels(trimAscii(v.substr(gap)), false, 0, -1, props.EmSize, props.ExSize, props.PixelsPerInch);
+  return second < 0 ? -1 : std::min(second, 40);
+}
+
 }  // namespace
 
 // --- ThtmlTable ---
@@ -64,6 +75,7 @@ ThtmlTable::ThtmlTable(TSectionList* Doc, const TAttributeList& Attributes, TPro
   }
   if (const auto spacing = Props.borderSpacingPixels()) CellSpacing = std::min(*spacing, 40);
   if (Props.CollapsesBorders()) CellSpacing = -1;
+  else if (Doc && Doc->Styles.standardsSpacing()) RowSpacing = verticalSpacing(Props);
   if (Doc && Doc->Styles.standardsSpacing() && Props.CollapsesBorders()) {
     CellSpacing = 0;
     CollapsedBorders = std::make_unique<TBorderSides>();

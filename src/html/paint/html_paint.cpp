@@ -562,8 +562,8 @@ bool cellIsEmpty(const TCellBasic& cell) {
 }
 
 void paintCell(TPaintContext& context, const ThtmlTable& table, TCellObj& cell, int x, int rowTop) {
-  const int spacing = table.CellSpacing;
-  const TRect box{x, rowTop + spacing, x + cell.SpannedWidth - spacing, rowTop + cell.SpannedHeight};
+  const TRect box{x, rowTop + table.rowSpacing(), x + cell.SpannedWidth - table.CellSpacing,
+                  rowTop + cell.SpannedHeight};
   if (isEmpty(box) || !context.meetsVertically(box.Top, box.Bottom)) return;
   TSectionList& document = *cell.Cell->Document;
   // empty-cells: hide draws neither border nor background around a cell without content.
