@@ -91,6 +91,8 @@ TEST(HtmlLayoutTableDisplays, AnInlineTableStandsInItsLine) {
   const auto ab = page.line("ab  ef");
   EXPECT_EQ(ab.X, 10);
   EXPECT_EQ(ab.W, 24 + 16 + 24);
+  // The table's first row sits on the line's baseline: the line is no taller than its text.
+  EXPECT_EQ(ab.H, 16);
   EXPECT_EQ(page.line("cd").X, 34);
   EXPECT_EQ(page.line("cd").Y, ab.Y);
 }
@@ -128,6 +130,9 @@ TEST(HtmlLayoutTableDisplays, TwoSpacingsSeparateColumnsAndRows) {
       {"the second row", "<table cellpadding=0 style=\"border-spacing:4px 10px\">" + cells, "cc", 14, 16 + 36},
       {"what follows the table", "<table cellpadding=0 style=\"border-spacing:4px 10px\">" + cells, "below", 10,
        16 + 62},
+      // CELLSPACING's bound of 40 pixels is no bound of border-spacing.
+      {"more than 40 pixels", "<table cellpadding=0 style=\"border-spacing:50px 0\">" + cells, "bb", 10 + 50 + 16 + 50,
+       16},
       {"a DIV table",
        table(row(cell("aa") + cell("bb")) + row(cell("cc") + cell("dd")), "border-spacing:0 5px") + "<p>below</p>",
        "below", 10, 16 + 5 + 16 + 5 + 16 + 5},
