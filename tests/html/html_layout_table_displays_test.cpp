@@ -76,6 +76,10 @@ TEST(HtmlLayoutTableDisplays, ElementsShownAsTablePartsGetTheAnonymousBoxesTheyN
       // border-spacing on an element shown as a table, one value for both ways.
       {"spacing of a DIV table", table(row(cell("aa") + cell("bb")), "border-spacing:3px"), "bb", 10 + 3 + 16 + 3,
        16 + 3},
+      // A row group's set reaches its rows and cells: "aa" in 32-pixel letters is 32 pixels wide.
+      {"a row group's font",
+       table("<div style=\"display:table-row-group;font-size:32px\">" + row(cell("aa") + cell("bb")) + "</div>"), "bb",
+       10 + 32, 16},
       // A column shows none of its content.
       {"a column's content is not shown",
        table("<div style=\"display:table-column\">x</div>" + row(cell("aa") + cell("bb"))), "bb", 26, 16},

@@ -59,6 +59,8 @@ class TTableBuilder {
   const size_t outerLevel_;  // the stack before the table's own set
   const bool pushed_;
   const size_t tableLevel_;  // the stack with the table's set
+  // The stack rows start from: the table's, or on pages of today the open row group's, whose set they inherit.
+  size_t groupLevel_;
   TCellBasic* const outerCell_;
   std::unique_ptr<TTableBlock> tableBlock_;
   ThtmlTable* table_ = nullptr;
@@ -89,6 +91,7 @@ TTableBuilder::TTableBuilder(THtmlParser& Parser, int Placement, bool Anonymous)
       outerLevel_(P.Stack.count()),
       pushed_(Anonymous ? P.pushAnonymous("table") : P.push(P.partTag(TableSy), &tableAttrs_)),
       tableLevel_(P.Stack.count()),
+      groupLevel_(tableLevel_),
       outerCell_(P.SectionList),
       rowLevel_(tableLevel_) {
   P.Mode.ListLevel = 0;
@@ -265,7 +268,7 @@ void TTableBuilder::endRow() {
     column_ = 0;
   }
   rowOfElement_ = false;
-  P.popTo(tableLevel_);
+  P.popTo(groupLevel_);
 }
 
 void TTableBuilder::readCaption() {
@@ -355,12 +358,13 @@ void TTableBuilder::cssColumnWidth(Symb sy, const TAttributeList& a, int& width,
 void TTableBuilder::startRowGroup(Symb sy) {
   endRow();
   P.popTo(tableLevel_);
+  groupLevel_ = tableLevel_;
   if (sy == THeadSy) rowType_ = table_->Rows.empty() ? 1 : 0;
   else if (sy == TFootSy) rowType_ = 2;
   else rowType_ = 0;
   if (!isEndTag(sy)) {
     const TAttributeList a = P.attrs();
-    P.push(P.partTag(sy), &a);
+    if (P.push(P.partTag(sy), &a) && P.Tree) groupLevel_ = P.Stack.count();
   }
   P.Next();
 }
