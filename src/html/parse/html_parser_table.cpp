@@ -441,11 +441,15 @@ void THtmlParser::doAnonymousTable(const TSymbSet&) {
 }
 
 void TTableBuilder::build(THtmlParser& P, bool anonymous) {
-  if (P.Depth.Table >= kMaxTableNesting || P.Depth.Block >= kMaxBlockNesting) {
+  const bool tooDeep = P.Depth.Table >= kMaxTableNesting || P.Depth.Block >= kMaxBlockNesting;
+  if (tooDeep || P.BlockCount >= P.BlockLimit) {
+    // The element read as a table part is no part now: its end tag ends no cell or row around it.
+    if (P.Tree && !P.MappedEnds.empty())
+      if (const TNodeId node = P.Written.nodeAt(P.L.TagPos); node != kNoNode) P.MappedEnds.erase(P.Written.Ends[node]);
+    if (!tooDeep) return P.skipBlockTag();
     P.Next();  // too deep: the content flows into the enclosing cell
     return;
   }
-  if (P.BlockCount >= P.BlockLimit) return P.skipBlockTag();
   ++P.BlockCount;
   const THtmlParser::TNesting block(P.Depth.Block), nested(P.Depth.Table);
   P.endLink();
