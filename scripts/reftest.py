@@ -8,9 +8,8 @@ reference's. Two pictures are compared by their PNG bytes: the same pixels at th
 file, as our writer adds no time or name to it.
 
 With --layout-apart, a test whose source, references or their local style sheets use a layout model that
-the engine does not lay out as browsers do yet (the table displays on elements other than TABLE's, inline
-blocks) is counted in a second column per chapter, and --failures names the layout feature beside each such
-test.
+the engine does not lay out as browsers do yet (inline blocks) is counted in a second column per chapter,
+and --failures names the layout feature beside each such test.
 
 Tests whose flags need what a screen page has not (paged, interact, animated, dom, userstyle, speech,
 http) are set aside and counted apart. A render that crashes, hangs (20 s) or exits with an error fails its
@@ -88,8 +87,8 @@ def read_test(path):
 
 
 LAYOUT_FEATURES = [
-    # TABLE elements are laid out as browsers lay them out; the table displays given to other elements not yet.
-    ("table", re.compile(r"display\s*:\s*(inline-)?table", re.I)),
+    # Tables, TABLE elements and the table displays given to any element with their anonymous boxes, are laid
+    # out as browsers lay them out: they count with the rest.
     ("inline-block", re.compile(r"display\s*:\s*inline-block", re.I)),
     # Positioning, floats, overflow, formatting contexts, flexible boxes and grids are laid out as browsers do
     # (src/html/layout): they count with the rest.

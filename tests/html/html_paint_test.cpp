@@ -241,6 +241,18 @@ TEST(HtmlPaint, TableFramesLeaveEmptyCellsOut) {
   EXPECT_EQ(shadows("<table><tr><td>a</td><td>b</td></tr></table>"), 0u);
 }
 
+TEST(HtmlPaint, ACellCutsOffItsContentOnlyOnOlderPages) {
+  // On a page of today a cell's content that overflows it shows, as a box's whose overflow is visible.
+  const auto clips = [](const std::string& Html) {
+    TPainted page(Html);
+    page.paint();
+    return page.calls("pushClip").size();
+  };
+  const std::string table = "<table><tr><td>a</td></tr></table>";
+  EXPECT_EQ(clips(table), 1u);
+  EXPECT_EQ(clips("<!DOCTYPE html>" + table), 0u);
+}
+
 TEST(HtmlPaint, DashedBorderShowsTheBackgroundInItsGaps) {
   TPainted page("<div style=\"border: 2px dashed #ff0000; background-color: #00ff00\">x</div>");
   page.paint();

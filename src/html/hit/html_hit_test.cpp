@@ -183,7 +183,7 @@ TCellAtPoint cellAtPoint(const ThtmlTable& table, int X, int y) {
       const int x = table.TableLeft + lefts[c];
       const int w = lefts[c + span] - lefts[c];
       if (X >= x && X < x + w && y >= rowTop && y < rowTop + cell->SpannedHeight)
-        return {cell, {x + table.CellSpacing, rowTop + table.CellSpacing, x + w, rowTop + cell->SpannedHeight}};
+        return {cell, {x + table.CellSpacing, rowTop + table.rowSpacing(), x + w, rowTop + cell->SpannedHeight}};
     }
     rowTop += row->Height;
   }

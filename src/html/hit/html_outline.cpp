@@ -242,7 +242,7 @@ class TBuilder {
         item.Header = cell->IsTH;
         if (c + 1 < lefts.size()) {
           const int x = table.TableLeft + lefts[c];
-          item.Box = shown({x, rowTop + table.CellSpacing, x + cell->SpannedWidth - table.CellSpacing,
+          item.Box = shown({x, rowTop + table.rowSpacing(), x + cell->SpannedWidth - table.CellSpacing,
                             rowTop + cell->SpannedHeight});
         }
         const TRect box = item.Box;

@@ -6,20 +6,37 @@
 
 #include "html/layout/html_layout_indent.h"
 #include "html/model/html_inline_block.h"
+#include "html/model/html_table.h"
 
 namespace lumora::html {
 namespace {
 
-// The baseline of the last line in the cell, from its last item that has lines; nothing when none has.
-std::optional<int> lastBaseline(const TCellBasic& cell) {
+// A table's baseline (an inline table's): the first line in its first row's cells.
+std::optional<int> firstRowBaseline(const ThtmlTable& table) {
+  if (table.Rows.empty()) return std::nullopt;
+  for (const auto& c : table.Rows.front()->Cells)
+    for (const auto& item : c->Cell->Items)
+      if (const auto* section = dynamic_cast<const TSection*>(item.get()))
+        for (const LineRec& line : section->Lines)
+          if (line.Ln > 0) return line.Y + line.SpaceBefore + line.LineHt - line.Descent;
+  return std::nullopt;
+}
+
+// The baseline of the last line in the cell, from its last item that has lines; nothing when none has. On
+// pages of today a table's is its first row's.
+std::optional<int> lastBaseline(const TCellBasic& cell, bool today) {
   for (auto it = cell.Items.rbegin(); it != cell.Items.rend(); ++it) {
+    if (const auto* table = today ? dynamic_cast<const ThtmlTable*>(it->get()) : nullptr) {
+      if (const std::optional<int> first = firstRowBaseline(*table)) return first;
+      continue;
+    }
     if (const auto* section = dynamic_cast<const TSection*>(it->get())) {
       for (auto line = section->Lines.rbegin(); line != section->Lines.rend(); ++line)
         if (line->Ln > 0) return line->Y + line->SpaceBefore + line->LineHt - line->Descent;
     } else if (const auto* block = dynamic_cast<const TBlock*>(it->get())) {
       if (block->DisplayNone || block->FloatLR != TSide::None || block->Positioning == TPositionKind::Absolute)
         continue;
-      if (const std::optional<int> inner = lastBaseline(*block->MyCell)) return inner;
+      if (const std::optional<int> inner = lastBaseline(*block->MyCell, today)) return inner;
     }
   }
   return std::nullopt;
@@ -64,7 +81,7 @@ void TInlineBlockObj::sizeFor(ITextMetrics& metrics, int availableWidth, int ava
   ImageHeight = std::max(0, layOutAt(pass, 0, 0).Height);
   BaselineDrop = 0;
   if (VertAlign == 3 && !Block->HideOverflow) {
-    if (const std::optional<int> baseline = lastBaseline(*Block->MyCell))
+    if (const std::optional<int> baseline = lastBaseline(*Block->MyCell, Document->Styles.standardsSpacing()))
       BaselineDrop = std::clamp(ImageHeight - *baseline, 0, ImageHeight);
   }
 }

@@ -88,7 +88,7 @@ struct TSpanNeed {
 
 // Lays out the cells from G on that start in the same row with the same row span, and moves G past them.
 TSpanNeed layOutSpanGroup(const TRowCellPass& p, const std::pmr::vector<TPlaced>& cells, size_t& g) {
-  const int64_t spacing = p.T.CellSpacing;
+  const int64_t spacing = p.T.rowSpacing();
   const size_t i = cells[g].Row, s = cells[g].Span;
   TSpanNeed need;
   int64_t& nat = need.Natural;
@@ -104,7 +104,7 @@ TSpanNeed layOutSpanGroup(const TRowCellPass& p, const std::pmr::vector<TPlaced>
     ITableCellContent::TBox box;
     box.X = stored(int64_t{p.Lefts[c]} + extent(cell.Padding[3]) + extent(cell.BorderWidths[3]));
     box.Y = stored(int64_t{p.Y} + spacing + extent(cell.Padding[0]) + extent(cell.BorderWidths[0]));
-    box.Width = stored(std::max<int64_t>(0, int64_t{cell.SpannedWidth} - cell.HorizontalExtra - spacing));
+    box.Width = stored(std::max<int64_t>(0, int64_t{cell.SpannedWidth} - cell.HorizontalExtra - p.T.CellSpacing));
     box.MinHeight = stored(std::max<int64_t>(0, f - cell.VerticalExtra));
     cell.ContentHeight = static_cast<int>(extent(p.Content.layOutContent(cell, box)));
     nat = std::max(nat, int64_t{cell.ContentHeight} + cell.VerticalExtra);
@@ -208,7 +208,7 @@ std::vector<int> columnLefts(const ThtmlTable& t) {
 
 void ComputeRowHeights(ThtmlTable& T, ITableCellContent& Content, int BlockHeight, int Y) {
   const size_t rows = T.Rows.size();
-  const int64_t spacing = T.CellSpacing;
+  const int64_t spacing = T.rowSpacing();
   T.RowHeights.clear();
   if (rows == 0) return;
   const int64_t h = BlockHeight > 0 ? extent(BlockHeight) - spacing : 0;
@@ -246,12 +246,12 @@ void spanRows(ThtmlTable& t) {
       row.TallestSpan = std::max(row.TallestSpan, cell->SpannedHeight);
     }
   }
-  t.TableHeight = stored(top[rows] + t.CellSpacing);
+  t.TableHeight = stored(top[rows] + t.rowSpacing());
 }
 
 void placeRowCells(ThtmlTable& t, const std::vector<int>& lefts, size_t row, int rowTop, ITableCellContent& content) {
   if (row >= t.Rows.size() || lefts.empty()) return;
-  const int64_t spacing = t.CellSpacing;
+  const int64_t spacing = t.rowSpacing();
   const size_t n = lefts.size() - 1;
   const auto& cells = t.Rows[row]->Cells;
   // Cells aligned on their baseline (pages of today) share the row's: the lowest of their first lines.
@@ -281,7 +281,7 @@ void placeRowCells(ThtmlTable& t, const std::vector<int>& lefts, size_t row, int
     box.X = stored(int64_t{lefts[c]} + extent(cell.Padding[3]) + extent(cell.BorderWidths[3]));
     box.Y = stored(int64_t{rowTop} + spacing + extent(cell.Padding[0]) + extent(cell.BorderWidths[0]) +
                    cell.VerticalOffset);
-    box.Width = stored(std::max<int64_t>(0, int64_t{cell.SpannedWidth} - spacing - cell.HorizontalExtra));
+    box.Width = stored(std::max<int64_t>(0, int64_t{cell.SpannedWidth} - t.CellSpacing - cell.HorizontalExtra));
     box.MinHeight = stored(std::max<int64_t>(0, int64_t{cell.SpannedHeight} - cell.VerticalExtra - spacing));
     content.layOutContent(cell, box);
   }

@@ -34,6 +34,20 @@ void ownBorderSides(const TProperties& props, TBorderSides& sides) {
   }
 }
 
+// The most border-spacing a page of today may ask for, one way.
+constexpr int kMaxSpacing = 1000;
+
+// The second of border-spacing's two lengths, in pixels; -1 when it has one.
+int verticalSpacing(const TProperties& props) {
+  const std::string* s = std::get_if<std::string>(&props.prop(BorderSpacing));
+  if (!s) return -1;
+  const std::string_view v = trimAscii(*s);
+  const size_t gap = v.find_first_of(" \t");
+  if (gap == std::string_view::npos) return -1;
+  const int second = ToPixels(trimAscii(v.substr(gap)), false, 0, -1, props.EmSize, props.ExSize, props.PixelsPerInch);
+  return second < 0 ? -1 : std::min(second, kMaxSpacing);
+}
+
 }  // namespace
 
 // --- ThtmlTable ---
@@ -62,8 +76,11 @@ ThtmlTable::ThtmlTable(TSectionList* Doc, const TAttributeList& Attributes, TPro
       default: break;
     }
   }
-  if (const auto spacing = Props.borderSpacingPixels()) CellSpacing = std::min(*spacing, 40);
+  // CELLSPACING's bound of 40 pixels holds for border-spacing too, except on pages of today.
+  const bool today = Doc && Doc->Styles.standardsSpacing();
+  if (const auto spacing = Props.borderSpacingPixels()) CellSpacing = std::min(*spacing, today ? kMaxSpacing : 40);
   if (Props.CollapsesBorders()) CellSpacing = -1;
+  else if (today) RowSpacing = verticalSpacing(Props);
   if (Doc && Doc->Styles.standardsSpacing() && Props.CollapsesBorders()) {
     CellSpacing = 0;
     CollapsedBorders = std::make_unique<TBorderSides>();

@@ -136,6 +136,9 @@ class ThtmlTable : public TSectionBase {
   int BorderWidth = 0;
   int CellPadding = 1;
   int CellSpacing = 2;
+  // Pages of today: border-spacing's second value, the spacing between rows; below 0: CellSpacing is both.
+  int RowSpacing = -1;
+  int rowSpacing() const { return RowSpacing >= 0 ? RowSpacing : CellSpacing; }
   TColor BorderColorLight = kSystemColorFlag | 20, BorderColorDark = kSystemColorFlag | 16;
   bool Floating = false;
   bool HasBorder = false;

@@ -582,8 +582,8 @@ bool cellIsEmpty(const TCellBasic& cell) {
 }
 
 void paintCell(TPaintContext& context, const ThtmlTable& table, TCellObj& cell, int x, int rowTop) {
-  const int spacing = table.CellSpacing;
-  const TRect box{x, rowTop + spacing, x + cell.SpannedWidth - spacing, rowTop + cell.SpannedHeight};
+  const TRect box{x, rowTop + table.rowSpacing(), x + cell.SpannedWidth - table.CellSpacing,
+                  rowTop + cell.SpannedHeight};
   if (isEmpty(box) || !context.meetsVertically(box.Top, box.Bottom)) return;
   TSectionList& document = *cell.Cell->Document;
   // empty-cells: hide draws neither border nor background around a cell without content.
@@ -615,7 +615,10 @@ void paintCell(TPaintContext& context, const ThtmlTable& table, TCellObj& cell, 
     drawBackgroundTiles(canvas, context.toCanvas(padding), context.toCanvas(context.Clip), *picture, mask, cell.BgPosH,
                         cell.BgPosV);
   const bool hasContent = !cell.Cell->Items.empty();
-  if (hasContent && context.meetsVertically(box.Top, box.Bottom, 200)) {
+  if (hasContent && document.Styles.standardsSpacing()) {
+    // On pages of today a cell shows what overflows it, as any box whose overflow is visible.
+    cell.Cell->paintItems(context);
+  } else if (hasContent && context.meetsVertically(box.Top, box.Bottom, 200)) {
     TRect clip = context.toCanvas(box);
     clip.Top = std::clamp(clip.Top, -32000, 32000);
     clip.Bottom = std::clamp(clip.Bottom, -32000, 32000);

@@ -137,36 +137,7 @@ TAttributeList THtmlParser::attrs() const { return utf8Attributes(L.Attributes);
 
 bool THtmlParser::push(std::string_view tag, const TAttributeList* A, std::string_view pseudo, bool inlineStyle) {
   if (Stack.count() >= kMaxPropStack) return false;
-  std::unique_ptr<TProperties> p = Stack.newEntry();
-  p->InheritFrom(tag, Stack.last());
-  static const TAttributeList kNone;
-  const TAttributeList& a = A ? *A : kNone;
-  // What selectors may ask of the element: its attributes and its place among its siblings. Only complex
-  // rules and attr() values ask, so the record is made once the page's sheets (or the element's STYLE) have
-  // such (a sheet that comes late in the page does not see the elements built before it); without them a
-  // page pays nothing for it.
-  std::shared_ptr<TStyleElement> element;
-  const TAttribute* style = a.find(StyleSy);
-  if (Doc.Styles.needsElementRecords() || (style && mentionsAttr(style->Name))) {
-    element = std::make_shared<TStyleElement>();
-    element->Tag = std::string(tag);
-    element->Class = a.theClass();
-    element->ID = a.theID();
-    element->Pseudo = std::string(pseudo);
-    if (Tree && A) {
-      element->Node = Written.nodeAt(A->TagPos);
-      if (element->Node != kNoNode) element->Tree = Tree;
-    }
-    element->Attributes.reserve(a.count());
-    for (size_t i = 0; i < a.count(); ++i) element->Attributes.emplace_back(lowerAscii(a[i].WhichName), a[i].Name);
-    placeAmongSiblings(*element, Stack);
-    p->ApplyRules(Doc.Styles, Stack, Stack.count() - 1, tag, element->Class, element->ID, pseudo, a.theTitle(),
-                  parseStyleAttribute(a), element);
-  } else {
-    p->ApplyRules(Doc.Styles, Stack, Stack.count() - 1, tag, a.theClass(), a.theID(), pseudo, a.theTitle(),
-                  parseStyleAttribute(a));
-  }
-  TProperties& pushed = Stack.push(std::move(p));
+  TProperties& pushed = Stack.push(styledSet(tag, A, pseudo));
   if (inlineStyle) noteInlineBox(pushed);
   // A grid box's items are no line of the blocks around it: they stop waiting for their first letter and line.
   if (Doc.Styles.standardsSpacing() && displaysAsGrid(pushed)) {
@@ -354,6 +325,13 @@ void THtmlParser::doBody(const TSymbSet& term) {
       case BgSoundSy: doBgSound(); break;
       case MetaSy: doMeta(); break;
       case StyleSy: doStyle(); break;
+      case TDSy:
+      case THSy:
+      case TRSy:
+      case CaptionSy:
+      case THeadSy:
+      case TBodySy:
+      case TFootSy: doAnonymousTable(term); break;
       default:
         if (flowGroup()[sy]) doInline(term);
         else if (listGroup()[sy]) {
@@ -383,6 +361,10 @@ void THtmlParser::doTitle() {
 
 // A start or end tag of an inline element that only pushes or pops its property set; false for any other symbol.
 bool THtmlParser::doSimpleInline(Symb sy, const TSymbSet& term) {
+  if (sy == SpanSy && MappedDisplay == "inline-table") {
+    doTable(term);
+    return true;
+  }
   if (isSimpleInline(sy)) {
     if (sy == SubSy || sy == SupSy || sy == BigSy || sy == SmallSy) ensureSection();
     const TAttributeList a = attrs();

@@ -70,12 +70,21 @@ class THtmlParser {
     L.NextToken();
     ++tokens_;
     InlineName.clear();
+    MappedName.clear();
+    MappedDisplay.clear();
+    AnonymousPart = UnknownSy;
     if (Tree && L.Sy != TextSy && L.Sy != EofSy) {
       skipHidden();
       if (!AfterAt.empty() || !PendingBefore.empty()) atEndTag();
     }
     if (L.Sy == UnknownSy) takeSectioningTag();
+    if (Tree && L.Sy != TextSy && L.Sy != EofSy) takeTableDisplay();
   }
+  // Pages of today: the tag read stands for the table part its display makes of it (a DIV with display:
+  // table-cell reads as TD, a TD with display: block as DIV; its end tag too), under its own name.
+  void takeTableDisplay();
+  // The tag name to push for the current tag read as Sy: its own when its display changed its symbol.
+  std::string partTag(Symb sy) const { return MappedName.empty() ? tagLower(sy) : MappedName; }
   // At a start tag of a page built from its tree: passes over the elements from here that display: none
   // hides (they are not built at all, inline ones too).
   void skipHidden();
@@ -106,6 +115,10 @@ class THtmlParser {
   // --- Property stack ---
   TProperties& Top() { return Stack.last(); }
   bool push(std::string_view tag, const TAttributeList* a, std::string_view pseudo = {}, bool inlineStyle = false);
+  // The set an element of Tag with attributes A gets among the open elements, not pushed.
+  std::unique_ptr<TProperties> styledSet(std::string_view tag, const TAttributeList* A, std::string_view pseudo = {});
+  // Pushes the set of a box no element stands for (an anonymous table, row or cell): only what it inherits.
+  bool pushAnonymous(std::string_view tag);
   void pop() {
     if (Stack.count() > 1) Stack.pop();
   }
@@ -222,6 +235,9 @@ class THtmlParser {
   // The block of a paragraph or division: a list item with a marker when its style says display: list-item.
   TBlock* enterFlowBlock(const TAttributeList* a, std::string_view tag);
   void doTable(const TSymbSet& term);
+  // Pages of today: a table part (cell, row, row group, caption) outside a table starts a table of its own
+  // that holds it and the table parts after it.
+  void doAnonymousTable(const TSymbSet& term);
   void doAnchor(const TSymbSet& term);
   void doFontTag(bool inPre);
   void doFormControl();
@@ -346,6 +362,17 @@ class THtmlParser {
   int QuoteDepth = 0;
   TNodeId LastGenerated = kNoNode;  // the element generateContent last worked on
   std::string InlineName;           // the name of the current tag when an element unknown to the lexer reads as a SPAN
+  // Pages of today (takeTableDisplay): the current tag's own name when its display changed its symbol, and
+  // its display when it was worked out ahead; the end tags still to be read as another symbol, by position.
+  std::string MappedName, MappedDisplay;
+  std::map<int, std::pair<Symb, std::string>> MappedEnds;
+  // Elements whose display made them hold table parts (true) or took that from them (false).
+  std::map<TNodeId, bool> Containers;
+  // A part read as a table's start tag because its parent holds no parts: what it is, and that parent.
+  Symb AnonymousPart = UnknownSy;
+  TNodeId AnonymousParent = kNoNode;
+  // Whether the element Node holds table parts: a TABLE, row group or row, or what its display made it.
+  bool holdsTableParts(TNodeId node) const;
 
   // What is open: the link (its target shared by its runs), the form, the BASEFONT size.
   std::shared_ptr<TUrlTarget> CurrentUrlTarget;

@@ -7,8 +7,43 @@
 #include "html/parse/html_codepage.h"
 #include "html/parse/html_first_letter.h"
 #include "html/parse/html_parser_internal.h"
+#include "html/style/css_attr.h"
 
 namespace lumora::html {
+
+std::unique_ptr<TProperties> THtmlParser::styledSet(std::string_view tag, const TAttributeList* A,
+                                                    std::string_view pseudo) {
+  std::unique_ptr<TProperties> p = Stack.newEntry();
+  p->InheritFrom(tag, Stack.last());
+  static const TAttributeList kNone;
+  const TAttributeList& a = A ? *A : kNone;
+  // What selectors may ask of the element: its attributes and its place among its siblings. Only complex
+  // rules and attr() values ask, so the record is made once the page's sheets (or the element's STYLE) have
+  // such (a sheet that comes late in the page does not see the elements built before it); without them a
+  // page pays nothing for it.
+  std::shared_ptr<TStyleElement> element;
+  const TAttribute* style = a.find(StyleSy);
+  if (Doc.Styles.needsElementRecords() || (style && mentionsAttr(style->Name))) {
+    element = std::make_shared<TStyleElement>();
+    element->Tag = std::string(tag);
+    element->Class = a.theClass();
+    element->ID = a.theID();
+    element->Pseudo = std::string(pseudo);
+    if (Tree && A) {
+      element->Node = Written.nodeAt(A->TagPos);
+      if (element->Node != kNoNode) element->Tree = Tree;
+    }
+    element->Attributes.reserve(a.count());
+    for (size_t i = 0; i < a.count(); ++i) element->Attributes.emplace_back(lowerAscii(a[i].WhichName), a[i].Name);
+    placeAmongSiblings(*element, Stack);
+    p->ApplyRules(Doc.Styles, Stack, Stack.count() - 1, tag, element->Class, element->ID, pseudo, a.theTitle(),
+                  parseStyleAttribute(a), element);
+  } else {
+    p->ApplyRules(Doc.Styles, Stack, Stack.count() - 1, tag, a.theClass(), a.theID(), pseudo, a.theTitle(),
+                  parseStyleAttribute(a));
+  }
+  return p;
+}
 
 bool THtmlParser::holdsFirstLetter(std::string_view tag, const TProperties& p) {
   // Blocks, list items, cells and inline blocks have a first letter; inline elements do not.

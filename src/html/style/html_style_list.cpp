@@ -81,6 +81,7 @@ void TStyleList::Clear() {
   sequence_ = 10;
   HasWhiteSpaceRules = false;
   HasDisplayNoneRules = false;
+  HasDisplayRules = HasTableDisplayRules = false;
   ViewportAsked = false;
   standardsSpacing_ = false;
   varBudget_ = kVarDocumentBudget;
@@ -206,6 +207,11 @@ void TStyleList::addFontFace(std::string_view block, const std::string& base) {
   if (std::optional<TFontFace> face = parseFontFace(block, base)) pageFonts_.addFace(std::move(*face));
 }
 
+void TStyleList::noteDisplayRule(std::string_view value) {
+  HasDisplayRules = true;
+  if (lowerAscii(value).find("table") != std::string::npos) HasTableDisplayRules = true;
+}
+
 void TStyleList::SetRuleProperty(std::string_view Selector, std::string_view Name, std::string_view Value,
                                  bool Important) {
   const bool custom = isCustomPropertyName(trimAscii(Name));
@@ -214,6 +220,7 @@ void TStyleList::SetRuleProperty(std::string_view Selector, std::string_view Nam
   const std::string key = lowerAscii(trimAscii(Selector));
   if (key.find(":hover") != std::string::npos && OnHoverRule) OnHoverRule();
   if (index && *index == Display && hidesElement(Value)) HasDisplayNoneRules = true;
+  if (index && *index == Display) noteDisplayRule(Value);
   if (!keepsCase(lowerAscii(trimAscii(Name))) && mentionsAttr(Value)) readsAttributes_ = true;
   auto target = [&](std::string_view k) -> TProperties& { return Important ? importantSet(k) : findOrCreate(k); };
   if (custom) {
@@ -275,6 +282,7 @@ void TStyleList::setComplexProperty(TRuleDeclarations& rule, std::string_view na
   const auto index = propertyIndex(lowerAscii(trimAscii(name)));
   if (!index && !custom) return;
   if (index && *index == Display && hidesElement(value)) HasDisplayNoneRules = true;
+  if (index && *index == Display) noteDisplayRule(value);
   if (!keepsCase(lowerAscii(trimAscii(name))) && mentionsAttr(value)) readsAttributes_ = true;
   if (important && !rule.Important) {
     rule.Important = std::make_unique<TProperties>();

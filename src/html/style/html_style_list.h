@@ -128,6 +128,8 @@ class TStyleList {
   // An @font-face rule: the text between its braces, and the directory of its sheet (empty for a STYLE
   // element).
   void addFontFace(std::string_view block, const std::string& base);
+  // Notes a display value a rule declares (HasDisplayRules, HasTableDisplayRules).
+  void noteDisplayRule(std::string_view value);
   // The next sequence number for a descendant key (10 first after Clear), as the digits the key holds.
   // The digits have a fixed width so that keys sort in the order the rules were read: with plain numbers
   // rule 100 ("...100...") would sort before rule 11 and an earlier rule would win over a later one.
@@ -144,6 +146,9 @@ class TStyleList {
   bool HasWhiteSpaceRules = false;
   // A sheet's rule hides elements (the builder then works out whether an element shows before building it).
   bool HasDisplayNoneRules = false;
+  // A sheet's rule gives some element a display (one of the table displays among them): the builder of a
+  // page of today then works out ahead which table part an element is.
+  bool HasDisplayRules = false, HasTableDisplayRules = false;
   // The height of that screen, for vh units; 0 when not known.
   int ViewportHeight = 0;
   // A media query or a viewport unit of the page asked for the screen's size (a viewer shown at another
