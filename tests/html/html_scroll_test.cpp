@@ -44,7 +44,7 @@ bool has(const std::vector<std::string>& lines, const std::string& prefix) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
 }
 
-TEST(HtmlScrollBox, ExtentBarsAndTheRoomTheyTake) {
+TEST(HtmlScrollBox, ExtentsBarsAndTheRoomTheyTake) {
   struct Case {
     const char* style;
     std::string content;
@@ -58,16 +58,16 @@ TEST(HtmlScrollBox, ExtentBarsAndTheRoomTheyTake) {
       {"overflow:auto;width:200px", kLong, "200x28", "200x16", true, false, 200, 16, 400, 16},
       // Padding belongs to the extent on both sides, and to the view.
       {"overflow:auto;width:200px;padding:10px", kLong, "220x48", "200x16", true, false, 220, 36, 420, 36},
-      // Always both bars: the vertical one takes its room from the content's width.
-      {"overflow:scroll;width:200px", kLong, "200x28", "188x16", true, true, 188, 16, 400, 16},
-      // A given height too low for the lines: a vertical bar beside them, no horizontal one.
-      {"overflow:auto;width:200px;height:40px", fiveLines, "200x40", "188x40", false, true, 188, 40, 188, 80},
+      // Always both bars: the vertical one over the content's right edge, taking no room.
+      {"overflow:scroll;width:200px", kLong, "200x28", "200x16", true, true, 200, 16, 400, 16},
+      // A given height too low for the lines: a vertical bar over their right edge, no horizontal one.
+      {"overflow:auto;width:200px;height:40px", fiveLines, "200x40", "200x40", false, true, 200, 40, 200, 80},
       // Both ways: the horizontal bar takes its room from the height given.
-      {"overflow:auto;width:200px;height:40px", kLong + "\n" + fiveLines, "200x40", "188x28", true, true, 188, 28, 400,
+      {"overflow:auto;width:200px;height:40px", kLong + "\n" + fiveLines, "200x40", "200x28", true, true, 200, 28, 400,
        96},
       // A max-height the content reaches holds the box: the horizontal bar takes from it, and what it leaves
       // is too low for the line, which takes a vertical bar too.
-      {"overflow:auto;width:200px;max-height:16px", kLong, "200x16", "188x4", true, true, 188, 4, 400, 16},
+      {"overflow:auto;width:200px;max-height:16px", kLong, "200x16", "200x4", true, true, 200, 4, 400, 16},
       // Hidden: no bars, the extent still measured (a jump or Find may scroll it).
       {"overflow:hidden;width:200px", kLong, "200x16", "200x16", false, false, 200, 16, 400, 16},
       // One axis that clips makes the other auto; a short line needs no bar.
@@ -100,19 +100,18 @@ TEST(HtmlScrollBox, AnAbsolutelyPositionedBoxInsideMakesNoOverflow) {
   EXPECT_EQ(s.ExtentH, 40);
 }
 
-TEST(HtmlScrollBox, AVerticalBarNarrowsTheLinesItStandsBeside) {
-  // Ten words of 4 characters: 49 characters, 392 pixels; in 200 pixels five words a line, in 188 four.
+TEST(HtmlScrollBox, AVerticalBarTakesNoRoomFromTheLines) {
+  // Ten words of 4 characters: 49 characters, 392 pixels; in 200 pixels five words a line, with a vertical
+  // bar over their right edge or not.
   std::string words;
   for (int i = 0; i < 10; ++i) words += (i ? " " : "") + std::string("word");
-  for (const auto& [style, lines] : {std::pair{"overflow:visible", 2}, {"overflow-y:scroll", 3}}) {
+  for (const char* style : {"overflow:visible", "overflow-y:scroll", "height:24px;overflow:auto"}) {
     TLaidOut laid(kToday + "<div style=\"width:200px;" + style + "\">" + words + "</div>", 600);
-    EXPECT_EQ(static_cast<int>(laid.lines().size()), lines) << style;
+    EXPECT_EQ(static_cast<int>(laid.lines().size()), 2) << style;
+    EXPECT_EQ(laid.lines().back().Text, "word word word word word") << style;
   }
-  // An auto bar found only once the lines are laid out is made room for all the same.
   TLaidOut laid(kToday + "<div style=\"width:200px;height:24px;overflow:auto\">" + words + "</div>", 600);
   EXPECT_TRUE(scrollOf(laid, "div").BarY);
-  EXPECT_EQ(static_cast<int>(laid.lines().size()), 3);
-  EXPECT_EQ(laid.lines().back().Text, "word word");
 }
 
 TEST(HtmlScrollBox, TheOffsetStaysWithinTheExtentAcrossLayouts) {
@@ -219,7 +218,7 @@ TEST(HtmlScrollBox, ABarsPartsAndItsThumbDragged) {
 }
 
 TEST(HtmlScrollBox, AMatchIsScrolledIntoItsBoxes) {
-  // "needle" starts 328 pixels into the first line of a box 188 pixels wide beside its vertical bar, and
+  // "needle" starts 328 pixels into the first line of a box 200 pixels wide (its vertical bar over the edge), and
   // "deep" on the fourth line, below the 20 pixels the horizontal bar leaves of the 32.
   TLaidOut laid(kToday +
                     "<div style=\"overflow:auto;height:60px\">top<pre style=\"overflow:auto;width:200px;"
@@ -230,8 +229,8 @@ TEST(HtmlScrollBox, AMatchIsScrolledIntoItsBoxes) {
   const int needle = 4 + 41, deep = needle + 11;
   ASSERT_EQ(scrollBoxHolding(*laid.doc, needle), &box(laid));
   EXPECT_TRUE(revealInBoxes(*laid.doc, needle));
-  EXPECT_EQ(inner.OffsetX, 336 - 188) << "its first letter at the view's right edge";
-  EXPECT_EQ(laid.doc->PositionToPoint(needle)->X, 180);
+  EXPECT_EQ(inner.OffsetX, 336 - 200) << "its first letter at the view's right edge";
+  EXPECT_EQ(laid.doc->PositionToPoint(needle)->X, 192);
   EXPECT_FALSE(revealInBoxes(*laid.doc, needle)) << "shown already";
   EXPECT_TRUE(revealInBoxes(*laid.doc, deep));
   EXPECT_EQ(inner.OffsetX, 0);

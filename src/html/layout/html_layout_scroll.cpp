@@ -103,7 +103,6 @@ TRect shownPaddingBox(const TBlock& block) {
 TRect scrollViewOf(const TBlock& block) {
   TRect view = block.paddingBoxShown();
   if (const TScrollBox* box = scrollOf(block)) {
-    if (box->BarY) view.Right = std::max(view.Left, view.Right - kScrollBarSize);
     if (box->BarX) view.Bottom = std::max(view.Top, view.Bottom - kScrollBarSize);
   }
   return view;
@@ -230,9 +229,10 @@ bool revealInBoxes(TSectionList& document, int position) {
 
 // --- Layout ---
 
-int scrollBarGuessY(const TScrollBox& box) {
-  return box.AskY == TBar::Always || (box.AskY == TBar::Auto && box.BarY) ? kScrollBarSize : 0;
-}
+// A vertical bar lies over the right edge of the content, as an overlay scroll bar does: it takes no room,
+// so a box's lines break where a browser without room for bars breaks them (a sidebar's lines, mostly
+// short, end before it). A horizontal bar keeps the room below the content, where it would cover a line.
+int scrollBarGuessY(const TScrollBox&) { return 0; }
 
 TScrollBars settleScrollBars(TScrollBox& box, const TScrollMeasure& m) {
   const int wantW = m.Pl + m.ContentWidth + m.Pr, wantH = m.Pt + m.ContentHeight + m.Pb;
@@ -249,7 +249,7 @@ TScrollBars settleScrollBars(TScrollBox& box, const TScrollMeasure& m) {
   box.ExtentW = std::max(box.ViewW, wantW);
   box.ExtentH = std::max(box.ViewH, wantH);
   box.scrollTo(box.OffsetX, box.OffsetY);
-  return {x ? kScrollBarSize : 0, y ? kScrollBarSize : 0, taken};
+  return {x ? kScrollBarSize : 0, 0, taken};
 }
 
 TScrollUndo scrollUndoMark(TSectionList& document) {

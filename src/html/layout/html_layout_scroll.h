@@ -1,8 +1,8 @@
 #pragma once
 // Scroll boxes on pages of today (html_layout_scroll.cpp): a block whose overflow is not visible keeps the
 // extent of its content and a scroll offset into it; with overflow auto or scroll it shows scroll bars
-// inside its padding box, which take their room from the content. Layout measures the extent and settles
-// the bars; painting, hit tests and the viewer shift the content by the offset.
+// inside its padding box: a horizontal one below the content, a vertical one over its right edge. Layout measures the
+// extent and settles the bars; painting, hit tests and the viewer shift the content by the offset.
 
 #include <cstddef>
 #include <memory>
