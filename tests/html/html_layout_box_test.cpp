@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -457,6 +458,24 @@ TEST(HtmlLayoutBox, RelativePositioningMovesAPictureFromItsPlaceInTheLine) {
   EXPECT_EQ(today.images()[0]->DrawY, still.images()[0]->DrawY - 3);
   // The line keeps the picture's room where it was.
   EXPECT_EQ(today.line("ab").X, still.line("ab").X);
+}
+
+TEST(HtmlLayoutBox, BoxesNestedInBoxesLaidOutTwiceTakeNoExponentialTime) {
+  // Each level lays its content out more than once (a table for its row heights and for placing, an inline
+  // block for its height and where its line puts it): twenty levels took seconds, each one more twice as
+  // long. Bounded, the page takes a blink and its innermost text is still laid out.
+  for (const std::string& level : {std::string("<span style=\"display:inline-block\"><table><tr><td>x "),
+                                   std::string("<span style=\"display:inline-block\"><span "
+                                               "style=\"display:table-cell\">x ")}) {
+    std::string body;
+    for (int i = 0; i < 20; ++i) body += level;
+    body += "deep";
+    const auto start = std::chrono::steady_clock::now();
+    const TLaidOut laid(kToday + body, 800);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10.0) << level;
+    EXPECT_NO_THROW(laid.line("x deep")) << level;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "html/layout/html_layout_budget.h"
 #include "html/layout/html_layout_indent.h"
 #include "html/model/html_blocks.h"
 #include "html/model/html_section.h"
@@ -62,25 +63,6 @@ int lengthOf(const std::string& text, int base, double em, double ex, int ppi) {
 }
 
 constexpr int kNoLimit = kMaxLengthPixels;
-
-// Flex boxes nested in each other may each lay their items out more than once (measured, then stretched or
-// moved), so the work could double with every level. The item layouts of one layout of a document are
-// bounded, by a number that grows with the document's text (a few layouts of each of its sections) so that
-// a page of many boxes keeps them all; past the bound an item laid out once stays as it was measured.
-constexpr long kItemLayoutsBase = 10000;
-constexpr long kItemLayoutsPerSection = 8;
-struct TWork {
-  const TSectionList* Document = nullptr;
-  int Cycle = -1;
-  long Layouts = 0;
-};
-thread_local TWork work;
-
-// Counts one more item layout of Document's current layout; false once the bound is spent.
-bool mayLayOut(const TSectionList* document) {
-  if (work.Document != document || work.Cycle != document->CycleNumber) work = {document, document->CycleNumber, 0};
-  return ++work.Layouts <= kItemLayoutsBase + kItemLayoutsPerSection * std::max(0, document->SectionCount);
-}
 
 // One item of a container while it is laid out; sizes are of the content box unless named outer.
 struct TItem {
@@ -240,7 +222,7 @@ int TFlexLayout::layItem(TItem& item, int x, int y, int width, int height) {
   y += item.Margin[2];
   if (item.LaidX == x && item.LaidY == y && item.LaidW == width && (item.LaidH == height || height == item.LaidBox))
     return item.Measured;
-  if (!mayLayOut(box_.Document) && item.LaidX != INT_MIN) return item.Measured;
+  if (!mayLayOutAgain(box_.Document) && item.LaidX != INT_MIN) return item.Measured;
   if (item.LaidX == INT_MIN) item.CharStart = pass_.CharPosition;
   pass_.CharPosition = item.CharStart;
   int contentHeight = 0, boxHeight = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "html/layout/html_layout_budget.h"
 #include "html/layout/html_layout_indent.h"
 #include "html/model/html_inline_block.h"
 #include "html/model/html_table.h"
@@ -76,6 +77,13 @@ void TInlineBlockObj::sizeFor(ITextMetrics& metrics, int availableWidth, int ava
   ImageWidth = std::max(0, content + extras);
   // While a line's widths are measured only the width counts: the layout keeps its height and place.
   if (measuring) return;
+  // Sized again for the same width in the same layout (a table around it lays its cells out more than once)
+  // only within the bound on repeated layouts.
+  const bool again =
+      sizedCycle_ == Document->CycleNumber && sizedWidth_ == ImageWidth && availableHeight_ == availableHeight;
+  if (again && !mayLayOutAgain(Document)) return;
+  sizedCycle_ = Document->CycleNumber;
+  sizedWidth_ = ImageWidth;
   availableHeight_ = availableHeight;
   TLayoutPass pass{metrics};
   ImageHeight = std::max(0, layOutAt(pass, 0, 0).Height);

@@ -6,6 +6,7 @@
 
 #include "core/scoped_level.h"
 #include "html/model/html_blocks.h"
+#include "html/layout/html_layout_budget.h"
 #include "html/layout/html_layout_indent.h"
 #include "html/layout/html_layout_table.h"
 #include "html/model/html_section.h"
@@ -30,8 +31,9 @@ std::optional<int> firstLineBaseline(const TCellBasic& cell) {
 // The cells' content as the grid algorithms see it: measured and laid out as the cells they are.
 class TCellContent : public ITableCellContent {
  public:
-  TCellContent(ITextMetrics& Metrics, int TableX, int& CharPosition)
-      : metrics_(Metrics), tableX_(TableX), charPosition_(CharPosition) {}
+  // Measuring: its layouts only find the cells' heights (the placing lays them out again).
+  TCellContent(ITextMetrics& Metrics, int TableX, int& CharPosition, bool Measuring = false)
+      : metrics_(Metrics), tableX_(TableX), charPosition_(CharPosition), measuring_(Measuring) {}
 
   TWidths measureContent(TCellObj& cell) override {
     TWidths w;
@@ -40,6 +42,16 @@ class TCellContent : public ITableCellContent {
   }
 
   int layOutContent(TCellObj& cell, const TBox& box) override {
+    if (measuring_) {
+      // Measured again at the same width in the same layout (a table inside boxes laid out more than once)
+      // only within the bound on repeated layouts.
+      const TSectionList* document = cell.Cell->Document;
+      const auto cycle = static_cast<uint16_t>(document->CycleNumber);
+      if (cell.MeasuredCycle == cycle && cell.MeasuredWidth == box.Width && !mayLayOutAgain(document))
+        return cell.ContentHeight;
+      cell.MeasuredCycle = cycle;
+      cell.MeasuredWidth = box.Width;
+    }
     // A cell's content reaches no further than its cell: it leaves the document's scroll width alone.
     TLayoutPass pass{metrics_, charPosition_};
     cell.Cell->CellTop = box.Y;
@@ -60,6 +72,7 @@ class TCellContent : public ITableCellContent {
   ITextMetrics& metrics_;
   int tableX_;
   int& charPosition_;
+  bool measuring_;
 };
 
 }  // namespace
@@ -74,7 +87,7 @@ TLayoutResult ThtmlTable::LayOut(TLayoutPass& Pass, const TLayoutRoom& Room, int
   // Measuring and the row heights lay the cells out where they will not stay; their positions come from
   // the placing below.
   int scratch = Pass.CharPosition;
-  TCellContent measuring(Pass.Metrics, Room.X, scratch);
+  TCellContent measuring(Pass.Metrics, Room.X, scratch, true);
   findColumnWidths(*this, measuring, Room.IMgr.RightEdge(Y) - Room.IMgr.LeftEdge(Y), Document->CycleNumber);
   if (rowHeightsDue(*this, Document->InLogic2, Document->TableNestLevel))
     ComputeRowHeights(*this, measuring, Room.BlockHeight, Y);

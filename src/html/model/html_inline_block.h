@@ -30,6 +30,8 @@ class TInlineBlockObj : public TFloatingObj {
   TLayoutResult layOutAt(TLayoutPass& pass, int x, int y);
   int availableHeight_ = 0;
   int resolvedWidth_ = -1;  // a percentage width in pixels of the line's room; -1 for any other
+  // The layout of the document and the width it was last sized for (its height from then).
+  int sizedCycle_ = -1, sizedWidth_ = -1;
 };
 
 }  // namespace lumora::html

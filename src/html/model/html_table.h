@@ -3,6 +3,7 @@
 // COLGROUP describe and the THEAD/TBODY/TFOOT records, with the fields table layout (html_layout_table.h)
 // fills: the completed grid, column widths and row heights.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,11 +57,14 @@ class TCellObj {
   int WidthAttr = 0;
   bool AsPercent = false;      // WidthAttr is per mille
   bool HideWhenEmpty = false;  // pages of today: empty-cells: hide (borders kept apart)
+  // The layout of the document (its low bits) its content was last measured in for the row heights.
+  uint16_t MeasuredCycle = 0xFFFF;
   int SpecHt = 0, SpecHtPercent = 0;
   int MinContentWidth = 0;  // min-width in pixels: the column is at least this wide
   int VAlign = 2;           // 1 top, 2 middle, 3 baseline, 4 bottom, kVAlignBaseline
   bool IsTH;
   bool BreakBefore = false, BreakAfter = false, KeepIntact = false;
+  int MeasuredWidth = -1;  // and at that width
   std::unique_ptr<TCellObjCell> Cell;
   std::string BGImageUrl;
   TBackgroundPosition BgPosH, BgPosV;
