@@ -153,6 +153,8 @@ class TFlexLayout {
     return i.Margin[a] + i.Margin[a + 1] + i.PadBorder[a] + i.PadBorder[a + 1];
   }
   void collect();
+  // The item's margins, padding and border, and its content's narrowest and widest; its pixels per inch.
+  int measureContent(TItem& item, int& mn, int& mx);
   void measureRowItem(TItem& item);
   // Top: where the item is measured, from the container's top (where it will most likely stay).
   void measureColumnItem(TItem& item, int top);
@@ -290,14 +292,19 @@ std::optional<int> limitOf(const TItem& item, int index, int base, int padBorder
   return v;
 }
 
+int TFlexLayout::measureContent(TItem& item, int& mn, int& mx) {
+  const int ppi = item.Block ? item.Block->MargArrayO.pixelsPerInch() : kDefaultPixelsPerInch;
+  sideValues(item, inner_, ppi);
+  if (item.Block) item.Block->contentWidths(pass_.Metrics, mn, mx);
+  else item.Node->MeasureWidths(pass_.Metrics, mn, mx);
+  mx = std::max(mn, mx);
+  return ppi;
+}
+
 void TFlexLayout::measureRowItem(TItem& item) {
   int mn = 0, mx = 0;
   TBlock* b = item.Block;
-  const int ppi = b ? b->MargArrayO.pixelsPerInch() : kDefaultPixelsPerInch;
-  sideValues(item, inner_, ppi);
-  if (b) b->contentWidths(pass_.Metrics, mn, mx);
-  else item.Node->MeasureWidths(pass_.Metrics, mn, mx);
-  mx = std::max(mn, mx);
+  const int ppi = measureContent(item, mn, mx);
   const int given = b && b->MargArray[html::Width] != kAutoLength ? std::max(0, b->MargArray[html::Width]) : -1;
   const int across = item.PadBorder[0] + item.PadBorder[1], down = item.PadBorder[2] + item.PadBorder[3];
   const std::optional<int> maxW = limitOf(item, MaxWidth, inner_.Width, across);
@@ -329,11 +336,7 @@ void TFlexLayout::measureRowItem(TItem& item) {
 void TFlexLayout::measureColumnItem(TItem& item, int top) {
   int mn = 0, mx = 0;
   TBlock* b = item.Block;
-  const int ppi = b ? b->MargArrayO.pixelsPerInch() : kDefaultPixelsPerInch;
-  sideValues(item, inner_, ppi);
-  if (b) b->contentWidths(pass_.Metrics, mn, mx);
-  else item.Node->MeasureWidths(pass_.Metrics, mn, mx);
-  mx = std::max(mn, mx);
+  const int ppi = measureContent(item, mn, mx);
   const int across = item.PadBorder[0] + item.PadBorder[1], down = item.PadBorder[2] + item.PadBorder[3];
   if (const auto w = limitOf(item, MinWidth, inner_.Width, across)) item.MinCross = *w;
   if (const auto w = limitOf(item, MaxWidth, inner_.Width, across)) item.MaxCross = *w;
